@@ -1,0 +1,15 @@
+#pragma once
+// The host event log: one line per event that a test or a person checking a
+// headless run wants to see (program started or queued at exit, URL opened,
+// dialog or message box and its answer, print job, exit code). Lines are
+// "<milliseconds> <kind> <detail>" with the host clock's time; the file is the
+// "event-log" host setting, appended to, so a chain of programs shares it.
+#include <string_view>
+
+namespace host {
+
+void logEvent(std::string_view kind, std::string_view detail);
+// Opens (or, with an empty path, closes) the log file.
+void openEventLog(std::string_view hostPath);
+
+} // namespace host

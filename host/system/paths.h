@@ -1,0 +1,61 @@
+#pragma once
+// The programs see Windows paths: drive letters, backslashes, any letter case.
+// The translator maps them onto the Linux file system only at its edge:
+// drive letters map to folders by setting, separators are "\" and "/", and
+// each component is matched without regard to case against what is on disk
+// (an exact match wins, else the first in sorted order). A new component takes
+// the case the caller wrote. A path that would leave its mapped root through
+// ".." is refused, like a missing file.
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host {
+
+class PathTranslator {
+public:
+    PathTranslator();
+
+    // Maps a drive letter (any case) to a host folder. Drive C maps to "/"
+    // until set otherwise.
+    void mapDrive(char letter, std::string folder);
+    std::optional<std::string> driveFolder(char letter) const;
+
+    // A Windows path (absolute with a drive, rooted "\x" on the current drive,
+    // or relative to the current folder) as a host path. Components that exist
+    // are matched case-insensitively; missing ones keep the caller's case.
+    // nullopt: unmapped drive, or ".." leaving the root.
+    std::optional<std::string> toHost(std::string_view winPath) const;
+
+    // A host path (absolute, or relative to the process's folder) in Windows
+    // form under the mapped drive whose folder holds it most closely.
+    // nullopt when no mapped drive holds it.
+    std::optional<std::string> toWindows(std::string_view hostPath) const;
+
+    // The process's current folder in Windows form ("C:\home\x"), without a
+    // trailing backslash except for a drive's root ("C:\").
+    std::string currentFolder() const;
+
+private:
+    std::map<char, std::string> drives_;
+};
+
+// The translator of this process, set up from the host settings.
+PathTranslator& paths();
+
+// File system helpers that take Windows paths.
+std::FILE* openFile(std::string_view winPath, const char* mode);
+bool fileExists(std::string_view winPath);
+bool isDirectory(std::string_view winPath);
+bool removeFile(std::string_view winPath);
+bool makeDirectory(std::string_view winPath);
+// Names (as on disk) of the entries of a folder, sorted; empty when missing.
+std::vector<std::string> listDirectory(std::string_view winPath);
+
+// Compares two names as Windows does (ASCII letters fold, nothing else).
+bool equalsNoCase(std::string_view a, std::string_view b);
+
+} // namespace host
