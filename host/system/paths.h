@@ -20,7 +20,7 @@ public:
     PathTranslator();
 
     // Maps a drive letter (any case) to a host folder. Drive C maps to "/"
-    // until set otherwise.
+    // until set otherwise. An empty folder unmaps the letter.
     void mapDrive(char letter, std::string folder);
     std::optional<std::string> driveFolder(char letter) const;
 
@@ -46,8 +46,10 @@ private:
 // The translator of this process, set up from the host settings.
 PathTranslator& paths();
 
-// File system helpers that take Windows paths.
+// File system helpers that take Windows paths. Files opened here are not
+// inherited by programs this one starts.
 std::FILE* openFile(std::string_view winPath, const char* mode);
+// True for an existing entry that is not a folder.
 bool fileExists(std::string_view winPath);
 bool isDirectory(std::string_view winPath);
 bool removeFile(std::string_view winPath);
@@ -57,5 +59,9 @@ std::vector<std::string> listDirectory(std::string_view winPath);
 
 // Compares two names as Windows does (ASCII letters fold, nothing else).
 bool equalsNoCase(std::string_view a, std::string_view b);
+
+// A relative Windows path ("a\B.ini") under a host folder, each component
+// matched as toHost matches it. nullopt when ".." would leave the folder.
+std::optional<std::string> matchUnder(const std::string& hostFolder, std::string_view winPath);
 
 } // namespace host

@@ -14,6 +14,8 @@ struct ScreenFormat {
 ScreenFormat screenFormat();
 // Tests and back-ends may change the answer.
 void setScreenFormat(const ScreenFormat& format);
+// Back to the answer of the settings.
+void resetScreenFormat();
 
 // The system's simple sound player (PlaySound). Only the stop request is
 // used by the engine; it is a no-op here and is logged nowhere.

@@ -1,0 +1,296 @@
+#include "host/system/settings.h"
+
+#include "host/system/clock.h"
+#include "host/system/eventlog.h"
+#include "host/system/paths.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+
+extern char** environ;
+
+namespace host {
+
+namespace {
+
+constexpr std::string_view kEnvPrefix = "QVHOST_";
+constexpr std::string_view kArgPrefix = "--host-";
+
+// Setting names are lower case with "-"; "Drive_C" and "drive-c" are one name.
+std::string normalName(std::string_view name)
+{
+    std::string out;
+    out.reserve(name.size());
+    for (char c : name) {
+        if (c == '_')
+            c = '-';
+        else if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        out += c;
+    }
+    return out;
+}
+
+bool equalsLower(std::string_view text, std::string_view lower)
+{
+    return normalName(text) == lower;
+}
+
+// A positive decimal number, the whole text; nullopt otherwise.
+std::optional<int> positiveNumber(std::string_view text)
+{
+    if (text.empty() || text.size() > 6)
+        return std::nullopt;
+    int value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    if (value <= 0)
+        return std::nullopt;
+    return value;
+}
+
+std::string homeFolder()
+{
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return home;
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir)
+        return pw->pw_dir;
+    return "/tmp";
+}
+
+Settings& currentSettings()
+{
+    // Leaked on purpose: safe to read from any static destructor.
+    static Settings& s = *new Settings();
+    return s;
+}
+
+std::string baseName(const char* path)
+{
+    std::string_view p(path ? path : "");
+    const std::size_t cut = p.find_last_of("/\\");
+    return std::string(cut == std::string_view::npos ? p : p.substr(cut + 1));
+}
+
+} // namespace
+
+Settings Settings::fromProcess(std::vector<std::string>& args)
+{
+    Settings s;
+    for (char** env = environ; env && *env; ++env) {
+        std::string_view entry(*env);
+        if (entry.substr(0, kEnvPrefix.size()) != kEnvPrefix)
+            continue;
+        const std::size_t eq = entry.find('=');
+        if (eq == std::string_view::npos || eq == kEnvPrefix.size())
+            continue;
+        s.set(entry.substr(kEnvPrefix.size(), eq - kEnvPrefix.size()), std::string(entry.substr(eq + 1)));
+    }
+    std::vector<std::string> rest;
+    rest.reserve(args.size());
+    for (std::string& arg : args) {
+        std::string_view a(arg);
+        if (a.size() > kArgPrefix.size() && a.substr(0, kArgPrefix.size()) == kArgPrefix) {
+            a.remove_prefix(kArgPrefix.size());
+            const std::size_t eq = a.find('=');
+            if (eq == 0)
+                continue;
+            if (eq == std::string_view::npos)
+                s.set(a, std::string());
+            else
+                s.set(a.substr(0, eq), std::string(a.substr(eq + 1)));
+            continue;
+        }
+        rest.push_back(std::move(arg));
+    }
+    args = std::move(rest);
+    return s;
+}
+
+Settings Settings::fromPairs(const std::map<std::string, std::string>& pairs)
+{
+    Settings s;
+    for (const auto& [name, value] : pairs)
+        s.set(name, value);
+    return s;
+}
+
+std::optional<std::string> Settings::get(std::string_view name) const
+{
+    auto it = values_.find(normalName(name));
+    if (it == values_.end())
+        return std::nullopt;
+    return it->second;
+}
+
+std::string Settings::get(std::string_view name, std::string_view fallback) const
+{
+    auto it = values_.find(normalName(name));
+    return it == values_.end() ? std::string(fallback) : it->second;
+}
+
+void Settings::set(std::string_view name, std::string value)
+{
+    values_[normalName(name)] = std::move(value);
+}
+
+void Settings::exportToEnvironment() const
+{
+    for (const auto& [name, value] : values_)
+        ::setenv(envName(name).c_str(), value.c_str(), 1);
+}
+
+DisplayKind Settings::display() const
+{
+    const std::string value = get("display", "window");
+    if (equalsLower(value, "fullscreen"))
+        return DisplayKind::FullScreen;
+    if (equalsLower(value, "headless"))
+        return DisplayKind::Headless;
+    return DisplayKind::Window;
+}
+
+ClockKind Settings::clock() const
+{
+    return equalsLower(get("clock", "real"), "virtual") ? ClockKind::Virtual : ClockKind::Real;
+}
+
+namespace {
+
+// "WIDTHxHEIGHT"; nullopt when malformed.
+std::optional<std::pair<int, int>> parseScreen(const std::string& text)
+{
+    const std::size_t x = text.find_first_of("xX");
+    if (x == std::string::npos)
+        return std::nullopt;
+    std::optional<int> w = positiveNumber(std::string_view(text).substr(0, x));
+    std::optional<int> h = positiveNumber(std::string_view(text).substr(x + 1));
+    if (!w || !h)
+        return std::nullopt;
+    return std::make_pair(*w, *h);
+}
+
+} // namespace
+
+int Settings::screenWidth() const
+{
+    auto size = parseScreen(get("screen", ""));
+    return size ? size->first : 640;
+}
+
+int Settings::screenHeight() const
+{
+    auto size = parseScreen(get("screen", ""));
+    return size ? size->second : 480;
+}
+
+int Settings::colorDepth() const
+{
+    std::optional<int> depth = positiveNumber(get("depth", ""));
+    return depth && *depth <= 32 ? *depth : 8;
+}
+
+std::string Settings::windowsFolder() const
+{
+    std::optional<std::string> folder = get("windows");
+    if (folder && !folder->empty())
+        return *folder;
+    return homeFolder() + "/.local/share/quillsuite/windows";
+}
+
+std::optional<std::string> Settings::eventLogPath() const
+{
+    std::optional<std::string> path = get("event-log");
+    if (path && path->empty())
+        return std::nullopt;
+    return path;
+}
+
+std::optional<std::string> Settings::installFolder() const
+{
+    std::optional<std::string> folder = get("install");
+    if (folder && folder->empty())
+        return std::nullopt;
+    return folder;
+}
+
+std::map<char, std::string> Settings::drives() const
+{
+    std::map<char, std::string> drives{{'C', "/"}};
+    constexpr std::string_view prefix = "drive-";
+    for (const auto& [name, folder] : values_) {
+        if (name.size() != prefix.size() + 1 || name.compare(0, prefix.size(), prefix) != 0 || folder.empty())
+            continue;
+        const char letter = name.back();
+        if (letter >= 'a' && letter <= 'z')
+            drives[static_cast<char>(letter - 'a' + 'A')] = folder;
+    }
+    return drives;
+}
+
+std::string Settings::envName(std::string_view name)
+{
+    std::string out(kEnvPrefix);
+    for (char c : name) {
+        if (c == '-')
+            c = '_';
+        else if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+        out += c;
+    }
+    return out;
+}
+
+const Settings& settings()
+{
+    return currentSettings();
+}
+
+void useSettings(Settings s)
+{
+    currentSettings() = std::move(s);
+}
+
+std::string startProcess(int argc, char** argv)
+{
+    std::vector<std::string> args;
+    for (int i = 1; argv && i < argc; ++i) {
+        if (argv[i])
+            args.emplace_back(argv[i]);
+    }
+    Settings s = Settings::fromProcess(args);
+    s.exportToEnvironment();
+    useSettings(s);
+
+    if (s.clock() == ClockKind::Virtual)
+        useClock(std::make_unique<VirtualClock>());
+    else
+        useClock(std::make_unique<RealClock>());
+
+    PathTranslator& translator = paths();
+    translator = PathTranslator();
+    for (const auto& [letter, folder] : s.drives())
+        translator.mapDrive(letter, folder);
+
+    std::string commandLine;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (i > 0)
+            commandLine += ' ';
+        commandLine += args[i];
+    }
+
+    openEventLog(s.eventLogPath().value_or(std::string()));
+    std::string detail = baseName(argc > 0 && argv ? argv[0] : nullptr);
+    if (!commandLine.empty())
+        detail += " " + commandLine;
+    logEvent("start", detail);
+    return commandLine;
+}
+
+} // namespace host

@@ -1,0 +1,83 @@
+#include "host/system/eventlog.h"
+
+#include "host/system/clock.h"
+
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <memory>
+
+namespace {
+
+using hosttest::readText;
+using hosttest::TempFolder;
+using hosttest::writeText;
+
+class EventLogTest : public ::testing::Test {
+protected:
+    void SetUp() override { previousClock = host::useClock(std::make_unique<host::VirtualClock>(1234)); }
+    void TearDown() override
+    {
+        host::openEventLog("");
+        host::useClock(std::move(previousClock));
+    }
+    TempFolder tmp;
+    std::unique_ptr<host::Clock> previousClock;
+};
+
+TEST_F(EventLogTest, AppendsOneLinePerEvent)
+{
+    const std::string log = tmp / "events.log";
+    writeText(log, "earlier line\n");
+    host::logEvent("lost", "before the log is open");
+
+    host::openEventLog(log);
+    host::logEvent("start", "Creative.exe /x");
+    host::clock().wait(6);
+    host::logEvent("dialog", "3040\r\nExit");
+    host::logEvent("exit", "");
+    host::openEventLog("");
+    host::logEvent("lost", "after the log is closed");
+
+    EXPECT_EQ(readText(log), "earlier line\n"
+                             "1234 start Creative.exe /x\n"
+                             "1240 dialog 3040  Exit\n"
+                             "1240 exit\n");
+}
+
+TEST_F(EventLogTest, ProgramsOfAChainShareTheFile)
+{
+    const std::string log = tmp / "events.log";
+    host::openEventLog(log);
+    host::logEvent("start", "parent");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        host::openEventLog(log);
+        for (int i = 0; i < 50; ++i)
+            host::logEvent("child", std::to_string(i));
+        ::_exit(0);
+    }
+    for (int i = 0; i < 50; ++i)
+        host::logEvent("parent", std::to_string(i));
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+
+    // Every line whole, none lost.
+    const std::string text = readText(log);
+    int lines = 0;
+    for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string line = text.substr(start, end - start);
+        EXPECT_TRUE(line.rfind("1234 parent", 0) == 0 || line.rfind("1234 child", 0) == 0 ||
+                    line == "1234 start parent")
+            << line;
+        ++lines;
+    }
+    EXPECT_EQ(lines, 101);
+}
+
+} // namespace

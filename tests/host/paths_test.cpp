@@ -1,0 +1,216 @@
+#include "host/system/paths.h"
+
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace {
+
+using hosttest::TempFolder;
+using hosttest::writeText;
+
+// A drive C over a temporary folder and a CD (drive E) inside it, with the
+// process's translator and current folder restored afterwards.
+class PathsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(root.path().empty());
+        writeText(root / "Data/Sub/File.TXT", "x");
+        writeText(root / "cd/Setup.exe", "x");
+        translator.mapDrive('c', root.path());
+        translator.mapDrive('E', root / "cd/");
+        savedCwd = std::filesystem::current_path();
+        savedPaths = host::paths();
+    }
+    void TearDown() override
+    {
+        std::filesystem::current_path(savedCwd);
+        host::paths() = savedPaths;
+    }
+
+    std::optional<std::string> inRoot(const char* rel) const { return root / rel; }
+
+    TempFolder root;
+    host::PathTranslator translator;
+    std::filesystem::path savedCwd;
+    host::PathTranslator savedPaths;
+};
+
+TEST_F(PathsTest, TranslatesDrivesSeparatorsAndCase)
+{
+    struct Row {
+        const char* windows;
+        std::optional<std::string> host;
+    };
+    const Row rows[] = {
+        {"C:\\DATA\\sub\\file.txt", inRoot("Data/Sub/File.TXT")},
+        {"c:/data/SUB/FILE.txt", inRoot("Data/Sub/File.TXT")},
+        {"C:\\Data\\\\Sub\\", inRoot("Data/Sub")},
+        {"C:\\Data\\.\\Sub\\..\\SUB\\file.txt", inRoot("Data/Sub/File.TXT")},
+        {"c:\\", root.path()},
+        {"E:\\SETUP.EXE", inRoot("cd/Setup.exe")},
+        {"e:\\", inRoot("cd")},
+        // Missing components keep the caller's case, existing ones match.
+        {"C:\\DATA\\NewDir\\New.Ini", inRoot("Data/NewDir/New.Ini")},
+        {"C:\\data\\NEW.txt", inRoot("Data/NEW.txt")},
+        // Leaving a drive's root is refused, even into another drive.
+        {"C:\\..", std::nullopt},
+        {"C:\\Data\\..\\..\\etc\\passwd", std::nullopt},
+        {"E:\\..\\Data", std::nullopt},
+        {"E:\\New\\..\\..\\Data", std::nullopt},
+        // Unmapped drive, empty path.
+        {"Q:\\x", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(translator.toHost(row.windows), row.host) << row.windows;
+}
+
+TEST_F(PathsTest, ExactNameWinsOverOtherCases)
+{
+    for (const char* name : {"readme.txt", "README.txt", "Readme.txt"})
+        writeText(root / name, name);
+    std::filesystem::create_directories(root / "dir");
+    std::filesystem::create_directories(root / "DIR");
+
+    struct Row {
+        const char* windows;
+        const char* host;
+    };
+    const Row rows[] = {
+        {"C:\\readme.txt", "readme.txt"},
+        {"C:\\Readme.txt", "Readme.txt"},
+        {"C:\\README.txt", "README.txt"},
+        // No exact match: the first in sorted (byte) order.
+        {"C:\\ReadMe.TXT", "README.txt"},
+        {"C:\\dir\\x", "dir/x"},
+        {"C:\\Dir\\x", "DIR/x"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(translator.toHost(row.windows), root / row.host) << row.windows;
+}
+
+TEST_F(PathsTest, RelativePathsFollowTheCurrentFolder)
+{
+    std::filesystem::current_path(root / "Data/Sub");
+    EXPECT_EQ(translator.currentFolder(), "C:\\Data\\Sub");
+
+    struct Row {
+        const char* windows;
+        std::optional<std::string> host;
+    };
+    const Row rows[] = {
+        {"file.txt", inRoot("Data/Sub/File.TXT")},
+        {".\\FILE.TXT", inRoot("Data/Sub/File.TXT")},
+        {"..\\..\\CD\\setup.exe", inRoot("cd/Setup.exe")},
+        {"..\\..\\..\\x", std::nullopt},
+        {"\\data", inRoot("Data")},
+        {"C:file.txt", inRoot("Data/Sub/File.TXT")},
+        // Drive-relative on another drive: against that drive's root.
+        {"E:setup.exe", inRoot("cd/Setup.exe")},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(translator.toHost(row.windows), row.host) << row.windows;
+
+    std::filesystem::current_path(root.path());
+    EXPECT_EQ(translator.currentFolder(), "C:\\");
+    std::filesystem::current_path(root / "cd");
+    EXPECT_EQ(translator.currentFolder(), "E:\\");
+}
+
+TEST_F(PathsTest, HostPathsGoToTheClosestDrive)
+{
+    std::filesystem::current_path(root / "Data");
+    struct Row {
+        std::string host;
+        std::optional<std::string> windows;
+    };
+    const Row rows[] = {
+        {root / "cd/Setup.exe", "E:\\Setup.exe"},
+        {root / "cd", "E:\\"},
+        {root / "Data/Sub/", "C:\\Data\\Sub"},
+        {root.path(), "C:\\"},
+        {root / "Data/../cd/x", "E:\\x"},
+        {"Sub/File.TXT", "C:\\Data\\Sub\\File.TXT"},
+        {root.path() + "-sibling/x", std::nullopt},
+        {"/", std::nullopt},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(translator.toWindows(row.host), row.windows) << row.host;
+}
+
+TEST_F(PathsTest, HostPathsThroughALinkFindTheirDrive)
+{
+    std::filesystem::create_directory_symlink(root / "cd", root / "cdlink");
+    // Written under C, held more closely by E once resolved.
+    EXPECT_EQ(translator.toWindows(root / "cdlink/Setup.exe"), "E:\\Setup.exe");
+    host::PathTranslator viaLink;
+    viaLink.mapDrive('C', "/nonexistent-root");
+    viaLink.mapDrive('E', root / "cdlink");
+    EXPECT_EQ(viaLink.toWindows(root / "cd/Setup.exe"), "E:\\Setup.exe");
+}
+
+TEST_F(PathsTest, DefaultDriveCIsTheHostRoot)
+{
+    host::PathTranslator fresh;
+    EXPECT_EQ(fresh.driveFolder('c'), "/");
+    EXPECT_EQ(fresh.driveFolder('D'), std::nullopt);
+    std::string expected = "C:" + (root / "Data");
+    std::replace(expected.begin(), expected.end(), '/', '\\');
+    EXPECT_EQ(fresh.toWindows(root / "Data"), expected);
+
+    // Relative folders are taken from the current folder; "" unmaps.
+    std::filesystem::current_path(root.path());
+    fresh.mapDrive('d', "cd/");
+    EXPECT_EQ(fresh.driveFolder('D'), root / "cd");
+    fresh.mapDrive('D', "");
+    EXPECT_EQ(fresh.driveFolder('D'), std::nullopt);
+    EXPECT_EQ(fresh.toHost("D:\\x"), std::nullopt);
+}
+
+TEST_F(PathsTest, FileHelpersTakeWindowsPaths)
+{
+    host::paths() = translator;
+
+    std::FILE* f = host::openFile("C:\\DATA\\NEW.TXT", "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("hello", f);
+    std::fclose(f);
+    EXPECT_TRUE(std::filesystem::exists(root / "Data/NEW.TXT"));
+
+    EXPECT_TRUE(host::fileExists("c:\\data\\new.txt"));
+    EXPECT_FALSE(host::fileExists("C:\\Data"));
+    EXPECT_FALSE(host::fileExists("C:\\..\\x"));
+    EXPECT_TRUE(host::isDirectory("C:\\DATA\\SUB"));
+    EXPECT_FALSE(host::isDirectory("C:\\Data\\new.txt"));
+
+    EXPECT_TRUE(host::makeDirectory("c:\\data\\Made"));
+    EXPECT_FALSE(host::makeDirectory("C:\\DATA\\made"));  // exists already
+    EXPECT_EQ(host::listDirectory("C:\\data"), (std::vector<std::string>{"Made", "NEW.TXT", "Sub"}));
+    EXPECT_TRUE(host::listDirectory("C:\\missing").empty());
+
+    EXPECT_TRUE(host::removeFile("C:\\Data\\new.TXT"));
+    EXPECT_FALSE(host::removeFile("C:\\Data\\new.TXT"));
+    EXPECT_FALSE(host::removeFile("C:\\Data\\Made"));  // folders are not files
+    EXPECT_EQ(host::openFile("C:\\..\\escape.txt", "wb"), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(root.path()).parent_path() / "escape.txt"));
+}
+
+TEST(EqualsNoCase, FoldsAsciiLettersOnly)
+{
+    EXPECT_TRUE(host::equalsNoCase("QVCreate.INI", "qvcreate.ini"));
+    EXPECT_TRUE(host::equalsNoCase("", ""));
+    EXPECT_FALSE(host::equalsNoCase("abc", "abcd"));
+    EXPECT_FALSE(host::equalsNoCase("[", "{"));               // '[' + 32 is '{'
+    EXPECT_FALSE(host::equalsNoCase("\xc3\x89", "\xc3\xa9"));  // É and é in UTF-8
+}
+
+} // namespace
