@@ -1,0 +1,153 @@
+#pragma once
+// OMApp: the program's one application object. It decides the drawing mode,
+// keeps the idle tasks and the event links, and turns the frame window's
+// events into overridable operations that fire the installed links.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "host/system/instance.h"
+#include "host/system/program.h"
+#include "omlink.h"
+#include "omlist.h"
+#include "omrect.h"
+
+class OMApp {
+public:
+    // Mode 0: overlapped window; 1: fixed captioned window over the screen;
+    // 2: popup over the screen; 3: popup with a minimise box; 4: full-screen
+    // exclusive DirectDraw (runs as 2 without DirectDraw).
+    OMApp(int mode, const OMRect& rect, int colorDepth);
+    virtual ~OMApp();
+    OMApp(const OMApp&) = delete;
+    OMApp& operator=(const OMApp&) = delete;
+
+    // Events: each fires its link when one is installed.
+    virtual void about();
+    virtual void activated();
+    // Without a close link the loop ends (quit).
+    virtual void close();
+    virtual void deactivated();
+    // Once per pass of the loop while the program is active.
+    virtual void idle();
+    virtual void maximized();
+    virtual void minimized();
+    virtual void beforeDispatch();
+    virtual void afterDispatch();
+    virtual void moved();
+    virtual void resumed();
+    virtual void restored();
+    virtual void resized();
+    virtual void suspended();
+
+    // The application object; null before it is made and after it is gone.
+    static OMApp* getApp() { return sApp_; }
+    static host::Instance* getInstanceHandle();
+    // Set by WinMain before the modules start; engine objects need it.
+    static bool isInitialized();
+
+    // Asks for DirectDraw; only before the application object exists.
+    static void useDirectDraw();
+    // Whether DirectDraw is in use; needs the application object.
+    static bool usingDirectDraw();
+    // How memory canvases are made: in system memory, and as
+    // device-independent bitmaps.
+    static bool systemMemoryCanvases() { return sSystemMemoryCanvases_; }
+    static bool bitmapCanvases() { return sBitmapCanvases_; }
+
+    // One-shot links fired when the loop starts and when it ends.
+    static void setStartLink(const OMLink* link) { OMInstallLink(sStartLink_, link); }
+    static OMLink* getStartLink() { return sStartLink_; }
+    static void setExitLink(const OMLink* link) { OMInstallLink(sExitLink_, link); }
+    static OMLink* getExitLink() { return sExitLink_; }
+
+    // Makes the loop end after its current pass.
+    void quit() { running_ = false; }
+    bool isRunning() const { return running_; }
+
+    // Idle tasks, by ascending priority; equal priorities keep the order
+    // they were added in. The hooks belong to their makers.
+    void addIdleHook(OMIdleHook* hook);
+    void removeIdleHook(OMIdleHook* hook) { idleHooks_.remove(hook); }
+    OMList<OMIdleHook>& getIdleHooks() { return idleHooks_; }
+    // One idle pass: idle(), then every hook that is not suspended, in list
+    // order. Hooks may delete themselves or others, or add hooks, meanwhile.
+    void runIdleHooks();
+
+    void setAboutLink(const OMLink* link) { OMInstallLink(links_[kAbout], link); }
+    void setActivatedLink(const OMLink* link) { OMInstallLink(links_[kActivated], link); }
+    void setDeactivatedLink(const OMLink* link) { OMInstallLink(links_[kDeactivated], link); }
+    void setCloseLink(const OMLink* link) { OMInstallLink(links_[kClose], link); }
+    void setIdleLink(const OMLink* link) { OMInstallLink(links_[kIdle], link); }
+    void setMaximizeLink(const OMLink* link) { OMInstallLink(links_[kMaximize], link); }
+    void setMinimizeLink(const OMLink* link) { OMInstallLink(links_[kMinimize], link); }
+    void setBeforeDispatchLink(const OMLink* link) { OMInstallLink(links_[kBeforeDispatch], link); }
+    void setAfterDispatchLink(const OMLink* link) { OMInstallLink(links_[kAfterDispatch], link); }
+    void setMoveLink(const OMLink* link) { OMInstallLink(links_[kMove], link); }
+    void setResumedLink(const OMLink* link) { OMInstallLink(links_[kResumed], link); }
+    void setRestoreLink(const OMLink* link) { OMInstallLink(links_[kRestore], link); }
+    void setSizeLink(const OMLink* link) { OMInstallLink(links_[kSize], link); }
+    void setSuspendedLink(const OMLink* link) { OMInstallLink(links_[kSuspended], link); }
+
+    OMLink* getAboutLink() const { return links_[kAbout]; }
+    OMLink* getActivatedLink() const { return links_[kActivated]; }
+    OMLink* getDeactivatedLink() const { return links_[kDeactivated]; }
+    OMLink* getCloseLink() const { return links_[kClose]; }
+    OMLink* getIdleLink() const { return links_[kIdle]; }
+    OMLink* getMaximizeLink() const { return links_[kMaximize]; }
+    OMLink* getMinimizeLink() const { return links_[kMinimize]; }
+    OMLink* getBeforeDispatchLink() const { return links_[kBeforeDispatch]; }
+    OMLink* getAfterDispatchLink() const { return links_[kAfterDispatch]; }
+    OMLink* getMoveLink() const { return links_[kMove]; }
+    OMLink* getResumedLink() const { return links_[kResumed]; }
+    OMLink* getRestoreLink() const { return links_[kRestore]; }
+    OMLink* getSizeLink() const { return links_[kSize]; }
+    OMLink* getSuspendedLink() const { return links_[kSuspended]; }
+
+    int getMode() const { return mode_; }
+    int getScreen() const { return screen_; }
+    int getColorDepth() const { return colorDepth_; }
+    const OMRect& getRect() const { return rect_; }
+    void setRect(const OMRect& rect) { rect_ = rect; }
+    const std::string& getProductName() const { return productName_; }
+    const std::string& getProductVersion() const { return productVersion_; }
+    const std::string& getTitle() const { return title_; }
+
+    // Whether another copy of the product asked this one to come to the
+    // front since the last call (the frame window answers it).
+    bool takeFrontRequest();
+
+private:
+    enum LinkSlot {
+        kAbout, kActivated, kDeactivated, kClose, kIdle, kMaximize, kMinimize,
+        kBeforeDispatch, kAfterDispatch, kMove, kResumed, kRestore, kSize, kSuspended,
+        kLinkCount
+    };
+
+    std::string productName_;
+    std::string productVersion_;
+    bool running_ = false;
+    OMRect rect_;
+    std::string title_;
+    int mode_;
+    int screen_ = 0;
+    int colorDepth_;
+    OMList<OMIdleHook> idleHooks_;
+    OMLink* links_[kLinkCount] = {};
+    // Held while the object stands for the frame window of the product's
+    // window class, so that a second copy finds it.
+    std::unique_ptr<host::InstanceLock> frameLock_;
+
+    inline static OMApp* sApp_ = nullptr;
+    inline static OMLink* sStartLink_ = nullptr;
+    inline static OMLink* sExitLink_ = nullptr;
+    inline static bool sDirectDrawRequested_ = false;
+    inline static bool sUsingDirectDraw_ = false;
+    inline static bool sSystemMemoryCanvases_ = true;
+    inline static bool sBitmapCanvases_ = false;
+    // A cancel-mode request suspended the program.
+    inline static bool sFrameCancel_ = false;
+    // A restore command, and a display-change resize, in progress.
+    inline static bool sRestoreGuard_ = false;
+    inline static bool sDisplayChangeGuard_ = false;
+};

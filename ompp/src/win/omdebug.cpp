@@ -1,0 +1,17 @@
+#include "omdebug.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+void OMDebugError(const char* text)
+{
+    std::fprintf(stderr, "OMDebug Error: %s\n", text ? text : "");
+    std::fflush(stderr);
+}
+
+void OMDebugFatal(const char* text)
+{
+    std::fprintf(stderr, "OMDebug Fatal Error! %s\n", text ? text : "");
+    std::fflush(stderr);
+    std::abort();
+}
