@@ -1,0 +1,87 @@
+// The file search path.
+#include "omsearch.h"
+
+#include "omlist.h"
+#include "ommodule.h"
+#include "host/system/paths.h"
+
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+struct SearchDirectory {
+    std::string path;                 // always ends in "\"
+    bool indexed = false;
+    std::vector<std::string> names;   // an indexed directory's files
+
+    bool holds(std::string_view fileName) const {
+        if (indexed) {
+            for (const std::string& name : names) {
+                if (host::equalsNoCase(name, fileName))
+                    return true;
+            }
+            return false;
+        }
+        const std::string candidate = path + std::string(fileName);
+        return host::fileExists(candidate) || host::isDirectory(candidate);
+    }
+};
+
+OMList<SearchDirectory>& directories() {
+    static OMList<SearchDirectory> list;
+    return list;
+}
+
+std::unique_ptr<char[]> copyText(std::string_view text) {
+    auto copy = std::make_unique<char[]>(text.size() + 1);
+    std::memcpy(copy.get(), text.data(), text.size());
+    copy[text.size()] = '\0';
+    return copy;
+}
+
+OMModule searchPathModule(nullptr, &OMSearchPath::clear);
+
+} // namespace
+
+void OMSearchPath::addDirectory(const char* path, bool index) {
+    if (!path || !*path)
+        return;
+    auto* directory = new SearchDirectory;
+    directory->path = path;
+    if (directory->path.back() != '\\')
+        directory->path += '\\';
+    directory->indexed = index;
+    if (index) {
+        for (std::string& name : host::listDirectory(directory->path)) {
+            if (!host::isDirectory(directory->path + name))
+                directory->names.push_back(std::move(name));
+        }
+    }
+    directories().add(directory);
+}
+
+void OMSearchPath::clear() {
+    directories().clear(true);
+}
+
+int OMSearchPath::directoryCount() {
+    return directories().count();
+}
+
+std::unique_ptr<char[]> OMSearchPath::resolve(const char* fileName) {
+    if (!fileName || !*fileName)
+        return nullptr;
+    const std::string_view name(fileName);
+    OMList<SearchDirectory>& list = directories();
+    if (name.find_first_of(":\\") != std::string_view::npos || list.count() == 0)
+        return copyText(name);
+    OMListIterator<SearchDirectory> it(list);
+    for (; it.item() != list.lastItem(); it.next()) {
+        if (it.item()->holds(name))
+            return copyText(it.item()->path + fileName);
+    }
+    return copyText(list.lastItem()->path + fileName);
+}
