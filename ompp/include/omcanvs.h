@@ -1,0 +1,270 @@
+#pragma once
+// Canvases: drawing surfaces with a depth (8, 16, 24 or 32 bits), a palette
+// of 256 entries, drawing colours, a current font and a clip region.
+// OMMemCanvas is an off-screen canvas of device-independent pixels;
+// OMWndCanvas is a window's canvas, drawn into the window's host surface.
+// Every drawing operation pairs a begin operation, which selects the
+// canvas's pixels and clip (its device context), with the matching end.
+// There is no DirectDraw: canvases always take the plain bitmap path.
+#include <cstdint>
+
+#include "host/drawing/color.h"
+#include "host/drawing/pixels.h"
+#include "host/drawing/region.h"
+#include "host/drawing/rop.h"
+#include "host/drawing/surface.h"
+#include "omcolor.h"
+#include "omlist.h"
+#include "omrect.h"
+#include "omregion.h"
+
+class OMCursor;
+class OMFont;
+class OMMemCanvas;
+class OMWindow;
+
+// Bit 31 of a transfer mode: leave out the source pixels of the source
+// canvas's transparent colour.
+inline constexpr uint32_t OMCanvasTransparentBlt = 0x80000000u;
+
+// What OMCanvas::draw needs of a bitmap (OMBitmap provides it).
+class OMCanvasBitmap {
+public:
+    virtual ~OMCanvasBitmap() = default;
+    // The picture; null when there is none.
+    virtual const host::PixelBuffer* getPixels() const = 0;
+    // The 1-bit mask of the same size (entry 0 black, entry 1 white; a set
+    // bit marks a pixel of the transparent colour); null until made.
+    virtual const host::PixelBuffer* getMaskPixels() const = 0;
+    virtual void makeMask() = 0;
+};
+
+class OMCanvas {
+public:
+    explicit OMCanvas(int depth);
+    OMCanvas(const OMCanvas&) = delete;
+    OMCanvas& operator=(const OMCanvas&) = delete;
+
+    virtual const char* className() const = 0;
+    virtual int32_t getHeight() = 0;
+    virtual int32_t getWidth() = 0;
+    // Stores the colour as background colour and fills the canvas with it;
+    // a colour of palette index -2 is only stored.
+    virtual void clear(const OMColor& color);
+    virtual ~OMCanvas();
+    // Select the pixels and the clip region for drawing; 0 when the canvas
+    // cannot be drawn on now.
+    virtual int beginDraw() = 0;
+    virtual void endDraw() = 0;
+    // Select the pixels for a transfer; as destination with the region
+    // (null: none) as clip. 0 on failure.
+    virtual int beginBlit(const OMRegion* region, bool destination) = 0;
+    virtual void endBlit() = 0;
+    // Pass new palette colours to the device.
+    virtual void applyPalette(const host::PaletteEntry* entries) = 0;
+    virtual void releasePalette() = 0;
+
+    // An empty region means no clipping.
+    void setClipRegion(const OMRegion& region) { clipRegion_ = region; }
+    const OMRegion& getClipRegion() const { return clipRegion_; }
+    void setFilled(int filled) { filled_ = filled; }
+    int getFilled() const { return filled_; }
+    void setFramed(int framed) { framed_ = framed; }
+    int getFramed() const { return framed_; }
+    // Values below 1 become 1.
+    void setFrameWidth(int width) { frameWidth_ = width < 1 ? 1 : width; }
+    int getFrameWidth() const { return frameWidth_; }
+    // Bitmaps are drawn through their masks while set.
+    void setTransparent(int transparent) { transparent_ = transparent; }
+    int getTransparent() const { return transparent_; }
+    void setFillColor(const OMColor& color) { fillColor_ = color; }
+    const OMColor& getFillColor() const { return fillColor_; }
+    void setFrameColor(const OMColor& color) { frameColor_ = color; }
+    const OMColor& getFrameColor() const { return frameColor_; }
+    void setTextColor(const OMColor& color) { textColor_ = color; }
+    const OMColor& getTextColor() const { return textColor_; }
+    const OMColor& getBackgroundColor() const { return backgroundColor_; }
+    // Null selects the default font.
+    void setFont(OMFont* font) { font_ = font ? font : defaultFont_; }
+    OMFont* getFont() const { return font_; }
+    int getDepth() const { return depth_; }
+
+    // Copies a rectangle of the source canvas here (see omcanvs.cpp). The
+    // mode's low 24 bits are the raster operation; OMCanvasTransparentBlt
+    // leaves out the source's transparent colour.
+    void blt(OMCanvas* source, int32_t sx, int32_t sy, int32_t width, int32_t height, int32_t dx, int32_t dy,
+             uint32_t mode, const OMRegion* clip);
+    // A bitmap with its top-left corner at (x, y), through its mask when
+    // the transparent flag is set.
+    void draw(OMCanvasBitmap* bitmap, int32_t x, int32_t y);
+    // A zero-terminated text in the text colour with its baseline at y.
+    void drawText(int32_t x, int32_t y, const char* text);
+    void drawRegion(const OMRegion& region);
+    void drawRect(const OMRect& rect);
+    // Both end points included.
+    void drawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+
+    // The pixel half of a bitmap-font glyph, for drawText between beginDraw
+    // and endDraw: the set bits of the width x height block of a 1-bit
+    // strike at (strikeX, strikeY) drawn in the text colour with the block's
+    // top-left corner at (x, y); clear bits leave the canvas alone. Nothing
+    // for a zero width, or when a clip region does not touch the block.
+    void drawGlyphBits(const host::PixelBuffer& strike, int32_t strikeX, int32_t strikeY, int32_t width,
+                       int32_t height, int32_t x, int32_t y);
+
+    // The palette as colours (8-bit channels shifted left by 8, index -1).
+    void getPalette(OMColor* colors) const;
+    // Black for an index outside 0 to 255.
+    OMColor getPaletteEntry(int index) const;
+    // Entries 10 to 245 from the colours (pure black and white moved off the
+    // fixed ones), the rest the system colours; then applyPalette.
+    void setPalette(const OMColor* colors);
+    // The fixed entries 0-9 and 246-255 (10-245 black): the 8-bit screen's
+    // system palette, or the fixed table on other screens.
+    static void getSystemColors(OMColor* colors);
+
+    // Stores the colour and its pixel value on this canvas (-1 when the
+    // colour has none).
+    void setTransparentColor(const OMColor& color);
+    const OMColor& getTransparentColor() const { return transparentColor_; }
+    int32_t getTransparentPixel() const { return transparentPixel_; }
+    // The channel masks of a memory canvas's pixels (0 on 8 bits and for
+    // other canvases).
+    void getPixelMasks(uint32_t& red, uint32_t& green, uint32_t& blue);
+
+    // The system colour that draws this colour here: a palette-relative
+    // colour for index -1, a palette index (on deeper canvases the palette
+    // entry's colour) for 0 to 255, the invalid colour otherwise.
+    host::ColorRef getDeviceColor(const OMColor& color) const;
+
+protected:
+    // For begin operations: the pixels to draw on and the clip in force
+    // (null: none) until the end operation.
+    void selectDevice(host::PixelBuffer* pixels, const host::Region* clip)
+    {
+        device_ = pixels;
+        deviceClip_ = clip;
+    }
+    host::PixelBuffer* getDevice() const { return device_; }
+    const host::Region* getDeviceClip() const { return deviceClip_; }
+    const host::PaletteEntry* getPaletteEntries() const { return palette_; }
+
+private:
+    friend void OMCanvasDIBToDIB(OMMemCanvas* source, const OMRect& sourceRect, OMMemCanvas* destination,
+                                 const OMRect& destinationRect, uint32_t mode, const OMRegion* clipping);
+
+    // The fonts' side of the canvas (omcanvs_text.cpp).
+    static OMFont* createDefaultFont();
+    static void deleteDefaultFont(OMFont* font);
+    // A transfer between the selected devices of two canvases.
+    void transfer(OMCanvas* source, const OMRect& sourceRect, const OMRect& destinationRect, uint32_t mode);
+
+    OMRegion clipRegion_;
+    int depth_;
+    OMColor fillColor_;
+    OMColor frameColor_;
+    OMColor backgroundColor_;
+    OMColor textColor_;
+    OMFont* font_;
+    OMFont* defaultFont_;
+    int filled_ = 1;
+    int framed_ = 1;
+    int frameWidth_ = 1;
+    int transparent_ = 0;
+    host::PixelBuffer* device_ = nullptr;
+    const host::Region* deviceClip_ = nullptr;
+    host::PaletteEntry palette_[256];
+    OMColor transparentColor_;
+    int32_t transparentPixel_ = -1;
+};
+
+// Memory canvas to memory canvas: rows copied directly for a plain copy of
+// the same depth without a key or clip; every other case is a transfer.
+void OMCanvasDIBToDIB(OMMemCanvas* source, const OMRect& sourceRect, OMMemCanvas* destination,
+                      const OMRect& destinationRect, uint32_t mode, const OMRegion* clipping);
+
+class OMMemCanvas : public OMCanvas {
+public:
+    // Placement flags: 1 system memory allowed, 2 video memory wanted (kept;
+    // every canvas is in system memory here).
+    OMMemCanvas(int32_t width, int32_t height, int depth, int flags = 1);
+    ~OMMemCanvas() override = default;
+
+    const char* className() const override { return "OMMemCanvas"; }
+    int32_t getHeight() override { return height_; }
+    int32_t getWidth() override { return width_; }
+    int beginDraw() override;
+    void endDraw() override;
+    int beginBlit(const OMRegion* region, bool destination) override;
+    void endBlit() override;
+    // 8 bits: the entries become the pixels' colour table.
+    void applyPalette(const host::PaletteEntry* entries) override;
+    void releasePalette() override {}
+
+    // The pixels and the row pitch; 0 when the canvas has no pixels.
+    int lockBits(uint8_t** bits, int32_t* pitch);
+    void unlockBits() {}
+    // Whether memory canvases' rows run top-down (set by the first memory
+    // canvas; all of them are).
+    static bool isTopDown() { return sTopDown_; }
+
+    host::PixelBuffer& getPixels() { return pixels_; }
+    int getPlacement() const { return placement_; }
+
+private:
+    int32_t height_;
+    int32_t width_;
+    host::PixelBuffer pixels_;
+    host::Region blitClip_;
+    int placement_;
+
+    inline static bool sTopDown_ = false;
+};
+
+class OMWndCanvas : public OMCanvas {
+public:
+    // Of the screen's depth. It draws once it has its window's surface.
+    explicit OMWndCanvas(OMWindow* window);
+    ~OMWndCanvas() override;
+
+    const char* className() const override { return "OMWndCanvas"; }
+    // The client area's size.
+    int32_t getHeight() override;
+    int32_t getWidth() override;
+    // Fills the client area and has the window presented anew.
+    void clear(const OMColor& color) override;
+    int beginDraw() override;
+    void endDraw() override;
+    int beginBlit(const OMRegion* region, bool destination) override;
+    void endBlit() override;
+    // Realises the palette on the window's surface.
+    void applyPalette(const host::PaletteEntry* entries) override;
+    void releasePalette() override;
+
+    void setCursor(OMCursor* cursor) { cursor_ = cursor; }
+    OMCursor* getCursor() const { return cursor_; }
+    void setNoCursor(int noCursor) { noCursor_ = noCursor; }
+    int getNoCursor() const { return noCursor_; }
+    // DirectDraw page flipping: without DirectDraw these do nothing.
+    void attachBackBuffer(OMMemCanvas* canvas) {}
+    void detachBackBuffer(OMMemCanvas* canvas) {}
+    void flip() {}
+
+    OMWindow* getWindow() const { return window_; }
+    // The window's host surface (its client area), given by the window.
+    void setSurface(host::Surface* surface) { surface_ = surface; }
+    host::Surface* getSurface() const { return surface_; }
+    // While the window is minimised nothing is drawn.
+    void setMinimized(bool minimized) { minimized_ = minimized; }
+
+private:
+    OMWindow* window_;
+    OMCursor* cursor_ = nullptr;
+    int noCursor_ = 0;
+    OMList<OMMemCanvas> backBuffers_;
+    host::Surface* surface_ = nullptr;
+    bool minimized_ = false;
+    bool asDestination_ = false;
+    host::Region blitClip_;
+    host::Region nothing_;
+};

@@ -1,0 +1,119 @@
+// The stage's copy: an 8-bit 640 x 480 memory canvas copied whole onto
+// another, and the same copy through a region of 50 rectangles. Each is
+// timed against a memcpy of the same bytes in the same run; the counter
+// "memcpy_ratio" is the copy's time over the memcpy's.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+
+#include "host/system/program.h"
+#include "omcanvs.h"
+#include "omwinmain.h"
+
+namespace {
+
+constexpr int32_t kWidth = 640;
+constexpr int32_t kHeight = 480;
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start, Clock::time_point end)
+{
+    return std::chrono::duration<double>(end - start).count();
+}
+
+// Runs the copy, then a memcpy of `bytes` bytes between the canvases' own
+// pixels, in every iteration; the copy's time is the benchmark's time.
+template <class Copy>
+void timeAgainstMemcpy(benchmark::State& state, OMMemCanvas& from, OMMemCanvas& to, size_t bytes, Copy&& copy)
+{
+    uint8_t* source = nullptr;
+    uint8_t* destination = nullptr;
+    int32_t pitch = 0;
+    from.lockBits(&source, &pitch);
+    to.lockBits(&destination, &pitch);
+    double copySeconds = 0;
+    double memcpySeconds = 0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        copy();
+        const Clock::time_point copied = Clock::now();
+        std::memcpy(destination, source, bytes);
+        benchmark::ClobberMemory();
+        const Clock::time_point end = Clock::now();
+        copySeconds += secondsSince(start, copied);
+        memcpySeconds += secondsSince(copied, end);
+        state.SetIterationTime(secondsSince(start, copied));
+    }
+    state.counters["memcpy_ratio"] = memcpySeconds > 0 ? copySeconds / memcpySeconds : 0;
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+}
+
+void fillPattern(OMMemCanvas& canvas)
+{
+    host::PixelBuffer& pixels = canvas.getPixels();
+    for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t x = 0; x < kWidth; ++x)
+            pixels.row(y)[x] = uint8_t(x * 7 + y * 13);
+}
+
+void BM_FullCanvasBlt(benchmark::State& state)
+{
+    OMMemCanvas from(kWidth, kHeight, 8);
+    OMMemCanvas to(kWidth, kHeight, 8);
+    fillPattern(from);
+    timeAgainstMemcpy(state, from, to, size_t(kWidth) * kHeight,
+                      [&] { to.blt(&from, 0, 0, kWidth, kHeight, 0, 0, host::SRCCOPY, nullptr); });
+}
+
+// Ten columns and five rows of 60 x 90 rectangles, apart from each other.
+void BM_RegionBlt(benchmark::State& state)
+{
+    OMMemCanvas from(kWidth, kHeight, 8);
+    OMMemCanvas to(kWidth, kHeight, 8);
+    fillPattern(from);
+    OMRegion region;
+    size_t bytes = 0;
+    for (int32_t row = 0; row < 5; ++row) {
+        for (int32_t column = 0; column < 10; ++column) {
+            const OMRect cell(column * 64 + 2, row * 96 + 3, column * 64 + 62, row * 96 + 93);
+            region |= OMRegion(cell);
+            bytes += size_t(cell.width()) * size_t(cell.height());
+        }
+    }
+    timeAgainstMemcpy(state, from, to, bytes,
+                      [&] { to.blt(&from, 0, 0, kWidth, kHeight, 0, 0, host::SRCCOPY, &region); });
+}
+
+BENCHMARK(BM_FullCanvasBlt)->UseManualTime();
+BENCHMARK(BM_RegionBlt)->UseManualTime();
+
+int gArgc = 0;
+char** gArgv = nullptr;
+
+void runBenchmarks()
+{
+    benchmark::Initialize(&gArgc, gArgv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+}
+
+} // namespace
+
+// Canvases need an initialised engine: the run is the program's entry.
+void (*const OMProgramEntry)() = runBenchmarks;
+
+int main(int argc, char** argv)
+{
+    gArgc = argc;
+    gArgv = argv;
+    host::Instance instance;
+    instance.programFile = argv[0];
+    instance.versionStrings["ProductName"] = "canvas bench " + std::to_string(::getpid());
+    instance.versionStrings["ProductVersion"] = "1.0";
+    return WinMain(&instance, nullptr, "", 1);
+}
