@@ -21,7 +21,8 @@ int usage()
 {
     std::fprintf(stderr,
                  "usage: qvrc write OUT [--no-name-table] [--named-types] [--align N] [--module NAME]\n"
-                 "                      TYPE:ID=FILE... [@LISTFILE...]\n");
+                 "                      TYPE:ID=FILE... [@LISTFILE...]\n"
+                 "       qvrc list FILE\n");
     return 2;
 }
 
@@ -42,9 +43,13 @@ std::string moduleNameOf(const std::string& path)
 
 } // namespace
 
+int qvrcList(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
+
 int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0] == "list")
+        return qvrcList({args.begin() + 1, args.end()}, stdout, stderr);
     if (args.size() < 2 || args[0] != "write")
         return usage();
     const std::string outPath = args[1];

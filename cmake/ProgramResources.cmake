@@ -1,0 +1,138 @@
+# Program resources: each program's resource container, <program>.rsc beside
+# its executable, built by the container writer (qvrc) from a readable source
+# in the repository. The engine reads the program's DIALOG, CURSOR, BITMAP,
+# MENU and ICON resources and its version information from it.
+#
+# The source lists one resource per line; empty lines and lines starting with
+# "#" are skipped:
+#
+#   TYPE:ID=FILE          the bytes of FILE (relative to the source's folder)
+#   TYPE:ID="TEXT"        inline text, with the escapes \n \r \t \" \\;
+#                         no terminating zero is added
+#   version NAME=VALUE    one string of the version information
+#
+# TYPE is a standard name (DIALOG, CURSOR, BITMAP, MENU, ICON, RCDATA ...) or
+# any other name, blanks kept ("snd :3=click.snd"); ID is a number from 1 to
+# 32767, or a name for a named resource. The version lines together make the
+# resource VERSION 1: one "NAME=VALUE" line per string. ProductName and
+# ProductVersion name the program's window class.
+#
+#   qv_program_resources(<target> <source>)
+#
+# This file is also the build step itself, run as "cmake -P" with
+# QV_RES_SOURCE, QV_RES_OUTPUT, QV_RES_WORK and QV_RES_QVRC set.
+
+if(NOT CMAKE_SCRIPT_MODE_FILE)
+  set(QV_PROGRAM_RESOURCES_SCRIPT ${CMAKE_CURRENT_LIST_FILE} CACHE INTERNAL "")
+
+  function(qv_program_resources target source)
+    get_filename_component(source ${source} ABSOLUTE)
+    get_filename_component(folder ${source} DIRECTORY)
+    get_target_property(dir ${target} RUNTIME_OUTPUT_DIRECTORY)
+    if(NOT dir)
+      get_target_property(dir ${target} BINARY_DIR)
+    endif()
+    get_target_property(name ${target} OUTPUT_NAME)
+    if(NOT name)
+      set(name ${target})
+    endif()
+    set(output ${dir}/${name}.rsc)
+    set(work ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources)
+
+    # The files the source names, so that editing one rebuilds the container.
+    set(files)
+    file(STRINGS ${source} lines)
+    foreach(line IN LISTS lines)
+      if(line MATCHES "^[ \t]*version[ \t]")
+        continue()
+      endif()
+      if(line MATCHES "^[ \t]*[^#:][^:]*:[^=]+=([^\"].*)$")
+        string(STRIP "${CMAKE_MATCH_1}" file)
+        if(NOT IS_ABSOLUTE "${file}")
+          set(file ${folder}/${file})
+        endif()
+        list(APPEND files ${file})
+      endif()
+    endforeach()
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+
+    add_custom_command(OUTPUT ${output}
+      COMMAND ${CMAKE_COMMAND} -DQV_RES_SOURCE=${source} -DQV_RES_OUTPUT=${output}
+              -DQV_RES_WORK=${work} -DQV_RES_QVRC=$<TARGET_FILE:qvrc>
+              -P ${QV_PROGRAM_RESOURCES_SCRIPT}
+      DEPENDS ${source} ${files} qvrc ${QV_PROGRAM_RESOURCES_SCRIPT}
+      COMMENT "Building program resources ${name}.rsc"
+      VERBATIM)
+    add_custom_target(${target}_resources DEPENDS ${output})
+    add_dependencies(${target} ${target}_resources)
+  endfunction()
+  return()
+endif()
+
+# --- Build step: source -> qvrc resource list -> container.
+
+function(qv_res_unescape text out)
+  string(REPLACE "\\\\" "@QV_BACKSLASH@" text "${text}")
+  string(REPLACE "\\n" "\n" text "${text}")
+  string(REPLACE "\\r" "\r" text "${text}")
+  string(REPLACE "\\t" "\t" text "${text}")
+  string(REPLACE "\\\"" "\"" text "${text}")
+  string(REPLACE "@QV_BACKSLASH@" "\\" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+get_filename_component(folder ${QV_RES_SOURCE} DIRECTORY)
+file(REMOVE_RECURSE ${QV_RES_WORK})
+file(MAKE_DIRECTORY ${QV_RES_WORK})
+file(READ ${QV_RES_SOURCE} content)
+string(APPEND content "\n")
+
+set(list "")
+set(version "")
+set(inline 0)
+set(number 0)
+# Lines are cut by hand: a line may hold ";", which a CMake list would split.
+while(NOT content STREQUAL "")
+  string(FIND "${content}" "\n" end)
+  string(SUBSTRING "${content}" 0 ${end} line)
+  math(EXPR next "${end} + 1")
+  string(SUBSTRING "${content}" ${next} -1 content)
+  math(EXPR number "${number} + 1")
+  string(REGEX REPLACE "\r$" "" line "${line}")
+  string(REGEX REPLACE "^[ \t]+" "" line "${line}")
+  string(REGEX REPLACE "[ \t]+$" "" line "${line}")
+  if(line STREQUAL "" OR line MATCHES "^#")
+    continue()
+  endif()
+  if(line MATCHES "^version[ \t]+([^=]+)=(.*)$")
+    string(STRIP "${CMAKE_MATCH_1}" key)
+    string(APPEND version "${key}=${CMAKE_MATCH_2}\n")
+  elseif(line MATCHES "^([^:]+):([^=]+)=\"(.*)\"$")
+    set(spec "${CMAKE_MATCH_1}:${CMAKE_MATCH_2}")
+    qv_res_unescape("${CMAKE_MATCH_3}" text)
+    math(EXPR inline "${inline} + 1")
+    file(WRITE ${QV_RES_WORK}/inline-${inline}.bin "${text}")
+    string(APPEND list "${spec}=${QV_RES_WORK}/inline-${inline}.bin\n")
+  elseif(line MATCHES "^([^:]+):([^=]+)=(.+)$")
+    set(spec "${CMAKE_MATCH_1}:${CMAKE_MATCH_2}")
+    set(file "${CMAKE_MATCH_3}")
+    if(NOT IS_ABSOLUTE "${file}")
+      set(file "${folder}/${file}")
+    endif()
+    string(APPEND list "${spec}=${file}\n")
+  else()
+    message(FATAL_ERROR "${QV_RES_SOURCE}:${number}: expected TYPE:ID=FILE, TYPE:ID=\"TEXT\" or version NAME=VALUE")
+  endif()
+endwhile()
+
+if(NOT version STREQUAL "")
+  file(WRITE ${QV_RES_WORK}/version.txt "${version}")
+  string(APPEND list "VERSION:1=${QV_RES_WORK}/version.txt\n")
+endif()
+file(WRITE ${QV_RES_WORK}/resources.list "${list}")
+execute_process(COMMAND ${QV_RES_QVRC} write ${QV_RES_OUTPUT} @${QV_RES_WORK}/resources.list
+  RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  file(REMOVE ${QV_RES_OUTPUT})
+  message(FATAL_ERROR "${QV_RES_SOURCE}: the container could not be written")
+endif()

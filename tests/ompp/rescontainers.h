@@ -1,0 +1,101 @@
+#pragma once
+// Resource containers for the engine's resource tests: built with the writer
+// at test time, damaged on purpose where a test asks, written to a fresh
+// folder that goes away with the test.
+#include "formats/necontainer.h"
+#include "host/system/paths.h"
+#include "tools/lib/container_writer.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace restest {
+
+inline std::vector<uint8_t> bytesOf(const std::string& text) {
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+inline std::vector<uint8_t> buildContainer(const std::vector<tools::ContainerResource>& resources,
+                                           const tools::ContainerOptions& options = {}) {
+    std::vector<uint8_t> out;
+    std::string error;
+    EXPECT_TRUE(tools::writeContainer(resources, options, out, error)) << error;
+    return out;
+}
+
+inline formats::ByteView view(const std::vector<uint8_t>& bytes) {
+    return {bytes.data(), bytes.size()};
+}
+
+inline void put16(std::vector<uint8_t>& bytes, size_t at, uint16_t value) {
+    bytes.at(at) = uint8_t(value);
+    bytes.at(at + 1) = uint8_t(value >> 8);
+}
+
+// Where the parts of a written container lie, for tests that damage them.
+struct Layout {
+    size_t neOffset = 0;
+    size_t tableOffset = 0;                   // file offset of the resource table
+    std::vector<formats::TypeInfo> types;     // offsets within the table
+    formats::ContainerLayout parsed;
+
+    // File offset of the index-th resource record of a type.
+    size_t nameInfoOffset(size_t type, size_t index) const {
+        return tableOffset + types.at(type).offset + formats::kTypeInfoSize + formats::kNameInfoSize * index;
+    }
+    size_t typeInfoOffset(size_t type) const { return tableOffset + types.at(type).offset; }
+};
+
+inline Layout layoutOf(const std::vector<uint8_t>& bytes) {
+    Layout layout;
+    const auto parsed = formats::readContainerLayout(view(bytes));
+    EXPECT_TRUE(parsed);
+    if (!parsed)
+        return layout;
+    layout.parsed = *parsed;
+    layout.neOffset = parsed->newHeaderOffset;
+    layout.tableOffset = size_t(parsed->tableSpan.offset);
+    for (auto type = formats::readTypeInfo(parsed->table, formats::kFirstTypeOffset); type && type->typeId != 0;
+         type = formats::readTypeInfo(parsed->table, type->next))
+        layout.types.push_back(*type);
+    return layout;
+}
+
+// A fresh folder per test; files go in by name and come back as Windows paths.
+class Folder {
+public:
+    Folder() {
+        static int serial = 0;
+        path_ = std::filesystem::temp_directory_path() /
+                ("omres-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
+        std::filesystem::create_directories(path_);
+    }
+    ~Folder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+
+    std::string write(const std::string& name, const std::vector<uint8_t>& bytes) const {
+        std::ofstream out(path_ / name, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return winPath(name);
+    }
+    void remove(const std::string& name) const { std::filesystem::remove(path_ / name); }
+    std::filesystem::path hostPath(const std::string& name) const { return path_ / name; }
+    std::string winPath(const std::string& name) const {
+        return host::paths().toWindows((path_ / name).string()).value();
+    }
+    std::string winFolder() const { return host::paths().toWindows(path_.string()).value(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+} // namespace restest
