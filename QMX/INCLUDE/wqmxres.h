@@ -1,0 +1,40 @@
+#pragma once
+// WQMXRES: the program's seven data files, opened at start-up from the CD
+// or the current folder, and loading a resource by searching them in turn,
+// with the dialogs for a missing CD (3099, 4011) and low memory (4010).
+#include "wresfile.h"
+
+#include <cstdint>
+
+constexpr int kDataFileCount = 7;
+constexpr int16_t kResFound = 0;
+constexpr int16_t kResNotFound = 100;
+constexpr int16_t kResNullHandle = 200;
+
+// Indexes of the data files, in search order.
+enum : int16_t {
+    kGraphicFile = 0,
+    kSpeechFile = 1,
+    kSoundsFile = 2,
+    kMusicFile = 3,
+    kGraphNewFile = 4,
+    kMoviesFile = 5,
+    kZntResFile = 6,
+};
+
+extern const char* const DLLName[kDataFileCount];
+// The container handles of the data files; 0 when not open.
+extern int16_t DLLInfo[kDataFileCount];
+// The path being tried by OpenDLLs.
+extern char FilePath[260];
+
+// Tries whether bytes of memory could be had (the memory probe before the
+// CD dialog). Tests replace it: on Linux a large allocation does not fail.
+extern bool (*gMemoryProbe)(uint32_t bytes);
+
+void OpenDLLs();
+void CloseDLLs();
+void resLoad(const char* type, int16_t number, HGLOBAL* handle, void** data);
+int16_t resLoadNX(const char* type, int16_t number, HGLOBAL* handle, void** data);
+int16_t resUnload(HGLOBAL handle);
+int16_t FindSoundDLL(int16_t number);

@@ -1,0 +1,7 @@
+// Stand-in for the release of the lip-sync buffer.
+#include "standin.h"
+
+void ClearLIPS()
+{
+    standInCall("ClearLIPS");
+}

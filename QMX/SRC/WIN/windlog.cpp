@@ -1,0 +1,72 @@
+// WINDLOG: the system dialogs and their shared procedure.
+#include "windlog.h"
+
+#include "standin.h"
+
+int16_t* CheckBox;
+
+namespace {
+
+// Centred on the desktop, never above or left of its corner.
+void centreDialog(HDLG dialog)
+{
+    const host::RECT rect = xGetWindowRect(dialog);
+    const host::RECT desktop = xGetDesktopRect();
+    int32_t left = (desktop.left + desktop.right) / 2 - (rect.right - rect.left) / 2;
+    int32_t top = (desktop.top + desktop.bottom) / 2 - (rect.bottom - rect.top) / 2;
+    if (left <= 0)
+        left = 0;
+    if (top <= 0)
+        top = 0;
+    xMoveDialog(dialog, left, top);
+}
+
+} // namespace
+
+host::LRESULT SystemDialogProc(HDLG dialog, uint32_t message, host::WPARAM wParam, host::LPARAM lParam)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        centreDialog(dialog);
+        return 1;
+    case host::WM_COMMAND:
+        switch (int16_t(host::loWord(wParam))) {
+        case kIdOk:
+        case kIdAccept:
+            xEndDialog(dialog, 1);
+            return 1;
+        case kIdCancel:
+        case kIdDecline:
+            xEndDialog(dialog, 0);
+            return 1;
+        case kIdCheckBox:
+            // A dialog shown without a flag to keep has nothing to flip.
+            if (CheckBox)
+                *CheckBox ^= 1;
+            return 1;
+        }
+        return 0;
+    }
+    return 0;
+}
+
+int16_t DoSystemDialog(int16_t number)
+{
+    return int16_t(xDialogBox(gInstance, number, gWnd, SystemDialogProc));
+}
+
+int16_t cYNDialog(int16_t number)
+{
+    return DoSystemDialog(number) == 1 ? 1 : 2;
+}
+
+int16_t cContinueDialog(int16_t number)
+{
+    DoSystemDialog(number);
+    return 0;
+}
+
+int16_t cStopAlert(int16_t number)
+{
+    return number;
+}

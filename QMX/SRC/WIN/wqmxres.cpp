@@ -1,0 +1,208 @@
+// WQMXRES: the seven data files and the search through them. A resource
+// that none of them yields is searched for twice, then memory is probed,
+// then the user is asked for the CD; giving up ends the program.
+#include "wqmxres.h"
+
+#include "resutil.h"
+#include "standin.h"
+#include "windlog.h"
+
+#include "host/system/paths.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+const char* const DLLName[kDataFileCount] = {"GRAPHIC", "SPEECH", "SOUNDS", "MUSIC",
+                                             "GRAPHNEW", "MOVIES", "ZNTRES"};
+int16_t DLLInfo[kDataFileCount];
+char FilePath[260];
+
+namespace {
+
+bool probeByAllocation(uint32_t bytes)
+{
+    void* block = std::malloc(bytes);
+    std::free(block);
+    return block != nullptr;
+}
+
+// Numbers of the big opening pictures probe for more memory.
+constexpr int16_t kLargeProbeFirst = 30100;
+constexpr int16_t kLargeProbeLast = 30399;
+constexpr uint32_t kLargeProbeBytes = 1100000;
+constexpr uint32_t kProbeBytes = 700000;
+
+// Exit code of a program that cannot read its data (-1, 255 to the parent).
+constexpr int kExitMissingData = -1;
+
+// FilePath = folder + "DATAPW\" + name + extension; false when it does not fit.
+bool makeFilePath(const char* folder, const char* name, const char* extension)
+{
+    const int n = std::snprintf(FilePath, sizeof FilePath, "%sDATAPW\\%s%s", folder, name, extension);
+    return n > 0 && size_t(n) < sizeof FilePath;
+}
+
+bool opensForReading(const char* path)
+{
+    std::FILE* file = host::openFile(path, "rb");
+    if (file)
+        std::fclose(file);
+    return file != nullptr;
+}
+
+// The first of the CD's .DAT and .DLL, then the current folder's, that
+// opens, opened as a container; 0 when none opens or it is not a container.
+int16_t openDataFile(int index)
+{
+    for (const char* folder : {static_cast<const char*>(FullCDPath), ""})
+        for (const char* extension : {".DAT", ".DLL"})
+            if (makeFilePath(folder, DLLName[index], extension) && opensForReading(FilePath))
+                return xLoadLibrary(FilePath);
+    return 0;
+}
+
+bool searchDataFiles(const char* type, int16_t number, HGLOBAL* handle, void** data)
+{
+    for (int16_t file : DLLInfo) {
+        const int16_t found = file ? xFindResource(file, number, type) : 0;
+        HGLOBAL mem = found ? xLoadResource(file, found) : nullptr;
+        if (!mem)
+            continue;
+        if (void* locked = xLockResource(mem)) {
+            *handle = mem;
+            *data = locked;
+            return true;
+        }
+        xFreeResource(mem);
+    }
+    return false;
+}
+
+// Releases animations, cache, screen buffer, data files and the lip-sync
+// buffer, and ends the process; the runtime's exit handlers still run.
+[[noreturn]] void releaseAndExit()
+{
+    CloseAnim();
+    QMXCloseResource();
+    TermVScreen();
+    WinCleanUp();
+    ClearLIPS();
+    std::exit(kExitMissingData);
+}
+
+} // namespace
+
+bool (*gMemoryProbe)(uint32_t bytes) = probeByAllocation;
+
+void OpenDLLs()
+{
+    for (int16_t& handle : DLLInfo)
+        handle = 0;
+    for (int i = 0; i < kDataFileCount; ++i) {
+        while (!(DLLInfo[i] = openDataFile(i))) {
+            // 3099: button 1 is Exit, 2 is Retry.
+            if (cYNDialog(kDlgCDNotFound) == 1) {
+                gQuitFlag = 1;
+                return;
+            }
+        }
+    }
+}
+
+void CloseDLLs()
+{
+    for (int i = kDataFileCount - 1; i >= 0; --i) {
+        if (DLLInfo[i])
+            xFreeLibrary(DLLInfo[i]);
+        DLLInfo[i] = 0;
+    }
+}
+
+void resLoad(const char* type, int16_t number, HGLOBAL* handle, void** data)
+{
+    sndDoTimeSlice();
+    resLoadNX(type, number, handle, data);
+    sndDoTimeSlice();
+}
+
+int16_t resLoadNX(const char* type, int16_t number, HGLOBAL* handle, void** data)
+{
+    if (data)
+        *data = nullptr;
+    if (!data || !handle || !type)
+        return kResNotFound;
+    for (int pass = 1;; ++pass) {
+        if (searchDataFiles(type, number, handle, data))
+            return kResFound;
+        if (pass == 1)
+            continue;
+        if (pass == 2) {
+            const bool large = number >= kLargeProbeFirst && number <= kLargeProbeLast;
+            if (!gMemoryProbe(large ? kLargeProbeBytes : kProbeBytes)) {
+                smEnd();
+                cContinueDialog(kDlgNoMemory);
+                releaseAndExit();
+            }
+            continue;
+        }
+        // 4011: button 1 is Retry, 2 is Exit. Retry reopens the data files,
+        // so that a CD put back in is read again.
+        if (cYNDialog(kDlgCDUnreadable) == 1) {
+            CloseDLLs();
+            OpenDLLs();
+            continue;
+        }
+        char text[64];
+        std::snprintf(text, sizeof text, "Resource not found %.4s %d.", type, number);
+        ErrorMsg(text);
+        smEnd();
+        releaseAndExit();
+    }
+}
+
+int16_t resUnload(HGLOBAL handle)
+{
+    if (!handle)
+        return kResNullHandle;
+    xUnlockResource(handle);
+    xFreeResource(handle);
+    return 0;
+}
+
+namespace {
+
+struct NumberRange {
+    int16_t first;
+    int16_t last;
+};
+
+constexpr NumberRange kMusicRanges[] = {
+    {11101, 11114}, {12701, 12717}, {16601, 16626}, {19201, 19210},
+    {24301, 24322}, {25201, 25495}, {29001, 29007},
+};
+constexpr NumberRange kSpeechRanges[] = {
+    {10500, 10999}, {12600, 12699}, {16100, 16199}, {18100, 18299}, {20000, 21199},
+    {22000, 22399}, {22500, 22520}, {23100, 23399}, {24100, 24299}, {25501, 25502},
+};
+constexpr int16_t kMusicFrom = 30000;
+
+template <size_t N>
+bool inRanges(const NumberRange (&ranges)[N], int16_t number)
+{
+    for (const NumberRange& range : ranges)
+        if (number >= range.first && number <= range.last)
+            return true;
+    return false;
+}
+
+} // namespace
+
+int16_t FindSoundDLL(int16_t number)
+{
+    int16_t file = kSoundsFile;
+    if (number >= kMusicFrom || inRanges(kMusicRanges, number))
+        file = kMusicFile;
+    if (inRanges(kSpeechRanges, number))
+        file = kSpeechFile;
+    return file;
+}

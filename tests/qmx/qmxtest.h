@@ -1,0 +1,139 @@
+#pragma once
+// Shared ground of the older library's tests: containers built with the
+// writer at test time, a fresh folder per test, and the library's globals
+// (open files, data files, cache, stand-ins) put back between tests.
+#include "resutil.h"
+#include "standin.h"
+#include "windlog.h"
+#include "wqmxres.h"
+#include "wresfile.h"
+
+#include "host/system/paths.h"
+#include "tools/lib/container_writer.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace qmxtest {
+
+inline std::vector<uint8_t> bytesOf(const std::string& text)
+{
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+inline std::vector<uint8_t> buildContainer(const std::vector<tools::ContainerResource>& resources,
+                                           const tools::ContainerOptions& options = {})
+{
+    std::vector<uint8_t> out;
+    std::string error;
+    EXPECT_TRUE(tools::writeContainer(resources, options, out, error)) << error;
+    return out;
+}
+
+inline void put16(std::vector<uint8_t>& bytes, size_t at, uint16_t value)
+{
+    bytes.at(at) = uint8_t(value);
+    bytes.at(at + 1) = uint8_t(value >> 8);
+}
+
+inline uint16_t get16(const std::vector<uint8_t>& bytes, size_t at)
+{
+    return uint16_t(bytes.at(at) | bytes.at(at + 1) << 8);
+}
+
+// A fresh folder; files go in by relative host path and come back as
+// Windows paths.
+class Folder {
+public:
+    Folder()
+    {
+        static int serial = 0;
+        path_ = std::filesystem::temp_directory_path() /
+                ("qmx-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
+        std::filesystem::create_directories(path_);
+    }
+    ~Folder()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+
+    std::string write(const std::string& name, const std::vector<uint8_t>& bytes) const
+    {
+        std::filesystem::create_directories((path_ / name).parent_path());
+        std::ofstream out(path_ / name, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return winPath(name);
+    }
+    void remove(const std::string& name) const { std::filesystem::remove(path_ / name); }
+    const std::filesystem::path& path() const { return path_; }
+    std::string winPath(const std::string& name) const
+    {
+        return host::paths().toWindows((path_ / name).string()).value();
+    }
+
+private:
+    std::filesystem::path path_;
+};
+
+// The data of a resource as the library holds it: the resource's bytes and
+// the zero padding up to a whole alignment unit.
+inline std::vector<uint8_t> padded(const std::vector<uint8_t>& data, size_t unit)
+{
+    std::vector<uint8_t> out = data;
+    out.resize((data.size() + unit - 1) / unit * unit);
+    return out;
+}
+
+inline std::vector<uint8_t> blockBytes(HGLOBAL mem)
+{
+    const auto* p = static_cast<const uint8_t*>(xLockResource(mem));
+    return p ? std::vector<uint8_t>(p, p + xSizeResource(mem)) : std::vector<uint8_t>{};
+}
+
+// The library's state as a fresh program has it, before and after each test.
+class QmxTest : public testing::Test {
+protected:
+    void SetUp() override { reset(); }
+    void TearDown() override { reset(); }
+
+    static void reset()
+    {
+        static bool (*const defaultProbe)(uint32_t) = gMemoryProbe;
+        QMXCloseResource();
+        CloseDLLs();
+        for (int slot = 0; slot < kResFileSlots; ++slot)
+            xFreeLibrary(int16_t(slot + kResHandleBase));
+        standInCalls().clear();
+        resetDialogStandIn();
+        FullCDPath[0] = 0;
+        gQuitFlag = 0;
+        CheckBox = nullptr;
+        DuplicateResource = 0;
+        gMemoryProbe = defaultProbe;
+    }
+
+    // The stand-in calls recorded so far, without the sound pump's.
+    static std::vector<std::string> callsWithoutPump()
+    {
+        std::vector<std::string> calls = standInCalls();
+        calls.erase(std::remove(calls.begin(), calls.end(), "sndDoTimeSlice"), calls.end());
+        return calls;
+    }
+
+    static int countCalls(const std::string& name)
+    {
+        return int(std::count(standInCalls().begin(), standInCalls().end(), name));
+    }
+};
+
+} // namespace qmxtest
