@@ -1,23 +1,34 @@
 #pragma once
-// OMApp: the program's one application object. It decides the drawing mode,
-// keeps the idle tasks and the event links, and turns the frame window's
-// events into overridable operations that fire the installed links.
+// OMApp: the program's one application object. It owns the frame window,
+// decides the drawing mode, runs the message loop with its idle tasks, turns
+// the frame window's messages into overridable operations that fire the
+// installed links, and hands keys and stray mouse messages to the active
+// child window (omapp_frame.cpp).
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/system/instance.h"
 #include "host/system/program.h"
+#include "host/ui/message.h"
+#include "omcolor.h"
 #include "omlink.h"
 #include "omlist.h"
 #include "omrect.h"
+
+class OMMenuBar;
+class OMWindow;
 
 class OMApp {
 public:
     // Mode 0: overlapped window; 1: fixed captioned window over the screen;
     // 2: popup over the screen; 3: popup with a minimise box; 4: full-screen
-    // exclusive DirectDraw (runs as 2 without DirectDraw).
-    OMApp(int mode, const OMRect& rect, int colorDepth);
+    // exclusive DirectDraw (runs as 2 without DirectDraw). A background
+    // colour of palette index -2 keeps the default black. The last argument
+    // is not used.
+    OMApp(int mode, const OMRect& rect, const OMColor& background, int colorDepth, int32_t reserved = 0);
+    OMApp(int mode, const OMRect& rect, int colorDepth) : OMApp(mode, rect, OMColor(), colorDepth) {}
     virtual ~OMApp();
     OMApp(const OMApp&) = delete;
     OMApp& operator=(const OMApp&) = delete;
@@ -61,9 +72,55 @@ public:
     static void setExitLink(const OMLink* link) { OMInstallLink(sExitLink_, link); }
     static OMLink* getExitLink() { return sExitLink_; }
 
+    // The message loop: one message per pass, then the idle tasks while
+    // the program is active; returns after quit.
+    void run();
     // Makes the loop end after its current pass.
     void quit() { running_ = false; }
     bool isRunning() const { return running_; }
+
+    // The program became active or inactive; a modal system interaction
+    // began or ended. Called by the window procedures.
+    void activateApp();
+    void deactivateApp();
+    void suspend();
+    void resume();
+    bool isActive() const { return active_; }
+    bool isSuspended() const { return suspended_; }
+    // The loop blocks for messages (the program is inactive).
+    bool isWaiting() const { return waiting_; }
+
+    // Modes 2 and 4 show no menu; otherwise the bar's menu goes on the frame.
+    void setMenuBar(OMMenuBar* menuBar);
+    // Back to the default menu bar (a new empty one when the default is the
+    // one in use).
+    void resetMenuBar();
+    OMMenuBar* getMenuBar() const { return menuBar_; }
+
+    host::HWND getFrame() const { return frame_; }
+    const OMColor& getBackgroundColor() const { return background_; }
+
+    // Sends a key to a window as the current message's key value: a
+    // key-down becomes a character message carrying the engine code, a
+    // character is mapped by the key table. A new key is remembered by its
+    // scan code until its release reaches the window's key-up.
+    void dispatchKey(OMWindow* window, bool fromKeyDown);
+    // The engine code of a key-down's virtual key (0 when it has none) and
+    // of a character (itself when the table has no entry).
+    static uint32_t engineCodeOfKey(uintptr_t virtualKey);
+    static uint32_t engineCodeOfCharacter(uintptr_t character);
+    // Keys sent and not yet released, by scan code.
+    struct PendingKey {
+        uint32_t code;
+        uint8_t scanCode;
+    };
+    const std::vector<PendingKey>& getPendingKeys() const { return pendingKeys_; }
+
+    // Looks for DirectDraw once; it is never there.
+    static bool loadDirectDraw();
+
+    // The frame window's procedure.
+    static host::LRESULT frameProc(host::HWND hwnd, uint32_t message, host::WPARAM wParam, host::LPARAM lParam);
 
     // Idle tasks, by ascending priority; equal priorities keep the order
     // they were added in. The hooks belong to their makers.
@@ -124,9 +181,22 @@ private:
         kLinkCount
     };
 
+    host::LRESULT handleFrame(uint32_t message, host::WPARAM wParam, host::LPARAM lParam);
+    host::LRESULT frameSystemCommand(host::WPARAM wParam, host::LPARAM lParam);
+    host::LRESULT frameKeyUp(uint32_t message, host::WPARAM wParam, host::LPARAM lParam);
+    host::LRESULT frameSystemCharacter(uint32_t message, host::WPARAM wParam, host::LPARAM lParam);
+    void paintFrame();
+    void displayChanged(host::WPARAM depth, host::LPARAM size);
+    // Normal or minimised state of the frame's system menu.
+    void buildSystemMenu(bool minimized);
+    void setWaiting(bool waiting);
+
     std::string productName_;
     std::string productVersion_;
     bool running_ = false;
+    OMMenuBar* menuBar_ = nullptr;
+    OMMenuBar* defaultMenuBar_ = nullptr;
+    OMColor background_;
     OMRect rect_;
     std::string title_;
     int mode_;
@@ -134,6 +204,13 @@ private:
     int colorDepth_;
     OMList<OMIdleHook> idleHooks_;
     OMLink* links_[kLinkCount] = {};
+    bool active_ = false;
+    bool suspended_ = false;
+    bool waiting_ = true;
+    host::HWND frame_ = nullptr;
+    std::vector<PendingKey> pendingKeys_;
+    // The last non-client button message was a double click.
+    bool nonClientDoubleClick_ = false;
     // Held while the object stands for the frame window of the product's
     // window class, so that a second copy finds it.
     std::unique_ptr<host::InstanceLock> frameLock_;
@@ -150,4 +227,5 @@ private:
     // A restore command, and a display-change resize, in progress.
     inline static bool sRestoreGuard_ = false;
     inline static bool sDisplayChangeGuard_ = false;
+    inline static bool sDirectDrawLoaded_ = false;
 };

@@ -223,7 +223,7 @@ private:
 
 class OMWndCanvas : public OMCanvas {
 public:
-    // Of the screen's depth. It draws once it has its window's surface.
+    // Of the screen's depth; it draws into its window's host surface.
     explicit OMWndCanvas(OMWindow* window);
     ~OMWndCanvas() override;
 
@@ -231,18 +231,27 @@ public:
     // The client area's size.
     int32_t getHeight() override;
     int32_t getWidth() override;
-    // Fills the client area and has the window presented anew.
+    // Fills the client area, then has the window painted anew.
     void clear(const OMColor& color) override;
     int beginDraw() override;
     void endDraw() override;
     int beginBlit(const OMRegion* region, bool destination) override;
     void endBlit() override;
-    // Realises the palette on the window's surface.
+    // A window's canvas realises the palette as the system palette (every
+    // window shows it); a canvas without a window, on its own surface.
     void applyPalette(const host::PaletteEntry* entries) override;
+    // A window's canvas leaves the system palette as it is: its colours stay
+    // until another palette is realised, as on 8-bit hardware.
     void releasePalette() override;
+    // Realises the canvas's own palette.
+    void realizePalette() { applyPalette(getPaletteEntries()); }
 
-    void setCursor(OMCursor* cursor) { cursor_ = cursor; }
+    // A new cursor is stored and installed; null clears it and, on the
+    // active window's canvas, makes the default cursor current.
+    void setCursor(OMCursor* cursor);
     OMCursor* getCursor() const { return cursor_; }
+    // Forgets the cursor without installing anything (the cursor is going).
+    void dropCursor() { cursor_ = nullptr; }
     void setNoCursor(int noCursor) { noCursor_ = noCursor; }
     int getNoCursor() const { return noCursor_; }
     // DirectDraw page flipping: without DirectDraw these do nothing.
@@ -251,11 +260,13 @@ public:
     void flip() {}
 
     OMWindow* getWindow() const { return window_; }
-    // The window's host surface (its client area), given by the window.
+    // The surface drawn into: the window's, or for a canvas without a
+    // window the one given here.
     void setSurface(host::Surface* surface) { surface_ = surface; }
-    host::Surface* getSurface() const { return surface_; }
-    // While the window is minimised nothing is drawn.
+    host::Surface* getSurface() const;
+    // For a canvas without a window: while minimised nothing is drawn.
     void setMinimized(bool minimized) { minimized_ = minimized; }
+    bool isMinimized() const;
 
 private:
     OMWindow* window_;

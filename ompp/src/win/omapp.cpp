@@ -1,6 +1,11 @@
 #include "omapp.h"
 
+#include "host/ui/cursor.h"
+#include "host/ui/display.h"
+#include "host/ui/window.h"
+#include "ommenu.h"
 #include "omdebug.h"
+#include "omutil.h"
 #include "omwinmain.h"
 
 namespace {
@@ -20,7 +25,7 @@ void runIdleHook(OMIdleHook* hook)
 
 } // namespace
 
-OMApp::OMApp(int mode, const OMRect& rect, int colorDepth)
+OMApp::OMApp(int mode, const OMRect& rect, const OMColor& background, int colorDepth, int32_t)
     : rect_(rect), mode_(mode), colorDepth_(colorDepth)
 {
     if (!isInitialized())
@@ -37,27 +42,85 @@ OMApp::OMApp(int mode, const OMRect& rect, int colorDepth)
         sSystemMemoryCanvases_ = true;
         sDirectDrawRequested_ = false;
     }
+    if (background.getIndex() != -2 || sDirectDrawRequested_)
+        background_ = background;
+
+    menuBar_ = defaultMenuBar_ = new OMMenuBar();
+
+    host::WindowClass frameClass;
+    frameClass.style = host::CS_DBLCLKS | host::CS_HREDRAW | host::CS_VREDRAW;
+    frameClass.procedure = &OMApp::frameProc;
+    frameClass.cursor = host::loadSystemCursor(host::IDC_ARROW);
+    frameClass.name = OMGetWindowClassName();
+    host::registerClass(frameClass);
 
     getProductStrings(getInstanceHandle(), productName_, productVersion_);
     title_ = productName_;
     frameLock_ = host::InstanceLock::acquire(OMGetWindowClassName());
 
-    // There is no DirectDraw here: a request falls back to plain drawing.
-    if (sDirectDrawRequested_)
+    // The frame covers the screen in every mode but 0 (and 2 and 4 under
+    // DirectDraw, which is never there).
+    uint32_t style = host::WS_CLIPCHILDREN;
+    OMRect frameRect = getScreenRect(screen_);
+    switch (mode_) {
+    case 0:
+        style |= host::WS_OVERLAPPEDWINDOW;
+        frameRect = rect_;
+        break;
+    case 1:
+        style |= host::WS_CAPTION | host::WS_SYSMENU | host::WS_MINIMIZEBOX;
+        break;
+    case 3:
+        style |= host::WS_POPUP | host::WS_SYSMENU | host::WS_MINIMIZEBOX;
+        break;
+    default:
+        style |= host::WS_POPUP | host::WS_SYSMENU;
+        break;
+    }
+    frame_ = host::createWindow(frameClass.name, title_, style, frameRect.left(), frameRect.top(),
+                                frameRect.width(), frameRect.height(), nullptr);
+
+    if (sDirectDrawRequested_ && (!loadDirectDraw() || !host::directDrawAvailable()))
         mode_ = 2;
     sUsingDirectDraw_ = false;
     sBitmapCanvases_ = sSystemMemoryCanvases_ || !sUsingDirectDraw_;
+
+    buildSystemMenu(false);
+    host::bringWindowToTop(frame_);
+    host::showWindow(frame_, host::SW_SHOW);
+    host::setFocus(frame_);
+    const host::RECT placed = host::getWindowRect(frame_);
+    rect_ = OMRect(placed.left, placed.top, placed.right, placed.bottom);
 }
 
 OMApp::~OMApp()
 {
+    // The menu bar in use goes first; it must not fall back to a new default.
+    OMMenuBar* bar = menuBar_;
+    menuBar_ = nullptr;
+    if (bar != defaultMenuBar_)
+        delete defaultMenuBar_;
+    defaultMenuBar_ = nullptr;
+    delete bar;
     sApp_ = nullptr;
     for (OMLink*& link : links_) {
         delete link;
         link = nullptr;
     }
+    if (frame_) {
+        host::destroyWindow(frame_);
+        frame_ = nullptr;
+    }
+    host::unregisterClass(OMGetWindowClassName());
     idleHooks_.removeAll();
     frameLock_.reset();
+}
+
+bool OMApp::loadDirectDraw()
+{
+    // DDRAW.DLL is looked for once; it is never there.
+    sDirectDrawLoaded_ = true;
+    return host::directDrawAvailable();
 }
 
 void OMApp::useDirectDraw()

@@ -3,7 +3,11 @@
 #include "omcanvs.h"
 
 #include "host/drawing/shapes.h"
+#include "host/ui/display.h"
+#include "host/ui/window.h"
+#include "omcursor.h"
 #include "omutil.h"
+#include "omwindow.h"
 
 OMWndCanvas::OMWndCanvas(OMWindow* window) : OMCanvas(getColorDepth()), window_(window) {}
 
@@ -12,41 +16,65 @@ OMWndCanvas::~OMWndCanvas()
     backBuffers_.removeAll();
 }
 
+host::Surface* OMWndCanvas::getSurface() const
+{
+    if (window_)
+        return host::windowSurface(window_->getHandle());
+    return surface_;
+}
+
+bool OMWndCanvas::isMinimized() const
+{
+    if (window_)
+        return host::isIconic(window_->getHandle());
+    return minimized_;
+}
+
 int32_t OMWndCanvas::getHeight()
 {
-    return surface_ ? surface_->height() : 0;
+    host::Surface* surface = getSurface();
+    return surface ? surface->height() : 0;
 }
 
 int32_t OMWndCanvas::getWidth()
 {
-    return surface_ ? surface_->width() : 0;
+    host::Surface* surface = getSurface();
+    return surface ? surface->width() : 0;
 }
 
 void OMWndCanvas::clear(const OMColor& color)
 {
     OMCanvas::clear(color);
-    if (surface_ && color.getIndex() != -2)
-        surface_->invalidateAll();
+    if (color.getIndex() == -2)
+        return;
+    if (window_) {
+        host::invalidateRect(window_->getHandle(), nullptr, true);
+        host::updateWindow(window_->getHandle());
+    } else if (host::Surface* surface = getSurface()) {
+        surface->invalidateAll();
+    }
 }
 
 int OMWndCanvas::beginDraw()
 {
-    if (!surface_ || surface_->pixels().isEmpty())
+    host::Surface* surface = getSurface();
+    if (!surface || surface->pixels().isEmpty())
         return 0;
-    selectDevice(&surface_->pixels(), minimized_ ? &nothing_ : getClipRegion().handle());
+    selectDevice(&surface->pixels(), isMinimized() ? &nothing_ : getClipRegion().handle());
     return 1;
 }
 
 void OMWndCanvas::endDraw()
 {
     if (getDevice())
-        surface_->invalidateAll();
+        getSurface()->invalidateAll();
     selectDevice(nullptr, nullptr);
 }
 
 int OMWndCanvas::beginBlit(const OMRegion* region, bool destination)
 {
-    if (!surface_ || surface_->pixels().isEmpty())
+    host::Surface* surface = getSurface();
+    if (!surface || surface->pixels().isEmpty())
         return 0;
     asDestination_ = destination;
     const host::Region* clip = nullptr;
@@ -54,26 +82,42 @@ int OMWndCanvas::beginBlit(const OMRegion* region, bool destination)
         blitClip_ = *region->handle();
         clip = &blitClip_;
     }
-    selectDevice(&surface_->pixels(), minimized_ ? &nothing_ : clip);
+    selectDevice(&surface->pixels(), isMinimized() ? &nothing_ : clip);
     return 1;
 }
 
 void OMWndCanvas::endBlit()
 {
     if (getDevice() && asDestination_)
-        surface_->invalidateAll();
+        getSurface()->invalidateAll();
     asDestination_ = false;
     selectDevice(nullptr, nullptr);
 }
 
 void OMWndCanvas::applyPalette(const host::PaletteEntry* entries)
 {
+    if (window_) {
+        host::realizeSystemPalette(entries);
+        return;
+    }
     if (surface_)
         surface_->realizePalette(entries);
 }
 
 void OMWndCanvas::releasePalette()
 {
-    if (surface_)
+    if (!window_ && surface_)
         surface_->unrealizePalette();
+}
+
+void OMWndCanvas::setCursor(OMCursor* cursor)
+{
+    cursor_ = cursor;
+    if (cursor) {
+        cursor->install(this);
+        return;
+    }
+    OMWindow* active = OMWindow::getActiveWindow();
+    if (active && active->getCanvas() == this)
+        OMCursor::setCurrent(nullptr);
 }

@@ -1,0 +1,69 @@
+#pragma once
+// The display back-end: what shows the virtual screen and where input comes
+// from. One is chosen at start from the host settings (display=headless:
+// host/ui/headless; window and fullscreen: the SDL window). Until the window
+// back-end exists the chosen one is the headless back-end with no timeline.
+//
+// The virtual screen is screenFormat() (640 x 480 at 8 bits unless the
+// settings say otherwise). On 8 bits it has one system palette: the static
+// colours at 0-9 and 246-255 and the realised palette at 10-245; changing it
+// recolours everything shown, as 8-bit hardware does.
+//
+// Virtual time (clock=virtual): every way a program waits moves the clock.
+// An empty poll moves it a fixed step (1 ms), a blocking wait moves it to the
+// next due input (or a step of 100 ms when none is due), a busy wait on the
+// clock moves it 1 ms per 1000 reads that saw no change, and Clock::wait
+// (sounds) moves it by the time waited. Runs are deterministic and a time
+// limit ends them (host/ui/headless/headless_display.h).
+#include <cstdint>
+#include <memory>
+
+#include "host/drawing/color.h"
+#include "host/drawing/pixels.h"
+
+namespace host {
+
+class Display {
+public:
+    virtual ~Display() = default;
+
+    // One pass of the program's loop begins (a message poll or a wake-up of
+    // a blocking wait): show the screen, never waiting for the display, and
+    // deliver the input that is due through host/ui/input.h.
+    virtual void beginPass() = 0;
+    // The pass found no message. block: the program waits until one comes
+    // (sleep until input may be there, or move virtual time to it);
+    // otherwise it polls again at once (a real back-end may yield briefly).
+    virtual void waitForInput(bool block) = 0;
+    // The cursor's shape or visibility changed (host/ui/cursor.h).
+    virtual void cursorChanged() {}
+    // The last top-level window is about to go: the program is ending.
+    virtual void programEnding() {}
+};
+
+// The chosen back-end, made from the settings on first use.
+Display& display();
+// Replaces it (start-up and tests); null goes back to the settings' choice
+// on next use. Returns the previous one.
+std::unique_ptr<Display> useDisplay(std::unique_ptr<Display> d);
+
+// Composes the visible windows into a buffer of the screen's size and
+// depth, with the system palette as colour table on 8 bits: black desktop,
+// top-level windows bottom to top, each followed by its children; borders
+// and captions in light grey. Minimised windows are not shown.
+PixelBuffer composeScreen();
+
+// The system palette (256 entries; on screens deeper than 8 bits the static
+// colours and black).
+void getSystemPalette(PaletteEntry* out);
+// Foreground realisation of a logical palette: its entries 10 to 245 become
+// the system palette's, one to one, and every window surface takes them.
+// Returns whether anything changed.
+bool realizeSystemPalette(const PaletteEntry* entries);
+// Back to the static colours with black at 10 to 245.
+void resetSystemPalette();
+
+// DirectDraw (DDRAW.DLL) is not there: the programs' plain drawing runs.
+inline bool directDrawAvailable() { return false; }
+
+} // namespace host

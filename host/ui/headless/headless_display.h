@@ -1,0 +1,79 @@
+#pragma once
+// The headless display back-end: nothing is shown; input comes from a
+// timeline (host/ui/headless/timeline.h) and the screen is written as PNG at
+// each capture step and when the program ends (its last top-level window
+// goes, or the process exits with windows still up) as "exit.png". The
+// program counts as in front and not minimised until the timeline says
+// otherwise. Under the virtual clock its waits move time as
+// host/ui/virtual_time.h says.
+//
+// Host settings it reads:
+//   timeline     host path of the timeline file (default: none, no input)
+//   capture-dir  host folder the PNG captures go to (default: none, no
+//                captures)
+//   time-limit   clock milliseconds after which the run ends: the screen is
+//                captured as exit.png, "time-limit" is logged and the
+//                process exits with code 124 (default 600000; 0: no limit)
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/ui/display.h"
+#include "host/ui/headless/timeline.h"
+
+namespace host {
+
+inline constexpr uint32_t kDefaultTimeLimitMs = 600000;
+inline constexpr int kTimeLimitExitCode = 124;
+
+struct HeadlessOptions {
+    std::vector<TimelineStep> steps;
+    std::string captureDir;
+    // 0: no limit.
+    uint32_t timeLimitMs = kDefaultTimeLimitMs;
+};
+
+class HeadlessDisplay : public Display {
+public:
+    explicit HeadlessDisplay(HeadlessOptions options = {});
+    ~HeadlessDisplay() override;
+
+    void beginPass() override;
+    void waitForInput(bool block) override;
+    void programEnding() override;
+
+    // Writes the composed screen to capture-dir/NAME.png (a safe form of
+    // the name) and logs it; returns the path, empty without a folder or
+    // when it cannot be written.
+    std::string capture(std::string_view name);
+    // Steps not yet run.
+    std::size_t pendingSteps() const { return options_.steps.size() - next_; }
+    uint64_t passes() const { return passes_; }
+
+    // The exit capture, once, when the process ends with windows up.
+    void captureAtExit();
+
+private:
+    bool isDue(const TimelineStep& step) const;
+    // The clock time the next step is due at, when it is due by time.
+    std::optional<uint32_t> nextDueTime() const;
+    void runDueSteps();
+    void checkTimeLimit();
+
+    HeadlessOptions options_;
+    std::size_t next_ = 0;
+    uint64_t passes_ = 0;
+    uint32_t lastStepTime_ = 0;
+    int captures_ = 0;
+    bool exitCaptured_ = false;
+    bool running_ = false;
+};
+
+// The back-end the settings choose. A timeline that cannot be read ends the
+// process with a message and exit code 2.
+std::unique_ptr<Display> makeDisplayFromSettings();
+
+} // namespace host

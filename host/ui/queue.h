@@ -1,0 +1,72 @@
+#pragma once
+// The program's message queue. Two lines wait in it: posted messages, taken
+// first, and input from the display back-end (mouse and keys, in the order
+// they happened). Each retrieval is one pass of the program's loop: the
+// display presents the screen and delivers the input that is due, then a
+// message is taken. When nothing waits the queue answers WM_PAINT for a
+// window that needs painting; when there is nothing at all, a poll lets the
+// back-end move virtual time on a step and a blocking wait lets it move to
+// the next due input (see host/ui/display.h).
+//
+// The key state of a message (getKeyState) is the state as of the last
+// input message taken from the queue, as the system keeps it.
+#include <cstdint>
+
+#include "host/ui/message.h"
+
+namespace host {
+
+// Queues a message for a window (or for the program when hwnd is null).
+// False for a handle that is not a window.
+bool postMessage(HWND hwnd, uint32_t message, WPARAM wParam, LPARAM lParam);
+void postQuitMessage(int exitCode);
+
+// Takes (PM_REMOVE) or looks at (PM_NOREMOVE) the first message for the
+// window (any window when null) within [first, last] (all when both are 0).
+// False when there is none; the back-end's poll wait runs then.
+bool peekMessage(MSG& msg, HWND hwnd, uint32_t first, uint32_t last, uint32_t remove);
+// Waits until a message comes and takes it; false for WM_QUIT.
+bool getMessage(MSG& msg, HWND hwnd, uint32_t first, uint32_t last);
+// Waits until a message is in the queue, without taking it.
+void waitMessage();
+
+// Posts the character message a key-down makes, next in line, with the
+// key-down's long parameter. True when it made one.
+bool translateMessage(const MSG& msg);
+// Calls the procedure of the message's window; 0 without a window.
+LRESULT dispatchMessage(const MSG& msg);
+
+// Time and screen position of the last message taken.
+uint32_t getMessageTime();
+POINT getMessagePos();
+
+// The state of a key as of the last input message taken: negative while it
+// is down (bit 15 set), bit 0 toggled on each press.
+int16_t getKeyState(int virtualKey);
+
+// Drops every queued message within [first, last] without a pass of the
+// loop (no input is delivered and no time moves).
+void removeMessages(uint32_t first, uint32_t last);
+
+// Counts retrievals: one per peekMessage or getMessage call and one per
+// wake-up of a blocking wait.
+uint64_t loopPasses();
+
+// Input messages are added by host/ui/input.h. Empties the queue (tests).
+void clearQueue();
+
+// --- For the input layer and the window tree.
+
+// Queues an input message in the order it happened.
+void queueInput(const MSG& msg);
+// Posts a message ahead of all other posted messages.
+void postMessageFirst(const MSG& msg);
+// Takes the key and button state of an input message into the key state
+// (as the message is being taken).
+void noteInputKeys(const MSG& msg);
+// Drops every queued message of a window.
+void dropMessagesFor(HWND hwnd);
+// Whether anything is queued (posted or input) for any window.
+bool hasQueuedMessages();
+
+} // namespace host
