@@ -1,0 +1,93 @@
+#include "host/audio/null/nullwavedevice.h"
+
+#include "host/system/clock.h"
+
+namespace host {
+
+bool NullWaveOutDevice::open(uint32_t rate)
+{
+    close();
+    if (rate < kMinRate || rate > kMaxRate)
+        return false;
+    open_ = true;
+    paused_ = false;
+    rate_ = rate;
+    last_ = clock().milliseconds();
+    credit_ = 0;
+    return true;
+}
+
+void NullWaveOutDevice::close()
+{
+    reset();
+    open_ = false;
+    paused_ = false;
+    rate_ = 0;
+}
+
+void NullWaveOutDevice::write(WaveHeader& header)
+{
+    header.played = 0;
+    if (!open_) {
+        header.flags.store((header.flags.load() & ~WaveHeader::kInQueue) | WaveHeader::kDone);
+        return;
+    }
+    // Counts what played before this buffer came, so that a buffer written
+    // to an idle device starts now.
+    update();
+    header.flags.store((header.flags.load() & ~WaveHeader::kDone) | WaveHeader::kInQueue);
+    queue_.push_back(&header);
+}
+
+void NullWaveOutDevice::reset()
+{
+    for (WaveHeader* header : queue_)
+        header->flags.store((header->flags.load() & ~WaveHeader::kInQueue) | WaveHeader::kDone);
+    queue_.clear();
+    credit_ = 0;
+}
+
+void NullWaveOutDevice::pause()
+{
+    update();
+    paused_ = true;
+}
+
+void NullWaveOutDevice::restart()
+{
+    if (!paused_)
+        return;
+    paused_ = false;
+    last_ = clock().milliseconds();
+}
+
+void NullWaveOutDevice::update()
+{
+    if (!open_ || paused_)
+        return;
+    const uint32_t now = clock().milliseconds();
+    const uint32_t elapsed = now - last_;
+    last_ = now;
+    if (queue_.empty()) {
+        credit_ = 0;
+        return;
+    }
+    credit_ += static_cast<uint64_t>(elapsed) * rate_;
+    while (!queue_.empty()) {
+        WaveHeader* header = queue_.front();
+        const uint64_t rest = static_cast<uint64_t>(header->length - header->played) * 1000;
+        if (credit_ < rest) {
+            header->played += static_cast<uint32_t>(credit_ / 1000);
+            credit_ %= 1000;
+            return;
+        }
+        credit_ -= rest;
+        header->played = header->length;
+        header->flags.store((header->flags.load() & ~WaveHeader::kInQueue) | WaveHeader::kDone);
+        queue_.pop_front();
+    }
+    // The device ran dry: time without buffers plays nothing.
+    credit_ = 0;
+}
+
+} // namespace host

@@ -1,0 +1,40 @@
+#pragma once
+// The null wave device: plays nothing, and marks buffers done at the sample
+// rate as the host clock moves (on the virtual clock, as the program waits).
+#include <deque>
+
+#include "host/audio/wavedevice.h"
+
+namespace host {
+
+class NullWaveOutDevice : public WaveOutDevice {
+public:
+    const char* name() const override { return "null"; }
+    // A device that plays nowhere still counts as one.
+    int deviceCount() override { return 1; }
+
+    bool open(uint32_t rate) override;
+    void close() override;
+    bool isOpen() const override { return open_; }
+    uint32_t rate() const override { return rate_; }
+
+    void write(WaveHeader& header) override;
+    void reset() override;
+    void pause() override;
+    void restart() override;
+    bool isPaused() const override { return paused_; }
+
+    void update() override;
+
+private:
+    std::deque<WaveHeader*> queue_;
+    bool open_ = false;
+    bool paused_ = false;
+    uint32_t rate_ = 0;
+    // Host clock time up to which playing has been counted.
+    uint32_t last_ = 0;
+    // Playing time not yet turned into whole bytes, in byte-milliseconds.
+    uint64_t credit_ = 0;
+};
+
+} // namespace host

@@ -1,0 +1,228 @@
+#include "host/audio/sdl/sdlwavedevice.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+
+namespace host {
+
+namespace {
+
+// Frames of the physical device buffer: about 10 ms, so that a done flag is
+// set close to the moment its buffer is heard.
+constexpr int kDeviceFrames = 512;
+// Bytes of a program buffer handed to the stream at a time.
+constexpr uint32_t kPiece = 64;
+
+void markDone(WaveHeader& header)
+{
+    header.flags.store((header.flags.load() & ~WaveHeader::kInQueue) | WaveHeader::kDone);
+}
+
+} // namespace
+
+struct SdlWaveOutDevice::State {
+    SDL_AudioDeviceID device = 0;
+    SDL_AudioSpec spec{};
+    // The rest is shared with the audio thread, under the device lock.
+    SDL_AudioStream* stream = nullptr;
+    std::deque<WaveHeader*> queue;
+    bool open = false;
+    bool paused = false;
+    bool flushed = true;
+    uint32_t rate = 0;
+
+    static void SDLCALL callback(void* user, Uint8* out, int length)
+    {
+        static_cast<State*>(user)->render(out, length);
+    }
+
+    void render(Uint8* out, int length)
+    {
+        int got = 0;
+        while (open && !paused && stream && got < length) {
+            const int n = SDL_AudioStreamGet(stream, out + got, length - got);
+            if (n < 0)
+                break;
+            got += n;
+            if (got >= length)
+                break;
+            if (queue.empty()) {
+                // Out of buffers: let the resampler give up what it holds.
+                if (flushed)
+                    break;
+                SDL_AudioStreamFlush(stream);
+                flushed = true;
+                continue;
+            }
+            WaveHeader& header = *queue.front();
+            const uint32_t piece = std::min(header.length - header.played, kPiece);
+            if (piece > 0 && SDL_AudioStreamPut(stream, header.data + header.played, static_cast<int>(piece)) == 0)
+                flushed = false;
+            header.played += piece;
+            if (header.played >= header.length) {
+                queue.pop_front();
+                markDone(header);
+            }
+        }
+        if (got < length)
+            std::memset(out + got, spec.silence, static_cast<size_t>(length - got));
+    }
+
+    void dropQueue()
+    {
+        for (WaveHeader* header : queue)
+            markDone(*header);
+        queue.clear();
+        if (stream)
+            SDL_AudioStreamClear(stream);
+        flushed = true;
+    }
+};
+
+std::unique_ptr<SdlWaveOutDevice> SdlWaveOutDevice::create(std::string& error)
+{
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    auto state = std::make_unique<State>();
+    SDL_AudioSpec want{};
+    want.freq = 22050;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = kDeviceFrames;
+    want.callback = &State::callback;
+    want.userdata = state.get();
+    state->device = SDL_OpenAudioDevice(nullptr, 0, &want, &state->spec,
+                                        SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+    if (state->device == 0) {
+        error = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    return std::unique_ptr<SdlWaveOutDevice>(new SdlWaveOutDevice(std::move(state)));
+}
+
+SdlWaveOutDevice::SdlWaveOutDevice(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+SdlWaveOutDevice::~SdlWaveOutDevice()
+{
+    close();
+    SDL_CloseAudioDevice(state_->device);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+int SdlWaveOutDevice::deviceCount()
+{
+    // Some drivers cannot list their devices; the open one counts.
+    return std::max(1, SDL_GetNumAudioDevices(0));
+}
+
+bool SdlWaveOutDevice::open(uint32_t rate)
+{
+    close();
+    if (rate < kMinRate || rate > kMaxRate)
+        return false;
+    SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_U8, 1, static_cast<int>(rate), state_->spec.format,
+                                                 state_->spec.channels, state_->spec.freq);
+    if (!stream)
+        return false;
+    {
+        Lock guard(*this);
+        state_->stream = stream;
+        state_->rate = rate;
+        state_->open = true;
+        state_->paused = false;
+        state_->flushed = true;
+    }
+    SDL_PauseAudioDevice(state_->device, 0);
+    return true;
+}
+
+void SdlWaveOutDevice::close()
+{
+    SDL_AudioStream* stream = nullptr;
+    {
+        Lock guard(*this);
+        state_->dropQueue();
+        stream = state_->stream;
+        state_->stream = nullptr;
+        state_->open = false;
+        state_->paused = false;
+        state_->rate = 0;
+    }
+    // Logically closed: the physical device stays open and stops asking.
+    SDL_PauseAudioDevice(state_->device, 1);
+    if (stream)
+        SDL_FreeAudioStream(stream);
+}
+
+bool SdlWaveOutDevice::isOpen() const
+{
+    return state_->open;
+}
+
+uint32_t SdlWaveOutDevice::rate() const
+{
+    return state_->rate;
+}
+
+void SdlWaveOutDevice::write(WaveHeader& header)
+{
+    Lock guard(*this);
+    header.played = 0;
+    if (!state_->open) {
+        markDone(header);
+        return;
+    }
+    header.flags.store((header.flags.load() & ~WaveHeader::kDone) | WaveHeader::kInQueue);
+    state_->queue.push_back(&header);
+}
+
+void SdlWaveOutDevice::reset()
+{
+    Lock guard(*this);
+    state_->dropQueue();
+}
+
+void SdlWaveOutDevice::pause()
+{
+    Lock guard(*this);
+    state_->paused = true;
+}
+
+void SdlWaveOutDevice::restart()
+{
+    Lock guard(*this);
+    state_->paused = false;
+}
+
+bool SdlWaveOutDevice::isPaused() const
+{
+    return state_->paused;
+}
+
+void SdlWaveOutDevice::lock()
+{
+    SDL_LockAudioDevice(state_->device);
+}
+
+void SdlWaveOutDevice::unlock()
+{
+    SDL_UnlockAudioDevice(state_->device);
+}
+
+int SdlWaveOutDevice::physicalRate() const
+{
+    return state_->spec.freq;
+}
+
+int SdlWaveOutDevice::physicalBufferFrames() const
+{
+    return state_->spec.samples;
+}
+
+} // namespace host

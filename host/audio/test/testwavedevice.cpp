@@ -1,0 +1,104 @@
+#include "host/audio/test/testwavedevice.h"
+
+namespace host {
+
+namespace {
+
+void markDone(WaveHeader& header)
+{
+    header.flags.store((header.flags.load() & ~WaveHeader::kInQueue) | WaveHeader::kDone);
+}
+
+} // namespace
+
+bool TestWaveOutDevice::open(uint32_t rate)
+{
+    if (open_) {
+        reset();
+        open_ = false;
+    }
+    paused_ = false;
+    if (deviceCount_ <= 0 || refused_.count(rate) || rate < kMinRate || rate > kMaxRate) {
+        operations_.push_back("open " + std::to_string(rate) + " refused");
+        rate_ = 0;
+        return false;
+    }
+    operations_.push_back("open " + std::to_string(rate));
+    open_ = true;
+    rate_ = rate;
+    return true;
+}
+
+void TestWaveOutDevice::close()
+{
+    for (WaveHeader* header : queue_)
+        markDone(*header);
+    queue_.clear();
+    operations_.push_back("close");
+    open_ = false;
+    paused_ = false;
+    rate_ = 0;
+}
+
+void TestWaveOutDevice::write(WaveHeader& header)
+{
+    header.played = 0;
+    writes_.push_back({&header, std::vector<uint8_t>(header.data, header.data + header.length)});
+    if (!open_) {
+        markDone(header);
+        return;
+    }
+    header.flags.store((header.flags.load() & ~WaveHeader::kDone) | WaveHeader::kInQueue);
+    queue_.push_back(&header);
+}
+
+void TestWaveOutDevice::reset()
+{
+    operations_.push_back("reset");
+    for (WaveHeader* header : queue_)
+        markDone(*header);
+    queue_.clear();
+}
+
+void TestWaveOutDevice::pause()
+{
+    operations_.push_back("pause");
+    paused_ = true;
+}
+
+void TestWaveOutDevice::restart()
+{
+    operations_.push_back("restart");
+    paused_ = false;
+}
+
+size_t TestWaveOutDevice::complete(size_t n)
+{
+    size_t done = 0;
+    while (open_ && !paused_ && done < n && !queue_.empty()) {
+        WaveHeader* header = queue_.front();
+        queue_.pop_front();
+        played_.insert(played_.end(), header->data, header->data + header->length);
+        header->played = header->length;
+        markDone(*header);
+        ++done;
+    }
+    return done;
+}
+
+std::vector<uint8_t> TestWaveOutDevice::queuedBytes(size_t i) const
+{
+    if (i >= queue_.size())
+        return {};
+    const WaveHeader* header = queue_[i];
+    return std::vector<uint8_t>(header->data, header->data + header->length);
+}
+
+void TestWaveOutDevice::clearRecords()
+{
+    writes_.clear();
+    played_.clear();
+    operations_.clear();
+}
+
+} // namespace host
