@@ -35,7 +35,8 @@ std::vector<uint8_t> packed(uint32_t unpackedSize, uint8_t first, const std::vec
                                   uint8_t(unpackedSize), uint8_t(unpackedSize >> 8),
                                   uint8_t(unpackedSize >> 16), uint8_t(unpackedSize >> 24),
                                   0, 0, 0, 0, 0, 0, 0, 0, first};
-    bytes.insert(bytes.end(), tokens.begin(), tokens.end());
+    bytes.resize(17 + tokens.size());
+    std::copy(tokens.begin(), tokens.end(), bytes.begin() + 17);
     return bytes;
 }
 

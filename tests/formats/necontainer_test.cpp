@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -232,11 +233,11 @@ TEST(NEContainerTest, ATypeWhoseRecordsPassTheTableEndsTheWalk) {
 
 TEST(NEContainerTest, NameTableEntriesAreCheckedAgainstTheirData) {
     auto entry = [](uint16_t length, uint16_t type, uint16_t id, const std::string& name) {
-        std::vector<uint8_t> b(6);
+        std::vector<uint8_t> b(6 + name.size());
         put16(b, 0, length);
         put16(b, 2, type);
         put16(b, 4, id);
-        b.insert(b.end(), name.begin(), name.end());
+        std::copy(name.begin(), name.end(), b.begin() + 6);
         return b;
     };
     auto join = [](std::vector<std::vector<uint8_t>> parts) {
