@@ -1,0 +1,77 @@
+# libFuzzer targets over every reader of outside data. The code under test is
+# compiled into each target so that it carries the fuzzer's instrumentation.
+if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  message(FATAL_ERROR "QV_FUZZ needs clang (-DCMAKE_CXX_COMPILER=clang++)")
+endif()
+
+set(QV_FUZZ_COMPILE -fsanitize=fuzzer-no-link,address,undefined)
+set(QV_FUZZ_LINK -fsanitize=fuzzer,address,undefined)
+add_custom_target(fuzzers)
+set(QV_FUZZ_LIST ${CMAKE_BINARY_DIR}/fuzzers.txt)
+file(WRITE ${QV_FUZZ_LIST} "")
+
+# qv_fuzzer(NAME SOURCES ... [LIBS ...] [INCLUDES ...])
+function(qv_fuzzer name)
+  cmake_parse_arguments(FZ "" "" "SOURCES;LIBS;INCLUDES" ${ARGN})
+  add_executable(${name} ${FZ_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  target_include_directories(${name} PRIVATE ${FZ_INCLUDES})
+  target_link_libraries(${name} PRIVATE ${FZ_LIBS})
+  target_compile_options(${name} PRIVATE ${QV_FUZZ_COMPILE})
+  target_link_options(${name} PRIVATE ${QV_FUZZ_LINK})
+  add_dependencies(fuzzers ${name})
+  file(APPEND ${QV_FUZZ_LIST} "${name}\n")
+endfunction()
+
+# The engine and the shared formats, instrumented once for the targets that
+# drive them.
+file(GLOB qv_fuzz_engine_sources CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/ompp/src/win/*.cpp ${CMAKE_SOURCE_DIR}/formats/*.cpp)
+add_library(qv_fuzz_engine OBJECT ${qv_fuzz_engine_sources})
+target_include_directories(qv_fuzz_engine PUBLIC ${CMAKE_SOURCE_DIR}/ompp/include)
+target_link_libraries(qv_fuzz_engine PUBLIC qvhost)
+target_compile_options(qv_fuzz_engine PRIVATE ${QV_FUZZ_COMPILE})
+
+# NC1 unpacking, and the packer's round trip.
+qv_fuzzer(nc1_fuzz SOURCES
+  ${CMAKE_CURRENT_SOURCE_DIR}/formats/fuzz/nc1_fuzz.cpp
+  ${CMAKE_SOURCE_DIR}/formats/nc1.cpp
+  ${CMAKE_SOURCE_DIR}/tools/lib/nc1_packer.cpp)
+
+# Resource containers: the shared parse, the engine's lookup rules and the
+# container streams.
+qv_fuzzer(container_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ompp/fuzz/container_fuzz.cpp
+  LIBS qv_fuzz_engine)
+
+# Bitmap fonts and bitmaps, measured, masked and drawn on canvases.
+qv_fuzzer(fontbmp_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ompp/fuzz/fontbmp_fuzz.cpp
+  LIBS qv_fuzz_engine)
+
+# Wave and "snd " headers.
+qv_fuzzer(wave_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ompp/fuzz/wave_fuzz.cpp
+  ${CMAKE_SOURCE_DIR}/ompp/src/win/omwavefmt.cpp
+  INCLUDES ${CMAKE_SOURCE_DIR}/ompp/include)
+
+# Packed bitmap blocks viewed as pixels and drawn.
+qv_fuzzer(dib_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/host/fuzz/dib_fuzz.cpp
+  ${CMAKE_SOURCE_DIR}/host/drawing/pixels.cpp
+  ${CMAKE_SOURCE_DIR}/host/drawing/color.cpp
+  ${CMAKE_SOURCE_DIR}/host/drawing/blit.cpp
+  ${CMAKE_SOURCE_DIR}/host/drawing/region.cpp
+  LIBS PkgConfig::PIXMAN)
+
+# CURSOR resources and input timelines.
+qv_fuzzer(cursor_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/host/fuzz/cursor_fuzz.cpp
+  ${CMAKE_SOURCE_DIR}/host/ui/cursor.cpp
+  ${CMAKE_SOURCE_DIR}/host/ui/headless/timeline.cpp
+  LIBS qvhost)
+
+# The older library's container reader over arbitrary files.
+qv_fuzzer(wresfile_fuzz SOURCES
+  ${CMAKE_CURRENT_SOURCE_DIR}/qmx/fuzz/wresfile_fuzz.cpp
+  ${CMAKE_SOURCE_DIR}/QMX/SRC/WIN/wresfile.cpp
+  ${CMAKE_SOURCE_DIR}/QMX/SRC/STANDIN/wsndfile_standin.cpp
+  ${CMAKE_SOURCE_DIR}/QMX/SRC/STANDIN/standin.cpp
+  ${CMAKE_SOURCE_DIR}/formats/necontainer.cpp
+  INCLUDES ${CMAKE_SOURCE_DIR}/QMX/INCLUDE
+  LIBS qvhost)
