@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "host/system/eventlog.h"
+#include "host/ui/queue.h"
 #include "host/ui/window_tree.h"
 
 namespace host {
@@ -97,6 +99,28 @@ void fillSystemMenu(Menu* m)
     m->items.push_back(makeItem(MF_STRING, SC_MAXIMIZE, "Ma&ximize"));
     m->items.push_back(makeItem(MF_SEPARATOR, 0, ""));
     m->items.push_back(makeItem(MF_STRING, SC_CLOSE, "&Close\tAlt+F4"));
+}
+
+// Opens a menu of the active window and chooses an item of it.
+bool chooseCommand(bool system, uint32_t command)
+{
+    const char* what = system ? "system menu" : "menu";
+    const std::string detail = std::string(what) + " command " + std::to_string(command);
+    HWND window = getActiveWindow();
+    HMENU menu = window ? (system ? getSystemMenu(window, false) : getMenu(window)) : nullptr;
+    if (!menu) {
+        logEvent("menu", detail + " not chosen: no " + (window ? what : "active window"));
+        return false;
+    }
+    sendMessage(window, WM_INITMENU, WPARAM(reinterpret_cast<uintptr_t>(menu)), 0);
+    // The opening may have closed the window or changed its menu.
+    menu = isWindow(window) ? (system ? getSystemMenu(window, false) : getMenu(window)) : nullptr;
+    const uint32_t state = menu ? getMenuState(menu, command, MF_BYCOMMAND) : 0xFFFFFFFFu;
+    if (state == 0xFFFFFFFFu || (state & (MF_GRAYED | MF_DISABLED))) {
+        logEvent("menu", detail + (state == 0xFFFFFFFFu ? " not chosen: no such item" : " not chosen: disabled"));
+        return false;
+    }
+    return postMessage(window, system ? WM_SYSCOMMAND : WM_COMMAND, WPARAM(command & 0xFFFF), 0);
 }
 
 } // namespace
@@ -264,6 +288,16 @@ HMENU getSystemMenu(HWND hwnd, bool revert)
         fillSystemMenu(hwnd->systemMenu);
     }
     return hwnd->systemMenu;
+}
+
+bool inputMenuCommand(uint32_t command)
+{
+    return chooseCommand(false, command);
+}
+
+bool inputSystemMenuCommand(uint32_t command)
+{
+    return chooseCommand(true, command);
 }
 
 } // namespace host

@@ -64,4 +64,14 @@ HMENU getSystemMenu(HWND hwnd, bool revert);
 // Nothing is drawn; kept for the programs' calls.
 inline bool drawMenuBar(HWND) { return true; }
 
+// The user opens the menu bar of the program's active window and chooses
+// the item with that command number: WM_INITMENU (the menu bar) is sent at
+// once; then, when an enabled item of the menu bar or of its submenus has
+// the number (after the opening, which may change the items), WM_COMMAND
+// with it is posted. False, and logged, when nothing was chosen: no active
+// window, no menu bar, no such item, or a disabled one.
+bool inputMenuCommand(uint32_t command);
+// The same with the active window's system menu and WM_SYSCOMMAND.
+bool inputSystemMenuCommand(uint32_t command);
+
 } // namespace host

@@ -32,6 +32,8 @@ constexpr Action kActions[] = {
     {"close", TimelineStep::Action::Close},
     {"shutdown", TimelineStep::Action::Shutdown},
     {"capture", TimelineStep::Action::Capture},
+    {"menu", TimelineStep::Action::Menu},
+    {"sysmenu", TimelineStep::Action::SystemMenu},
 };
 
 std::string lower(std::string_view s)
@@ -241,6 +243,19 @@ bool parseLine(std::string_view line, TimelineStep& step, std::string& reason)
             return false;
         }
         return true;
+    case A::Menu:
+    case A::SystemMenu: {
+        const std::string_view word = args == 1 ? std::string_view(words[3]) : std::string_view();
+        const bool hex = word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X');
+        const std::string_view digits = hex ? word.substr(2) : word;
+        const char* end = digits.data() + digits.size();
+        const auto [ptr, ec] = std::from_chars(digits.data(), end, step.command, hex ? 16 : 10);
+        if (digits.empty() || ec != std::errc() || ptr != end) {
+            reason = words[2] + " needs a command number";
+            return false;
+        }
+        return true;
+    }
     case A::Capture:
         if (args > 1) {
             reason = "expected [NAME]";
@@ -369,6 +384,12 @@ void runTimelineInput(const TimelineStep& step)
         break;
     case A::Shutdown:
         logEvent("shutdown-query", inputShutdownQuery() ? "allowed" : "refused");
+        break;
+    case A::Menu:
+        inputMenuCommand(step.command);
+        break;
+    case A::SystemMenu:
+        inputSystemMenuCommand(step.command);
         break;
     case A::Capture:
         break;

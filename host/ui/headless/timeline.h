@@ -26,6 +26,10 @@
 //         close                       the user closes the window
 //         shutdown                    the system asks to shut down
 //         capture [NAME]              the screen to NAME.png in capture-dir
+//         menu N                      the user chooses the menu bar's item
+//                                     with command number N (decimal, or
+//                                     hexadecimal after "0x")
+//         sysmenu N                   the same in the system menu
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -33,6 +37,7 @@
 #include <vector>
 
 #include "host/ui/input.h"
+#include "host/ui/menu.h"
 
 namespace host {
 
@@ -40,7 +45,7 @@ struct TimelineStep {
     enum class When { At, After, Pass };
     enum class Action {
         Move, Press, Release, Click, DoubleClick, Key, KeyDown, KeyUp, Text,
-        Activate, Deactivate, Minimize, Close, Shutdown, Capture,
+        Activate, Deactivate, Minimize, Close, Shutdown, Capture, Menu, SystemMenu,
     };
 
     When when = When::At;
@@ -53,6 +58,8 @@ struct TimelineStep {
     // Modifiers first, the key last.
     std::vector<int> keys;
     int repeat = 1;
+    // The menu item's command number.
+    uint32_t command = 0;
     // Text in code page 1252, or the capture's name.
     std::string text;
     // The line as written, for the event log.

@@ -1,7 +1,0 @@
-// Stand-in for the screen buffer's release.
-#include "standin.h"
-
-void TermVScreen()
-{
-    standInCall("TermVScreen");
-}
