@@ -3,7 +3,9 @@
 #include "host/drawing/blit.h"
 #include "host/drawing/shapes.h"
 #include "host/system/screen.h"
+#include "host/system/settings.h"
 #include "host/ui/headless/headless_display.h"
+#include "host/ui/sdl/sdl_display.h"
 #include "host/ui/window_tree.h"
 
 namespace host {
@@ -55,7 +57,8 @@ void composeWindow(PixelBuffer& screen, const Window* w, const Region& within)
 Display& display()
 {
     if (!chosen())
-        chosen() = makeDisplayFromSettings();
+        chosen() = settings().display() == DisplayKind::Headless ? makeDisplayFromSettings()
+                                                                 : makeSdlDisplayFromSettings();
     return *chosen();
 }
 

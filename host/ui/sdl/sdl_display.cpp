@@ -1,0 +1,338 @@
+#include "host/ui/sdl/sdl_display.h"
+
+#include <errno.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "host/system/eventlog.h"
+#include "host/system/screen.h"
+#include "host/ui/sdl/sdl_state.h"
+#include "host/ui/virtual_time.h"
+#include "host/ui/window.h"
+
+namespace host {
+
+namespace {
+
+// An empty poll waits this long for native input: the loop still turns a
+// thousand times a second, but an idle program does not keep a core busy.
+constexpr int kPollWaitMs = 1;
+// A blocking wait looks up at least this often.
+constexpr int kBlockWaitMs = 100;
+// Room left on the desktop for the window's frame when choosing its size.
+constexpr int kFrameRoom = 64;
+
+bool isTrue(const std::string& value)
+{
+    return value == "1" || value == "yes" || value == "true" || value == "on";
+}
+
+// What the program's top-level windows ask of the native window.
+struct ProgramWindows {
+    // The native window's title: the bottom-most visible window's with one
+    // (the program's main window, under its dialogs).
+    std::string title;
+    bool anyVisible = false;
+    bool allMinimized = true;
+    bool fillsScreen = false;
+};
+
+ProgramWindows programWindows()
+{
+    ProgramWindows p;
+    const ScreenFormat f = screenFormat();
+    for (HWND w = getTopWindow(nullptr); w; w = getNextWindow(w)) {
+        if (!isWindowVisible(w))
+            continue;
+        p.anyVisible = true;
+        std::string text = getWindowText(w);
+        if (!text.empty())
+            p.title = std::move(text);
+        if (isIconic(w))
+            continue;
+        p.allMinimized = false;
+        const RECT r = getWindowRect(w);
+        if (r.left <= 0 && r.top <= 0 && r.right >= f.width && r.bottom >= f.height)
+            p.fillsScreen = true;
+    }
+    return p;
+}
+
+} // namespace
+
+bool SdlDisplay::State::programIsMinimized()
+{
+    const ProgramWindows p = programWindows();
+    return p.anyVisible && p.allMinimized;
+}
+
+SdlOptions sdlOptionsFromSettings(const Settings& settings)
+{
+    SdlOptions options;
+    options.fullScreen = settings.display() == DisplayKind::FullScreen;
+    options.fullScreenAsWindow = isTrue(settings.get("fullscreen-as-window", "0"));
+    return options;
+}
+
+SdlDisplay::State::~State()
+{
+    if (texture)
+        SDL_DestroyTexture(texture);
+    if (renderer)
+        SDL_DestroyRenderer(renderer);
+    if (window)
+        SDL_DestroyWindow(window);
+}
+
+std::unique_ptr<SdlDisplay> SdlDisplay::open(const SdlOptions& options, std::string& error)
+{
+    // Ctrl+C in a terminal ends the program as it always does.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    auto state = std::make_unique<State>();
+    state->options = options;
+    const ScreenFormat f = screenFormat();
+    int32_t width = options.windowWidth;
+    int32_t height = options.windowHeight;
+    if (width <= 0 || height <= 0) {
+        SDL_Rect desktop{0, 0, f.width, f.height};
+        SDL_GetDisplayUsableBounds(0, &desktop);
+        const int32_t scale = std::max(1, std::min(desktop.w / f.width, (desktop.h - kFrameRoom) / f.height));
+        width = f.width * scale;
+        height = f.height * scale;
+    }
+    uint32_t flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullScreen)
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    state->window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    if (state->window) {
+        state->renderer = SDL_CreateRenderer(state->window, -1, 0);
+        if (!state->renderer)
+            state->renderer = SDL_CreateRenderer(state->window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!state->window || !state->renderer) {
+        error = SDL_GetError();
+        state.reset();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    state->windowId = SDL_GetWindowID(state->window);
+    SDL_SetWindowMinimumSize(state->window, f.width, f.height);
+    // Characters are made from the key-downs; no input method in between.
+    SDL_StopTextInput();
+    return std::unique_ptr<SdlDisplay>(new SdlDisplay(std::move(state)));
+}
+
+SdlDisplay::SdlDisplay(std::unique_ptr<State> state) : s_(std::move(state)) {}
+
+SdlDisplay::~SdlDisplay()
+{
+    s_.reset();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void SdlDisplay::beginPass()
+{
+    s_->pumpEvents();
+    s_->followProgram();
+    s_->present();
+}
+
+void SdlDisplay::waitForInput(bool block)
+{
+    const int timeout = block ? kBlockWaitMs : kPollWaitMs;
+    bool event = s_->waited.has_value();
+    if (s_->delivering) {
+        // A procedure waits while input is being delivered: nothing can
+        // reach it before that is done.
+        SDL_Delay(uint32_t(timeout));
+        event = false;
+    } else if (!event) {
+        SDL_Event e;
+        event = SDL_WaitEventTimeout(&e, timeout) != 0;
+        if (event)
+            s_->waited = e;
+    }
+    // A virtual clock moves as it does headless, so that the program's
+    // waits end.
+    if (VirtualClock* virtualTime = virtualClock())
+        virtualTime->advance(block && !event ? kIdleWaitStepMs : kPollStepMs);
+}
+
+void SdlDisplay::cursorChanged()
+{
+    s_->applyCursor();
+}
+
+void SdlDisplay::programEnding()
+{
+    if (s_->shown) {
+        SDL_HideWindow(s_->window);
+        s_->shown = false;
+    }
+}
+
+uint32_t SdlDisplay::windowId() const
+{
+    return s_->windowId;
+}
+
+Viewport SdlDisplay::viewport() const
+{
+    return s_->viewport;
+}
+
+bool SdlDisplay::isShown() const
+{
+    return s_->shown;
+}
+
+bool SdlDisplay::isFullScreen() const
+{
+    return (SDL_GetWindowFlags(s_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+const SdlCursor& SdlDisplay::cursor() const
+{
+    return s_->cursor;
+}
+
+std::vector<uint32_t> SdlDisplay::readBack(int32_t& width, int32_t& height)
+{
+    width = height = 0;
+    s_->refreshTexture();
+    s_->draw();
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(s_->renderer, &w, &h) != 0 || w <= 0 || h <= 0)
+        return {};
+    std::vector<uint32_t> pixels(size_t(w) * size_t(h));
+    if (SDL_RenderReadPixels(s_->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) != 0)
+        return {};
+    width = w;
+    height = h;
+    return pixels;
+}
+
+void SdlDisplay::State::followProgram()
+{
+    const ProgramWindows p = programWindows();
+    if (!p.anyVisible)
+        return;
+    if (p.title != title) {
+        title = p.title;
+        SDL_SetWindowTitle(window, title.c_str());
+    }
+    if (!p.allMinimized) {
+        const bool wantFull = options.fullScreen || (!options.fullScreenAsWindow && p.fillsScreen);
+        const bool isFull = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        if (wantFull != isFull) {
+            SDL_SetWindowFullscreen(window, wantFull ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+            redraw = true;
+        }
+    }
+    if (!shown) {
+        SDL_ShowWindow(window);
+        SDL_RaiseWindow(window);
+        shown = true;
+        redraw = true;
+        applyCursor();
+    }
+    // The native window follows the program's own minimising and restoring.
+    const bool nativeMinimized = (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) != 0;
+    if (p.allMinimized && !programMinimized && !nativeMinimized)
+        SDL_MinimizeWindow(window);
+    else if (!p.allMinimized && programMinimized && nativeMinimized)
+        SDL_RestoreWindow(window);
+    programMinimized = p.allMinimized;
+}
+
+void SdlDisplay::State::present()
+{
+    if (!shown || (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED))
+        return;
+    const bool changed = refreshTexture();
+    if (!changed && !redraw)
+        return;
+    draw();
+    SDL_RenderPresent(renderer);
+    redraw = false;
+}
+
+bool SdlDisplay::State::refreshTexture()
+{
+    const PixelBuffer screen = composeScreen();
+    if (screen.isEmpty())
+        return false;
+    if (!texture || textureWidth != screen.width() || textureHeight != screen.height()) {
+        if (texture)
+            SDL_DestroyTexture(texture);
+        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, screen.width(),
+                                    screen.height());
+        textureWidth = texture ? screen.width() : 0;
+        textureHeight = texture ? screen.height() : 0;
+        image = SdlScreenImage();
+        redraw = true;
+        if (!texture)
+            return false;
+    }
+    const SdlScreenImage::Rows rows = image.update(screen);
+    if (rows.empty())
+        return false;
+    const SDL_Rect area{0, rows.first, image.width(), rows.end - rows.first};
+    SDL_UpdateTexture(texture, &area, image.row(rows.first), image.width() * 4);
+    return true;
+}
+
+void SdlDisplay::State::draw()
+{
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(renderer, &width, &height);
+    const ScreenFormat f = screenFormat();
+    const Viewport fitted = fitScreen(width, height, f.width, f.height);
+    const bool rescaled = fitted.scale != viewport.scale;
+    viewport = fitted;
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    if (texture && viewport.width > 0) {
+        const SDL_Rect target{viewport.x, viewport.y, viewport.width, viewport.height};
+        SDL_RenderCopy(renderer, texture, nullptr, &target);
+    }
+    if (rescaled)
+        applyCursor();
+}
+
+void SdlDisplay::State::applyCursor()
+{
+    if (viewport.width <= 0) {
+        int width = 0, height = 0;
+        SDL_GetRendererOutputSize(renderer, &width, &height);
+        const ScreenFormat f = screenFormat();
+        viewport = fitScreen(width, height, f.width, f.height);
+    }
+    cursor.apply(std::max(1, viewport.scale));
+}
+
+std::unique_ptr<Display> makeSdlDisplayFromSettings()
+{
+    std::string error;
+    std::unique_ptr<SdlDisplay> d = SdlDisplay::open(sdlOptionsFromSettings(settings()), error);
+    if (!d) {
+        std::fprintf(stderr,
+                     "%s: cannot open a window on the display: %s\n"
+                     "%s: to run without one, use --host-display=headless\n",
+                     program_invocation_short_name, error.c_str(), program_invocation_short_name);
+        logEvent("display-error", error);
+        std::exit(kNoDisplayExitCode);
+    }
+    return d;
+}
+
+} // namespace host

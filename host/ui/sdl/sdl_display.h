@@ -1,0 +1,96 @@
+#pragma once
+// The SDL2 display back-end: one native window that shows the virtual
+// screen, scaled by the largest whole step that fits and letterboxed in
+// black, with the mouse, the keyboard and the cursor. Each pass of the
+// program's loop sends what changed on the screen through the current
+// palette to the window at once (no waiting for the display's refresh), and
+// turns native input into the calls of host/ui/input.h, so the programs get
+// the messages the headless back-end gives them:
+// - pointer positions are mapped back through the scaling; in the black
+//   bars they fall outside the screen;
+// - keys become virtual keys with the PC keyboard's scan codes
+//   (host/ui/sdl/sdl_keys.h); characters are made from the key-downs, as
+//   the system made them, never from SDL's text events;
+// - focus in and out bring the program to the front and send it to the
+//   background; minimising the native window is the program's minimise
+//   command and restoring it brings the program back; the close button is
+//   the program's close command; moving the native window moves nothing
+//   in the programs' world;
+// - when the program minimises itself, the native window follows.
+// The native window appears with the program's first visible window, takes
+// its title, and goes away when the program ends.
+//
+// Host settings it reads:
+//   display               window | fullscreen. fullscreen: always full
+//                         screen. window: a window, except that a program
+//                         whose top-level window covers the whole virtual
+//                         screen (the full-screen modes the programs were
+//                         made for) runs full screen.
+//   fullscreen-as-window  1: with display=window, programs made for the
+//                         full screen run in a window too (default 0).
+// SDL's own variables still apply (SDL_VIDEODRIVER; SDL_RENDER_DRIVER,
+// where "software" always works).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/system/settings.h"
+#include "host/ui/display.h"
+#include "host/ui/sdl/sdl_cursor.h"
+#include "host/ui/sdl/sdl_viewport.h"
+
+namespace host {
+
+// A program that cannot open its window ends with this code.
+inline constexpr int kNoDisplayExitCode = 3;
+
+struct SdlOptions {
+    // Full screen whatever the program's windows.
+    bool fullScreen = false;
+    // Programs that fill the screen stay in a window.
+    bool fullScreenAsWindow = false;
+    // The native window's first size; 0: the screen at the largest whole
+    // step that fits the desktop.
+    int32_t windowWidth = 0;
+    int32_t windowHeight = 0;
+};
+
+SdlOptions sdlOptionsFromSettings(const Settings& settings);
+
+class SdlDisplay : public Display {
+public:
+    // Opens the native window (hidden until the program shows a window);
+    // null, with SDL's reason in error, when no display can be opened.
+    static std::unique_ptr<SdlDisplay> open(const SdlOptions& options, std::string& error);
+    ~SdlDisplay() override;
+
+    void beginPass() override;
+    void waitForInput(bool block) override;
+    void cursorChanged() override;
+    void programEnding() override;
+
+    // The native window's SDL id.
+    uint32_t windowId() const;
+    // Where the screen is in the window's pixels.
+    Viewport viewport() const;
+    bool isShown() const;
+    bool isFullScreen() const;
+    const SdlCursor& cursor() const;
+    // Draws the screen as it is now and reads the window's pixels back
+    // (ARGB, top row first); empty when it cannot.
+    std::vector<uint32_t> readBack(int32_t& width, int32_t& height);
+
+    struct State;
+
+private:
+    explicit SdlDisplay(std::unique_ptr<State> state);
+    std::unique_ptr<State> s_;
+};
+
+// The SDL back-end for display=window or fullscreen. When no display can
+// be opened the process ends: the reason on stderr, "display-error" in the
+// event log, exit code kNoDisplayExitCode.
+std::unique_ptr<Display> makeSdlDisplayFromSettings();
+
+} // namespace host

@@ -1,0 +1,190 @@
+// Native input to the programs' input: every SDL event becomes the calls of
+// host/ui/input.h the headless timeline makes for the same gesture.
+#include "host/system/input_state.h"
+#include "host/system/screen.h"
+#include "host/ui/input.h"
+#include "host/ui/sdl/sdl_keys.h"
+#include "host/ui/sdl/sdl_state.h"
+#include "host/ui/window.h"
+
+namespace host {
+
+namespace {
+
+constexpr MouseButton kButtons[3] = {MouseButton::Left, MouseButton::Right, MouseButton::Middle};
+
+// The index of an SDL button in kButtons, -1 for the others.
+int buttonIndex(uint8_t button)
+{
+    switch (button) {
+    case SDL_BUTTON_LEFT: return 0;
+    case SDL_BUTTON_RIGHT: return 1;
+    case SDL_BUTTON_MIDDLE: return 2;
+    default: return -1;
+    }
+}
+
+} // namespace
+
+void SdlDisplay::State::pumpEvents()
+{
+    if (delivering)
+        return;
+    delivering = true;
+    if (waited) {
+        const SDL_Event first = *waited;
+        waited.reset();
+        handleEvent(first);
+    }
+    // Everything that is there now; SDL_PollEvent would stop early at the
+    // end of its own poll cycle.
+    SDL_PumpEvents();
+    SDL_Event e;
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+        handleEvent(e);
+    delivering = false;
+}
+
+POINT SdlDisplay::State::screenPointAt(int32_t x, int32_t y) const
+{
+    // Window coordinates are points; the viewport is in pixels, which differ
+    // on high-density screens.
+    int windowWidth = 0, windowHeight = 0, outputWidth = 0, outputHeight = 0;
+    SDL_GetWindowSize(window, &windowWidth, &windowHeight);
+    SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight);
+    if (windowWidth > 0 && windowHeight > 0) {
+        x = int32_t(int64_t(x) * outputWidth / windowWidth);
+        y = int32_t(int64_t(y) * outputHeight / windowHeight);
+    }
+    const ScreenFormat f = screenFormat();
+    return screenPointOf(fitScreen(outputWidth, outputHeight, f.width, f.height), x, y, f.width, f.height);
+}
+
+void SdlDisplay::State::handleEvent(const SDL_Event& e)
+{
+    switch (e.type) {
+    case SDL_MOUSEMOTION: {
+        if (e.motion.windowID != windowId)
+            return;
+        const POINT p = screenPointAt(e.motion.x, e.motion.y);
+        inputMouseMove(p.x, p.y);
+        return;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        const int index = buttonIndex(e.button.button);
+        if (e.button.windowID != windowId || index < 0)
+            return;
+        const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+        const POINT p = screenPointAt(e.button.x, e.button.y);
+        inputMouseMove(p.x, p.y);
+        heldButtons[size_t(index)] = down;
+        inputMouseButton(kButtons[index], down);
+        return;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        if (e.key.windowID == 0 || e.key.windowID == windowId)
+            handleKey(e.key);
+        return;
+    case SDL_WINDOWEVENT:
+        if (e.window.windowID == windowId)
+            handleWindowEvent(e.window);
+        return;
+    default:
+        // SDL_QUIT follows the close button's event, which is handled;
+        // text events are not used: characters come from the key-downs.
+        return;
+    }
+}
+
+void SdlDisplay::State::handleKey(const SDL_KeyboardEvent& key)
+{
+    const int scancode = key.keysym.scancode;
+    if (scancode <= SDL_SCANCODE_UNKNOWN || scancode >= SDL_NUM_SCANCODES)
+        return;
+    uint8_t& held = heldKeys[size_t(scancode)];
+    // Whether another key of the same virtual key is held (both Shift keys).
+    auto heldElsewhere = [&](uint8_t virtualKey) {
+        for (size_t i = 0; i < heldKeys.size(); ++i) {
+            if (i != size_t(scancode) && heldKeys[i] == virtualKey)
+                return true;
+        }
+        return false;
+    };
+    if (key.type == SDL_KEYDOWN) {
+        int virtualKey = held;
+        if (!virtualKey)
+            virtualKey = virtualKeyOfSdlKey(scancode, key.keysym.sym, (key.keysym.mod & KMOD_NUM) != 0);
+        if (virtualKey <= 0 || virtualKey > 255)
+            return;
+        const bool repeat = held != 0 || key.repeat != 0 || heldElsewhere(uint8_t(virtualKey));
+        held = uint8_t(virtualKey);
+        inputKey(virtualKey, true, repeat);
+        return;
+    }
+    const uint8_t virtualKey = held;
+    if (!virtualKey)
+        return;
+    held = 0;
+    if (!heldElsewhere(virtualKey))
+        inputKey(virtualKey, false);
+}
+
+void SdlDisplay::State::releaseHeldInput()
+{
+    for (uint8_t& held : heldKeys) {
+        const uint8_t virtualKey = held;
+        held = 0;
+        if (virtualKey && asyncKeyDown(virtualKey))
+            inputKey(virtualKey, false);
+    }
+    for (size_t i = 0; i < heldButtons.size(); ++i) {
+        if (heldButtons[i]) {
+            heldButtons[i] = false;
+            inputMouseButton(kButtons[i], false);
+        }
+    }
+}
+
+void SdlDisplay::State::handleWindowEvent(const SDL_WindowEvent& w)
+{
+    switch (w.event) {
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+        redraw = true;
+        return;
+    case SDL_WINDOWEVENT_RESTORED:
+        redraw = true;
+        // The user restored it: the program comes back to the front. A
+        // restore that follows the program's own needs nothing.
+        if (programIsMinimized())
+            inputActivate(true);
+        return;
+    case SDL_WINDOWEVENT_MINIMIZED:
+        // Unless the program minimised itself and the window followed.
+        if (!programIsMinimized())
+            inputMinimize();
+        return;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        if (!isProgramActive() || programIsMinimized())
+            inputActivate(true);
+        return;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        // Keys and buttons let go elsewhere never come back up here.
+        releaseHeldInput();
+        if (isProgramActive())
+            inputActivate(false);
+        return;
+    case SDL_WINDOWEVENT_CLOSE:
+        inputCloseRequest();
+        return;
+    default:
+        // Moves of the native window are not the programs' window moves.
+        return;
+    }
+}
+
+} // namespace host

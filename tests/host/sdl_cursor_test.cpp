@@ -1,0 +1,150 @@
+// The cursor over the SDL window: the system's shapes, scaling, and the
+// engine's cursor and visibility on the native pointer.
+#include <SDL.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "host/ui/cursor.h"
+#include "host/ui/sdl/sdl_cursor.h"
+#include "tests/host/sdl_xvfb.h"
+
+namespace {
+
+void put16(std::vector<uint8_t>& out, uint16_t v)
+{
+    out.push_back(uint8_t(v));
+    out.push_back(uint8_t(v >> 8));
+}
+
+void put32(std::vector<uint8_t>& out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(uint8_t(v >> (8 * i)));
+}
+
+// A 16 x 16 two-colour CURSOR resource: white in the left half of the top
+// rows, clear below; hot spot (3, 5).
+std::vector<uint8_t> cursorResource()
+{
+    std::vector<uint8_t> data;
+    put16(data, 3);
+    put16(data, 5);
+    put32(data, 40);
+    put32(data, 16);
+    put32(data, 32);
+    put16(data, 1);
+    put16(data, 1);
+    for (int i = 0; i < 6; ++i)
+        put32(data, 0);
+    put32(data, 0x000000);
+    put32(data, 0xFFFFFF);
+    // Rows bottom-up: colour bits, then the mask.
+    for (int y = 15; y >= 0; --y)
+        put32(data, y < 8 ? 0xFF : 0);
+    for (int y = 15; y >= 0; --y)
+        put32(data, y < 8 ? 0 : 0xFFFFFFFFu);
+    return data;
+}
+
+TEST(SdlCursorTest, SystemShapesAreDrawnWithTheirHotSpotsInside)
+{
+    for (int id : {host::IDC_ARROW, host::IDC_WAIT, host::IDC_IBEAM, host::IDC_CROSS}) {
+        SCOPED_TRACE(id);
+        const host::CursorImage& image = host::systemCursorImage(id);
+        ASSERT_GT(image.width, 0);
+        ASSERT_EQ(image.argb.size(), size_t(image.width) * size_t(image.height));
+        EXPECT_LT(image.hotX, image.width);
+        EXPECT_LT(image.hotY, image.height);
+        // Black and white only, so that it shows on any picture.
+        bool black = false, white = false;
+        for (uint32_t p : image.argb) {
+            EXPECT_TRUE(p == 0 || p == 0xFF000000u || p == 0xFFFFFFFFu);
+            black = black || p == 0xFF000000u;
+            white = white || p == 0xFFFFFFFFu;
+        }
+        EXPECT_TRUE(black && white);
+    }
+    // Unknown ids are the arrow; the arrow's tip is its hot spot.
+    EXPECT_TRUE(host::sameCursorImage(host::systemCursorImage(0), host::systemCursorImage(host::IDC_ARROW)));
+    const host::CursorImage& arrow = host::systemCursorImage(host::IDC_ARROW);
+    EXPECT_EQ(arrow.argb[size_t(arrow.hotY) * size_t(arrow.width) + size_t(arrow.hotX)], 0xFF000000u);
+}
+
+TEST(SdlCursorTest, ScalingMakesSquaresAndMovesTheHotSpot)
+{
+    host::CursorImage image;
+    image.width = 2;
+    image.height = 2;
+    image.hotX = 1;
+    image.hotY = 1;
+    image.argb = {1, 2, 3, 4};
+    const host::CursorImage same = host::scaleCursorImage(image, 1);
+    EXPECT_TRUE(host::sameCursorImage(same, image));
+    const host::CursorImage triple = host::scaleCursorImage(image, 3);
+    EXPECT_EQ(triple.width, 6);
+    EXPECT_EQ(triple.height, 6);
+    EXPECT_EQ(triple.hotX, 3);
+    EXPECT_EQ(triple.hotY, 3);
+    const std::vector<uint32_t> expected = {
+        1, 1, 1, 2, 2, 2, 1, 1, 1, 2, 2, 2, 1, 1, 1, 2, 2, 2,
+        3, 3, 3, 4, 4, 4, 3, 3, 3, 4, 4, 4, 3, 3, 3, 4, 4, 4,
+    };
+    EXPECT_EQ(triple.argb, expected);
+}
+
+class SdlCursorWindowTest : public sdltest::SdlWindowTest {
+protected:
+    SdlCursorWindowTest()
+    {
+        options().windowWidth = 1280;
+        options().windowHeight = 960;
+        options().fullScreenAsWindow = true;
+    }
+};
+
+TEST_F(SdlCursorWindowTest, EnginesCursorShowsScaledAndHidesByTheCounter)
+{
+    host::WindowClass c;
+    c.procedure = host::defWindowProc;
+    c.name = "sdlcursor";
+    ASSERT_TRUE(host::registerClass(c));
+    host::createWindow("sdlcursor", "", host::WS_POPUP | host::WS_VISIBLE, 0, 0, 640, 480, nullptr);
+    settle();
+    ASSERT_EQ(display().viewport().scale, 2);
+
+    const std::vector<uint8_t> resource = cursorResource();
+    const host::HCURSOR own = host::createCursorFromResource(resource.data(), resource.size());
+    ASSERT_NE(own, nullptr);
+    struct Row {
+        host::HCURSOR cursor;
+        const host::CursorImage& picture;
+    };
+    const Row rows[] = {
+        {host::loadSystemCursor(host::IDC_WAIT), host::systemCursorImage(host::IDC_WAIT)},
+        {own, host::cursorImage(own)},
+        {host::loadSystemCursor(host::IDC_ARROW), host::systemCursorImage(host::IDC_ARROW)},
+    };
+    for (const Row& row : rows) {
+        host::setCursor(row.cursor);
+        EXPECT_TRUE(host::sameCursorImage(display().cursor().shown(), host::scaleCursorImage(row.picture, 2)));
+        EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    }
+    EXPECT_EQ(display().cursor().shown().hotX, 0);
+
+    // Hidden while the counter is below 0; no cursor at all hides it too.
+    host::showCursor(false);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    host::showCursor(false);
+    host::showCursor(true);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    host::showCursor(true);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    host::setCursor(nullptr);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    host::destroyCursor(own);
+}
+
+} // namespace
