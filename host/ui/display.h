@@ -1,8 +1,7 @@
 #pragma once
 // The display back-end: what shows the virtual screen and where input comes
 // from. One is chosen at start from the host settings (display=headless:
-// host/ui/headless; window and fullscreen: the SDL window). Until the window
-// back-end exists the chosen one is the headless back-end with no timeline.
+// host/ui/headless; window and fullscreen: the SDL window, host/ui/sdl).
 //
 // The virtual screen is screenFormat() (640 x 480 at 8 bits unless the
 // settings say otherwise). On 8 bits it has one system palette: the static
