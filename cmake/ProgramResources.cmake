@@ -10,6 +10,13 @@
 #   TYPE:ID="TEXT"        inline text, with the escapes \n \r \t \" \\;
 #                         no terminating zero is added
 #   version NAME=VALUE    one string of the version information
+#   include SOURCE        the lines of another source (relative to this
+#                         source's folder), whose files are relative to its
+#                         own folder
+#
+# A DIALOG resource from a file ending in ".dlg" is a readable dialog
+# description, turned into the template by qvdlg
+# (tools/lib/dialog_description.h).
 #
 # TYPE is a standard name (DIALOG, CURSOR, BITMAP, MENU, ICON, RCDATA ...) or
 # any other name, blanks kept ("snd :3=click.snd"); ID is a number from 1 to
@@ -20,10 +27,42 @@
 #   qv_program_resources(<target> <source>)
 #
 # This file is also the build step itself, run as "cmake -P" with
-# QV_RES_SOURCE, QV_RES_OUTPUT, QV_RES_WORK and QV_RES_QVRC set.
+# QV_RES_SOURCE, QV_RES_OUTPUT, QV_RES_WORK, QV_RES_QVRC and QV_RES_QVDLG
+# set.
 
 if(NOT CMAKE_SCRIPT_MODE_FILE)
   set(QV_PROGRAM_RESOURCES_SCRIPT ${CMAKE_CURRENT_LIST_FILE} CACHE INTERNAL "")
+
+  # The data files a source names and the sources it takes in, its own
+  # included.
+  function(qv_res_source_files source files_out sources_out)
+    get_filename_component(folder ${source} DIRECTORY)
+    set(files)
+    set(sources ${source})
+    file(STRINGS ${source} lines)
+    foreach(line IN LISTS lines)
+      if(line MATCHES "^[ \t]*version[ \t]")
+        continue()
+      endif()
+      if(line MATCHES "^[ \t]*include[ \t]+(.+)$")
+        string(STRIP "${CMAKE_MATCH_1}" included)
+        if(NOT IS_ABSOLUTE "${included}")
+          set(included ${folder}/${included})
+        endif()
+        qv_res_source_files(${included} more_files more_sources)
+        list(APPEND files ${more_files})
+        list(APPEND sources ${more_sources})
+      elseif(line MATCHES "^[ \t]*[^#:][^:]*:[^=]+=([^\"].*)$")
+        string(STRIP "${CMAKE_MATCH_1}" file)
+        if(NOT IS_ABSOLUTE "${file}")
+          set(file ${folder}/${file})
+        endif()
+        list(APPEND files ${file})
+      endif()
+    endforeach()
+    set(${files_out} ${files} PARENT_SCOPE)
+    set(${sources_out} ${sources} PARENT_SCOPE)
+  endfunction()
 
   function(qv_program_resources target source)
     get_filename_component(source ${source} ABSOLUTE)
@@ -40,27 +79,15 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
     set(work ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources)
 
     # The files the source names, so that editing one rebuilds the container.
-    set(files)
-    file(STRINGS ${source} lines)
-    foreach(line IN LISTS lines)
-      if(line MATCHES "^[ \t]*version[ \t]")
-        continue()
-      endif()
-      if(line MATCHES "^[ \t]*[^#:][^:]*:[^=]+=([^\"].*)$")
-        string(STRIP "${CMAKE_MATCH_1}" file)
-        if(NOT IS_ABSOLUTE "${file}")
-          set(file ${folder}/${file})
-        endif()
-        list(APPEND files ${file})
-      endif()
-    endforeach()
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+    qv_res_source_files(${source} files sources)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${sources})
 
     add_custom_command(OUTPUT ${output}
       COMMAND ${CMAKE_COMMAND} -DQV_RES_SOURCE=${source} -DQV_RES_OUTPUT=${output}
               -DQV_RES_WORK=${work} -DQV_RES_QVRC=$<TARGET_FILE:qvrc>
+              -DQV_RES_QVDLG=$<TARGET_FILE:qvdlg>
               -P ${QV_PROGRAM_RESOURCES_SCRIPT}
-      DEPENDS ${source} ${files} qvrc ${QV_PROGRAM_RESOURCES_SCRIPT}
+      DEPENDS ${sources} ${files} qvrc qvdlg ${QV_PROGRAM_RESOURCES_SCRIPT}
       COMMENT "Building program resources ${name}.rsc"
       VERBATIM)
     add_custom_target(${target}_resources DEPENDS ${output})
@@ -90,6 +117,8 @@ string(APPEND content "\n")
 set(list "")
 set(version "")
 set(inline 0)
+set(dialogs 0)
+set(includes 0)
 set(number 0)
 # Lines are cut by hand: a line may hold ";", which a CMake list would split.
 while(NOT content STREQUAL "")
@@ -104,7 +133,22 @@ while(NOT content STREQUAL "")
   if(line STREQUAL "" OR line MATCHES "^#")
     continue()
   endif()
-  if(line MATCHES "^version[ \t]+([^=]+)=(.*)$")
+  if(line MATCHES "^@folder (.*)$")
+    # Back from (or into) an included source: its files are relative to it.
+    set(folder "${CMAKE_MATCH_1}")
+  elseif(line MATCHES "^include[ \t]+(.+)$")
+    set(included "${CMAKE_MATCH_1}")
+    if(NOT IS_ABSOLUTE "${included}")
+      set(included "${folder}/${included}")
+    endif()
+    math(EXPR includes "${includes} + 1")
+    if(NOT EXISTS "${included}" OR includes GREATER 64)
+      message(FATAL_ERROR "${QV_RES_SOURCE}:${number}: cannot include ${included}")
+    endif()
+    file(READ ${included} more)
+    get_filename_component(included_folder ${included} DIRECTORY)
+    set(content "@folder ${included_folder}\n${more}\n@folder ${folder}\n${content}")
+  elseif(line MATCHES "^version[ \t]+([^=]+)=(.*)$")
     string(STRIP "${CMAKE_MATCH_1}" key)
     string(APPEND version "${key}=${CMAKE_MATCH_2}\n")
   elseif(line MATCHES "^([^:]+):([^=]+)=\"(.*)\"$")
@@ -118,6 +162,15 @@ while(NOT content STREQUAL "")
     set(file "${CMAKE_MATCH_3}")
     if(NOT IS_ABSOLUTE "${file}")
       set(file "${folder}/${file}")
+    endif()
+    if(spec MATCHES "^DIALOG:" AND file MATCHES "\\.dlg$")
+      math(EXPR dialogs "${dialogs} + 1")
+      set(template ${QV_RES_WORK}/dialog-${dialogs}.bin)
+      execute_process(COMMAND ${QV_RES_QVDLG} ${file} ${template} RESULT_VARIABLE result)
+      if(NOT result EQUAL 0)
+        message(FATAL_ERROR "${QV_RES_SOURCE}:${number}: ${file} is not a dialog description")
+      endif()
+      set(file ${template})
     endif()
     string(APPEND list "${spec}=${file}\n")
   else()

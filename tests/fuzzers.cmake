@@ -75,3 +75,15 @@ qv_fuzzer(wresfile_fuzz SOURCES
   ${CMAKE_SOURCE_DIR}/formats/necontainer.cpp
   INCLUDES ${CMAKE_SOURCE_DIR}/QMX/INCLUDE
   LIBS qvhost)
+
+# The older library's RLE cels, drawn with clipping and remapped.
+qv_fuzzer(rlecel_fuzz SOURCES
+  ${CMAKE_CURRENT_SOURCE_DIR}/qmx/fuzz/rlecel_fuzz.cpp
+  ${CMAKE_SOURCE_DIR}/QMX/SRC/rlecel.cpp
+  INCLUDES ${CMAKE_SOURCE_DIR}/QMX/INCLUDE)
+
+# DIALOG templates, read and laid out.
+qv_fuzzer(dialog_template_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/host/fuzz/dialog_template_fuzz.cpp
+  ${CMAKE_SOURCE_DIR}/host/ui/dialog_template.cpp
+  ${CMAKE_SOURCE_DIR}/host/ui/dialog_layout.cpp
+  LIBS qvhost)

@@ -39,6 +39,9 @@ struct WaveHeader {
     void prepare() { flags.fetch_or(kPrepared, std::memory_order_acq_rel); }
     void unprepare() { flags.fetch_and(~kPrepared, std::memory_order_acq_rel); }
     void clearFlags() { flags.store(0, std::memory_order_release); }
+    // The device's: queued (done cleared), and done (out of the queue).
+    void markQueued() { flags.store((flags.load() & ~kDone) | kInQueue); }
+    void markDone() { flags.store((flags.load() & ~kInQueue) | kDone); }
 };
 
 class WaveOutDevice {

@@ -4,6 +4,8 @@
 
 namespace host {
 
+namespace {
+
 std::vector<RegionRect> drawableRects(const PixelBuffer& dst, const Region* clip)
 {
     const RegionRect bounds{0, 0, dst.width(), dst.height()};
@@ -21,6 +23,19 @@ std::vector<RegionRect> drawableRects(const PixelBuffer& dst, const Region* clip
             rects.push_back(r);
     }
     return rects;
+}
+
+} // namespace
+
+std::optional<TextInk> textInk(const PixelBuffer& dst, ColorRef color, const Region* clip)
+{
+    const std::optional<uint32_t> value = dst.pixelValue(color);
+    if (!value)
+        return std::nullopt;
+    TextInk ink{*value, drawableRects(dst, clip)};
+    if (ink.area.empty())
+        return std::nullopt;
+    return ink;
 }
 
 void drawMonoImage(PixelBuffer& dst, int32_t x, int32_t y, const uint8_t* bits, int32_t pitch, int32_t width,

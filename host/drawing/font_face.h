@@ -1,7 +1,8 @@
 #pragma once
-// What the font faces share: the area text may be drawn in, the writing of
-// 1-bit glyph images and the code page of the texts.
+// What the font faces share: the colour and area text is drawn with, the
+// writing of 1-bit glyph images and the code page of the texts.
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "host/drawing/pixels.h"
@@ -9,9 +10,16 @@
 
 namespace host {
 
-// The rectangles text may be drawn in: the buffer's bounds, cut to the clip
-// region when one is given.
-std::vector<RegionRect> drawableRects(const PixelBuffer& dst, const Region* clip);
+// What a text is drawn with: the pixel value of its colour and the
+// rectangles it may be drawn in (the buffer's bounds, cut to the clip region
+// when one is given).
+struct TextInk {
+    uint32_t value = 0;
+    std::vector<RegionRect> area;
+};
+// Nothing when the colour has no pixel value on the buffer or no rectangle
+// is left to draw in.
+std::optional<TextInk> textInk(const PixelBuffer& dst, ColorRef color, const Region* clip);
 
 // Writes the set bits of a 1-bit image (most significant bit leftmost, rows
 // pitch bytes apart) with its top-left corner at (x, y) as the pixel value,

@@ -213,16 +213,16 @@ public:
     void drawText(PixelBuffer& dst, int32_t x, int32_t y, const char* text, size_t length, ColorRef color,
                   const Region* clip) const override
     {
-        const std::optional<uint32_t> value = dst.pixelValue(color);
-        if (!value)
+        const std::optional<TextInk> ink = textInk(dst, color, clip);
+        if (!ink)
             return;
-        const std::vector<RegionRect> area = drawableRects(dst, clip);
         int64_t pen = x;
-        for (size_t i = 0; i < length && !area.empty(); ++i) {
+        for (size_t i = 0; i < length; ++i) {
             const Glyph& glyph = glyphs()[uint8_t(text[i])];
             if (pen > INT32_MAX)
                 break;
-            drawMonoImage(dst, int32_t(pen), y, glyph.bits.data(), glyph.pitch, glyph.width, kHeight, *value, area);
+            drawMonoImage(dst, int32_t(pen), y, glyph.bits.data(), glyph.pitch, glyph.width, kHeight, ink->value,
+                          ink->area);
             pen += glyph.advance;
         }
     }

@@ -162,11 +162,8 @@ public:
     void drawText(PixelBuffer& dst, int32_t x, int32_t y, const char* text, size_t length, ColorRef color,
                   const Region* clip) const override
     {
-        const std::optional<uint32_t> value = dst.pixelValue(color);
-        if (!value)
-            return;
-        const std::vector<RegionRect> area = drawableRects(dst, clip);
-        if (area.empty())
+        const std::optional<TextInk> ink = textInk(dst, color, clip);
+        if (!ink)
             return;
         const int64_t baseline = int64_t(y) + metrics_.ascent;
         int64_t pen = x;
@@ -177,11 +174,12 @@ public:
             if (gx > INT32_MAX || gy > INT32_MAX || gy < INT32_MIN)
                 break;
             if (gx >= INT32_MIN)
-                drawMonoImage(dst, int32_t(gx), int32_t(gy), g.bits.data(), g.pitch, g.width, g.rows, *value, area);
+                drawMonoImage(dst, int32_t(gx), int32_t(gy), g.bits.data(), g.pitch, g.width, g.rows, ink->value,
+                              ink->area);
             pen += g.advance;
         }
         if (underline_)
-            drawUnderline(dst, x, pen, baseline, *value, area);
+            drawUnderline(dst, x, pen, baseline, ink->value, ink->area);
     }
 
 private:

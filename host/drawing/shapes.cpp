@@ -89,29 +89,24 @@ void polyline(PixelBuffer& dst, const Point* points, int count, const Pen& pen, 
         dst.setPixel(x, y, *value);
     };
     for (int i = 0; i + 1 < count; ++i) {
+        // Bresenham: a step along the longer axis each pixel; the other
+        // follows the error term. The segment's last point is left out.
         int32_t x = points[i].x, y = points[i].y;
         const int32_t dx = std::abs(points[i + 1].x - x), dy = std::abs(points[i + 1].y - y);
         const int32_t sx = points[i + 1].x < x ? -1 : 1, sy = points[i + 1].y < y ? -1 : 1;
-        if (dx >= dy) {
-            int64_t e = 2 * int64_t(dy) - dx;
-            for (int32_t step = 0; step < dx; ++step, x += sx) {
-                plot(x, y);
-                if (e > 0) {
-                    y += sy;
-                    e -= 2 * int64_t(dx);
-                }
-                e += 2 * int64_t(dy);
+        const bool steep = dy > dx;
+        int32_t& major = steep ? y : x;
+        int32_t& minor = steep ? x : y;
+        const int32_t majorLength = steep ? dy : dx, minorLength = steep ? dx : dy;
+        const int32_t majorStep = steep ? sy : sx, minorStep = steep ? sx : sy;
+        int64_t e = 2 * int64_t(minorLength) - majorLength;
+        for (int32_t step = 0; step < majorLength; ++step, major += majorStep) {
+            plot(x, y);
+            if (e > 0) {
+                minor += minorStep;
+                e -= 2 * int64_t(majorLength);
             }
-        } else {
-            int64_t e = 2 * int64_t(dx) - dy;
-            for (int32_t step = 0; step < dy; ++step, y += sy) {
-                plot(x, y);
-                if (e > 0) {
-                    x += sx;
-                    e -= 2 * int64_t(dy);
-                }
-                e += 2 * int64_t(dx);
-            }
+            e += 2 * int64_t(minorLength);
         }
     }
 }

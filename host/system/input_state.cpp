@@ -13,6 +13,7 @@ struct AsyncInput {
     std::atomic<int32_t> mouseX{0};
     std::atomic<int32_t> mouseY{0};
     std::array<std::atomic<bool>, 256> keys{};
+    std::atomic<bool> capsLock{false};
 };
 
 AsyncInput& asyncInput()
@@ -39,6 +40,11 @@ bool asyncKeyDown(int virtualKey)
     return validKey(virtualKey) && asyncInput().keys[static_cast<std::size_t>(virtualKey)].load();
 }
 
+bool asyncCapsLock()
+{
+    return asyncInput().capsLock.load();
+}
+
 void setAsyncMousePosition(int32_t x, int32_t y)
 {
     AsyncInput& in = asyncInput();
@@ -52,9 +58,15 @@ void setAsyncKeyDown(int virtualKey, bool down)
         asyncInput().keys[static_cast<std::size_t>(virtualKey)].store(down);
 }
 
+void setAsyncCapsLock(bool on)
+{
+    asyncInput().capsLock.store(on);
+}
+
 void resetAsyncInput()
 {
     AsyncInput& in = asyncInput();
+    in.capsLock.store(false);
     in.mouseX.store(0);
     in.mouseY.store(0);
     for (auto& key : in.keys)

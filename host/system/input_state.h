@@ -28,10 +28,14 @@ MousePosition asyncMousePosition();
 // Whether a virtual key (mouse buttons included) is down now.
 bool asyncKeyDown(int virtualKey);
 
+// Whether Caps Lock is on: each press of the key turns it on or off.
+bool asyncCapsLock();
+
 // Back-ends report changes here.
 void setAsyncMousePosition(int32_t x, int32_t y);
 void setAsyncKeyDown(int virtualKey, bool down);
-// Everything up, pointer at (0, 0) (tests).
+void setAsyncCapsLock(bool on);
+// Everything up, Caps Lock off, pointer at (0, 0) (tests).
 void resetAsyncInput();
 
 } // namespace host

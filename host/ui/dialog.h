@@ -67,9 +67,9 @@ enum : uint32_t {
     WM_SETFONT = 0x0030,     // word: the Font* (a host::Font), long: redraw
     WM_GETFONT = 0x0031,
     WM_INITDIALOG = 0x0110,  // word: the control to focus, long: the caller's value
-    WM_NEXTDLGCTL = 0x0028,
+    WM_NEXTDLGCTL = 0x0028,  // long set: word is the control to focus; else word nonzero: back
+                             // to the previous tab stop, 0: on to the next (works in WM_INITDIALOG)
     DM_GETDEFID = WM_USER + 0,
-    DM_SETDEFID = WM_USER + 1,
     BM_GETCHECK = 0x00F0,
     BM_SETCHECK = 0x00F1,
     BM_GETSTATE = 0x00F2,
@@ -182,8 +182,6 @@ uint32_t isDlgButtonChecked(HWND dialog, int id);
 bool checkDlgButton(HWND dialog, int id, uint32_t check);
 // MapDialogRect: dialog units of the dialog's font to pixels.
 RECT mapDialogRect(HWND dialog, const RECT& units);
-// The desktop: the whole screen.
-RECT getDesktopRect();
 
 // The bytes of DIALOG resource number in the program's resource container;
 // nothing when it has none.

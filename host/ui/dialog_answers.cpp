@@ -97,14 +97,6 @@ std::string plainLabel(const std::string& text)
     return std::string(s);
 }
 
-bool isPushButton(HWND w)
-{
-    if (getClassName(w) != kButtonClassName)
-        return false;
-    const uint32_t type = getWindowStyle(w) & BS_TYPEMASK;
-    return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
-}
-
 } // namespace
 
 bool dialogsAnswerThemselves()
@@ -133,7 +125,7 @@ int defaultDialogAnswer(HWND dialog)
     int best = IDCANCEL;
     size_t bestRank = std::size(kExitLabels);
     for (const auto& [control, id] : state->controls) {
-        if (!isWindow(control) || !isPushButton(control) || (getWindowStyle(control) & WS_DISABLED))
+        if (!isWindow(control) || !isDialogButton(control, true) || (getWindowStyle(control) & WS_DISABLED))
             continue;
         const std::string label = plainLabel(getWindowText(control));
         const auto found = std::find(std::begin(kExitLabels), std::end(kExitLabels), label);

@@ -53,6 +53,22 @@ HWND createDialogWindow(const DialogTemplate& t, HWND owner, DLGPROC procedure, 
 // destroys it and gives the owner back its place. Returns the result.
 INT_PTR runModalDialog(HWND dialog, HWND owner);
 
+// Whether w is the dialog or one of its controls.
+bool isInsideDialog(HWND dialog, HWND w);
+// A control that can take the focus: shown (its dialog may still be
+// hidden) and enabled.
+bool canTakeFocus(HWND w);
+// A "Button" control that is a push button (pushButton), or a check box or
+// radio button (not pushButton).
+bool isDialogButton(HWND w, bool pushButton);
+// The first control that takes the focus with Tab, and the next (or
+// previous) one after a control, round the end; null when there is none.
+HWND firstTabStop(const DialogState& state);
+HWND nextTabStop(const DialogState& state, HWND from, bool backward);
+// The command a control's id sends the dialog (BN_CLICKED), unless that
+// control is disabled.
+void sendDialogCommand(HWND dialog, int id);
+
 // Quotes a text for the event log: in double quotes, CR, LF and quotes
 // escaped.
 std::string quotedForLog(const std::string& text);

@@ -4,6 +4,7 @@
 #include "host/drawing/shapes.h"
 #include "host/system/screen.h"
 #include "host/system/settings.h"
+#include "host/ui/caption.h"
 #include "host/ui/headless/headless_display.h"
 #include "host/ui/sdl/sdl_display.h"
 #include "host/ui/window_tree.h"
@@ -38,6 +39,8 @@ void composeWindow(PixelBuffer& screen, const Window* w, const Region& within)
     if (frame.combine(frame, &client, CombineMode::Diff)) {
         const ColorRef grey = RGB(kBorderColor.red, kBorderColor.green, kBorderColor.blue);
         fillRegion(screen, frame, grey);
+        if ((w->style & WS_CAPTION) == WS_CAPTION)
+            drawCaption(screen, w, area);
     }
     if (client.isEmpty())
         return;

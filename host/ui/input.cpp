@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "host/system/clock.h"
 #include "host/system/input_state.h"
 #include "host/ui/keyboard.h"
 #include "host/ui/queue.h"
@@ -56,19 +55,6 @@ WPARAM mouseKeys()
     return mk;
 }
 
-MSG inputMessage(HWND hwnd, uint32_t message, WPARAM wParam, LPARAM lParam)
-{
-    MSG m;
-    m.hwnd = hwnd;
-    m.message = message;
-    m.wParam = wParam;
-    m.lParam = lParam;
-    m.time = clock().milliseconds();
-    const MousePosition pos = asyncMousePosition();
-    m.pt = POINT{pos.x, pos.y};
-    return m;
-}
-
 // A press becomes a double click when it repeats the last one closely
 // enough on a window whose class asks for double clicks.
 bool isDoubleClick(HWND target, int button, POINT point, uint32_t time, bool client)
@@ -102,7 +88,7 @@ int buttonOfMessage(uint32_t message)
 // capture set by an earlier message of the same burst counts.
 void queueMouse(uint32_t message)
 {
-    queueInput(inputMessage(nullptr, message, mouseKeys(), 0));
+    queueInput(stampedMessage(nullptr, message, mouseKeys(), 0));
 }
 
 bool resolveMouse(MSG& m)
@@ -169,7 +155,7 @@ void deliverKey(int virtualKey, uint8_t scanField, bool extended, bool down, boo
         lParam |= KF_REPEAT;
     if (!down)
         lParam |= KF_UP;
-    queueInput(inputMessage(nullptr, message, WPARAM(virtualKey), LPARAM(lParam)));
+    queueInput(stampedMessage(nullptr, message, WPARAM(virtualKey), LPARAM(lParam)));
 }
 
 // The window the user's window commands act on.
@@ -205,6 +191,9 @@ void inputKey(int virtualKey, bool down, bool repeat)
         return;
     if (!down && !asyncKeyDown(virtualKey))
         return;
+    // Each press of Caps Lock turns it on or off; its repeats do not.
+    if (virtualKey == VK_CAPITAL && down && !asyncKeyDown(VK_CAPITAL))
+        setAsyncCapsLock(!asyncCapsLock());
     setAsyncKeyDown(virtualKey, down);
     const ScanCode scan = scanCodeOf(virtualKey);
     deliverKey(virtualKey, scan.code, scan.extended, down, repeat && down);
@@ -214,6 +203,12 @@ void inputCharacter(uint8_t character)
 {
     deliverKey(VK_PACKET, character, false, true, false);
     deliverKey(VK_PACKET, character, false, false, false);
+}
+
+void inputCapsLock(bool on)
+{
+    setAsyncCapsLock(on);
+    setKeyToggled(VK_CAPITAL, on);
 }
 
 void inputActivate(bool active)

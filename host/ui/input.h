@@ -15,7 +15,8 @@
 // - keys go to the focus window (else the active window) as WM_KEYDOWN and
 //   WM_KEYUP, or WM_SYSKEYDOWN and WM_SYSKEYUP while Alt is held, with the
 //   key's scan code in bits 16-23 and bit 30 set on repeats; the characters
-//   come from translateMessage;
+//   come from translateMessage, letters following Caps Lock (each press of
+//   VK_CAPITAL turns it on or off);
 // - activation, minimising, the close request and the shutdown query act on
 //   the program's top-level windows.
 #include <cstdint>
@@ -38,6 +39,10 @@ void inputKey(int virtualKey, bool down, bool repeat = false);
 // A character typed without a key of its own: a VK_PACKET press and release
 // carrying it.
 void inputCharacter(uint8_t character);
+// Caps Lock as the host keyboard has it, where the back-end can tell (the
+// SDL window, as it gets the keyboard back): set at once, without a key
+// message. Presses of VK_CAPITAL through inputKey turn it on and off too.
+void inputCapsLock(bool on);
 
 // The program comes to the front (its last active top-level window is
 // restored when minimised and activated) or goes to the background.

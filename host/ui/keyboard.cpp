@@ -184,7 +184,8 @@ std::optional<KeyStroke> keyForCharacter(uint8_t character)
     return std::nullopt;
 }
 
-std::optional<uint8_t> characterOfKey(int virtualKey, uint8_t scanField, bool shift, bool control, bool alt)
+std::optional<uint8_t> characterOfKey(int virtualKey, uint8_t scanField, bool shift, bool control, bool alt,
+                                      bool capsLock)
 {
     if (virtualKey == VK_PACKET)
         return scanField;
@@ -212,7 +213,8 @@ std::optional<uint8_t> characterOfKey(int virtualKey, uint8_t scanField, bool sh
     const KeyInfo* k = findKey(virtualKey);
     if (!k || !k->plain)
         return std::nullopt;
-    return uint8_t(shift ? k->shifted : k->plain);
+    const bool upper = capsLockApplies(virtualKey) ? shift != capsLock : shift;
+    return uint8_t(upper ? k->shifted : k->plain);
 }
 
 uint32_t codePointOf1252(uint8_t character)

@@ -54,11 +54,19 @@ struct KeyStroke {
 };
 std::optional<KeyStroke> keyForCharacter(uint8_t character);
 
-// The character a key-down makes with the given modifiers: 8, 9, 13 and 27
-// for Backspace, Tab, Enter and Escape; Ctrl with a letter gives 1-26;
-// printable characters of the US layout; VK_PACKET gives the character in
-// its scan-code field. Nothing for keys that make none.
-std::optional<uint8_t> characterOfKey(int virtualKey, uint8_t scanField, bool shift, bool control, bool alt);
+// Caps Lock changes the case of the letter keys only: with it on, a letter
+// is a capital unless Shift is held.
+inline bool capsLockApplies(int virtualKey)
+{
+    return virtualKey >= 'A' && virtualKey <= 'Z';
+}
+
+// The character a key-down makes with the given modifiers and Caps Lock: 8,
+// 9, 13 and 27 for Backspace, Tab, Enter and Escape; Ctrl with a letter
+// gives 1-26; printable characters of the US layout; VK_PACKET gives the
+// character in its scan-code field. Nothing for keys that make none.
+std::optional<uint8_t> characterOfKey(int virtualKey, uint8_t scanField, bool shift, bool control, bool alt,
+                                      bool capsLock);
 
 // Code page 1252 to UTF-8 and back (0 for characters it lacks).
 uint32_t codePointOf1252(uint8_t character);

@@ -104,8 +104,12 @@ bool take(MSG& msg, HWND hwnd, uint32_t first, uint32_t last, uint32_t remove)
             // Finding the window may send messages that change the queue.
             MSG raw = q.input[i];
             q.input.erase(q.input.begin() + std::ptrdiff_t(i));
-            if (!resolveInput(raw))
+            if (!resolveInput(raw)) {
+                // Caps Lock turns on or off even when no window takes the key.
+                if (isKeyMessage(raw.message) && raw.wParam == WPARAM(VK_CAPITAL))
+                    noteInputTaken(raw);
                 continue;
+            }
             i = std::min(i, q.input.size());
             q.input.insert(q.input.begin() + std::ptrdiff_t(i), raw);
         }
@@ -148,19 +152,6 @@ void noteRetrieved(const MSG& msg)
     queue().lastPos = msg.pt;
 }
 
-MSG stamped(HWND hwnd, uint32_t message, WPARAM wParam, LPARAM lParam)
-{
-    MSG m;
-    m.hwnd = hwnd;
-    m.message = message;
-    m.wParam = wParam;
-    m.lParam = lParam;
-    m.time = clock().milliseconds();
-    const MousePosition pos = asyncMousePosition();
-    m.pt = POINT{pos.x, pos.y};
-    return m;
-}
-
 void beginPass()
 {
     ++queue().passes;
@@ -173,7 +164,7 @@ bool postMessage(HWND hwnd, uint32_t message, WPARAM wParam, LPARAM lParam)
 {
     if (hwnd && !isWindow(hwnd))
         return false;
-    queue().posted.push_back(stamped(hwnd, message, wParam, lParam));
+    queue().posted.push_back(stampedMessage(hwnd, message, wParam, lParam));
     return true;
 }
 
@@ -222,8 +213,11 @@ bool translateMessage(const MSG& msg)
     const bool shift = getKeyState(VK_SHIFT) < 0;
     const bool control = getKeyState(VK_CONTROL) < 0;
     const bool alt = msg.message == WM_SYSKEYDOWN || (uint32_t(msg.lParam) & KF_ALTDOWN);
+    // Caps Lock as of this message, like the modifiers: presses queued
+    // after it do not count yet.
+    const bool capsLock = (getKeyState(VK_CAPITAL) & 1) != 0;
     const std::optional<uint8_t> character =
-        characterOfKey(int(msg.wParam), scanCodeOf(msg.lParam), shift, control, alt);
+        characterOfKey(int(msg.wParam), scanCodeOf(msg.lParam), shift, control, alt, capsLock);
     if (!character)
         return false;
     MSG out = msg;
@@ -258,6 +252,14 @@ int16_t getKeyState(int virtualKey)
     return int16_t(((state & 0x80) ? 0x8000 : 0) | (state & 0x01));
 }
 
+void setKeyToggled(int virtualKey, bool toggled)
+{
+    if (virtualKey < 0 || virtualKey > 255)
+        return;
+    uint8_t& state = queue().keyState[std::size_t(virtualKey)];
+    state = uint8_t(toggled ? (state | 0x01) : (state & ~0x01));
+}
+
 void removeMessages(uint32_t first, uint32_t last)
 {
     Queue& q = queue();
@@ -283,6 +285,19 @@ void clearQueue()
     q.quitPosted = false;
     q.quitCode = 0;
     q.keyState.fill(0);
+}
+
+MSG stampedMessage(HWND hwnd, uint32_t message, WPARAM wParam, LPARAM lParam)
+{
+    MSG m;
+    m.hwnd = hwnd;
+    m.message = message;
+    m.wParam = wParam;
+    m.lParam = lParam;
+    m.time = clock().milliseconds();
+    const MousePosition pos = asyncMousePosition();
+    m.pt = POINT{pos.x, pos.y};
+    return m;
 }
 
 void queueInput(const MSG& msg)

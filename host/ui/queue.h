@@ -57,6 +57,8 @@ void clearQueue();
 
 // --- For the input layer and the window tree.
 
+// A message with the time and the pointer's screen position of now.
+MSG stampedMessage(HWND hwnd, uint32_t message, WPARAM wParam, LPARAM lParam);
 // Queues an input message in the order it happened.
 void queueInput(const MSG& msg);
 // Posts a message ahead of all other posted messages.
@@ -64,6 +66,9 @@ void postMessageFirst(const MSG& msg);
 // Takes the key and button state of an input message into the key state
 // (as the message is being taken).
 void noteInputKeys(const MSG& msg);
+// Sets a key's toggle (bit 0) without a press: Caps Lock as the host reports
+// it when the program gets the keyboard back.
+void setKeyToggled(int virtualKey, bool toggled);
 // Drops every queued message of a window.
 void dropMessagesFor(HWND hwnd);
 // Whether anything is queued (posted or input) for any window.

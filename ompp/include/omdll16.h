@@ -66,8 +66,9 @@ public:
     static std::vector<uint16_t> listIds(const char* fileName, const char* typeName);
 
 private:
-    bool openSource();
-    int32_t readAt(int32_t position, uint8_t* into, int32_t count);
+    // Opens the container for the first delivery, with a descriptor of the
+    // stream's own (file_ stays null when it cannot).
+    void openSource();
 
     uint16_t id_ = 0;
     std::unique_ptr<char[]> typeName_;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 class OMCachedFile;
 
@@ -67,10 +68,34 @@ protected:
     // Forgets the current block and the position.
     void resetPosition();
     // Clone helper: when `source` is open and has a current block, this
-    // clone moves to that block's offset and delivers it once.
+    // clone moves to that block's offset and delivers it once. A clone that
+    // borrows its source's held memory already stands where the source does.
     void matchCurrentBlock(const OMIStream& source);
     // An unusable argument leaves an empty stream that delivers nothing.
     void makeEmpty();
+
+    // What the streams over a named file (file and container streams) share
+    // (omistreamnamed.cpp).
+    // An owned copy of a name.
+    static std::unique_ptr<char[]> copyName(const char* name);
+    // The path that opens a named file: the registry entry's destination
+    // when it has one, else the name resolved through the search path;
+    // empty when neither gives one.
+    static std::string namedFilePath(const OMCachedFile* entry, const char* fileName);
+    // Whole mode over `count` bytes of memory another object owns (the named
+    // file registry's), open with its first block current. Null bytes hold
+    // nothing.
+    void borrowWhole(const uint8_t* bytes, int32_t count);
+    // A copy of a stream over borrowed memory borrows the same, open.
+    void shareBorrowed(const OMIStream& other);
+    // Delivery from a file read at fileOffset + position. The caller opens
+    // `file` before the first delivery (null when it could not); that
+    // delivery sets up the buffer, and in whole mode reads all bytes and
+    // closes the file again.
+    int32_t deliverFromFile(std::FILE*& file, int32_t fileOffset);
+    // Closes the file and forgets the position; a stream over borrowed
+    // memory stays open over it, any other frees its buffer and closes.
+    void closeFileSource(std::FILE*& file, bool overBorrowedMemory);
 
     uint8_t* data_ = nullptr;      // start of the current block
     uint8_t* buffer_ = nullptr;    // block buffer (owned, the caller's, or borrowed)
@@ -109,8 +134,8 @@ public:
     static void closeCachedFile();
 
 private:
-    bool openSource();
-    int32_t readAt(int32_t offset, uint8_t* into, int32_t count);
+    // Opens the file for the first delivery (file_ stays null when it cannot).
+    void openSource();
 
     std::unique_ptr<char[]> fileName_;
     std::FILE* file_ = nullptr;

@@ -1,10 +1,10 @@
 #pragma once
 // The dialogs of the resource lookup: 4011 (the program CD cannot be read;
 // Retry and Exit) and 4012 (not enough memory; Exit). They are always
-// system dialogs. The lookup shows them through this one hook, which stands
-// for the engine's dialog function until the dialog module takes its place;
-// tests install their own answers. Answers are the dialog function's: 2 for
-// Retry, 1 for Exit, 0 for cancel.
+// system dialogs. The lookup shows them through this one hook, which is the
+// engine's dialog function (runDialog, omdialog.h) unless a test installs
+// its own answers. Answers are the dialog function's: 2 for Retry, 1 for
+// Exit, 0 for cancel.
 #include <cstdint>
 
 inline constexpr int32_t kDialogCDUnreadable = 4011;
@@ -15,7 +15,7 @@ inline constexpr int32_t kDialogAnswerExit = 1;
 using OMResourceDialogHook = int32_t (*)(int32_t dialogNumber);
 
 // Installs the hook (null restores the default) and returns the previous one.
-// The default writes the dialog to the host event log and answers Exit.
+// The default shows the program's DIALOG resource (omdialog.h).
 OMResourceDialogHook setResourceDialogHook(OMResourceDialogHook hook);
 
 // Shows a dialog of the resource lookup and returns its answer.

@@ -59,16 +59,10 @@ public:
     // Buffers reaped so far: how a waiting sound sees the device go on.
     static uint32_t reapedCount();
 
-    // The static controls of OMSound.
-    static int32_t openDevice(int32_t keepOpen);
-    static void closeDevice();
-    static void pauseDevice();
-    static void resumeDevice();
-    static void pauseAll();
-    static void resumeAll();
-    static void stopAll();
-
 private:
+    // The static controls of OMSound are carried out on the mixer's state.
+    friend class OMSound;
+
     static void setUp();
     static void tearDown();
     static void hookPump();

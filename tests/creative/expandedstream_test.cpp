@@ -98,6 +98,8 @@ TEST(ExpandedResourceStream, AnUnpackedResourceComesBackAsTheVeryStream) {
     delete tiny;
 }
 
+// The given stream is deleted either way; malformed packed data gives an
+// empty memory stream.
 TEST(ExpandedResourceStream, PackedResourcesAreUnpackedIntoAnOwnedMemoryStream) {
     struct Case { const char* what; std::vector<uint8_t> input; std::vector<uint8_t> output; };
     const Case cases[] = {
@@ -108,6 +110,12 @@ TEST(ExpandedResourceStream, PackedResourcesAreUnpackedIntoAnOwnedMemoryStream) 
         {"a copy cut at the unpacked size", packed(4, 'z', {0x80, 1, 200}), bytesOf("zzzz")},
         {"only the first byte", packed(1, 'q', {}), bytesOf("q")},
         {"a copy from 1280 bytes back", farCopy(), farCopyResult()},
+        {"distance 0", packed(5, 'a', {0x80, 0, 4}), {}},
+        {"distance before the start", packed(5, 'a', {0x80, 2, 4}), {}},
+        {"input ends early", packed(10, 'a', {5, 'b', 'c'}), {}},
+        {"unpacked size 0", packed(0, 'a', {}), {}},
+        {"header only", std::vector<uint8_t>{0x4E, 0x43, 0x31, 0x1A, 9, 0, 0}, {}},
+        {"huge unpacked size", packed(0xFFFFFFFFu, 'a', {0x80, 1, 255}), {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -118,29 +126,6 @@ TEST(ExpandedResourceStream, PackedResourcesAreUnpackedIntoAnOwnedMemoryStream) 
         EXPECT_STREQ(result->className(), "OMIStreamMem");
         EXPECT_EQ(result->getLength(), static_cast<int32_t>(c.output.size()));
         EXPECT_EQ(contents(*result), c.output);
-        delete result;
-    }
-}
-
-TEST(ExpandedResourceStream, MalformedPackedDataGivesAnEmptyStream) {
-    struct Case { const char* what; std::vector<uint8_t> input; };
-    const Case cases[] = {
-        {"distance 0", packed(5, 'a', {0x80, 0, 4})},
-        {"distance before the start", packed(5, 'a', {0x80, 2, 4})},
-        {"input ends early", packed(10, 'a', {5, 'b', 'c'})},
-        {"unpacked size 0", packed(0, 'a', {})},
-        {"header only", std::vector<uint8_t>{0x4E, 0x43, 0x31, 0x1A, 9, 0, 0}},
-        {"huge unpacked size", packed(0xFFFFFFFFu, 'a', {0x80, 1, 255})},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        bool deleted = false;
-        OMIStream* result = loadASEQFromResource(new WatchedStream(c.input, &deleted));
-        ASSERT_NE(result, nullptr);
-        EXPECT_TRUE(deleted);
-        EXPECT_STREQ(result->className(), "OMIStreamMem");
-        EXPECT_EQ(result->getLength(), 0);
-        EXPECT_EQ(result->deliver(), 0);
         delete result;
     }
 }

@@ -6,6 +6,7 @@
 
 #include "drawing_pictures.h"
 
+using drawtest::blank;
 using drawtest::buffer8;
 using drawtest::picture;
 using drawtest::Picture;
@@ -18,11 +19,6 @@ const Picture kSource = {
     "5678",
     "9abc",
 };
-
-Picture blank(int width, int height)
-{
-    return Picture(size_t(height), std::string(size_t(width), '.'));
-}
 
 } // namespace
 

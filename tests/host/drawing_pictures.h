@@ -38,6 +38,12 @@ inline void paint(host::PixelBuffer& buffer, const Picture& picture)
             buffer.setPixel(int32_t(x), int32_t(y), valueOf(picture[y][x]));
 }
 
+// A picture of the value 0 only.
+inline Picture blank(int width, int height)
+{
+    return Picture(size_t(height), std::string(size_t(width), '.'));
+}
+
 inline Picture picture(const host::PixelBuffer& buffer)
 {
     Picture out;

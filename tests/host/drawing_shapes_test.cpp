@@ -6,6 +6,7 @@
 #include "drawing_pictures.h"
 #include "host/drawing/surface.h"
 
+using drawtest::blank;
 using drawtest::buffer8;
 using drawtest::picture;
 using drawtest::Picture;
@@ -13,11 +14,6 @@ using host::PixelBuffer;
 using host::RegionRect;
 
 namespace {
-
-Picture blank(int width, int height)
-{
-    return Picture(size_t(height), std::string(size_t(width), '.'));
-}
 
 constexpr host::ColorRef kOne = host::PALETTEINDEX(1);
 constexpr host::ColorRef kTwo = host::PALETTEINDEX(2);

@@ -308,6 +308,105 @@ TEST_F(MessageTest, KeysCarryScanCodesAndMakeTheirCharacters)
     }
 }
 
+// The characters that the queued input makes, in order.
+std::string typed(const std::vector<MSG>& taken)
+{
+    std::string out;
+    for (const MSG& m : taken) {
+        if (m.message == WM_CHAR)
+            out += char(m.wParam);
+    }
+    return out;
+}
+
+void press(int key)
+{
+    inputKey(key, true);
+    inputKey(key, false);
+}
+
+TEST_F(MessageTest, CapsLockMakesCapitalsOfTheLetterKeysOnly)
+{
+    struct Case {
+        const char* name;
+        bool capsLock;
+        std::vector<int> modifiers;
+        int key;
+        uint8_t character;
+    };
+    const Case cases[] = {
+        {"a", false, {}, 'A', 'a'},
+        {"Shift+a", false, {VK_SHIFT}, 'A', 'A'},
+        {"CapsLock+a", true, {}, 'A', 'A'},
+        {"CapsLock+Shift+a", true, {VK_SHIFT}, 'A', 'a'},
+        {"CapsLock+1", true, {}, '1', '1'},
+        {"CapsLock+Shift+1", true, {VK_SHIFT}, '1', '!'},
+        {"CapsLock+;", true, {}, VK_OEM_1, ';'},
+        {"CapsLock+Ctrl+a", true, {VK_CONTROL}, 'A', 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.capsLock)
+            press(VK_CAPITAL);
+        for (int m : c.modifiers)
+            inputKey(m, true);
+        press(c.key);
+        for (int m : c.modifiers)
+            inputKey(m, false);
+        // The second press turns it off again.
+        if (c.capsLock)
+            press(VK_CAPITAL);
+        EXPECT_EQ(typed(pump()), std::string(1, char(c.character)));
+        EXPECT_FALSE(asyncCapsLock());
+        EXPECT_EQ(getKeyState(VK_CAPITAL), 0);
+    }
+}
+
+TEST_F(MessageTest, CapsLockCountsAsOfEachMessage)
+{
+    // Presses turn it on at once for the back-ends, for the program as they
+    // are taken; a held key's repeats do not.
+    inputKey(VK_CAPITAL, true);
+    inputKey(VK_CAPITAL, true, true);
+    inputKey(VK_CAPITAL, false);
+    EXPECT_TRUE(asyncCapsLock());
+    EXPECT_EQ(getKeyState(VK_CAPITAL) & 1, 0);
+    pump();
+    EXPECT_EQ(getKeyState(VK_CAPITAL) & 1, 1);
+
+    // Letters queued before a press keep the case they were typed in.
+    press('A');
+    press(VK_CAPITAL);
+    press('B');
+    EXPECT_EQ(typed(pump()), "Ab");
+    EXPECT_FALSE(asyncCapsLock());
+
+    // A press that no window takes turns it on all the same.
+    inputActivate(false);
+    press(VK_CAPITAL);
+    EXPECT_TRUE(pump().empty());
+    inputActivate(true);
+    press('C');
+    EXPECT_EQ(typed(pump()), "C");
+
+    // The host's own state, without a key message.
+    inputCapsLock(false);
+    EXPECT_FALSE(asyncCapsLock());
+    EXPECT_EQ(getKeyState(VK_CAPITAL) & 1, 0);
+    press('D');
+    EXPECT_EQ(typed(pump()), "d");
+    inputCapsLock(true);
+    press('E');
+    EXPECT_EQ(typed(pump()), "E");
+
+    // Typed text comes out as written either way.
+    for (bool on : {true, false}) {
+        inputCapsLock(on);
+        runTimelineInput(uitest::steps("at 0 text \"Hi, Bob 7!\"").at(0));
+        EXPECT_EQ(typed(pump()), "Hi, Bob 7!") << on;
+    }
+}
+
 TEST_F(MessageTest, AHeldKeyRepeatsAndTheCharacterComesNext)
 {
     inputKey('Q', true);

@@ -326,6 +326,37 @@ TEST_F(SdlDisplayTest, KeysBecomeVirtualKeysWithScanCodesAndCharacters)
     }
 }
 
+TEST_F(SdlDisplayTest, CapsLockFollowsItsKeyAndIsReadBackWithTheFocus)
+{
+    makeScreenWindow();
+    settle();
+    const uint32_t id = display().windowId();
+    auto typeA = [&] {
+        pushKey(id, SDL_SCANCODE_A, SDLK_a, true);
+        pushKey(id, SDL_SCANCODE_A, SDLK_a, false);
+        const std::vector<MSG> characters = withMessage(takeMessages(), host::WM_CHAR);
+        return characters.size() == 1 ? int(characters[0].wParam) : -1;
+    };
+    pushKey(id, SDL_SCANCODE_CAPSLOCK, SDLK_CAPSLOCK, true);
+    pushKey(id, SDL_SCANCODE_CAPSLOCK, SDLK_CAPSLOCK, false);
+    EXPECT_EQ(typeA(), 'A');
+    EXPECT_TRUE(host::asyncCapsLock());
+
+    // Turned off elsewhere, then on again: the keyboard's state counts when
+    // the window has the focus back.
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        pushWindowEvent(id, SDL_WINDOWEVENT_FOCUS_LOST);
+        takeMessages();
+        SDL_SetModState(on ? KMOD_CAPS : KMOD_NONE);
+        pushWindowEvent(id, SDL_WINDOWEVENT_FOCUS_GAINED);
+        takeMessages();
+        EXPECT_EQ(host::asyncCapsLock(), on);
+        EXPECT_EQ(typeA(), on ? 'A' : 'a');
+    }
+    SDL_SetModState(KMOD_NONE);
+}
+
 TEST_F(SdlDisplayTest, TwoKeysOfOneVirtualKeyGoUpWhenBothAre)
 {
     makeScreenWindow();

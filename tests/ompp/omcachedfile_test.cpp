@@ -4,29 +4,19 @@
 
 #include "omistream.h"
 #include "omsearch.h"
-#include "host/system/paths.h"
+#include "testfiles.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
-namespace fs = std::filesystem;
+using restest::pattern;
 
 namespace {
-
-std::vector<uint8_t> pattern(size_t size) {
-    std::vector<uint8_t> bytes(size);
-    for (size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<uint8_t>(i * 13 + 5);
-    return bytes;
-}
 
 // Counts the jobs that ended and remembers how the last one ended.
 struct JobWatcher {
@@ -47,31 +37,8 @@ struct JobWatcher {
 
 class OMCachedFileTest : public testing::Test {
 protected:
-    void SetUp() override {
-        static int serial = 0;
-        folder_ = fs::temp_directory_path() /
-                  ("omcachedfile-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
-        fs::create_directories(folder_);
-        OMSearchPath::clear();
-    }
-    void TearDown() override {
-        OMSearchPath::clear();
-        fs::remove_all(folder_);
-    }
-
-    std::string write(const std::string& name, const std::vector<uint8_t>& bytes) {
-        std::ofstream out(folder_ / name, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        return winPath(name);
-    }
-    std::string winPath(const std::string& name) const {
-        return host::paths().toWindows((folder_ / name).string()).value();
-    }
-    std::vector<uint8_t> read(const std::string& name) const {
-        std::ifstream in(folder_ / name, std::ios::binary);
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-    }
-    bool exists(const std::string& name) const { return fs::exists(folder_ / name); }
+    void SetUp() override { OMSearchPath::clear(); }
+    void TearDown() override { OMSearchPath::clear(); }
 
     // Steps a job until it ended (and was deleted).
     static void stepToEnd(OMFileCopier* job) {
@@ -89,14 +56,14 @@ protected:
                state == OMFileCopier::kWriteRequested;
     }
 
-    fs::path folder_;
+    restest::Folder folder_;
 };
 
 } // namespace
 
 TEST_F(OMCachedFileTest, OpeningANameTwiceCountsTwoOpensOnOneEntry) {
     const auto bytes = pattern(5000);
-    const std::string path = write("act.rsc", bytes);
+    const std::string path = folder_.write("act.rsc", bytes);
     OMCachedFile* first = OMCachedFile::open(path.c_str());
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->getStatus(), 0);
@@ -104,7 +71,7 @@ TEST_F(OMCachedFileTest, OpeningANameTwiceCountsTwoOpensOnOneEntry) {
     EXPECT_EQ(std::vector<uint8_t>(first->getData(), first->getData() + 5000), bytes);
 
     // The name is the key, compared without regard to case.
-    std::string upper = winPath("ACT.RSC");
+    std::string upper = folder_.winPath("ACT.RSC");
     EXPECT_EQ(OMCachedFile::open(upper.c_str()), first);
     EXPECT_EQ(first->getOpenCount(), 2);
     OMCachedFile::close(path.c_str());
@@ -118,7 +85,7 @@ TEST_F(OMCachedFileTest, OpeningANameTwiceCountsTwoOpensOnOneEntry) {
 }
 
 TEST_F(OMCachedFileTest, NamesThatCannotBeReadKeepNoEntry) {
-    const std::string missing = winPath("missing.rsc");
+    const std::string missing = folder_.winPath("missing.rsc");
     for (const char* name : {static_cast<const char*>(nullptr), "", missing.c_str()}) {
         EXPECT_EQ(OMCachedFile::open(name), nullptr);
         EXPECT_EQ(OMCachedFile::find(name), nullptr);
@@ -128,8 +95,8 @@ TEST_F(OMCachedFileTest, NamesThatCannotBeReadKeepNoEntry) {
 
 TEST_F(OMCachedFileTest, ABareNameIsFoundThroughTheSearchPath) {
     const auto bytes = pattern(40);
-    write("Bare.RSC", bytes);
-    OMSearchPath::addDirectory(host::paths().toWindows(folder_.string()).value().c_str(), false);
+    folder_.write("Bare.RSC", bytes);
+    OMSearchPath::addDirectory(folder_.winFolder().c_str(), false);
     OMCachedFile* entry = OMCachedFile::open("bare.rsc");
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->getSize(), 40);
@@ -142,7 +109,7 @@ TEST_F(OMCachedFileTest, ABareNameIsFoundThroughTheSearchPath) {
 }
 
 TEST_F(OMCachedFileTest, AnEmptyFileIsHeldWithNoError) {
-    const std::string path = write("empty.rsc", {});
+    const std::string path = folder_.write("empty.rsc", {});
     OMCachedFile* entry = OMCachedFile::open(path.c_str());
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->getStatus(), 0);
@@ -159,17 +126,17 @@ TEST_F(OMCachedFileTest, AnEmptyFileIsHeldWithNoError) {
 
 TEST_F(OMCachedFileTest, ACopyingEntryHoldsTheFileOnDiskAndRemovesItWhenDeleted) {
     const auto bytes = pattern(100000);
-    const std::string source = write("source.rsc", bytes);
-    const std::string copy = winPath("copy.rsc");
+    const std::string source = folder_.write("source.rsc", bytes);
+    const std::string copy = folder_.winPath("copy.rsc");
     OMCachedFile* entry = OMCachedFile::open(source.c_str(), copy.c_str());
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->getData(), nullptr);
     EXPECT_EQ(entry->getSize(), 100000);
     EXPECT_STREQ(entry->getDestination(), copy.c_str());
-    EXPECT_EQ(read("copy.rsc"), bytes);
+    EXPECT_EQ(folder_.read("copy.rsc"), bytes);
 
     // A stream of the name reads the copy, from disk.
-    fs::remove(folder_ / "source.rsc");
+    folder_.remove("source.rsc");
     {
         OMIStreamFile stream(source.c_str(), 4096);
         EXPECT_FALSE(stream.readsMemory());
@@ -178,12 +145,12 @@ TEST_F(OMCachedFileTest, ACopyingEntryHoldsTheFileOnDiskAndRemovesItWhenDeleted)
         OMIStreamFile::closeCachedFile();
     }
     OMCachedFile::close(source.c_str());
-    EXPECT_FALSE(exists("copy.rsc"));
+    EXPECT_FALSE(folder_.exists("copy.rsc"));
 }
 
 TEST_F(OMCachedFileTest, AReadJobTakesAnyPartOfAFileInAnyChunkSize) {
     const auto bytes = pattern(30000);
-    const std::string path = write("part.bin", bytes);
+    const std::string path = folder_.write("part.bin", bytes);
     struct Case { int32_t offset, length, chunk; bool start; };
     const Case cases[] = {
         {0, -1, 0, true}, {100, 5000, 0, true}, {29000, -1, 0, false},
@@ -208,8 +175,8 @@ TEST_F(OMCachedFileTest, AReadJobTakesAnyPartOfAFileInAnyChunkSize) {
 }
 
 TEST_F(OMCachedFileTest, JobsThatCannotStartReportAnErrorAtOnce) {
-    const std::string path = write("short.bin", pattern(100));
-    const std::string missing = winPath("missing.bin");
+    const std::string path = folder_.write("short.bin", pattern(100));
+    const std::string missing = folder_.winPath("missing.bin");
     struct Case { const char* source; int32_t offset, length; };
     const Case cases[] = {
         {missing.c_str(), 0, -1},
@@ -234,8 +201,8 @@ TEST_F(OMCachedFileTest, JobsThatCannotStartReportAnErrorAtOnce) {
 
 TEST_F(OMCachedFileTest, ACopyThatFailsMidwayDeletesItsPartialDestination) {
     // Asking for more bytes than the file has makes the third read fail.
-    const std::string source = write("src.bin", pattern(10000));
-    const std::string destination = winPath("dst.bin");
+    const std::string source = folder_.write("src.bin", pattern(10000));
+    const std::string destination = folder_.winPath("dst.bin");
     JobWatcher watcher;
     OMMethodLink<JobWatcher> link(&watcher, &JobWatcher::jobEnded, 0);
     auto* job = new OMFileCopier(source.c_str(), destination.c_str(), &link, 0, 20000, 0, true);
@@ -245,7 +212,7 @@ TEST_F(OMCachedFileTest, ACopyThatFailsMidwayDeletesItsPartialDestination) {
     for (;;) {
         const int32_t state = job->getState();
         if (state == OMFileCopier::kWritten)
-            largestPartial = std::max(largestPartial, fs::file_size(folder_ / "dst.bin"));
+            largestPartial = std::max(largestPartial, std::filesystem::file_size(folder_.hostPath("dst.bin")));
         if (workerBusy(state))
             continue;
         if (job->stepOnce())
@@ -254,37 +221,38 @@ TEST_F(OMCachedFileTest, ACopyThatFailsMidwayDeletesItsPartialDestination) {
     EXPECT_EQ(watcher.ended, 1);
     EXPECT_TRUE(watcher.failed);
     EXPECT_GE(largestPartial, 4096u);
-    EXPECT_FALSE(exists("dst.bin"));
+    EXPECT_FALSE(folder_.exists("dst.bin"));
 }
 
 TEST_F(OMCachedFileTest, ACopyThatCannotOpenItsSourceLeavesAnExistingDestinationAlone) {
     const auto kept = pattern(50);
-    const std::string destination = write("keep.bin", kept);
-    auto* job = new OMFileCopier(winPath("missing.bin").c_str(), destination.c_str(), nullptr, 0, -1, 0, true);
+    const std::string destination = folder_.write("keep.bin", kept);
+    const std::string missing = folder_.winPath("missing.bin");
+    auto* job = new OMFileCopier(missing.c_str(), destination.c_str(), nullptr, 0, -1, 0, true);
     EXPECT_EQ(job->runToEnd(), 0);
-    EXPECT_EQ(read("keep.bin"), kept);
-    EXPECT_EQ(OMCachedFile::open(winPath("missing.bin").c_str(), destination.c_str()), nullptr);
-    EXPECT_EQ(read("keep.bin"), kept);
+    EXPECT_EQ(folder_.read("keep.bin"), kept);
+    EXPECT_EQ(OMCachedFile::open(missing.c_str(), destination.c_str()), nullptr);
+    EXPECT_EQ(folder_.read("keep.bin"), kept);
 }
 
 TEST_F(OMCachedFileTest, ACopyJobRunToEndCopiesTheRequestedBytes) {
     const auto bytes = pattern(200000);
-    const std::string source = write("big.bin", bytes);
+    const std::string source = folder_.write("big.bin", bytes);
     struct Case { int32_t offset, length; };
     for (const Case c : {Case{0, -1}, Case{70000, -1}, Case{5, 65536 * 2 + 3}, Case{200000, -1}}) {
         SCOPED_TRACE(testing::Message() << c.offset << " " << c.length);
-        auto* job = new OMFileCopier(source.c_str(), winPath("out.bin").c_str(), nullptr, c.offset,
+        auto* job = new OMFileCopier(source.c_str(), folder_.winPath("out.bin").c_str(), nullptr, c.offset,
                                      c.length, 0, false);
         EXPECT_EQ(job->runToEnd(), 1);
         const int32_t expected = c.length == -1 ? 200000 - c.offset : c.length;
-        EXPECT_EQ(read("out.bin"), std::vector<uint8_t>(bytes.begin() + c.offset,
+        EXPECT_EQ(folder_.read("out.bin"), std::vector<uint8_t>(bytes.begin() + c.offset,
                                                         bytes.begin() + c.offset + expected));
     }
 }
 
 TEST_F(OMCachedFileTest, TheIdleStepRunsJobsInPriorityOrder) {
     const auto bytes = pattern(20000);
-    const std::string path = write("idle.bin", bytes);
+    const std::string path = folder_.write("idle.bin", bytes);
     std::vector<int> order;
     struct Tagged {
         std::vector<int>* order;
@@ -304,22 +272,22 @@ TEST_F(OMCachedFileTest, TheIdleStepRunsJobsInPriorityOrder) {
 }
 
 TEST_F(OMCachedFileTest, AnAbortedCopyFailsAndLeavesNoPartialFile) {
-    const std::string source = write("abort.bin", pattern(50000));
+    const std::string source = folder_.write("abort.bin", pattern(50000));
     JobWatcher watcher;
     OMMethodLink<JobWatcher> link(&watcher, &JobWatcher::jobEnded, 0);
-    auto* job = new OMFileCopier(source.c_str(), winPath("aborted.bin").c_str(), &link, 0, -1, 0, true);
+    auto* job = new OMFileCopier(source.c_str(), folder_.winPath("aborted.bin").c_str(), &link, 0, -1, 0, true);
     job->setChunkSize(1000);
     for (int32_t state; (state = job->getState()) != OMFileCopier::kWritten;) {
         ASSERT_NE(state, OMFileCopier::kStopped);
         if (!workerBusy(state))
             job->step();
     }
-    ASSERT_TRUE(exists("aborted.bin"));
+    ASSERT_TRUE(folder_.exists("aborted.bin"));
     job->abort();
     EXPECT_TRUE(job->hasError());
     EXPECT_FALSE(job->isDone());
     delete job;
     EXPECT_EQ(watcher.ended, 1);
     EXPECT_TRUE(watcher.failed);
-    EXPECT_FALSE(exists("aborted.bin"));
+    EXPECT_FALSE(folder_.exists("aborted.bin"));
 }

@@ -9,14 +9,10 @@
 #include "host/system/screen.h"
 #include "tests/host/drawing_pictures.h"
 
+using drawtest::blank;
 using drawtest::Picture;
 
 namespace {
-
-Picture blank(int width, int height)
-{
-    return Picture(size_t(height), std::string(size_t(width), '.'));
-}
 
 // An 8-bit memory canvas cleared to index 0 and painted with the picture's
 // values (palette indices).

@@ -15,15 +15,10 @@
 
 using restest::buildContainer;
 using restest::bytesOf;
+using restest::drain;
+using restest::pattern;
 
 namespace {
-
-std::vector<uint8_t> pattern(size_t size) {
-    std::vector<uint8_t> bytes(size);
-    for (size_t i = 0; i < size; ++i)
-        bytes[i] = uint8_t(i * 7 + i / 251);
-    return bytes;
-}
 
 const std::vector<uint8_t> kBig = pattern(10000);
 
@@ -40,20 +35,6 @@ protected:
     void TearDown() override {
         OMIStreamDLL16::closeAllFiles();
         OMSearchPath::clear();
-    }
-
-    // Every block the stream delivers, as sizes, and the bytes joined.
-    static std::vector<int32_t> drain(OMIStream& stream, std::vector<uint8_t>* bytes = nullptr) {
-        std::vector<int32_t> sizes;
-        for (int guard = 0; guard < 100; ++guard) {
-            const int32_t n = stream.deliver();
-            sizes.push_back(n);
-            if (n == 0)
-                break;
-            if (bytes)
-                bytes->insert(bytes->end(), stream.getData(), stream.getData() + n);
-        }
-        return sizes;
     }
 
     restest::Folder folder_;

@@ -4,77 +4,36 @@
 
 #include "omcachedfile.h"
 #include "omsearch.h"
-#include "host/system/paths.h"
+#include "testfiles.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
-namespace fs = std::filesystem;
+using restest::drain;
+using restest::pattern;
 
 namespace {
 
-std::vector<uint8_t> pattern(size_t size) {
-    std::vector<uint8_t> bytes(size);
-    for (size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<uint8_t>((i * 7 + i / 251) & 0xFF);
-    return bytes;
-}
-
 class OMIStreamTest : public testing::Test {
 protected:
-    void SetUp() override {
-        static int serial = 0;
-        folder_ = fs::temp_directory_path() /
-                  ("omistream-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
-        fs::create_directories(folder_);
-        OMSearchPath::clear();
-    }
+    void SetUp() override { OMSearchPath::clear(); }
     void TearDown() override {
         OMIStreamFile::closeCachedFile();
         OMSearchPath::clear();
-        fs::remove_all(folder_);
     }
 
-    // Writes a file into the test folder and answers its Windows path.
-    std::string write(const std::string& name, const std::vector<uint8_t>& bytes) {
-        std::ofstream out(folder_ / name, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        return winPath(name);
-    }
-    std::string winPath(const std::string& name) const {
-        return host::paths().toWindows((folder_ / name).string()).value();
-    }
-    std::string winFolder() const { return host::paths().toWindows(folder_.string()).value(); }
-
-    // Every block the stream delivers, as sizes, and the bytes joined.
-    static std::vector<int32_t> drain(OMIStream& stream, std::vector<uint8_t>* bytes = nullptr) {
-        std::vector<int32_t> sizes;
-        for (int guard = 0; guard < 100; ++guard) {
-            const int32_t n = stream.deliver();
-            sizes.push_back(n);
-            if (n == 0)
-                break;
-            if (bytes)
-                bytes->insert(bytes->end(), stream.getData(), stream.getData() + n);
-        }
-        return sizes;
-    }
-
-    fs::path folder_;
+    restest::Folder folder_;
 };
 
 } // namespace
 
 TEST_F(OMIStreamTest, WholeFileArrivesInOneDeliveryThenNothing) {
     const auto bytes = pattern(10000);
-    OMIStreamFile stream(write("a.bin", bytes).c_str());
+    OMIStreamFile stream(folder_.write("a.bin", bytes).c_str());
     EXPECT_STREQ(stream.className(), "OMIStreamFile");
     EXPECT_EQ(stream.getLength(), 10000);
     EXPECT_FALSE(stream.isOpen());
@@ -96,7 +55,7 @@ TEST_F(OMIStreamTest, BlocksOfAStreamFollowTheBufferSize) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "size " << c.size << " length " << c.length);
         const auto bytes = pattern(static_cast<size_t>(c.length));
-        OMIStreamFile stream(write("b.bin", bytes).c_str(), c.size);
+        OMIStreamFile stream(folder_.write("b.bin", bytes).c_str(), c.size);
         std::vector<uint8_t> got;
         EXPECT_EQ(drain(stream, &got), c.blocks);
         EXPECT_EQ(got, bytes);
@@ -106,7 +65,7 @@ TEST_F(OMIStreamTest, BlocksOfAStreamFollowTheBufferSize) {
 
 TEST_F(OMIStreamTest, SeekClampsAndTheNextDeliveryStartsThere) {
     const auto bytes = pattern(10000);
-    const std::string path = write("c.bin", bytes);
+    const std::string path = folder_.write("c.bin", bytes);
     struct Case { int32_t to; int32_t start; };
     const Case cases[] = {{-5, 0}, {0, 0}, {1234, 1234}, {9999, 9999}, {10000, 10000}, {20000, 10000}};
     for (int32_t size : {-1, 4096}) {
@@ -127,7 +86,7 @@ TEST_F(OMIStreamTest, SeekClampsAndTheNextDeliveryStartsThere) {
 TEST_F(OMIStreamTest, AWholeReadIntoAShortCallerBufferDeliversOnlyWhatFits) {
     const auto bytes = pattern(10000);
     std::vector<uint8_t> buffer(3000 + 16, 0xEE);
-    OMIStreamFile stream(write("d.bin", bytes).c_str(), -1, buffer.data(), 3000);
+    OMIStreamFile stream(folder_.write("d.bin", bytes).c_str(), -1, buffer.data(), 3000);
     EXPECT_EQ(stream.getLength(), 10000);
     EXPECT_EQ(stream.deliver(), 3000);
     EXPECT_EQ(stream.getData(), buffer.data());
@@ -147,7 +106,7 @@ TEST_F(OMIStreamTest, AWholeReadIntoAShortCallerBufferDeliversOnlyWhatFits) {
 TEST_F(OMIStreamTest, ACallerBlockBufferIsFilledNoFurtherThanItsCapacity) {
     const auto bytes = pattern(1000);
     std::vector<uint8_t> buffer(300 + 8, 0xEE);
-    OMIStreamFile stream(write("e.bin", bytes).c_str(), 512, buffer.data(), 300);
+    OMIStreamFile stream(folder_.write("e.bin", bytes).c_str(), 512, buffer.data(), 300);
     std::vector<uint8_t> got;
     EXPECT_EQ(drain(stream, &got), (std::vector<int32_t>{300, 300, 300, 100, 0}));
     EXPECT_EQ(got, bytes);
@@ -155,14 +114,14 @@ TEST_F(OMIStreamTest, ACallerBlockBufferIsFilledNoFurtherThanItsCapacity) {
 
     // A whole caller buffer large enough takes the whole file.
     std::vector<uint8_t> large(2000);
-    OMIStreamFile whole(winPath("e.bin").c_str(), -1, large.data(), 2000);
+    OMIStreamFile whole(folder_.winPath("e.bin").c_str(), -1, large.data(), 2000);
     EXPECT_EQ(whole.deliver(), 1000);
     EXPECT_EQ(whole.getData(), large.data());
 }
 
 TEST_F(OMIStreamTest, UnusableArgumentsAndMissingFilesGiveEmptyStreams) {
-    const std::string present = write("f.bin", pattern(10));
-    const std::string missing = winPath("missing.bin");
+    const std::string present = folder_.write("f.bin", pattern(10));
+    const std::string missing = folder_.winPath("missing.bin");
     struct Case { const char* name; int32_t size; };
     const Case cases[] = {{nullptr, -1}, {"", -1}, {present.c_str(), -2}, {missing.c_str(), -1},
                           {missing.c_str(), 4096}};
@@ -178,17 +137,17 @@ TEST_F(OMIStreamTest, UnusableArgumentsAndMissingFilesGiveEmptyStreams) {
 }
 
 TEST_F(OMIStreamTest, AFileRemovedBeforeTheFirstDeliveryDeliversNothing) {
-    const std::string path = write("g.bin", pattern(100));
+    const std::string path = folder_.write("g.bin", pattern(100));
     OMIStreamFile stream(path.c_str(), 4096);
     OMIStreamFile::closeCachedFile();
-    fs::remove(folder_ / "g.bin");
+    folder_.remove("g.bin");
     EXPECT_EQ(stream.getLength(), 100);
     EXPECT_EQ(stream.deliver(), 0);
 }
 
 TEST_F(OMIStreamTest, SetBufferSizeOnAnOpenBlockStreamTakesEffectAtTheNextBlock) {
     const auto bytes = pattern(10000);
-    OMIStreamFile stream(write("h.bin", bytes).c_str(), 1000);
+    OMIStreamFile stream(folder_.write("h.bin", bytes).c_str(), 1000);
     std::vector<uint8_t> got;
     ASSERT_EQ(stream.deliver(), 1000);
     got.insert(got.end(), stream.getData(), stream.getData() + 1000);
@@ -199,12 +158,12 @@ TEST_F(OMIStreamTest, SetBufferSizeOnAnOpenBlockStreamTakesEffectAtTheNextBlock)
 
     // An open whole stream keeps its mode; an open block stream does not
     // turn whole.
-    OMIStreamFile whole(winPath("h.bin").c_str());
+    OMIStreamFile whole(folder_.winPath("h.bin").c_str());
     whole.deliver();
     whole.setBufferSize(100, nullptr);
     whole.seek(0);
     EXPECT_EQ(whole.deliver(), 10000);
-    OMIStreamFile blocks(winPath("h.bin").c_str(), 100);
+    OMIStreamFile blocks(folder_.winPath("h.bin").c_str(), 100);
     blocks.deliver();
     blocks.setBufferSize(-1, nullptr);
     EXPECT_EQ(blocks.deliver(), 100);
@@ -213,7 +172,7 @@ TEST_F(OMIStreamTest, SetBufferSizeOnAnOpenBlockStreamTakesEffectAtTheNextBlock)
 TEST_F(OMIStreamTest, CloseRewindsAndTheNextDeliveryReopens) {
     const auto bytes = pattern(5000);
     for (int32_t size : {-1, 4096}) {
-        OMIStreamFile stream(write("i.bin", bytes).c_str(), size);
+        OMIStreamFile stream(folder_.write("i.bin", bytes).c_str(), size);
         drain(stream);
         stream.close();
         EXPECT_FALSE(stream.isOpen());
@@ -227,8 +186,8 @@ TEST_F(OMIStreamTest, CloseRewindsAndTheNextDeliveryReopens) {
 
 TEST_F(OMIStreamTest, AFileStreamResolvesABareNameThroughTheSearchPath) {
     const auto bytes = pattern(64);
-    write("Found.RSC", bytes);
-    OMSearchPath::addDirectory(winFolder().c_str(), false);
+    folder_.write("Found.RSC", bytes);
+    OMSearchPath::addDirectory(folder_.winFolder().c_str(), false);
     OMIStreamFile stream("found.rsc");
     EXPECT_STREQ(stream.getFileName(), "found.rsc");
     std::vector<uint8_t> got;
@@ -238,7 +197,7 @@ TEST_F(OMIStreamTest, AFileStreamResolvesABareNameThroughTheSearchPath) {
 
 TEST_F(OMIStreamTest, ACloneCopiesTheStateAndTheCurrentBlock) {
     const auto bytes = pattern(10000);
-    const std::string path = write("j.bin", bytes);
+    const std::string path = folder_.write("j.bin", bytes);
 
     // Not yet open: same length and position, opens on its own.
     OMIStreamFile closed(path.c_str(), 4096);
@@ -271,7 +230,7 @@ TEST_F(OMIStreamTest, ACloneCopiesTheStateAndTheCurrentBlock) {
 }
 
 TEST_F(OMIStreamTest, TheShareCountTravelsWithCopiesOnly) {
-    OMIStreamFile stream(write("k.bin", pattern(10)).c_str());
+    OMIStreamFile stream(folder_.write("k.bin", pattern(10)).c_str());
     EXPECT_EQ(stream.shareCount, 0);
     stream.shareCount = 3;
     std::unique_ptr<OMIStream> copy(stream.clone());
@@ -280,12 +239,12 @@ TEST_F(OMIStreamTest, TheShareCountTravelsWithCopiesOnly) {
 
 TEST_F(OMIStreamTest, AHeldNamedFileIsReadFromMemoryAfterTheDiskFileIsGone) {
     const auto bytes = pattern(10000);
-    const std::string path = write("held.rsc", bytes);
+    const std::string path = folder_.write("held.rsc", bytes);
     ASSERT_NE(OMCachedFile::open(path.c_str()), nullptr);
-    fs::remove(folder_ / "held.rsc");
+    folder_.remove("held.rsc");
 
     // Any case of the name, any requested mode: one whole block of memory.
-    auto stream = std::make_unique<OMIStreamFile>(winPath("HELD.RSC").c_str(), 4096);
+    auto stream = std::make_unique<OMIStreamFile>(folder_.winPath("HELD.RSC").c_str(), 4096);
     OMCachedFile* entry = OMCachedFile::find(path.c_str());
     ASSERT_NE(entry, nullptr);
     EXPECT_TRUE(stream->readsMemory());
@@ -294,6 +253,11 @@ TEST_F(OMIStreamTest, AHeldNamedFileIsReadFromMemoryAfterTheDiskFileIsGone) {
     EXPECT_EQ(stream->getLength(), 10000);
     EXPECT_EQ(stream->getData(), entry->getData());
     EXPECT_EQ(entry->getStreamUsers(), 1);
+    {
+        // A clone made before the first delivery starts from the beginning.
+        std::unique_ptr<OMIStream> fresh(stream->clone());
+        EXPECT_EQ(fresh->deliver(), 10000);
+    }
     std::vector<uint8_t> got;
     EXPECT_EQ(drain(*stream, &got), (std::vector<int32_t>{10000, 0}));
     EXPECT_EQ(got, bytes);
@@ -325,17 +289,17 @@ TEST_F(OMIStreamTest, AHeldNamedFileIsReadFromMemoryAfterTheDiskFileIsGone) {
 
 TEST_F(OMIStreamTest, TheCachedOpenFileServesTheFirstDeliveryUntilTheModuleClosesIt) {
     const auto bytes = pattern(300);
-    const std::string path = write("l.bin", bytes);
+    const std::string path = folder_.write("l.bin", bytes);
     OMIStreamFile kept(path.c_str());
-    fs::remove(folder_ / "l.bin");
+    folder_.remove("l.bin");
     std::vector<uint8_t> got;
     drain(kept, &got);
     EXPECT_EQ(got, bytes);
 
-    write("l.bin", bytes);
+    folder_.write("l.bin", bytes);
     OMIStreamFile dropped(path.c_str());
     OMIStreamFile::closeCachedFile();
-    fs::remove(folder_ / "l.bin");
+    folder_.remove("l.bin");
     EXPECT_EQ(dropped.deliver(), 0);
 }
 

@@ -43,14 +43,23 @@ protected:
         SoundTest::TearDown();
     }
 
+    // A sound of `count` blocks, block k holding value(k); with a name, its
+    // events go to events_ under that name.
+    TestSound sound(int count, uint8_t (*value)(int), const char* name = nullptr)
+    {
+        TestSound made = TestSound::wave(soundtest::blocks(count, value));
+        if (name)
+            events_.watch(made.get(), name);
+        return made;
+    }
+
     OMFunctionLink listener_{&hear, 0};
+    EventLog events_;
 };
 
 TEST_F(MixerTest, OneLongSoundFillsTheRingAndThePumpKeepsThePrefillQueued)
 {
-    EventLog events;
-    TestSound a = TestSound::wave(soundtest::blocks(40, &rising));
-    events.watch(a.get(), "a");
+    TestSound a = sound(40, &rising, "a");
     ASSERT_EQ(a->play(), 1);
     std::vector<std::string> operations;
     for (const std::string& operation : device_->operations()) {
@@ -64,9 +73,9 @@ TEST_F(MixerTest, OneLongSoundFillsTheRingAndThePumpKeepsThePrefillQueued)
     for (size_t i = 0; i < 16; ++i)
         EXPECT_EQ(queuedValue(i), rising(static_cast<int>(i))) << i;
     // The started event waits for the first buffer to be the oldest.
-    EXPECT_TRUE(events.take().empty());
+    EXPECT_TRUE(events_.take().empty());
     pump();
-    EXPECT_EQ(events.take(), (std::vector<std::string>{"a started"}));
+    EXPECT_EQ(events_.take(), (std::vector<std::string>{"a started"}));
     EXPECT_EQ(device_->writes().size(), 16u);
 
     play(12);
@@ -76,7 +85,7 @@ TEST_F(MixerTest, OneLongSoundFillsTheRingAndThePumpKeepsThePrefillQueued)
     EXPECT_EQ(a->getBytesPlayed(), 18 * 1024);
 
     playToEnd();
-    EXPECT_EQ(events.take(), (std::vector<std::string>{"a stopped"}));
+    EXPECT_EQ(events_.take(), (std::vector<std::string>{"a stopped"}));
     EXPECT_EQ(device_->played(), soundtest::blocks(40, &rising));
     EXPECT_FALSE(device_->isOpen());
     EXPECT_TRUE(heard().empty());
@@ -84,10 +93,8 @@ TEST_F(MixerTest, OneLongSoundFillsTheRingAndThePumpKeepsThePrefillQueued)
 
 TEST_F(MixerTest, ASecondSoundIsMixedIntoQueuedBuffersAfterTheOnePlaying)
 {
-    EventLog events;
-    TestSound a = TestSound::wave(soundtest::blocks(40, &silence));
-    TestSound b = TestSound::wave(soundtest::blocks(3, &rising));
-    events.watch(b.get(), "b");
+    TestSound a = sound(40, &silence);
+    TestSound b = sound(3, &rising, "b");
     a->play();
     play(6);
     ASSERT_EQ(device_->queuedCount(), 10u);
@@ -96,11 +103,11 @@ TEST_F(MixerTest, ASecondSoundIsMixedIntoQueuedBuffersAfterTheOnePlaying)
     b->play();
     EXPECT_EQ(queuedValues(), (std::vector<int>{128, 128, 128, 128, 20, 30, 40, 128, 128, 128}));
     play(3);
-    EXPECT_TRUE(events.take().empty());
+    EXPECT_TRUE(events_.take().empty());
     play(1);
-    EXPECT_EQ(events.take(), (std::vector<std::string>{"b started"}));
+    EXPECT_EQ(events_.take(), (std::vector<std::string>{"b started"}));
     play(3);
-    EXPECT_EQ(events.take(), (std::vector<std::string>{"b stopped"}));
+    EXPECT_EQ(events_.take(), (std::vector<std::string>{"b stopped"}));
     EXPECT_TRUE(a->isStarted());
 }
 
@@ -136,17 +143,15 @@ TEST_F(MixerTest, MixingClampsToTheByteRange)
 
 TEST_F(MixerTest, StopRewritesTheQueuedBuffersWithoutTheSound)
 {
-    EventLog events;
-    TestSound a = TestSound::wave(soundtest::blocks(40, &silence));
-    TestSound b = TestSound::wave(soundtest::blocks(20, &rising));
-    events.watch(b.get(), "b");
+    TestSound a = sound(40, &silence);
+    TestSound b = sound(20, &rising, "b");
     a->play();
     b->play();
     ASSERT_EQ(queuedValue(4), 20);
     device_->complete(2);
     b->stop();
     // Its started event never fired: no stopped event either.
-    EXPECT_TRUE(events.take().empty());
+    EXPECT_TRUE(events_.take().empty());
     EXPECT_EQ(queuedValues(), std::vector<int>(14, 128));
     EXPECT_EQ(device_->played(), soundtest::constant(2 * 1024, 128));
     EXPECT_TRUE(a->isOpen());
@@ -154,21 +159,19 @@ TEST_F(MixerTest, StopRewritesTheQueuedBuffersWithoutTheSound)
 
 TEST_F(MixerTest, PauseRewritesTheBuffersAndResumeGoesOnAtTheFirstUnplayedBlock)
 {
-    EventLog events;
-    TestSound a = TestSound::wave(soundtest::blocks(40, &silence));
-    TestSound b = TestSound::wave(soundtest::blocks(20, &rising));
-    events.watch(b.get(), "b");
+    TestSound a = sound(40, &silence);
+    TestSound b = sound(20, &rising, "b");
     a->play();
     play(4);
     b->play();
     EXPECT_EQ(queuedValues(), (std::vector<int>{128, 128, 128, 128, 20, 30, 40, 50, 60, 70, 80, 90}));
     // b's first block is heard; its second is the oldest queued.
     play(5);
-    EXPECT_EQ(events.take(), (std::vector<std::string>{"b started"}));
+    EXPECT_EQ(events_.take(), (std::vector<std::string>{"b started"}));
     ASSERT_EQ(queuedValues(), (std::vector<int>{30, 40, 50, 60, 70, 80, 90}));
 
     EXPECT_EQ(b->pause(), 1);
-    EXPECT_EQ(events.take(), (std::vector<std::string>{"b paused"}));
+    EXPECT_EQ(events_.take(), (std::vector<std::string>{"b paused"}));
     EXPECT_EQ(queuedValues(), std::vector<int>(7, 128));
     EXPECT_EQ(b->pause(), 0);
 
@@ -176,28 +179,26 @@ TEST_F(MixerTest, PauseRewritesTheBuffersAndResumeGoesOnAtTheFirstUnplayedBlock)
     // cut off; the resumed event waits for that buffer to be the oldest.
     EXPECT_EQ(b->resume(), 1);
     EXPECT_EQ(queuedValues(), (std::vector<int>{128, 128, 128, 128, 30, 40, 50}));
-    EXPECT_TRUE(events.take().empty());
+    EXPECT_TRUE(events_.take().empty());
     play(3);
-    EXPECT_TRUE(events.take().empty());
+    EXPECT_TRUE(events_.take().empty());
     play(1);
-    EXPECT_EQ(events.take(), (std::vector<std::string>{"b resumed"}));
+    EXPECT_EQ(events_.take(), (std::vector<std::string>{"b resumed"}));
 }
 
 TEST_F(MixerTest, ResumingWhenTheOutputRanDryFiresAtOnce)
 {
-    EventLog events;
-    TestSound a = TestSound::wave(soundtest::blocks(30, &rising));
-    events.watch(a.get(), "a");
+    TestSound a = sound(30, &rising, "a");
     a->play();
     play(3);
-    EXPECT_EQ(events.take(), (std::vector<std::string>{"a started"}));
+    EXPECT_EQ(events_.take(), (std::vector<std::string>{"a started"}));
     // The only sound pauses: the device is reset, nothing stays queued.
     a->pause();
     EXPECT_EQ(device_->queuedCount(), 0u);
     EXPECT_TRUE(device_->isOpen());
     device_->clearRecords();
     a->resume();
-    EXPECT_EQ(events.take(), (std::vector<std::string>{"a paused", "a resumed"}));
+    EXPECT_EQ(events_.take(), (std::vector<std::string>{"a paused", "a resumed"}));
     EXPECT_EQ(device_->operations(), (std::vector<std::string>{"pause", "restart"}));
     EXPECT_EQ(queuedValue(0), rising(3));
     EXPECT_EQ(device_->queuedCount(), 16u);
@@ -208,24 +209,22 @@ TEST_F(MixerTest, ResumeBeyondTheQueuedBuffersFiresWithItsFirstBuffer)
     // Fewer buffers queued than the low mark: the resumed sound goes into
     // the next buffer written, and its event comes with that buffer.
     OMSound::setPrefillCount(2);
-    EventLog events;
-    TestSound a = TestSound::wave(soundtest::blocks(40, &silence));
-    TestSound b = TestSound::wave(soundtest::blocks(40, &rising));
-    events.watch(b.get(), "b");
+    TestSound a = sound(40, &silence);
+    TestSound b = sound(40, &rising, "b");
     a->play();
     b->play();
     play(16);
     ASSERT_EQ(device_->queuedCount(), 2u);
-    events.take();
+    events_.take();
     // b's blocks 0 to 11 went into the first ring, 12 and 13 are queued.
     b->pause();
-    EXPECT_EQ(events.take(), (std::vector<std::string>{"b paused"}));
+    EXPECT_EQ(events_.take(), (std::vector<std::string>{"b paused"}));
     b->resume();
-    EXPECT_TRUE(events.take().empty());
+    EXPECT_TRUE(events_.take().empty());
     std::vector<std::string> seen;
     for (int i = 0; i < 10 && seen.empty(); ++i) {
         play(1);
-        seen = events.take();
+        seen = events_.take();
     }
     EXPECT_EQ(seen, (std::vector<std::string>{"b resumed"}));
     EXPECT_EQ(queuedValue(0), rising(12));
@@ -271,9 +270,8 @@ TEST_F(MixerTest, ARepeatedSoundPlaysItsPassesAndStartsEachOne)
     // One and a half blocks: each pass ends with a padded buffer.
     std::vector<uint8_t> samples = soundtest::constant(1024, 40);
     samples.insert(samples.end(), 512, 50);
-    EventLog events;
     TestSound a = TestSound::wave(samples);
-    events.watch(a.get(), "a");
+    events_.watch(a.get(), "a");
     a->setRepeat(3);
     a->setRepeat(0);
     a->setRepeat(-2);
@@ -287,7 +285,7 @@ TEST_F(MixerTest, ARepeatedSoundPlaysItsPassesAndStartsEachOne)
     for (int i = 0; i < 3; ++i)
         expect.insert(expect.end(), pass.begin(), pass.end());
     EXPECT_EQ(device_->played(), expect);
-    EXPECT_EQ(events.take(), (std::vector<std::string>{"a started", "a started", "a started", "a stopped"}));
+    EXPECT_EQ(events_.take(), (std::vector<std::string>{"a started", "a started", "a started", "a stopped"}));
     EXPECT_EQ(a->getPlaysDone(), 3);
 
     // -1 plays until stopped.
@@ -298,7 +296,7 @@ TEST_F(MixerTest, ARepeatedSoundPlaysItsPassesAndStartsEachOne)
     EXPECT_EQ(device_->queuedCount(), 6u);
     EXPECT_GE(a->getPlaysDone(), 50);
     a->stop();
-    EXPECT_EQ(events.take().back(), "a stopped");
+    EXPECT_EQ(events_.take().back(), "a stopped");
     EXPECT_EQ(device_->queuedCount(), 0u);
 }
 
@@ -374,7 +372,7 @@ TEST_F(MixerTest, PausingTheDeviceTwiceCountsFromTheFirstPause)
     EXPECT_EQ(device_->operations(), (std::vector<std::string>{"pause", "restart"}));
 
     // While the device is paused nothing plays.
-    TestSound a = TestSound::wave(soundtest::blocks(4, &rising));
+    TestSound a = sound(4, &rising);
     a->play();
     OMSound::pauseDevice();
     EXPECT_EQ(device_->complete(1), 0u);
@@ -410,7 +408,7 @@ TEST_F(MixerTest, SoundsTheDeviceCannotPlayAreRefusedWithoutEvents)
         pump();
         EXPECT_TRUE(events.take().empty());
         // The mixer still plays the next sound.
-        TestSound next = TestSound::wave(soundtest::blocks(2, &rising));
+        TestSound next = sound(2, &rising);
         EXPECT_EQ(next->play(), 1);
         playToEnd();
         EXPECT_EQ(device_->played(), soundtest::blocks(2, &rising));
@@ -419,17 +417,14 @@ TEST_F(MixerTest, SoundsTheDeviceCannotPlayAreRefusedWithoutEvents)
 
 TEST_F(MixerTest, PauseAllResumeAllAndStopAll)
 {
-    EventLog events;
-    TestSound a = TestSound::wave(soundtest::blocks(30, &silence));
-    TestSound b = TestSound::wave(soundtest::blocks(30, &rising));
-    events.watch(a.get(), "a");
-    events.watch(b.get(), "b");
+    TestSound a = sound(30, &silence, "a");
+    TestSound b = sound(30, &rising, "b");
     a->play();
     b->play();
     play(5);
-    events.take();
+    events_.take();
     OMSound::pauseAll();
-    EXPECT_EQ(events.take(), (std::vector<std::string>{"a paused", "b paused"}));
+    EXPECT_EQ(events_.take(), (std::vector<std::string>{"a paused", "b paused"}));
     EXPECT_EQ(device_->queuedCount(), 0u);
     OMSound::closeDevice();
     EXPECT_FALSE(device_->isOpen());
@@ -437,11 +432,11 @@ TEST_F(MixerTest, PauseAllResumeAllAndStopAll)
     // a restarts the dry output and is heard at once; b is mixed in after
     // it and is heard when its first buffer comes up.
     OMSound::resumeAll();
-    EXPECT_EQ(events.take(), (std::vector<std::string>{"a resumed"}));
+    EXPECT_EQ(events_.take(), (std::vector<std::string>{"a resumed"}));
     EXPECT_EQ(device_->rate(), 22050u);
     EXPECT_GT(device_->queuedCount(), 0u);
     OMSound::stopAll();
-    EXPECT_EQ(events.take(), (std::vector<std::string>{"a stopped", "b stopped"}));
+    EXPECT_EQ(events_.take(), (std::vector<std::string>{"a stopped", "b stopped"}));
     EXPECT_EQ(device_->queuedCount(), 0u);
     // Kept open as asked.
     EXPECT_TRUE(device_->isOpen());

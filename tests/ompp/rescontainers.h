@@ -1,16 +1,13 @@
 #pragma once
 // Resource containers for the engine's resource tests: built with the writer
 // at test time, damaged on purpose where a test asks, written to a fresh
-// folder that goes away with the test.
+// folder that goes away with the test (testfiles.h).
 #include "formats/necontainer.h"
-#include "host/system/paths.h"
+#include "testfiles.h"
 #include "tools/lib/container_writer.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -65,37 +62,5 @@ inline Layout layoutOf(const std::vector<uint8_t>& bytes) {
         layout.types.push_back(*type);
     return layout;
 }
-
-// A fresh folder per test; files go in by name and come back as Windows paths.
-class Folder {
-public:
-    Folder() {
-        static int serial = 0;
-        path_ = std::filesystem::temp_directory_path() /
-                ("omres-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
-        std::filesystem::create_directories(path_);
-    }
-    ~Folder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-
-    std::string write(const std::string& name, const std::vector<uint8_t>& bytes) const {
-        std::ofstream out(path_ / name, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        return winPath(name);
-    }
-    void remove(const std::string& name) const { std::filesystem::remove(path_ / name); }
-    std::filesystem::path hostPath(const std::string& name) const { return path_ / name; }
-    std::string winPath(const std::string& name) const {
-        return host::paths().toWindows((path_ / name).string()).value();
-    }
-    std::string winFolder() const { return host::paths().toWindows(path_.string()).value(); }
-
-private:
-    std::filesystem::path path_;
-};
 
 } // namespace restest

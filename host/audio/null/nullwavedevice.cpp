@@ -29,20 +29,20 @@ void NullWaveOutDevice::write(WaveHeader& header)
 {
     header.played = 0;
     if (!open_) {
-        header.flags.store((header.flags.load() & ~WaveHeader::kInQueue) | WaveHeader::kDone);
+        header.markDone();
         return;
     }
     // Counts what played before this buffer came, so that a buffer written
     // to an idle device starts now.
     update();
-    header.flags.store((header.flags.load() & ~WaveHeader::kDone) | WaveHeader::kInQueue);
+    header.markQueued();
     queue_.push_back(&header);
 }
 
 void NullWaveOutDevice::reset()
 {
     for (WaveHeader* header : queue_)
-        header->flags.store((header->flags.load() & ~WaveHeader::kInQueue) | WaveHeader::kDone);
+        header->markDone();
     queue_.clear();
     credit_ = 0;
 }
@@ -83,7 +83,7 @@ void NullWaveOutDevice::update()
         }
         credit_ -= rest;
         header->played = header->length;
-        header->flags.store((header->flags.load() & ~WaveHeader::kInQueue) | WaveHeader::kDone);
+        header->markDone();
         queue_.pop_front();
     }
     // The device ran dry: time without buffers plays nothing.

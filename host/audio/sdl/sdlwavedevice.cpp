@@ -16,11 +16,6 @@ constexpr int kDeviceFrames = 512;
 // Bytes of a program buffer handed to the stream at a time.
 constexpr uint32_t kPiece = 64;
 
-void markDone(WaveHeader& header)
-{
-    header.flags.store((header.flags.load() & ~WaveHeader::kInQueue) | WaveHeader::kDone);
-}
-
 } // namespace
 
 struct SdlWaveOutDevice::State {
@@ -64,7 +59,7 @@ struct SdlWaveOutDevice::State {
             header.played += piece;
             if (header.played >= header.length) {
                 queue.pop_front();
-                markDone(header);
+                header.markDone();
             }
         }
         if (got < length)
@@ -74,7 +69,7 @@ struct SdlWaveOutDevice::State {
     void dropQueue()
     {
         for (WaveHeader* header : queue)
-            markDone(*header);
+            header->markDone();
         queue.clear();
         if (stream)
             SDL_AudioStreamClear(stream);
@@ -175,10 +170,10 @@ void SdlWaveOutDevice::write(WaveHeader& header)
     Lock guard(*this);
     header.played = 0;
     if (!state_->open) {
-        markDone(header);
+        header.markDone();
         return;
     }
-    header.flags.store((header.flags.load() & ~WaveHeader::kDone) | WaveHeader::kInQueue);
+    header.markQueued();
     state_->queue.push_back(&header);
 }
 

@@ -2,15 +2,6 @@
 
 namespace host {
 
-namespace {
-
-void markDone(WaveHeader& header)
-{
-    header.flags.store((header.flags.load() & ~WaveHeader::kInQueue) | WaveHeader::kDone);
-}
-
-} // namespace
-
 bool TestWaveOutDevice::open(uint32_t rate)
 {
     if (open_) {
@@ -32,7 +23,7 @@ bool TestWaveOutDevice::open(uint32_t rate)
 void TestWaveOutDevice::close()
 {
     for (WaveHeader* header : queue_)
-        markDone(*header);
+        header->markDone();
     queue_.clear();
     operations_.push_back("close");
     open_ = false;
@@ -45,10 +36,10 @@ void TestWaveOutDevice::write(WaveHeader& header)
     header.played = 0;
     writes_.push_back({&header, std::vector<uint8_t>(header.data, header.data + header.length)});
     if (!open_) {
-        markDone(header);
+        header.markDone();
         return;
     }
-    header.flags.store((header.flags.load() & ~WaveHeader::kDone) | WaveHeader::kInQueue);
+    header.markQueued();
     queue_.push_back(&header);
 }
 
@@ -56,7 +47,7 @@ void TestWaveOutDevice::reset()
 {
     operations_.push_back("reset");
     for (WaveHeader* header : queue_)
-        markDone(*header);
+        header->markDone();
     queue_.clear();
 }
 
@@ -80,7 +71,7 @@ size_t TestWaveOutDevice::complete(size_t n)
         queue_.pop_front();
         played_.insert(played_.end(), header->data, header->data + header->length);
         header->played = header->length;
-        markDone(*header);
+        header->markDone();
         ++done;
     }
     return done;

@@ -3,8 +3,9 @@
 #include <cctype>
 #include <charconv>
 
-#include "host/ui/keyboard.h"
 #include "host/system/eventlog.h"
+#include "host/system/input_state.h"
+#include "host/ui/keyboard.h"
 
 namespace host {
 
@@ -294,11 +295,14 @@ void typeCharacter(uint8_t c)
         inputCharacter(c);
         return;
     }
-    if (stroke->shift)
+    // The text comes out as written whatever Caps Lock is: with it on, Shift
+    // makes a letter small.
+    const bool shift = capsLockApplies(stroke->virtualKey) && asyncCapsLock() ? !stroke->shift : stroke->shift;
+    if (shift)
         inputKey(VK_SHIFT, true);
     inputKey(stroke->virtualKey, true);
     inputKey(stroke->virtualKey, false);
-    if (stroke->shift)
+    if (shift)
         inputKey(VK_SHIFT, false);
 }
 

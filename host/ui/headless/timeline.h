@@ -17,7 +17,8 @@
 //                                     "Ctrl+F4", "Shift+Tab"
 //         keydown KEYS / keyup KEYS   only down, only up
 //         text "TEXT"                 types the text (UTF-8, code page 1252
-//                                     characters; \" \\ \n \t escapes);
+//                                     characters; \" \\ \n \t escapes) as
+//                                     written, Caps Lock or not;
 //                                     characters without a key come as
 //                                     VK_PACKET presses
 //         activate / deactivate       the program comes to the front / goes

@@ -169,6 +169,8 @@ void SdlDisplay::State::handleWindowEvent(const SDL_WindowEvent& w)
             inputMinimize();
         return;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
+        // Caps Lock may have been pressed in another window meanwhile.
+        inputCapsLock((SDL_GetModState() & KMOD_CAPS) != 0);
         if (!isProgramActive() || programIsMinimized())
             inputActivate(true);
         return;

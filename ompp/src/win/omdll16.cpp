@@ -3,23 +3,9 @@
 #include "omdll16.h"
 
 #include "omcachedfile.h"
-#include "omsearch.h"
 #include "host/system/paths.h"
 
-#include <algorithm>
-#include <cstring>
 #include <string>
-
-namespace {
-
-std::unique_ptr<char[]> copyText(const char* text) {
-    const size_t n = std::strlen(text);
-    auto copy = std::make_unique<char[]>(n + 1);
-    std::memcpy(copy.get(), text, n + 1);
-    return copy;
-}
-
-} // namespace
 
 OMIStreamDLL16::OMIStreamDLL16(int32_t id, const char* typeName, const char* fileName, int32_t size,
                                void* buffer, int32_t bufferCapacity) {
@@ -28,8 +14,8 @@ OMIStreamDLL16::OMIStreamDLL16(int32_t id, const char* typeName, const char* fil
         return;
     }
     id_ = uint16_t(id);
-    typeName_ = copyText(typeName);
-    fileName_ = copyText(fileName);
+    typeName_ = copyName(typeName);
+    fileName_ = copyName(fileName);
     const Location location = findResource(id, typeName, fileName);
     length_ = location.found ? location.length : 0;
     fileOffset_ = location.found ? location.offset : 0;
@@ -40,14 +26,7 @@ OMIStreamDLL16::OMIStreamDLL16(int32_t id, const char* typeName, const char* fil
         // there are the stream's one whole block.
         const uint8_t* held = entry_->getData();
         inMemory_ = 1;
-        whole_ = 1;
-        bufferSize_ = -1;
-        buffer_ = held && length_ > 0 ? const_cast<uint8_t*>(held) + fileOffset_ : nullptr;
-        borrowed_ = 1;
-        held_ = buffer_ ? length_ : 0;
-        open_ = 1;
-        data_ = buffer_;
-        blockOffset_ = 0;
+        borrowWhole(held && length_ > 0 ? held + fileOffset_ : nullptr, length_);
     } else {
         setBufferSize(size, buffer, bufferCapacity);
     }
@@ -58,18 +37,14 @@ OMIStreamDLL16::OMIStreamDLL16(int32_t id, const char* typeName, const char* fil
 OMIStreamDLL16::OMIStreamDLL16(const OMIStreamDLL16& other)
     : OMIStream(other), id_(other.id_), fileOffset_(other.fileOffset_), entry_(other.entry_) {
     if (other.typeName_)
-        typeName_ = copyText(other.typeName_.get());
+        typeName_ = copyName(other.typeName_.get());
     if (other.fileName_)
-        fileName_ = copyText(other.fileName_.get());
+        fileName_ = copyName(other.fileName_.get());
     if (entry_)
         entry_->addStreamUser();
     if (other.inMemory_) {
         inMemory_ = 1;
-        buffer_ = other.buffer_;
-        borrowed_ = 1;
-        held_ = other.held_;
-        open_ = 1;
-        data_ = other.data_;
+        shareBorrowed(other);
     }
 }
 
@@ -81,70 +56,21 @@ OMIStreamDLL16::~OMIStreamDLL16() {
 
 OMIStream* OMIStreamDLL16::clone() const {
     auto* copy = new OMIStreamDLL16(*this);
-    if (!inMemory_)
-        copy->matchCurrentBlock(*this);
+    copy->matchCurrentBlock(*this);
     return copy;
 }
 
-bool OMIStreamDLL16::openSource() {
-    std::string path;
-    if (entry_ && entry_->getDestination()) {
-        path = entry_->getDestination();
-    } else if (std::unique_ptr<char[]> resolved = OMSearchPath::resolve(fileName_.get())) {
-        path = resolved.get();
-    }
+void OMIStreamDLL16::openSource() {
+    const std::string path = namedFilePath(entry_, fileName_.get());
     file_ = path.empty() ? nullptr : host::openFile(path, "rb");
-    return file_ != nullptr;
-}
-
-int32_t OMIStreamDLL16::readAt(int32_t position, uint8_t* into, int32_t count) {
-    const long offset = long(fileOffset_) + position;
-    if (!file_ || !into || count <= 0 || std::fseek(file_, offset, SEEK_SET) != 0)
-        return 0;
-    return int32_t(std::fread(into, 1, size_t(count), file_));
 }
 
 int32_t OMIStreamDLL16::deliver() {
-    if (inMemory_)
-        return deliverHeld(held_);
-    if (!open_) {
-        open_ = 1;
-        held_ = 0;
-        if (length_ <= 0 || !openSource())
-            return 0;
-        if (!prepareBuffer()) {
-            std::fclose(file_);
-            file_ = nullptr;
-            return 0;
-        }
-        if (whole_) {
-            // All of the resource at once (as much as the buffer holds), then
-            // the file is closed again.
-            held_ = readAt(0, buffer_, std::min(length_, bufferCapacity()));
-            std::fclose(file_);
-            file_ = nullptr;
-        }
-    }
-    if (whole_)
-        return deliverHeld(held_);
-    if (position_ >= length_ || !file_)
-        return 0;
-    const int32_t count = std::min(bufferCapacity(), length_ - position_);
-    const int32_t read = readAt(position_, buffer_, count);
-    blockOffset_ = position_;
-    position_ += read;
-    data_ = buffer_;
-    return read;
+    if (!open_ && length_ > 0)
+        openSource();
+    return deliverFromFile(file_, fileOffset_);
 }
 
 void OMIStreamDLL16::close() {
-    if (file_)
-        std::fclose(file_);
-    file_ = nullptr;
-    resetPosition();
-    if (inMemory_)
-        return;
-    releaseBuffer();
-    held_ = 0;
-    open_ = 0;
+    closeFileSource(file_, inMemory_ != 0);
 }

@@ -97,7 +97,7 @@ void OMIStream::resetPosition() {
 }
 
 void OMIStream::matchCurrentBlock(const OMIStream& source) {
-    if (!source.open_ || !source.data_)
+    if (!source.open_ || !source.data_ || (open_ && borrowed_))
         return;
     position_ = source.blockOffset_;
     deliver();

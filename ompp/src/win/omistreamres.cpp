@@ -8,17 +8,6 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
-
-std::unique_ptr<char[]> copyText(const char* text) {
-    const size_t n = std::strlen(text);
-    auto copy = std::make_unique<char[]>(n + 1);
-    std::memcpy(copy.get(), text, n + 1);
-    return copy;
-}
-
-} // namespace
-
 OMIStreamRes::OMIStreamRes(int32_t id, const char* typeName, OMResourceModule* module, int32_t size,
                            void* buffer, int32_t bufferCapacity) {
     if (id < 1 || id > 0x7FFF || !typeName || !*typeName || size < -1) {
@@ -26,7 +15,7 @@ OMIStreamRes::OMIStreamRes(int32_t id, const char* typeName, OMResourceModule* m
         return;
     }
     id_ = uint16_t(id);
-    typeName_ = copyText(typeName);
+    typeName_ = copyName(typeName);
     module_ = module;
     int32_t found = 0;
     length_ = OMResource::sizeOf(id, typeName, module, found) ? found : 0;
@@ -36,7 +25,7 @@ OMIStreamRes::OMIStreamRes(int32_t id, const char* typeName, OMResourceModule* m
 OMIStreamRes::OMIStreamRes(const OMIStreamRes& other)
     : OMIStream(other), id_(other.id_), module_(other.module_) {
     if (other.typeName_)
-        typeName_ = copyText(other.typeName_.get());
+        typeName_ = copyName(other.typeName_.get());
 }
 
 OMIStreamRes::~OMIStreamRes() {

@@ -1,25 +1,24 @@
 // The resource lookup's dialogs and its exit.
 #include "omresdialog.h"
 
-#include "host/system/eventlog.h"
+#include "omdialog.h"
 
 #include <cstdlib>
-#include <string>
 
 namespace {
 
-int32_t answerExit(int32_t dialogNumber) {
-    host::logEvent("dialog", std::to_string(dialogNumber) + " exit");
-    return kDialogAnswerExit;
+// The engine's dialog function: both dialogs are always system dialogs.
+int32_t showSystemDialog(int32_t dialogNumber) {
+    return runDialog(dialogNumber);
 }
 
-OMResourceDialogHook gDialogHook = answerExit;
+OMResourceDialogHook gDialogHook = showSystemDialog;
 
 } // namespace
 
 OMResourceDialogHook setResourceDialogHook(OMResourceDialogHook hook) {
     OMResourceDialogHook previous = gDialogHook;
-    gDialogHook = hook ? hook : answerExit;
+    gDialogHook = hook ? hook : showSystemDialog;
     return previous;
 }
 

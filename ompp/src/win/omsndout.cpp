@@ -779,50 +779,50 @@ void OMWaveMixer::volumeChanged(OMWaveSound* sound)
     }
 }
 
-// ---- the static controls -------------------------------------------------
+// ---- OMSound's static controls ------------------------------------------
 
-int32_t OMWaveMixer::openDevice(int32_t keepOpen)
+int32_t OMSound::openDevice(int32_t keepOpen)
 {
     MixerState& m = mixer();
     m.keepOpen = keepOpen != 0;
-    host::WaveOutDevice& out = device();
+    host::WaveOutDevice& out = OMWaveMixer::device();
     if (out.isOpen())
         return 1;
     const bool low = out.open(11025);
-    closeOpenDevice();
+    OMWaveMixer::closeOpenDevice();
     const bool high = out.open(22050);
     if (!m.keepOpen || !high)
-        closeOpenDevice();
+        OMWaveMixer::closeOpenDevice();
     return low && high ? 1 : 0;
 }
 
-void OMWaveMixer::closeDevice()
+void OMSound::closeDevice()
 {
     if (mixer().deviceUsed && host::waveOutDeviceChosen())
-        closeOpenDevice();
+        OMWaveMixer::closeOpenDevice();
 }
 
-void OMWaveMixer::pauseDevice()
+void OMSound::pauseDevice()
 {
     MixerState& m = mixer();
     if (m.devicePaused)
         return;
-    device().pause();
+    OMWaveMixer::device().pause();
     m.devicePaused = true;
     m.pausedAt = host::clock().milliseconds();
 }
 
-void OMWaveMixer::resumeDevice()
+void OMSound::resumeDevice()
 {
     MixerState& m = mixer();
     if (!m.devicePaused)
         return;
-    tellTimingListeners(static_cast<int64_t>(host::clock().milliseconds() - m.pausedAt));
-    device().restart();
+    OMWaveMixer::tellTimingListeners(static_cast<int64_t>(host::clock().milliseconds() - m.pausedAt));
+    OMWaveMixer::device().restart();
     m.devicePaused = false;
 }
 
-void OMWaveMixer::pauseAll()
+void OMSound::pauseAll()
 {
     MixerState& m = mixer();
     Guard guard;
@@ -831,12 +831,12 @@ void OMWaveMixer::pauseAll()
     for (OMWaveSound* sound : m.draining)
         guard.add(sound);
     for (size_t i = 0; i < guard.size(); ++i) {
-        if (OMWaveSound* sound = guard.at(i); sound && isActive(sound))
+        if (OMWaveSound* sound = guard.at(i); sound && OMWaveMixer::isActive(sound))
             sound->pause();
     }
 }
 
-void OMWaveMixer::resumeAll()
+void OMSound::resumeAll()
 {
     MixerState& m = mixer();
     Guard guard;
@@ -848,7 +848,7 @@ void OMWaveMixer::resumeAll()
     }
 }
 
-void OMWaveMixer::stopAll()
+void OMSound::stopAll()
 {
     MixerState& m = mixer();
     Guard guard;

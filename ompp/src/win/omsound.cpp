@@ -1,8 +1,8 @@
-// The sound base: its links, and the static controls of the shared output,
-// which the mixer carries out.
+// The sound base: its links. The static controls of the shared output are
+// the mixer's (omsndout.cpp).
 #include "omsound.h"
 
-#include "omsndout.h"
+#include <initializer_list>
 
 OMSound::~OMSound()
 {
@@ -12,10 +12,3 @@ OMSound::~OMSound()
     }
 }
 
-int32_t OMSound::openDevice(int32_t keepOpen) { return OMWaveMixer::openDevice(keepOpen); }
-void OMSound::closeDevice() { OMWaveMixer::closeDevice(); }
-void OMSound::pauseDevice() { OMWaveMixer::pauseDevice(); }
-void OMSound::resumeDevice() { OMWaveMixer::resumeDevice(); }
-void OMSound::pauseAll() { OMWaveMixer::pauseAll(); }
-void OMSound::resumeAll() { OMWaveMixer::resumeAll(); }
-void OMSound::stopAll() { OMWaveMixer::stopAll(); }

@@ -1,0 +1,145 @@
+// Modal dialogs: the loop (or the headless answers), the owner and the
+// event log.
+#include "host/ui/dialog.h"
+
+#include <memory>
+
+#include "host/system/eventlog.h"
+#include "host/system/settings.h"
+#include "host/ui/dialog_answers.h"
+#include "host/ui/dialog_template.h"
+#include "host/ui/dialog_window.h"
+#include "host/ui/display.h"
+#include "host/ui/headless/headless_display.h"
+#include "host/ui/queue.h"
+#include "host/ui/window.h"
+
+namespace host {
+
+namespace {
+
+void logDialog(const DialogState& state, INT_PTR result)
+{
+    std::string detail = state.logSubject;
+    if (!state.pressed.empty()) {
+        detail += " pressed";
+        for (int id : state.pressed)
+            detail += " " + std::to_string(id);
+    }
+    detail += " -> " + std::to_string(result);
+    logEvent(state.logKind, detail);
+}
+
+// A headless dialog is drawn before it is answered, and captured when the
+// run keeps captures.
+void showHeadless(HWND dialog, const DialogState& state)
+{
+    redrawWindow(dialog, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    auto* headless = dynamic_cast<HeadlessDisplay*>(&display());
+    if (headless && !settings().get("capture-dir", "").empty())
+        headless->capture("dialog-" + state.answerKey);
+}
+
+void modalLoop(HWND dialog)
+{
+    for (;;) {
+        DialogState* state = dialogState(dialog);
+        if (!state || state->ended || !isWindow(dialog))
+            return;
+        MSG msg;
+        if (!getMessage(msg, nullptr, 0, 0)) {
+            postQuitMessage(int(msg.wParam));
+            return;
+        }
+        if (isDialogMessage(dialog, msg))
+            continue;
+        // The owner is disabled: input for other windows goes nowhere.
+        const bool input = isMouseMessage(msg.message) || isNonClientMouseMessage(msg.message) ||
+                           isKeyMessage(msg.message);
+        if (input)
+            continue;
+        translateMessage(msg);
+        dispatchMessage(msg);
+    }
+}
+
+} // namespace
+
+INT_PTR runModalDialog(HWND dialog, HWND owner)
+{
+    DialogState* state = dialogState(dialog);
+    if (!state)
+        return -1;
+    // This call frees the state now, after the window is gone.
+    state->modal = true;
+    std::unique_ptr<DialogState> owned(state);
+    HWND ownerTop = owner ? getAncestor(owner) : nullptr;
+    const bool disableOwner = ownerTop && !(getWindowStyle(ownerTop) & WS_DISABLED);
+    if (disableOwner)
+        setWindowStyle(ownerTop, getWindowStyle(ownerTop) | WS_DISABLED);
+
+    if (!state->ended) {
+        showWindow(dialog, SW_SHOWNORMAL);
+        if (dialogsAnswerThemselves()) {
+            showHeadless(dialog, *state);
+            answerDialog(dialog);
+        } else {
+            modalLoop(dialog);
+        }
+    }
+    const INT_PTR result = state->ended ? state->result : 0;
+
+    if (disableOwner && isWindow(ownerTop))
+        setWindowStyle(ownerTop, getWindowStyle(ownerTop) & ~uint32_t(WS_DISABLED));
+    if (isWindow(ownerTop) && getActiveWindow() == dialog)
+        setActiveWindow(ownerTop);
+    if (isWindow(dialog))
+        destroyWindow(dialog);
+    logDialog(*state, result);
+    return result;
+}
+
+std::string quotedForLog(const std::string& text)
+{
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\')
+            out += '\\', out += c;
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else
+            out += c;
+    }
+    return out + "\"";
+}
+
+INT_PTR dialogBoxIndirectParam(const uint8_t* data, size_t size, HWND owner, DLGPROC procedure, LPARAM param,
+                               int32_t number)
+{
+    const std::string label = number ? std::to_string(number) : "template";
+    const std::optional<DialogTemplate> t = parseDialogTemplate(data, size);
+    HWND dialog = t ? createDialogWindow(*t, owner, procedure, param, true) : nullptr;
+    DialogState* state = dialogState(dialog);
+    if (!state) {
+        logEvent("dialog", label + " cannot be shown");
+        return -1;
+    }
+    state->logKind = "dialog";
+    state->logSubject = label + " " + quotedForLog(t->title);
+    state->answerKey = label;
+    return runModalDialog(dialog, owner);
+}
+
+INT_PTR dialogBoxParam(const Instance* instance, int32_t number, HWND owner, DLGPROC procedure, LPARAM param)
+{
+    const std::optional<std::vector<uint8_t>> bytes = loadDialogResource(instance, number);
+    if (!bytes) {
+        logEvent("dialog", std::to_string(number) + " cannot be shown");
+        return -1;
+    }
+    return dialogBoxIndirectParam(bytes->data(), bytes->size(), owner, procedure, param, number);
+}
+
+} // namespace host

@@ -1,0 +1,10 @@
+#include "omalert.h"
+
+#include "host/ui/dialog_message_box.h"
+#include "omapp.h"
+
+int32_t alertBox(const char* text, uint32_t flags, const char* caption)
+{
+    OMApp* app = OMApp::getApp();
+    return host::messageBox(app ? app->getFrame() : nullptr, text, caption ? caption : "Alert", flags);
+}

@@ -1,0 +1,80 @@
+#pragma once
+// Files for the engine's file, stream and container tests: a fresh folder
+// per test whose files come back as Windows paths, patterned bytes to fill
+// them, and a stream drained block by block.
+#include "omistream.h"
+#include "host/system/paths.h"
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace restest {
+
+// Bytes that differ from their neighbours and repeat only after 251 * 256.
+inline std::vector<uint8_t> pattern(size_t size) {
+    std::vector<uint8_t> bytes(size);
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = uint8_t(i * 7 + i / 251);
+    return bytes;
+}
+
+// Every block the stream delivers, as sizes (the last one 0), and the bytes
+// joined.
+inline std::vector<int32_t> drain(OMIStream& stream, std::vector<uint8_t>* bytes = nullptr) {
+    std::vector<int32_t> sizes;
+    for (int guard = 0; guard < 100; ++guard) {
+        const int32_t n = stream.deliver();
+        sizes.push_back(n);
+        if (n == 0)
+            break;
+        if (bytes)
+            bytes->insert(bytes->end(), stream.getData(), stream.getData() + n);
+    }
+    return sizes;
+}
+
+// A fresh folder per test; files go in by name and come back as Windows paths.
+class Folder {
+public:
+    Folder() {
+        static int serial = 0;
+        path_ = std::filesystem::temp_directory_path() /
+                ("omres-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
+        std::filesystem::create_directories(path_);
+    }
+    ~Folder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+
+    std::string write(const std::string& name, const std::vector<uint8_t>& bytes) const {
+        std::ofstream out(path_ / name, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return winPath(name);
+    }
+    std::vector<uint8_t> read(const std::string& name) const {
+        std::ifstream in(path_ / name, std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    }
+    bool exists(const std::string& name) const { return std::filesystem::exists(path_ / name); }
+    void remove(const std::string& name) const { std::filesystem::remove(path_ / name); }
+    std::filesystem::path hostPath(const std::string& name) const { return path_ / name; }
+    std::string winPath(const std::string& name) const {
+        return host::paths().toWindows((path_ / name).string()).value();
+    }
+    std::string winFolder() const { return host::paths().toWindows(path_.string()).value(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+} // namespace restest
