@@ -14,33 +14,50 @@
 #include <string>
 #include <vector>
 
-// --- WAPPLIC: the application shell.
-// Run state of the main loop: 0 running, 1 quit requested, -1 quit.
-extern int16_t gQuitFlag;
-extern host::HWND gWnd;
-extern host::Instance* gInstance;
-// Stand-in: recorded, then CloseDLLs, as the shell's does.
-void WinCleanUp();
-
-// --- The program's hooks.
-// The CD's root path with a trailing backslash; empty when not found.
-extern char FullCDPath[260];
-// Stand-in: recorded as "ErrorMsg <text>", written to the host event log
-// and to the error output.
-void ErrorMsg(const char* text);
-
-// --- WSCREEN: the screen buffer.
-void TermVScreen();
+// --- Built: the application shell, the screen buffer and the program's
+// hooks. The stand-ins of the program's ErrorMsg (recorded as
+// "ErrorMsg <text>", written to the host event log and to the error output)
+// and FullCDPath stay until a program defines them.
+#include "qmxhooks.h"
+#include "wapplic.h"
+#include "wscreen.h"
 
 // --- ASEQUTIL: loaded animations.
+void InitAnim();
 void CloseAnim();
 
-// --- WSNDFILE, WAVEUTIL: the sound pump and the sound's end.
+// --- FRAME, GRAPHHI: the clip rectangle (buffer coordinates, left and top
+// inclusive) and the drawn cursor object.
+extern int16_t gClipLeft;
+extern int16_t gClipTop;
+extern int16_t gClipRight;
+extern int16_t gClipBottom;
+// Stand-in: recorded; the clip becomes the whole buffer, as the module's does.
+void cClearClip();
+void cRemoveCursorAO();
+
+// --- QMXFONT: bitmap fonts.
+// Stand-in: recorded as "fntNew <number>"; font index 0.
+int16_t fntNew(int16_t number);
+// Stand-in: recorded as "fntDispose <index>".
+void fntDispose(int16_t index);
+
+// --- WSNDFILE, WAVEUTIL: the sound pump, the mixer's start and end.
 void sndDoTimeSlice();
+// Stand-in: recorded; 1.
+int16_t smQuerySoundHardware();
+void smInit();
 void smEnd();
 
-// --- LIPSUTIL: the lip-sync buffer.
+// --- LIPSUTIL: the lip-sync buffer, the effects' stop and the sound switch.
+void SetupLIPS();
 void ClearLIPS();
+void SoundStop();
+void SoundToggle();
+
+// --- Printing the stage (WAPPLIC's print entry).
+// Stand-in: recorded as "DoPrint <part>".
+void DoPrint(int16_t nPartScreen);
 
 // --- The record of stand-in calls ("smEnd", "dialog 4011", ...), oldest
 // first. It keeps the latest few thousand calls.

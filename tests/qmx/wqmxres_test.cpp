@@ -237,7 +237,7 @@ TEST_F(DataFilesTest, ExitOnTheCDUnreadableDialogEndsWith255)
         },
         testing::ExitedWithCode(255),
         "^Resource not found WAVE 999\\.\nat exit: dialog 4011; ErrorMsg Resource not found WAVE 999\\.; smEnd; "
-        "CloseAnim; TermVScreen; WinCleanUp; ClearLIPS; cached 0, files closed\n$");
+        "CloseAnim; ClearLIPS; cached 0, files closed\n$");
 }
 
 TEST_F(DataFilesTest, NoMemoryAfterTheSecondPassEndsWith255)
@@ -255,7 +255,7 @@ TEST_F(DataFilesTest, NoMemoryAfterTheSecondPassEndsWith255)
             resLoadNX("WAVE", 999, &handle, &data);
         },
         testing::ExitedWithCode(255),
-        "^at exit: smEnd; dialog 4010; CloseAnim; TermVScreen; WinCleanUp; ClearLIPS; cached 0, files closed\n$");
+        "^at exit: smEnd; dialog 4010; CloseAnim; ClearLIPS; cached 0, files closed\n$");
 }
 
 TEST_F(DataFilesTest, NullArgumentsFindNothing)

@@ -1,5 +1,10 @@
-// Stand-in for the release of the loaded animations.
+// Stand-in for the loaded animations' pool.
 #include "standin.h"
+
+void InitAnim()
+{
+    standInCall("InitAnim");
+}
 
 void CloseAnim()
 {

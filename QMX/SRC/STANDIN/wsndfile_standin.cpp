@@ -1,9 +1,20 @@
-// Stand-in for the sound pump and the sound's end.
+// Stand-in for the sound pump and the mixer's start and end.
 #include "standin.h"
 
 void sndDoTimeSlice()
 {
     standInCall("sndDoTimeSlice");
+}
+
+int16_t smQuerySoundHardware()
+{
+    standInCall("smQuerySoundHardware");
+    return 1;
+}
+
+void smInit()
+{
+    standInCall("smInit");
 }
 
 void smEnd()

@@ -1,0 +1,80 @@
+#pragma once
+// The hooks of a program built on the library: functions and globals the
+// program defines and the library calls or reads (the preschool program and
+// the sign-in launcher each supply them), and the settings that tell the
+// two programs' builds of the shell apart.
+#include "qmxtypes.h"
+
+#include <cstdint>
+
+// The player's record, the program's own.
+struct USER_INFO;
+
+// Non-zero when the WinG library is installed (WING32.DLL in the system
+// folder).
+int16_t CheckWINGDLL();
+// The program's start-up checks; 0 ends the program at once. Sets the
+// screen-buffer choice (gUseWING, gUseDib, gDevBmp, gNumColors) and the CD
+// path.
+int16_t CheckSystem();
+// Once per frame: waits for the frame time, keeping its first event in
+// gEventCode.
+void PollEventQueue();
+// After each PollEventQueue: dispatches the frame's event, runs one idle step.
+void ProcessEvent();
+// A quit request (close command, menu command 1002): sets gQuitFlag to 1 or
+// -1.
+void CheckTerminate();
+// The first screen's start function.
+void LogoDriver();
+// The program's slot for the next screen.
+extern QMXPROC gMainNewProc;
+// The current screen's key handler, or null.
+extern QMXPROC gKeyboardHandler;
+// Read by the cursor object: 0 the drawn cursor may show, -1 the busy cursor.
+extern int16_t gCursorType;
+// The signed-in player's record, or null.
+extern USER_INFO* gUser;
+// Marks the player record as changed.
+void MarkPlayerRec();
+void SetWatchCursor();
+void SetArrowCursor();
+// Restarts the frame clock.
+void ResetTimer();
+// Shows a fatal or diagnostic text to the user.
+void ErrorMsg(const char* text);
+// The folder of the player files, ending in a backslash.
+char* GetDataPath();
+// The CD's root path with a trailing backslash; empty when not found.
+extern char FullCDPath[260];
+
+// Where the programs' builds of the shell differ: the preschool program's
+// values are the library's; the launcher runs the same code with its own.
+struct SHELLBUILD {
+    // Window class, which with the title keeps a second copy from starting.
+    const char* className;
+    // Window title; null: string resource 3999 of the program.
+    const char* title;
+    // Font 1014 is loaded into gFont around the main loop.
+    bool defaultFont;
+    // F2 prints the stage.
+    bool printKey;
+    // HandleTaskBar shows the taskbar; else it does nothing.
+    bool taskBar;
+    // The window procedure handles WM_INITMENU (Move enabled only while
+    // iconic) and passes WM_COMMAND to DoMenu.
+    bool menuMessages;
+    // The data files WinSetup opens and WinCleanUp closes.
+    void (*openDataFiles)();
+    void (*closeDataFiles)();
+};
+
+// The preschool program's build.
+extern const SHELLBUILD kPreschoolShell;
+// The launcher's build, with its own data-file functions.
+constexpr SHELLBUILD LauncherShell(void (*openDataFiles)(), void (*closeDataFiles)())
+{
+    return SHELLBUILD{"QMXKEZ2", "Wordmeadow", false, false, false, true, openDataFiles, closeDataFiles};
+}
+// The program's build of the shell.
+const SHELLBUILD& ShellBuild();

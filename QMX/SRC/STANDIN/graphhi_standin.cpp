@@ -1,0 +1,7 @@
+// Stand-in for the release of the drawn cursor object.
+#include "standin.h"
+
+void cRemoveCursorAO()
+{
+    standInCall("cRemoveCursorAO");
+}

@@ -1,0 +1,193 @@
+#pragma once
+// Shared ground of the shell's tests: a headless world with the virtual
+// clock and a timeline, a Windows folder with or without WinG, the toy
+// program, and the library's shell and screen globals as a fresh program
+// has them, before and after each test.
+#include "qmxtest.h"
+#include "toyprogram.h"
+
+#include "wapplic.h"
+#include "wdibutil.h"
+#include "wdrawrle.h"
+#include "wscreen.h"
+
+#include "host/drawing/pixels.h"
+#include "host/system/program_resources.h"
+#include "host/system/screen.h"
+#include "host/system/settings.h"
+#include "host/ui/display.h"
+#include "host/ui/window.h"
+#include "tests/host/uitest.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace shelltest {
+
+enum class Buffer { WinGTopDown, WinGBottomUp, Dib };
+
+inline const char* bufferName(Buffer kind)
+{
+    switch (kind) {
+    case Buffer::WinGTopDown:
+        return "WinG top-down";
+    case Buffer::WinGBottomUp:
+        return "WinG bottom-up";
+    case Buffer::Dib:
+        return "DIB";
+    }
+    return "";
+}
+
+struct Rgb {
+    uint8_t red = 0, green = 0, blue = 0;
+    bool operator==(const Rgb&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const Rgb& c)
+{
+    return out << "(" << int(c.red) << ", " << int(c.green) << ", " << int(c.blue) << ")";
+}
+
+// A QVGB resource: colour i of the function in the first byte of each
+// 2-byte component; the second bytes hold junk the library must not read.
+inline std::vector<uint8_t> qvgb(const std::function<Rgb(int)>& colour)
+{
+    std::vector<uint8_t> out;
+    for (int i = 0; i < 256; ++i) {
+        const Rgb c = colour(i);
+        for (uint8_t v : {c.red, c.green, c.blue}) {
+            out.push_back(v);
+            out.push_back(0xA5);
+        }
+    }
+    return out;
+}
+
+// A colour no static colour has, different for every index.
+inline Rgb plainColour(int i)
+{
+    return Rgb{uint8_t(i), uint8_t(255 - i), uint8_t(i ^ 0x5A)};
+}
+
+// The colour the screen shows at a screen point.
+inline Rgb screenColour(const host::PixelBuffer& screen, int x, int y)
+{
+    const host::RgbQuad q = screen.colorOf(screen.pixel(x, y));
+    return Rgb{q.red, q.green, q.blue};
+}
+
+class ShellTest : public qmxtest::QmxTest {
+protected:
+    void SetUp() override
+    {
+        QmxTest::SetUp();
+        savedSettings_ = host::settings();
+        resetShell();
+        toy::reset();
+    }
+
+    void TearDown() override
+    {
+        TermVScreen();
+        world_.reset();
+        host::useSettings(savedSettings_);
+        host::resetScreenFormat();
+        resetShell();
+        toy::clear();
+        QmxTest::TearDown();
+    }
+
+    // A fresh headless world with this timeline, on a machine with WinG
+    // (recommending the bottom-up layout when asked) or without it.
+    void startWorld(const std::string& timeline = "", bool wing = true, bool bottomUp = false)
+    {
+        world_.reset();
+        windows_ = std::make_unique<qmxtest::Folder>();
+        if (wing)
+            windows_->write("SYSTEM/WING32.DLL", qmxtest::bytesOf("WinG"));
+        else
+            windows_->write("SYSTEM/README", qmxtest::bytesOf("no WinG"));
+        host::useSettings(host::Settings::fromPairs(
+            {{"windows", windows_->path().string()}, {"wing-layout", bottomUp ? "bottom-up" : "top-down"}}));
+        world_ = std::make_unique<uitest::HeadlessWorld>(timeline);
+    }
+
+    std::string windowsFolder() const { return windows_ ? windows_->path().string() : std::string(); }
+
+    int runProgram(const std::string& commandLine = "")
+    {
+        host::Instance instance;
+        instance.programFile = host::runningProgramFile();
+        return WinMain(&instance, nullptr, commandLine.c_str(), host::SW_SHOWNORMAL);
+    }
+
+    // The window and buffer as WinMain and the program's checks leave them,
+    // without the program: a screen of this size and depth, the window
+    // 2 pixels wider, the buffer of this kind and the clip the whole buffer.
+    void openScreen(Buffer kind, int width = 640, int height = 480, int depth = 8)
+    {
+        host::setScreenFormat(host::ScreenFormat{width, height, depth, 1});
+        startWorld("", kind != Buffer::Dib, kind == Buffer::WinGBottomUp);
+        // The last world's window went with WM_DESTROY's quit.
+        resetShell();
+        host::WindowClass windowClass;
+        windowClass.style = host::CS_BYTEALIGNCLIENT | host::CS_CLASSDC;
+        windowClass.procedure = MainWndProc;
+        windowClass.name = "QMXTEST";
+        host::registerClass(windowClass);
+        gWnd = host::createWindow("QMXTEST", "screen", host::WS_POPUP, 0, 0, width + 2, height, nullptr);
+        host::showWindow(gWnd, host::SW_SHOWNORMAL);
+        host::updateWindow(gWnd);
+        gUseWING = kind == Buffer::Dib ? 0 : 1;
+        gUseDib = kind == Buffer::Dib ? 1 : 0;
+        gNumColors = depth == 8 ? 256 : 0;
+        InitVScreen();
+        cClearClip();
+    }
+
+    // Opens a data file holding these resources as the first data file.
+    void openData(const std::vector<tools::ContainerResource>& resources)
+    {
+        CloseDLLs();
+        data_ = std::make_unique<qmxtest::Folder>();
+        const std::string path = data_->write("GRAPHIC.DAT", qmxtest::buildContainer(resources));
+        DLLInfo[kGraphicFile] = xLoadLibrary(path.c_str());
+        ASSERT_NE(DLLInfo[kGraphicFile], 0);
+    }
+
+    static void resetShell()
+    {
+        gWnd = nullptr;
+        gInstance = nullptr;
+        gCmdLine = 0;
+        gQuitFlag = 0;
+        gActive = 0;
+        gSigninFlag = 0;
+        gTimerSpeed = 0;
+        gWaitFlag = 0;
+        gCurrEvent = 0;
+        gEventCode = 0;
+        gKeyEvent = 0;
+        gKeyControl = 0;
+        gSoundInfo = 0;
+        gSkip = 0;
+        gMouseX = gMouseY = 0;
+        gXOffset = gYOffset = gPrevXOffset = gPrevYOffset = 0;
+        gVersion = 0;
+        gFont = 0;
+        gUseWING = gUseDib = gDevBmp = gBitBltFlag = gNumColors = 0;
+        gClipLeft = gClipTop = gClipRight = gClipBottom = 0;
+    }
+
+    std::unique_ptr<uitest::HeadlessWorld> world_;
+
+private:
+    host::Settings savedSettings_;
+    std::unique_ptr<qmxtest::Folder> windows_;
+    std::unique_ptr<qmxtest::Folder> data_;
+};
+
+} // namespace shelltest
