@@ -11,8 +11,9 @@
 
 namespace {
 
+// Never destroyed, so a program that ends from anywhere finds it intact.
 OMList<OMCachedFile>& entries() {
-    static OMList<OMCachedFile> list;
+    static OMList<OMCachedFile>& list = *new OMList<OMCachedFile>;
     return list;
 }
 

@@ -4,11 +4,11 @@
 
 namespace {
 
-// The palette cache, ordered by last use. Made on first use; at exit its
-// nodes are freed, the palettes still referenced are left alone.
+// The palette cache, ordered by last use. Made on first use and never
+// destroyed, so a program that ends from anywhere (exit -1) finds it intact.
 OMList<OMPalette>& paletteCache()
 {
-    static OMList<OMPalette> cache;
+    static OMList<OMPalette>& cache = *new OMList<OMPalette>;
     return cache;
 }
 

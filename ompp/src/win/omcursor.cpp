@@ -86,8 +86,9 @@ host::HCURSOR loadCursor(OMResource& resource)
 
 OMCursor& defaultCursor()
 {
-    // Lives from first use to the end of the program.
-    static OMCursor cursor;
+    // Made on first use and never destroyed: its destructor walks the
+    // windows, which an exit from anywhere may already have torn down.
+    static OMCursor& cursor = *new OMCursor;
     return cursor;
 }
 

@@ -33,8 +33,9 @@ int compareJobs(OMFileCopier* a, OMFileCopier* b) {
     return a->getPriority() <= b->getPriority();
 }
 
+// Never destroyed, so a program that ends from anywhere finds it intact.
 OMList<OMFileCopier>& jobs() {
-    static OMList<OMFileCopier> list;
+    static OMList<OMFileCopier>& list = *new OMList<OMFileCopier>;
     return list;
 }
 

@@ -30,8 +30,9 @@ struct SearchDirectory {
     }
 };
 
+// Never destroyed, so a program that ends from anywhere finds it intact.
 OMList<SearchDirectory>& directories() {
-    static OMList<SearchDirectory> list;
+    static OMList<SearchDirectory>& list = *new OMList<SearchDirectory>;
     return list;
 }
 
