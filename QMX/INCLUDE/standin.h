@@ -5,12 +5,10 @@
 // calls in order and does nothing else unless said. The module that takes a
 // stand-in's place deletes its file there and moves the declarations to its
 // own header; a program that defines a hook itself replaces its stand-in.
-#include "dlghost.h"
 #include "host/system/program.h"
 #include "host/ui/message.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,28 +57,7 @@ void SoundToggle();
 // Stand-in: recorded as "DoPrint <part>".
 void DoPrint(int16_t nPartScreen);
 
-// --- The record of stand-in calls ("smEnd", "dialog 4011", ...), oldest
+// --- The record of stand-in calls ("smEnd", "CloseAnim", ...), oldest
 // first. It keeps the latest few thousand calls.
 std::vector<std::string>& standInCalls();
 void standInCall(std::string call);
-
-// --- The dialog box stand-in (dlghost.h): a dialog of a fixed size on a
-// fixed desktop. It sends the init message, then clicks the control the
-// answer gives, again while the dialog stays open (at most 100 clicks,
-// then kDialogFailed). Each dialog is recorded as "dialog <number>" and
-// written to the host event log with the ids clicked and the result.
-struct DLGWINDOW {
-    int16_t number = 0;
-    host::RECT rect;
-    bool ended = false;
-    host::LRESULT result = 0;
-};
-
-// The id to click in dialog number. Empty: the way out of the dialog
-// (Exit in 3099, 4010 and 4011, else Escape), never a retry.
-using DialogAnswer = std::function<int(int16_t number)>;
-void setDialogAnswers(DialogAnswer answer);
-void setStandInDesktop(const host::RECT& desktop);
-void setStandInDialogSize(int32_t width, int32_t height);
-// Back to the default answers, a 640 x 480 desktop and a 320 x 160 dialog.
-void resetDialogStandIn();

@@ -32,6 +32,8 @@ extern char FilePath[260];
 // CD dialog). Tests replace it: on Linux a large allocation does not fail.
 extern bool (*gMemoryProbe)(uint32_t bytes);
 
+// Opens the seven files; a missing one asks with dialog 3099 until Retry
+// finds it, or Exit (or a dialog that cannot be shown) sets gQuitFlag to 1.
 void OpenDLLs();
 void CloseDLLs();
 void resLoad(const char* type, int16_t number, HGLOBAL* handle, void** data);

@@ -36,7 +36,9 @@ public:
     virtual void waitForInput(bool block) = 0;
     // The cursor's shape or visibility changed (host/ui/cursor.h).
     virtual void cursorChanged() {}
-    // The last top-level window is about to go: the program is ending.
+    // The last top-level window that is not a dialog is about to go: the
+    // program is ending. Dialogs (shown before the main window, or left
+    // over it) never count.
     virtual void programEnding() {}
 };
 

@@ -4,6 +4,7 @@
 
 #include "host/system/paths.h"
 #include "host/system/screen.h"
+#include "host/ui/dialog.h"
 #include "host/ui/display.h"
 #include "host/ui/menu.h"
 #include "host/ui/queue.h"
@@ -24,6 +25,11 @@ Window* live(HWND hwnd)
         return nullptr;
     const auto& all = windowState().all;
     return std::find(all.begin(), all.end(), hwnd) != all.end() ? hwnd : nullptr;
+}
+
+bool isDialogWindow(const Window* w)
+{
+    return w->windowClass->info.name == kDialogClassName;
 }
 
 ClassRecord* findClass(std::string_view name)
@@ -411,9 +417,13 @@ bool destroyWindow(HWND hwnd)
     if (!w || w->destroying)
         return false;
     WindowState& s = windowState();
-    if (!w->parent) {
-        const bool lastTop = std::none_of(s.topLevel.begin(), s.topLevel.end(),
-                                          [&](Window* t) { return t != w && !t->destroying; });
+    // The program ends with its last top-level window that is not a
+    // dialog: a dialog shown before the main window, or over it, is not
+    // the end.
+    if (!w->parent && !isDialogWindow(w)) {
+        const bool lastTop = std::none_of(s.topLevel.begin(), s.topLevel.end(), [&](Window* t) {
+            return t != w && !t->destroying && !isDialogWindow(t);
+        });
         if (lastTop)
             display().programEnding();
     }

@@ -12,9 +12,12 @@
 #include "host/drawing/shapes.h"
 #include "host/drawing/surface.h"
 #include "host/system/screen.h"
+#include "host/ui/dialog.h"
+#include "host/ui/dialog_message_box.h"
 #include "host/ui/png.h"
 #include "host/ui/virtual_time.h"
 #include "tests/host/uitest.h"
+#include "tools/lib/dialog_description.h"
 
 namespace {
 
@@ -300,6 +303,55 @@ TEST(HeadlessTest, TheLastWindowGoingIsCapturedAsTheExit)
     const std::optional<PixelBuffer> shot = readPng(folder.path() + "/exit.png");
     ASSERT_TRUE(shot);
     EXPECT_EQ(shot->pixel(100, 50), 0xC80A0Au) << "taken before the window went";
+}
+
+INT_PTR endOnCommand(HWND dialog, uint32_t message, WPARAM wParam, LPARAM)
+{
+    if (message == WM_COMMAND) {
+        endDialog(dialog, loWord(wParam));
+        return 1;
+    }
+    return message == WM_INITDIALOG ? 1 : 0;
+}
+
+std::vector<uint8_t> noticeTemplate(bool visible)
+{
+    std::string text = "DIALOG 250, 200, 120, 40\nCAPTION \"Notice\"\nFONT 8, \"MS Sans Serif\"\n"
+                       "DEFPUSHBUTTON \"OK\", 1, 35, 20, 50, 14\n";
+    if (visible)
+        text += "STYLE WS_POPUP | WS_CAPTION | WS_VISIBLE\n";
+    tools::DialogResource dialog;
+    std::string error;
+    EXPECT_TRUE(tools::parseDialogDescription(text, dialog, error)) << error;
+    return tools::writeDialogTemplate(dialog);
+}
+
+TEST(HeadlessTest, DialogsAreNotTheProgramsEnd)
+{
+    TempFolder folder;
+    uitest::HeadlessWorld world("", folder.path());
+    const std::string exitShot = folder.path() + "/exit.png";
+    const std::vector<uint8_t> notice = noticeTemplate(false);
+
+    // Shown and gone before the main window exists: not the end.
+    EXPECT_EQ(dialogBoxIndirectParam(notice.data(), notice.size(), nullptr, endOnCommand, 0, 7), 1);
+    EXPECT_EQ(messageBox(nullptr, "Before the window", "Notice", MB_OK), IDOK);
+    EXPECT_FALSE(std::filesystem::exists(exitShot));
+
+    // Over the main window: not the end either.
+    Pattern p = drawPattern();
+    EXPECT_EQ(dialogBoxIndirectParam(notice.data(), notice.size(), p.frame, endOnCommand, 0, 7), 1);
+    EXPECT_FALSE(std::filesystem::exists(exitShot));
+
+    // The main window going is, though a modeless dialog stays up.
+    const std::vector<uint8_t> shown = noticeTemplate(true);
+    HWND left = createDialogIndirectParam(shown.data(), shown.size(), nullptr, endOnCommand, 0);
+    ASSERT_NE(left, nullptr);
+    destroyWindow(p.frame);
+    const std::optional<PixelBuffer> shot = readPng(exitShot);
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->pixel(100, 50), 0xC80A0Au) << "taken before the main window went";
+    destroyWindow(left);
 }
 
 TEST(HeadlessTest, ADeeperScreenHasNoPalette)

@@ -1,13 +1,15 @@
 // The library's own resources, as the programs carry them (QMX/RESOURCES,
 // built beside this test program): the title, icon and cursor, and the
-// dialogs with the buttons the library reads their answers by.
-#include "qmxtest.h"
+// dialogs as host/ shows them, with the texts and the buttons the library
+// reads their answers by.
+#include "hostdialogs.h"
 
+#include "host/drawing/font.h"
 #include "host/system/program_resources.h"
+#include "host/ui/dialog_controls.h"
 #include "omcontainer.h"
 
 #include <map>
-#include <sstream>
 
 using namespace qmxtest;
 
@@ -30,63 +32,104 @@ std::string programText(const char* type, int id)
     return text.substr(0, text.find('\0'));
 }
 
-struct DialogText {
+// A dialog as it is shown: its caption, its buttons by id and its texts
+// in order, each control's rectangle within the dialog's client area.
+struct ShownDialog {
     std::string caption;
     std::map<int, std::string> buttons;
     std::vector<std::string> texts;
+    std::vector<host::RECT> controls;
+    host::RECT client;
+    // Texts whose laid-out lines do not fit their control.
+    std::vector<std::string> cut;
 };
 
-// The text form of a dialog: CAPTION "...", BUTTON id "...", TEXT "...".
-DialogText parseDialog(const std::string& source)
+// Whether a control's text, laid out in its font as it is drawn, fits it.
+bool textFits(host::HWND control)
 {
-    DialogText dialog;
-    std::istringstream lines(source);
-    for (std::string line; std::getline(lines, line);) {
-        const size_t open = line.find('"');
-        const size_t close = line.rfind('"');
-        const std::string quoted = open < close ? line.substr(open + 1, close - open - 1) : "";
-        std::istringstream words(line);
-        std::string keyword;
-        words >> keyword;
-        if (keyword == "CAPTION")
-            dialog.caption = quoted;
-        else if (keyword == "TEXT")
-            dialog.texts.push_back(quoted);
-        else if (keyword == "BUTTON") {
-            int id = 0;
-            words >> id;
-            dialog.buttons[id] = quoted;
-        }
-    }
-    return dialog;
+    const auto* font = reinterpret_cast<const host::Font*>(host::sendMessage(control, host::WM_GETFONT, 0, 0));
+    if (!font)
+        return false;
+    const host::RECT r = host::getClientRect(control);
+    const bool text = host::getClassName(control) == host::kStaticClassName;
+    const std::vector<host::TextLine> lines = host::layoutText(*font, host::getWindowText(control), r.right, text, true);
+    return host::widestLine(*font, lines) <= r.right && int32_t(lines.size()) * font->metrics().height <= r.bottom;
 }
 
-class ProgramResourcesTest : public QmxTest {};
+ShownDialog shownDialog(host::HWND dialog)
+{
+    ShownDialog shown;
+    shown.caption = host::getWindowText(dialog);
+    shown.client = host::getClientRect(dialog);
+    // The controls' stacking order is their template order.
+    for (host::HWND c = host::getTopWindow(dialog); c; c = host::getNextWindow(c)) {
+        const std::string text = host::getWindowText(c);
+        if (host::getClassName(c) == host::kButtonClassName)
+            shown.buttons[host::getDlgCtrlID(c)] = text;
+        else
+            shown.texts.push_back(text);
+        if (!textFits(c))
+            shown.cut.push_back(text);
+        const host::RECT r = host::getWindowRect(c);
+        const host::POINT topLeft = host::screenToClient(dialog, host::POINT{r.left, r.top});
+        shown.controls.push_back(
+            host::RECT{topLeft.x, topLeft.y, topLeft.x + r.right - r.left, topLeft.y + r.bottom - r.top});
+    }
+    return shown;
+}
 
-TEST_F(ProgramResourcesTest, TheDialogsAnswerAsTheLibraryReadsThem)
+class ProgramResourcesTest : public DialogTest {};
+
+TEST_F(ProgramResourcesTest, TheDialogsShowTheirTextsAndAnswerAsTheLibraryReadsThem)
 {
     struct Row {
         int16_t number;
         std::map<int, std::string> buttons;
-        const char* firstText;
+        std::vector<std::string> texts;
         int16_t exitAnswer;    // cYNDialog of the Exit button, as the caller reads it
     };
     const Row rows[] = {
-        {kDlgCDNotFound, {{2, "&Retry"}, {1, "E&xit"}}, "The Dewhollow CD could not be found.", 1},
-        {kDlgNoMemory, {{1, "E&xit"}}, "There is not enough memory to continue playing Dewhollow.", 1},
-        {kDlgCDUnreadable, {{1, "&Retry"}, {2, "E&xit"}}, "Dewhollow cannot read from the program CD.", 2},
+        {kDlgCDNotFound,
+         {{2, "&Retry"}, {1, "E&xit"}},
+         {"The Dewhollow CD could not be found.  Make sure that the CD is in the CD-ROM drive, printed side up, "
+          "and the CD-ROM drive is on and properly connected."},
+         1},
+        {kDlgNoMemory,
+         {{1, "E&xit"}},
+         {"There is not enough memory to continue playing Dewhollow.",
+          "For information on increasing available memory, please see the documentation in the CD package."},
+         1},
+        {kDlgCDUnreadable,
+         {{1, "&Retry"}, {2, "E&xit"}},
+         {"Dewhollow cannot read from the program CD.", "The CD may be dirty or missing from the CD-ROM drive.",
+          "Make sure the CD is in the CD-ROM drive, printed side up.",
+          "For instructions on cleaning the CD, please see the CD label."},
+         2},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.number);
-        const DialogText dialog = parseDialog(programText("DIALOG", row.number));
-        EXPECT_EQ(dialog.caption, "Quillmoor");
-        EXPECT_EQ(dialog.buttons, row.buttons);
-        ASSERT_FALSE(dialog.texts.empty());
-        EXPECT_EQ(dialog.texts[0].rfind(row.firstText, 0), 0u) << dialog.texts[0];
-        for (const auto& [id, label] : dialog.buttons) {
-            setDialogAnswers([id = id](int16_t) { return id; });
-            const int16_t answer = cYNDialog(row.number);
-            EXPECT_EQ(answer == row.exitAnswer, label == "E&xit") << label;
+        ShownDialog shown;
+        dialogWatcher() = [&](host::HWND dialog) { shown = shownDialog(dialog); };
+        cContinueDialog(row.number);
+        dialogWatcher() = nullptr;
+        EXPECT_EQ(shown.caption, "Quillmoor");
+        EXPECT_EQ(shown.buttons, row.buttons);
+        EXPECT_EQ(shown.texts, row.texts);
+        EXPECT_TRUE(shown.cut.empty()) << shown.cut.front();
+        for (size_t i = 0; i < shown.controls.size(); ++i) {
+            const host::RECT& c = shown.controls[i];
+            EXPECT_TRUE(c.left >= 0 && c.top >= 0 && c.right <= shown.client.right && c.bottom <= shown.client.bottom)
+                << "control " << i << " lies outside the dialog";
+            for (size_t j = 0; j < i; ++j) {
+                const host::RECT& d = shown.controls[j];
+                EXPECT_FALSE(c.left < d.right && d.left < c.right && c.top < d.bottom && d.top < c.bottom)
+                    << "controls " << j << " and " << i << " overlap";
+            }
+        }
+        for (const auto& [id, label] : row.buttons) {
+            answer(std::to_string(row.number) + ":" + std::to_string(id));
+            const int16_t result = cYNDialog(row.number);
+            EXPECT_EQ(result == row.exitAnswer, label == "E&xit") << label;
         }
     }
 }

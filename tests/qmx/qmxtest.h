@@ -114,7 +114,6 @@ protected:
         for (int slot = 0; slot < kResFileSlots; ++slot)
             xFreeLibrary(int16_t(slot + kResHandleBase));
         standInCalls().clear();
-        resetDialogStandIn();
         FullCDPath[0] = 0;
         gQuitFlag = 0;
         CheckBox = nullptr;

@@ -1,9 +1,9 @@
 #pragma once
 // Shared ground of the shell's tests: a headless world with the virtual
-// clock and a timeline, a Windows folder with or without WinG, the toy
-// program, and the library's shell and screen globals as a fresh program
-// has them, before and after each test.
-#include "qmxtest.h"
+// clock and a timeline, a Windows folder with or without WinG, an event
+// log, the toy program, and the library's shell and screen globals as a
+// fresh program has them, before and after each test.
+#include "hostdialogs.h"
 #include "toyprogram.h"
 
 #include "wapplic.h"
@@ -93,7 +93,9 @@ protected:
     {
         TermVScreen();
         world_.reset();
+        host::openEventLog("");
         host::useSettings(savedSettings_);
+        host::resetDialogAnswers();
         host::resetScreenFormat();
         resetShell();
         toy::clear();
@@ -110,12 +112,24 @@ protected:
             windows_->write("SYSTEM/WING32.DLL", qmxtest::bytesOf("WinG"));
         else
             windows_->write("SYSTEM/README", qmxtest::bytesOf("no WinG"));
-        host::useSettings(host::Settings::fromPairs(
-            {{"windows", windows_->path().string()}, {"wing-layout", bottomUp ? "bottom-up" : "top-down"}}));
+        host::useSettings(host::Settings::fromPairs({{"windows", windows_->path().string()},
+                                                     {"wing-layout", bottomUp ? "bottom-up" : "top-down"},
+                                                     {"event-log", logPath()}}));
+        host::openEventLog(logPath());
+        host::resetDialogAnswers();
         world_ = std::make_unique<uitest::HeadlessWorld>(timeline);
     }
 
     std::string windowsFolder() const { return windows_ ? windows_->path().string() : std::string(); }
+    std::string logPath() const { return logs_ / "events.log"; }
+    // The dialogs the runs showed, as the event log has them.
+    std::vector<std::string> dialogsLogged() const { return qmxtest::loggedDialogs(logPath()); }
+    // A fresh event log.
+    void forgetLogged() const
+    {
+        std::remove(logPath().c_str());
+        host::openEventLog(logPath());
+    }
 
     int runProgram(const std::string& commandLine = "")
     {
@@ -186,6 +200,7 @@ protected:
 
 private:
     host::Settings savedSettings_;
+    hosttest::TempFolder logs_;
     std::unique_ptr<qmxtest::Folder> windows_;
     std::unique_ptr<qmxtest::Folder> data_;
 };

@@ -164,7 +164,8 @@ TEST_F(ShellRunTest, GivingUpOnTheDataFilesSkipsTheLoop)
     startWorld();
     EXPECT_EQ(runProgram(), 0);
     EXPECT_EQ(calls(), (std::vector<std::string>{"SetWatchCursor", "CheckWINGDLL", "SetWatchCursor", "CheckSystem",
-                                                 "SetupLIPS", "dialog 3099", "ClearLIPS"}));
+                                                 "SetupLIPS", "ClearLIPS"}));
+    EXPECT_EQ(dialogsLogged(), std::vector<std::string>{"3099 \"Quillmoor\" pressed 1 -> 1"});
     EXPECT_EQ(gQuitFlag, 1);
     EXPECT_EQ(toy::program().frames, 0);
 }
@@ -440,7 +441,10 @@ TEST_F(ShellRunTest, TheCommandLinesLastCharacterChoosesTheBuffer)
             host::sendMessage(gWnd, host::WM_SYSCOMMAND, kCmdVersion, 0);
         });
         runProgram(row.commandLine);
-        EXPECT_EQ(count("dialog " + std::to_string(row.version)), 1);
+        const std::vector<std::string> dialogs = dialogsLogged();
+        ASSERT_EQ(dialogs.size(), 1u);
+        EXPECT_EQ(dialogs[0].rfind(std::to_string(row.version) + " ", 0), 0u) << dialogs[0];
+        forgetLogged();
         resetShell();
     }
 }

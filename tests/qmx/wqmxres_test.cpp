@@ -1,10 +1,14 @@
 // The seven data files and the search through them: where each file is
 // found, the CD dialog and its Retry, which file wins, the memory probe,
 // the CD-unreadable dialog, the exits, and the sound files' number ranges.
-#include "qmxtest.h"
+// The dialogs are the test program's own, shown by host/ and pressed by the
+// headless answers; the main window's watcher acts while one is up.
+#include "hostdialogs.h"
 
 #include <cstdio>
 #include <cstdlib>
+
+#include <unistd.h>
 
 using namespace qmxtest;
 
@@ -31,11 +35,11 @@ tools::ContainerOptions unaligned()
     return options;
 }
 
-class DataFilesTest : public QmxTest {
+class DataFilesTest : public DialogTest {
 protected:
     void SetUp() override
     {
-        QmxTest::SetUp();
+        DialogTest::SetUp();
         host::paths().mapDrive('E', cd_.path().string());
         std::snprintf(FullCDPath, sizeof FullCDPath, "E:\\");
         previous_ = std::filesystem::current_path();
@@ -45,7 +49,7 @@ protected:
     {
         std::filesystem::current_path(previous_);
         host::paths().mapDrive('E', "");
-        QmxTest::TearDown();
+        DialogTest::TearDown();
     }
 
     static void writeFile(const Folder& folder, int index, const std::string& fileName,
@@ -127,37 +131,61 @@ TEST_F(DataFilesTest, OpensEachFileFromTheCDThenTheCurrentFolderDatBeforeDll)
 TEST_F(DataFilesTest, RetryOnTheCDDialogFindsTheFileThatAppeared)
 {
     writeAllOnCD(kZntResFile);
+    answer("3099:2,2");   // Retry, Retry
     int shown = 0;
-    setDialogAnswers([&](int16_t number) {
-        EXPECT_EQ(number, kDlgCDNotFound);
+    dialogWatcher() = [&](host::HWND) {
         if (++shown == 2)
             writeFile(cd_, kZntResFile, "ZNTRES.DAT");
-        return kIdCancel;   // Retry
-    });
+    };
     OpenDLLs();
     EXPECT_EQ(shown, 2);
     EXPECT_EQ(gQuitFlag, 0);
     EXPECT_EQ(marker(kZntResFile), "ZNTRES.DAT");
+    EXPECT_EQ(dialogsLogged(), std::vector<std::string>(2, "3099 \"Quillmoor\" pressed 2 -> 0"));
 }
 
 TEST_F(DataFilesTest, ExitOnTheCDDialogStopsOpening)
 {
     writeAllOnCD(kSoundsFile);
-    for (bool scripted : {true, false}) {
-        SCOPED_TRACE(scripted);
-        if (scripted)
-            setDialogAnswers([](int16_t) { return kIdOk; });   // Exit
-        else
-            resetDialogStandIn();
+    struct Row {
+        const char* answers;
+        const char* logged;
+    };
+    for (const Row& row : {Row{"3099:1", "3099 \"Quillmoor\" pressed 1 -> 1"},
+                           Row{"", "3099 \"Quillmoor\" pressed 1 -> 1"},   // the way out is Exit
+                           Row{"3099:1001", "3099 \"Quillmoor\" pressed 1001 -> 1"}}) {
+        SCOPED_TRACE(row.answers);
+        forgetLogged();
+        answer(row.answers);
         gQuitFlag = 0;
         standInCalls().clear();
         OpenDLLs();
         EXPECT_EQ(gQuitFlag, 1);
-        EXPECT_EQ(callsWithoutPump(), std::vector<std::string>{"dialog 3099"});
+        EXPECT_EQ(callsWithoutPump(), std::vector<std::string>{"dialog shown"});
+        EXPECT_EQ(dialogsLogged(), std::vector<std::string>{row.logged});
         for (int i = 0; i < kDataFileCount; ++i)
             EXPECT_EQ(DLLInfo[i] != 0, i < kSoundsFile) << i;
         CloseDLLs();
     }
+}
+
+TEST_F(DataFilesTest, ACDDialogThatCannotBeShownStopsOpening)
+{
+    // A program without dialog 3099: as a Retry, its failure would ask
+    // again for ever (the alarm ends such a run).
+    writeAllOnCD(kMoviesFile);
+    host::Instance bare;
+    bare.programFile = (cd_.path() / "bare.exe").string();
+    gInstance = &bare;
+    EXPECT_EXIT(
+        {
+            ::alarm(10);
+            OpenDLLs();
+            const bool opened = DLLInfo[kGraphNewFile] != 0 && DLLInfo[kMoviesFile] == 0;
+            std::exit(gQuitFlag == 1 && opened ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EQ(dialogsLogged(), std::vector<std::string>{"3099 cannot be shown"});
 }
 
 TEST_F(DataFilesTest, GraphicIsSearchedBeforeGraphNew)
@@ -191,23 +219,27 @@ TEST_F(DataFilesTest, AMissingResourceProbesMemoryThenRetryReadsTheFilesAgain)
             return true;
         };
         // The CD dialog's Retry comes after a new GRAPHNEW holding the number.
+        forgetLogged();
+        answer("4011:1,1");   // Retry, Retry
         int asked = 0;
-        setDialogAnswers([&](int16_t number) {
-            EXPECT_EQ(number, kDlgCDUnreadable);
+        dialogWatcher() = [&](host::HWND) {
             if (++asked == 2)
                 cd_.write("DATAPW/GRAPHNEW.DAT",
                           buildContainer({{"ASEQ", uint16_t(row.number), "", bytesOf("put back")}}, unaligned()));
-            return kIdOk;   // Retry
-        });
+        };
         EXPECT_EQ(loaded(row.number), "put back");
         EXPECT_EQ(probes, std::vector<uint32_t>{row.probe});
-        EXPECT_EQ(callsWithoutPump(),
-                  (std::vector<std::string>{"probe", "dialog 4011", "dialog 4011"}));
+        EXPECT_EQ(callsWithoutPump(), (std::vector<std::string>{"probe", "dialog shown", "dialog shown"}));
+        EXPECT_EQ(dialogsLogged(), std::vector<std::string>(2, "4011 \"Quillmoor\" pressed 1 -> 1"));
         CloseDLLs();
     }
 }
 
-// At exit: the stand-in calls, the cache and the data files as left.
+// The event log the at-exit report reads its dialogs from.
+std::string gLogAtExit;
+
+// At exit: the stand-in calls, the cache, the data files as left, and the
+// dialogs logged.
 void reportAtExit()
 {
     std::string calls;
@@ -217,8 +249,11 @@ void reportAtExit()
     bool filesOpen = false;
     for (int16_t handle : DLLInfo)
         filesOpen = filesOpen || handle;
-    std::fprintf(stderr, "at exit: %scached %d, files %s\n", calls.c_str(), int(gResourceCount),
-                 filesOpen ? "open" : "closed");
+    std::string dialogs;
+    for (const std::string& line : loggedDialogs(gLogAtExit))
+        dialogs += "; dialog " + line;
+    std::fprintf(stderr, "at exit: %scached %d, files %s%s\n", calls.c_str(), int(gResourceCount),
+                 filesOpen ? "open" : "closed", dialogs.c_str());
 }
 
 TEST_F(DataFilesTest, ExitOnTheCDUnreadableDialogEndsWith255)
@@ -229,15 +264,16 @@ TEST_F(DataFilesTest, ExitOnTheCDUnreadableDialogEndsWith255)
             OpenDLLs();
             ASSERT_NE(QMXLoadResource(500, "ASEQ"), nullptr);
             standInCalls().clear();
+            gLogAtExit = logPath();
             std::atexit(reportAtExit);
-            setDialogAnswers([](int16_t) { return kIdCancel; });   // Exit
+            answer("4011:2");   // Exit
             HGLOBAL handle = nullptr;
             void* data = nullptr;
             resLoadNX("WAVE", 999, &handle, &data);
         },
         testing::ExitedWithCode(255),
-        "^Resource not found WAVE 999\\.\nat exit: dialog 4011; ErrorMsg Resource not found WAVE 999\\.; smEnd; "
-        "CloseAnim; ClearLIPS; cached 0, files closed\n$");
+        "^Resource not found WAVE 999\\.\nat exit: dialog shown; ErrorMsg Resource not found WAVE 999\\.; smEnd; "
+        "CloseAnim; ClearLIPS; cached 0, files closed; dialog 4011 \"Quillmoor\" pressed 2 -> 0\n$");
 }
 
 TEST_F(DataFilesTest, NoMemoryAfterTheSecondPassEndsWith255)
@@ -248,6 +284,7 @@ TEST_F(DataFilesTest, NoMemoryAfterTheSecondPassEndsWith255)
             OpenDLLs();
             ASSERT_NE(QMXLoadResource(500, "ASEQ"), nullptr);
             standInCalls().clear();
+            gLogAtExit = logPath();
             std::atexit(reportAtExit);
             gMemoryProbe = [](uint32_t) { return false; };
             HGLOBAL handle = nullptr;
@@ -255,42 +292,8 @@ TEST_F(DataFilesTest, NoMemoryAfterTheSecondPassEndsWith255)
             resLoadNX("WAVE", 999, &handle, &data);
         },
         testing::ExitedWithCode(255),
-        "^at exit: smEnd; dialog 4010; CloseAnim; ClearLIPS; cached 0, files closed\n$");
-}
-
-TEST_F(DataFilesTest, NullArgumentsFindNothing)
-{
-    HGLOBAL handle = nullptr;
-    void* data = &handle;
-    EXPECT_EQ(resLoadNX(nullptr, 1, &handle, &data), kResNotFound);
-    EXPECT_EQ(data, nullptr);
-    EXPECT_EQ(resUnload(nullptr), kResNullHandle);
-}
-
-TEST(FindSoundDLLTest, NumbersChooseSpeechMusicOrSounds)
-{
-    struct Row {
-        int16_t number;
-        int16_t file;
-    };
-    const Row rows[] = {
-        {-5, kSoundsFile},     {0, kSoundsFile},      {10499, kSoundsFile},  {10500, kSpeechFile},
-        {10999, kSpeechFile},  {11000, kSoundsFile},  {11100, kSoundsFile},  {11101, kMusicFile},
-        {11114, kMusicFile},   {11115, kSoundsFile},  {12600, kSpeechFile},  {12699, kSpeechFile},
-        {12700, kSoundsFile},  {12701, kMusicFile},   {12717, kMusicFile},   {16100, kSpeechFile},
-        {16601, kMusicFile},   {16626, kMusicFile},   {18100, kSpeechFile},  {18299, kSpeechFile},
-        {19201, kMusicFile},   {19210, kMusicFile},   {20000, kSpeechFile},  {20110, kSpeechFile},
-        {21199, kSpeechFile},  {21200, kSoundsFile},  {22000, kSpeechFile},  {22399, kSpeechFile},
-        {22500, kSpeechFile},  {22520, kSpeechFile},  {22521, kSoundsFile},  {23100, kSpeechFile},
-        {23399, kSpeechFile},  {24100, kSpeechFile},  {24299, kSpeechFile},  {24300, kSoundsFile},
-        {24301, kMusicFile},   {24322, kMusicFile},   {25200, kSoundsFile},  {25201, kMusicFile},
-        {25495, kMusicFile},   {25496, kSoundsFile},  {25500, kSoundsFile},  {25501, kSpeechFile},
-        {25502, kSpeechFile},  {25503, kSoundsFile},  {29000, kSoundsFile},  {29001, kMusicFile},
-        {29007, kMusicFile},   {29008, kSoundsFile},  {29999, kSoundsFile},  {30000, kMusicFile},
-        {32767, kMusicFile},
-    };
-    for (const Row& row : rows)
-        EXPECT_EQ(FindSoundDLL(row.number), row.file) << row.number;
+        "^at exit: smEnd; dialog shown; CloseAnim; ClearLIPS; cached 0, files closed; "
+        "dialog 4010 \"Quillmoor\" pressed 1 -> 1\n$");
 }
 
 } // namespace

@@ -100,8 +100,11 @@ void OpenDLLs()
         handle = 0;
     for (int i = 0; i < kDataFileCount; ++i) {
         while (!(DLLInfo[i] = openDataFile(i))) {
-            // 3099: button 1 is Exit, 2 is Retry.
-            if (cYNDialog(kDlgCDNotFound) == 1) {
+            // 3099: button 1 is Exit, 2 is Retry. A dialog that cannot be
+            // shown counts as Exit: nobody can ever answer it, and as a
+            // Retry it would ask again for ever.
+            const int16_t answer = DoSystemDialog(kDlgCDNotFound);
+            if (answer == 1 || answer == kDialogFailed) {
                 gQuitFlag = 1;
                 return;
             }

@@ -2,9 +2,9 @@
 // The headless display back-end: nothing is shown; input comes from a
 // timeline (host/ui/headless/timeline.h) and the screen is written as PNG at
 // each capture step and when the program ends (its last top-level window
-// goes, or the process exits with windows still up) as "exit.png". The
-// program counts as in front and not minimised until the timeline says
-// otherwise. Under the virtual clock its waits move time as
+// that is not a dialog goes, or the process exits with windows still up) as
+// "exit.png". The program counts as in front and not minimised until the
+// timeline says otherwise. Under the virtual clock its waits move time as
 // host/ui/virtual_time.h says.
 //
 // Host settings it reads:
