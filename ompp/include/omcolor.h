@@ -8,15 +8,24 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "omdebug.h"
+
 class OMColor {
 public:
     OMColor() : red_(0), green_(0), blue_(0), index_(-1) {}
     OMColor(uint16_t red, uint16_t green, uint16_t blue) : red_(red), green_(green), blue_(blue), index_(-1) {}
-    // A palette entry by number (or -2); other values are stored as given.
-    explicit OMColor(int32_t index) : red_(0), green_(0), blue_(0), index_(index) {}
+    // A palette entry by number (or -2); other values are a programming
+    // error, reported and stored as given.
+    explicit OMColor(int32_t index) : red_(0), green_(0), blue_(0), index_(index)
+    {
+        if (!isValidIndex(index))
+            OMDebugError("OMColor::OMColor - invalid index!");
+    }
 
     void set(int32_t index)
     {
+        if (!isValidIndex(index))
+            OMDebugError("OMColor::set - invalid index!");
         red_ = green_ = blue_ = 0;
         index_ = index;
     }
@@ -27,6 +36,8 @@ public:
     int32_t getIndex() const { return index_; }
 
 private:
+    static bool isValidIndex(int32_t index) { return index == -2 || (index >= 0 && index <= 255); }
+
     uint16_t red_;
     uint16_t green_;
     uint16_t blue_;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -40,9 +41,32 @@ TEST(OMColorTest, HoldsComponentsOrAPaletteIndex)
     changed.set(-2);
     EXPECT_EQ(changed.getIndex(), -2);
     EXPECT_EQ(changed.getRed(), 0);
-    // An index out of range is kept as given.
-    changed.set(300);
-    EXPECT_EQ(changed.getIndex(), 300);
+}
+
+TEST(OMColorTest, IndicesOutOfRangeAreReportedAndKept)
+{
+    struct Case {
+        int32_t index;
+        bool reported;
+    };
+    const Case cases[] = {{-2, false}, {0, false}, {255, false}, {-1, true}, {-3, true}, {256, true}, {300, true}};
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        const OMColor made(c.index);
+        const std::string madeErrors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(made.getIndex(), c.index);
+        EXPECT_EQ(madeErrors.find("OMColor::OMColor - invalid index!") != std::string::npos, c.reported)
+            << c.index << ": " << madeErrors;
+
+        OMColor changed(0x1000, 0x2000, 0x3000);
+        testing::internal::CaptureStderr();
+        changed.set(c.index);
+        const std::string setErrors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(changed.getIndex(), c.index);
+        EXPECT_EQ(changed.getRed(), 0);
+        EXPECT_EQ(setErrors.find("OMColor::set - invalid index!") != std::string::npos, c.reported)
+            << c.index << ": " << setErrors;
+    }
 }
 
 TEST(OMPaletteTest, ReadsPaletteDataIntoHighBytes)

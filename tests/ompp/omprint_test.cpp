@@ -335,6 +335,19 @@ TEST_F(OMPrintTest, NothingPrintedReturns1)
     }
 }
 
+TEST_F(OMPrintTest, ADocumentThatCannotStartSetsThePageModeBackTo1)
+{
+    OMMemCanvas canvas(64, 48, 8);
+    OMPrint::setOptions(nullptr, 3);
+    recorder->faults().startDocument = true;
+    EXPECT_EQ(OMPrint::print(&canvas, "refused"), 1);
+    EXPECT_TRUE(documents().empty());
+    recorder->faults().startDocument = false;
+    EXPECT_EQ(OMPrint::print(&canvas, "next"), 0);
+    ASSERT_EQ(documents().size(), 1u);
+    EXPECT_EQ(documents().back().pages.size(), 1u);
+}
+
 TEST_F(OMPrintTest, AJobReturnsTheErrorsOfAllItsPages)
 {
     OMMemCanvas canvas(64, 48, 8);

@@ -123,8 +123,12 @@ int OMPrint::printDocument(host::PrinterDC& dc, OMMemCanvas* canvas, const char*
     const std::string name = documentName ? std::string(documentName).substr(0, 31) : std::string();
     host::DocInfo info;
     info.docName = name.c_str();
-    if (dc.startDoc(info) <= 0)
+    // A document that cannot start still ends the job: the page mode goes
+    // back to 1.
+    if (dc.startDoc(info) <= 0) {
+        sPageMode_ = 1;
         return 1;
+    }
 
     const int64_t width = canvas->getWidth();
     const int64_t height = canvas->getHeight();
