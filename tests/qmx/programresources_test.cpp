@@ -3,6 +3,7 @@
 // dialogs as host/ shows them, with the texts and the buttons the library
 // reads their answers by.
 #include "hostdialogs.h"
+#include "wscreen.h"
 
 #include "host/drawing/font.h"
 #include "host/system/program_resources.h"
@@ -84,27 +85,51 @@ TEST_F(ProgramResourcesTest, TheDialogsShowTheirTextsAndAnswerAsTheLibraryReadsT
 {
     struct Row {
         int16_t number;
+        const char* caption;
         std::map<int, std::string> buttons;
         std::vector<std::string> texts;
         int16_t exitAnswer;    // cYNDialog of the Exit button, as the caller reads it
     };
     const Row rows[] = {
         {kDlgCDNotFound,
+         "Quillmoor",
          {{2, "&Retry"}, {1, "E&xit"}},
          {"The Dewhollow CD could not be found.  Make sure that the CD is in the CD-ROM drive, printed side up, "
           "and the CD-ROM drive is on and properly connected."},
          1},
         {kDlgNoMemory,
+         "Quillmoor",
          {{1, "E&xit"}},
          {"There is not enough memory to continue playing Dewhollow.",
           "For information on increasing available memory, please see the documentation in the CD package."},
          1},
         {kDlgCDUnreadable,
+         "Quillmoor",
          {{1, "&Retry"}, {2, "E&xit"}},
          {"Dewhollow cannot read from the program CD.", "The CD may be dirty or missing from the CD-ROM drive.",
           "Make sure the CD is in the CD-ROM drive, printed side up.",
           "For instructions on cleaning the CD, please see the CD label."},
          2},
+        {kVersionWinG,
+         "Dewhollow",
+         {{1, "&Continue"}},
+         {"Version 3.0", "Quillmoor", "Screen buffer: WinG bitmap"},
+         0},
+        {kVersionWinG + 1,
+         "Dewhollow",
+         {{1, "&Continue"}},
+         {"Version 3.0", "Quillmoor", "Screen buffer: WinG bitmap"},
+         0},
+        {kVersionDib,
+         "Dewhollow",
+         {{1, "&Continue"}},
+         {"Version 3.0", "Quillmoor", "Screen buffer: device-independent bitmap"},
+         0},
+        {kVersionLast,
+         "Dewhollow",
+         {{1, "&Continue"}},
+         {"Version 3.0", "Quillmoor", "Screen buffer: device-independent bitmap"},
+         0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.number);
@@ -112,7 +137,7 @@ TEST_F(ProgramResourcesTest, TheDialogsShowTheirTextsAndAnswerAsTheLibraryReadsT
         dialogWatcher() = [&](host::HWND dialog) { shown = shownDialog(dialog); };
         cContinueDialog(row.number);
         dialogWatcher() = nullptr;
-        EXPECT_EQ(shown.caption, "Quillmoor");
+        EXPECT_EQ(shown.caption, row.caption);
         EXPECT_EQ(shown.buttons, row.buttons);
         EXPECT_EQ(shown.texts, row.texts);
         EXPECT_TRUE(shown.cut.empty()) << shown.cut.front();
@@ -132,6 +157,38 @@ TEST_F(ProgramResourcesTest, TheDialogsShowTheirTextsAndAnswerAsTheLibraryReadsT
             EXPECT_EQ(result == row.exitAnswer, label == "E&xit") << label;
         }
     }
+}
+
+TEST_F(ProgramResourcesTest, TheVersionCommandShowsTheBuffersVersionDialog)
+{
+    struct Row {
+        int16_t useWinG;
+        int16_t useDib;
+        int16_t before;    // gVersion before the command
+        int16_t shown;
+    };
+    const Row rows[] = {
+        {1, 0, 0, kVersionWinG},
+        {0, 1, 0, kVersionDib},
+        {1, 1, 0, kVersionWinG},
+        {0, 0, kVersionLast, kVersionLast},
+        {0, 0, 1999, kVersionWinG},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.useWinG << row.useDib << " " << row.before);
+        gUseWING = row.useWinG;
+        gUseDib = row.useDib;
+        gVersion = row.before;
+        answer(std::to_string(row.shown) + ":1");
+        forgetLogged();
+        DoMenu(gWnd, kCmdVersion);
+        EXPECT_EQ(gVersion, row.shown);
+        EXPECT_EQ(dialogsLogged(),
+                  std::vector<std::string>{std::to_string(row.shown) + " \"Dewhollow\" pressed 1 -> 1"});
+    }
+    gUseWING = 0;
+    gUseDib = 0;
+    gVersion = 0;
 }
 
 TEST_F(ProgramResourcesTest, TitleIconAndCursor)
