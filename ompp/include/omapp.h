@@ -34,6 +34,7 @@ public:
     OMApp& operator=(const OMApp&) = delete;
 
     // Events: each fires its link when one is installed.
+    // Without an about link: an alert "About" with the product and version.
     virtual void about();
     virtual void activated();
     // Without a close link the loop ends (quit).

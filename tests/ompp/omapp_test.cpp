@@ -155,7 +155,10 @@ TEST(OMAppTest, EventsFireTheirLinks)
     for (const Slot& slot : slots) {
         (app.*slot.set)(nullptr);
         EXPECT_EQ((app.*slot.get)(), nullptr) << slot.name;
-        (app.*slot.event)();
+        // Without links, about shows its box (the dialog tests) and close
+        // quits; the others do nothing.
+        if (slot.event != &OMApp::about)
+            (app.*slot.event)();
     }
     for (const Counter& counter : counters)
         EXPECT_EQ(counter.fired, 1);

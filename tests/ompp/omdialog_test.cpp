@@ -12,6 +12,7 @@
 
 #include "host/ui/dialog.h"
 #include "host/ui/dialog_message_box.h"
+#include "host/ui/window.h"
 #include "omalert.h"
 #include "omapp.h"
 #include "omlink.h"
@@ -338,6 +339,25 @@ TEST_F(OMDialogTest, AlertBoxes)
     EXPECT_EQ(logged("message-box"),
               (std::vector<std::string>{"\"TAVRIN Fatal Error!\" \"Unable to open dump file\" pressed 1 -> 1",
                                         "\"Alert\" \"Sure?\" pressed 6 -> 6"}));
+}
+
+TEST_F(OMDialogTest, AboutWithoutALinkShowsTheProductAndVersion)
+{
+    OMApp app(0, OMRect(0, 0, 320, 240), 8);
+    const std::string product = app.getProductName() + " " + app.getProductVersion();
+    app.about();
+    EXPECT_EQ(logged("message-box"), std::vector<std::string>{"\"About\" \"" + product + "\" pressed 1 -> 1"});
+
+    // The frame's about command does the same; with a link only the link runs.
+    host::sendMessage(app.getFrame(), host::WM_SYSCOMMAND, 0x200, 0);
+    int fired = 0;
+    const OMFunctionLink link([](OMLinkArgument counter) { ++*reinterpret_cast<int*>(counter); },
+                              reinterpret_cast<OMLinkArgument>(&fired));
+    app.setAboutLink(&link);
+    host::sendMessage(app.getFrame(), host::WM_SYSCOMMAND, 0x200, 0);
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(logged("message-box").size(), 2u);
+    EXPECT_FALSE(app.isSuspended());
 }
 
 } // namespace

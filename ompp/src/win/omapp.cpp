@@ -3,6 +3,7 @@
 #include "host/ui/cursor.h"
 #include "host/ui/display.h"
 #include "host/ui/window.h"
+#include "omalert.h"
 #include "ommenu.h"
 #include "omdebug.h"
 #include "omutil.h"
@@ -16,6 +17,9 @@ int compareIdlePriority(OMIdleHook* a, OMIdleHook* b)
 {
     return a->getPriority() <= b->getPriority();
 }
+
+// The about box is task- and system-modal.
+constexpr uint32_t kAboutBoxFlags = 0x3000;
 
 void runIdleHook(OMIdleHook* hook)
 {
@@ -161,7 +165,6 @@ bool OMApp::takeFrontRequest()
     return frameLock_ && frameLock_->takeFrontRequest();
 }
 
-void OMApp::about() { OMFireLink(links_[kAbout]); }
 void OMApp::activated() { OMFireLink(links_[kActivated]); }
 void OMApp::deactivated() { OMFireLink(links_[kDeactivated]); }
 void OMApp::idle() { OMFireLink(links_[kIdle]); }
@@ -174,6 +177,15 @@ void OMApp::resumed() { OMFireLink(links_[kResumed]); }
 void OMApp::restored() { OMFireLink(links_[kRestore]); }
 void OMApp::resized() { OMFireLink(links_[kSize]); }
 void OMApp::suspended() { OMFireLink(links_[kSuspended]); }
+
+void OMApp::about()
+{
+    // Without a link the product speaks for itself: name and version.
+    if (links_[kAbout])
+        links_[kAbout]->fire();
+    else
+        alertBox((productName_ + " " + productVersion_).c_str(), kAboutBoxFlags, "About");
+}
 
 void OMApp::close()
 {
