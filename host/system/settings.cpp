@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 extern char** environ;
 
@@ -76,6 +77,13 @@ std::string baseName(const char* path)
     std::string_view p(path ? path : "");
     const std::size_t cut = p.find_last_of("/\\");
     return std::string(cut == std::string_view::npos ? p : p.substr(cut + 1));
+}
+
+// The exit code as the parent sees it (-1 as 255), from every way out
+// through exit(): main returning, exit(-1) deep in a program, the time limit.
+void logExitCode(int status, void*)
+{
+    logEvent("exit", std::to_string(status & 0xFF));
 }
 
 } // namespace
@@ -286,6 +294,11 @@ std::string startProcess(int argc, char** argv)
     }
 
     openEventLog(s.eventLogPath().value_or(std::string()));
+    static bool exitLogged = false;
+    if (!exitLogged) {
+        exitLogged = true;
+        ::on_exit(logExitCode, nullptr);
+    }
     std::string detail = baseName(argc > 0 && argv ? argv[0] : nullptr);
     if (!commandLine.empty())
         detail += " " + commandLine;

@@ -99,6 +99,24 @@ constexpr KeyInfo kKeys[] = {
     {VK_F1 + 10, 0x57, false, "F11", 0, 0},
     {VK_F1 + 11, 0x58, false, "F12", 0, 0},
     {VK_NUMLOCK, 0x45, true, "NumLock", 0, 0},
+    // The keypad, after the main keys so that a character's key is the
+    // main one. Its digits and point are the keys Num Lock turns on.
+    {VK_NUMPAD0 + 7, 0x47, false, "Numpad7", '7', '7'},
+    {VK_NUMPAD0 + 8, 0x48, false, "Numpad8", '8', '8'},
+    {VK_NUMPAD0 + 9, 0x49, false, "Numpad9", '9', '9'},
+    {VK_SUBTRACT, 0x4A, false, "Subtract", '-', '-'},
+    {VK_NUMPAD0 + 4, 0x4B, false, "Numpad4", '4', '4'},
+    {VK_NUMPAD0 + 5, 0x4C, false, "Numpad5", '5', '5'},
+    {VK_NUMPAD0 + 6, 0x4D, false, "Numpad6", '6', '6'},
+    {VK_ADD, 0x4E, false, "Add", '+', '+'},
+    {VK_NUMPAD0 + 1, 0x4F, false, "Numpad1", '1', '1'},
+    {VK_NUMPAD0 + 2, 0x50, false, "Numpad2", '2', '2'},
+    {VK_NUMPAD0 + 3, 0x51, false, "Numpad3", '3', '3'},
+    {VK_NUMPAD0, 0x52, false, "Numpad0", '0', '0'},
+    {VK_DECIMAL, 0x53, false, "Decimal", '.', '.'},
+    {VK_MULTIPLY, 0x37, false, "Multiply", '*', '*'},
+    {VK_DIVIDE, 0x35, true, "Divide", '/', '/'},
+    {VK_CLEAR, 0x4C, false, "Clear", 0, 0},
 };
 
 struct Alias {
@@ -189,7 +207,9 @@ std::optional<uint8_t> characterOfKey(int virtualKey, uint8_t scanField, bool sh
 {
     if (virtualKey == VK_PACKET)
         return scanField;
-    if (control && !alt) {
+    if (control && alt)
+        return std::nullopt;
+    if (control) {
         if (virtualKey >= 'A' && virtualKey <= 'Z')
             return uint8_t(virtualKey - 'A' + 1);
         switch (virtualKey) {

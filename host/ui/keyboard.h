@@ -13,7 +13,14 @@ namespace host {
 
 // Keys beyond the ones input_state.h names.
 enum : int {
+    VK_CLEAR = 0x0C,  // keypad 5 with Num Lock off
     VK_CAPITAL = 0x14,
+    VK_NUMPAD0 = 0x60,  // to VK_NUMPAD0 + 9
+    VK_MULTIPLY = 0x6A,
+    VK_ADD = 0x6B,
+    VK_SUBTRACT = 0x6D,
+    VK_DECIMAL = 0x6E,
+    VK_DIVIDE = 0x6F,
     VK_NUMLOCK = 0x90,
     VK_SCROLL = 0x91,
     VK_OEM_1 = 0xBA,       // ; :
@@ -63,8 +70,10 @@ inline bool capsLockApplies(int virtualKey)
 
 // The character a key-down makes with the given modifiers and Caps Lock: 8,
 // 9, 13 and 27 for Backspace, Tab, Enter and Escape; Ctrl with a letter
-// gives 1-26; printable characters of the US layout; VK_PACKET gives the
-// character in its scan-code field. Nothing for keys that make none.
+// gives 1-26; printable characters of the US layout (the keypad's digits and
+// operators included); VK_PACKET gives the character in its scan-code field.
+// Nothing for keys that make none, nor with Ctrl and Alt held together (the
+// US layout has no such characters).
 std::optional<uint8_t> characterOfKey(int virtualKey, uint8_t scanField, bool shift, bool control, bool alt,
                                       bool capsLock);
 

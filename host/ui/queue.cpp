@@ -124,7 +124,8 @@ bool take(MSG& msg, HWND hwnd, uint32_t first, uint32_t last, uint32_t remove)
         }
         return true;
     }
-    if (q.quitPosted && (first == 0 && last == 0 ? true : (WM_QUIT >= first && WM_QUIT <= last))) {
+    // WM_QUIT comes whatever the range asked for, as the system's does.
+    if (q.quitPosted) {
         msg = MSG();
         msg.message = WM_QUIT;
         msg.wParam = WPARAM(q.quitCode);

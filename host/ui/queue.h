@@ -22,8 +22,9 @@ bool postMessage(HWND hwnd, uint32_t message, WPARAM wParam, LPARAM lParam);
 void postQuitMessage(int exitCode);
 
 // Takes (PM_REMOVE) or looks at (PM_NOREMOVE) the first message for the
-// window (any window when null) within [first, last] (all when both are 0).
-// False when there is none; the back-end's poll wait runs then.
+// window (any window when null) within [first, last] (all when both are 0);
+// a posted WM_QUIT comes whatever the range. False when there is none; the
+// back-end's poll wait runs then.
 bool peekMessage(MSG& msg, HWND hwnd, uint32_t first, uint32_t last, uint32_t remove);
 // Waits until a message comes and takes it; false for WM_QUIT.
 bool getMessage(MSG& msg, HWND hwnd, uint32_t first, uint32_t last);

@@ -108,6 +108,17 @@ TEST_F(MessageTest, PostedMessagesWaitSentOnesRunAtOnce)
     EXPECT_EQ(taken[2].lParam, makeLParam(50, 50));
 
     EXPECT_FALSE(postMessage(reinterpret_cast<HWND>(&seen()), WM_USER, 0, 0)) << "not a window";
+
+    // A range takes only its messages, but WM_QUIT comes whatever the range.
+    postMessage(frame_, WM_USER + 4, 0, 0);
+    postQuitMessage(7);
+    MSG msg;
+    ASSERT_TRUE(peekMessage(msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE));
+    EXPECT_EQ(msg.message, WM_QUIT);
+    EXPECT_EQ(msg.wParam, 7u);
+    EXPECT_FALSE(peekMessage(msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE));
+    ASSERT_TRUE(peekMessage(msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, WM_USER + 4u);
 }
 
 TEST_F(MessageTest, MouseGoesToTheDeepestWindowOrTheCapture)
@@ -275,6 +286,16 @@ TEST_F(MessageTest, KeysCarryScanCodesAndMakeTheirCharacters)
         {{}, VK_F1, WM_KEYDOWN, 0x3B, -1, 0},
         {{}, VK_LEFT, WM_KEYDOWN, 0x4B, -1, 0},
         {{VK_MENU}, 'X', WM_SYSKEYDOWN, 0x2D, 'x', WM_SYSCHAR},
+        // The US layout has nothing for Ctrl and Alt together.
+        {{VK_CONTROL, VK_MENU}, 'A', WM_KEYDOWN, 0x1E, -1, 0},
+        // The keypad types its digits and operators.
+        {{}, VK_NUMPAD0 + 7, WM_KEYDOWN, 0x47, '7', WM_CHAR},
+        {{}, VK_NUMPAD0, WM_KEYDOWN, 0x52, '0', WM_CHAR},
+        {{}, VK_DECIMAL, WM_KEYDOWN, 0x53, '.', WM_CHAR},
+        {{}, VK_MULTIPLY, WM_KEYDOWN, 0x37, '*', WM_CHAR},
+        {{}, VK_ADD, WM_KEYDOWN, 0x4E, '+', WM_CHAR},
+        {{}, VK_SUBTRACT, WM_KEYDOWN, 0x4A, '-', WM_CHAR},
+        {{}, VK_DIVIDE, WM_KEYDOWN, 0x35, '/', WM_CHAR},
     };
     for (const Case& c : cases) {
         for (int m : c.modifiers)

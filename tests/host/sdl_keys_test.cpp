@@ -43,7 +43,11 @@ TEST(SdlKeysTest, KeysBecomeTheVirtualKeysOfThePcKeyboard)
         // The keypad's digits are cursor keys without Num Lock.
         {SDL_SCANCODE_KP_7, SDLK_KP_7, false, host::VK_HOME, 0x47},
         {SDL_SCANCODE_KP_PERIOD, SDLK_KP_PERIOD, false, host::VK_DELETE, 0x53},
-        {SDL_SCANCODE_KP_7, SDLK_KP_7, true, 0x67, 0},
+        {SDL_SCANCODE_KP_7, SDLK_KP_7, true, host::VK_NUMPAD0 + 7, 0x47},
+        {SDL_SCANCODE_KP_0, SDLK_KP_0, true, host::VK_NUMPAD0, 0x52},
+        {SDL_SCANCODE_KP_PERIOD, SDLK_KP_PERIOD, true, host::VK_DECIMAL, 0x53},
+        {SDL_SCANCODE_KP_MULTIPLY, SDLK_KP_MULTIPLY, false, host::VK_MULTIPLY, 0x37},
+        {SDL_SCANCODE_KP_DIVIDE, SDLK_KP_DIVIDE, false, host::VK_DIVIDE, 0x35},
         {SDL_SCANCODE_VOLUMEUP, SDLK_VOLUMEUP, false, 0, 0},
     };
     for (const Row& row : rows) {
@@ -67,6 +71,15 @@ TEST(SdlKeysTest, EveryKeyOfTheMainBlockHasAScanCode)
         const int virtualKey = host::virtualKeyOfSdlKey(s, SDLK_UNKNOWN, false);
         ASSERT_NE(virtualKey, 0);
         EXPECT_NE(host::scanCodeOf(virtualKey).code, 0);
+    }
+    // The keypad, with Num Lock on and off.
+    for (int s = SDL_SCANCODE_KP_DIVIDE; s <= SDL_SCANCODE_KP_PERIOD; ++s) {
+        SCOPED_TRACE(SDL_GetScancodeName(SDL_Scancode(s)));
+        for (bool numLock : {false, true}) {
+            const int virtualKey = host::virtualKeyOfSdlKey(s, SDLK_UNKNOWN, numLock);
+            ASSERT_NE(virtualKey, 0);
+            EXPECT_NE(host::scanCodeOf(virtualKey).code, 0) << numLock;
+        }
     }
 }
 

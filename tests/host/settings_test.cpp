@@ -166,4 +166,24 @@ TEST_F(SettingsTest, StartProcessSetsUpTheHost)
     EXPECT_NE(dynamic_cast<host::RealClock*>(&host::clock()), nullptr);
 }
 
+TEST_F(SettingsTest, TheEventLogGetsTheExitCode)
+{
+    TempFolder tmp;
+    const std::string log = tmp / "events.log";
+    std::vector<std::string> argvText = {"/opt/suite/QV.exe", "--host-clock=virtual", "--host-event-log=" + log};
+    std::vector<char*> argv;
+    for (std::string& a : argvText)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(argvText.size());
+    // exit(-1), as the programs end on a fatal error, reaches the parent as 255.
+    EXPECT_EXIT(
+        {
+            host::startProcess(argc, argv.data());
+            std::exit(-1);
+        },
+        testing::ExitedWithCode(255), "");
+    EXPECT_EQ(readText(log), "0 start QV.exe\n0 exit 255\n");
+}
+
 } // namespace

@@ -11,17 +11,10 @@ namespace host {
 namespace {
 
 // Keys of the PC keyboard beyond the ones host/ui/keyboard.h names.
-constexpr int kClear = 0x0C;
 constexpr int kSnapshot = 0x2C;
 constexpr int kLeftWindows = 0x5B;
 constexpr int kRightWindows = 0x5C;
 constexpr int kApps = 0x5D;
-constexpr int kNumpad0 = 0x60;
-constexpr int kMultiply = 0x6A;
-constexpr int kAdd = 0x6B;
-constexpr int kSubtract = 0x6D;
-constexpr int kDecimal = 0x6E;
-constexpr int kDivide = 0x6F;
 constexpr int kOem102 = 0xE2;
 
 struct KeyRow {
@@ -63,10 +56,10 @@ constexpr KeyRow kKeys[] = {
     {SDL_SCANCODE_DOWN, VK_DOWN},
     {SDL_SCANCODE_UP, VK_UP},
     {SDL_SCANCODE_NUMLOCKCLEAR, VK_NUMLOCK},
-    {SDL_SCANCODE_KP_DIVIDE, kDivide},
-    {SDL_SCANCODE_KP_MULTIPLY, kMultiply},
-    {SDL_SCANCODE_KP_MINUS, kSubtract},
-    {SDL_SCANCODE_KP_PLUS, kAdd},
+    {SDL_SCANCODE_KP_DIVIDE, VK_DIVIDE},
+    {SDL_SCANCODE_KP_MULTIPLY, VK_MULTIPLY},
+    {SDL_SCANCODE_KP_MINUS, VK_SUBTRACT},
+    {SDL_SCANCODE_KP_PLUS, VK_ADD},
     {SDL_SCANCODE_KP_ENTER, VK_RETURN},
     {SDL_SCANCODE_APPLICATION, kApps},
     {SDL_SCANCODE_LCTRL, VK_CONTROL},
@@ -87,12 +80,12 @@ struct KeypadRow {
 };
 
 constexpr KeypadRow kKeypad[] = {
-    {SDL_SCANCODE_KP_1, kNumpad0 + 1, VK_END},   {SDL_SCANCODE_KP_2, kNumpad0 + 2, VK_DOWN},
-    {SDL_SCANCODE_KP_3, kNumpad0 + 3, VK_NEXT},  {SDL_SCANCODE_KP_4, kNumpad0 + 4, VK_LEFT},
-    {SDL_SCANCODE_KP_5, kNumpad0 + 5, kClear},    {SDL_SCANCODE_KP_6, kNumpad0 + 6, VK_RIGHT},
-    {SDL_SCANCODE_KP_7, kNumpad0 + 7, VK_HOME},  {SDL_SCANCODE_KP_8, kNumpad0 + 8, VK_UP},
-    {SDL_SCANCODE_KP_9, kNumpad0 + 9, VK_PRIOR}, {SDL_SCANCODE_KP_0, kNumpad0, VK_INSERT},
-    {SDL_SCANCODE_KP_PERIOD, kDecimal, VK_DELETE},
+    {SDL_SCANCODE_KP_1, VK_NUMPAD0 + 1, VK_END},   {SDL_SCANCODE_KP_2, VK_NUMPAD0 + 2, VK_DOWN},
+    {SDL_SCANCODE_KP_3, VK_NUMPAD0 + 3, VK_NEXT},  {SDL_SCANCODE_KP_4, VK_NUMPAD0 + 4, VK_LEFT},
+    {SDL_SCANCODE_KP_5, VK_NUMPAD0 + 5, VK_CLEAR},    {SDL_SCANCODE_KP_6, VK_NUMPAD0 + 6, VK_RIGHT},
+    {SDL_SCANCODE_KP_7, VK_NUMPAD0 + 7, VK_HOME},  {SDL_SCANCODE_KP_8, VK_NUMPAD0 + 8, VK_UP},
+    {SDL_SCANCODE_KP_9, VK_NUMPAD0 + 9, VK_PRIOR}, {SDL_SCANCODE_KP_0, VK_NUMPAD0, VK_INSERT},
+    {SDL_SCANCODE_KP_PERIOD, VK_DECIMAL, VK_DELETE},
 };
 
 } // namespace
