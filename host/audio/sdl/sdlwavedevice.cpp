@@ -20,7 +20,7 @@ constexpr uint32_t kPiece = 64;
 
 struct SdlWaveOutDevice::State {
     SDL_AudioDeviceID device = 0;
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec obtained{};
     // The rest is shared with the audio thread, under the device lock.
     SDL_AudioStream* stream = nullptr;
     std::deque<WaveHeader*> queue;
@@ -63,7 +63,7 @@ struct SdlWaveOutDevice::State {
             }
         }
         if (got < length)
-            std::memset(out + got, spec.silence, static_cast<size_t>(length - got));
+            std::memset(out + got, obtained.silence, static_cast<size_t>(length - got));
     }
 
     void dropQueue()
@@ -91,7 +91,7 @@ std::unique_ptr<SdlWaveOutDevice> SdlWaveOutDevice::create(std::string& error)
     want.samples = kDeviceFrames;
     want.callback = &State::callback;
     want.userdata = state.get();
-    state->device = SDL_OpenAudioDevice(nullptr, 0, &want, &state->spec,
+    state->device = SDL_OpenAudioDevice(nullptr, 0, &want, &state->obtained,
                                         SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
     if (state->device == 0) {
         error = SDL_GetError();
@@ -121,8 +121,8 @@ bool SdlWaveOutDevice::open(uint32_t rate)
     close();
     if (rate < kMinRate || rate > kMaxRate)
         return false;
-    SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_U8, 1, static_cast<int>(rate), state_->spec.format,
-                                                 state_->spec.channels, state_->spec.freq);
+    SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_U8, 1, static_cast<int>(rate), state_->obtained.format,
+                                                 state_->obtained.channels, state_->obtained.freq);
     if (!stream)
         return false;
     {
@@ -212,12 +212,12 @@ void SdlWaveOutDevice::unlock()
 
 int SdlWaveOutDevice::physicalRate() const
 {
-    return state_->spec.freq;
+    return state_->obtained.freq;
 }
 
 int SdlWaveOutDevice::physicalBufferFrames() const
 {
-    return state_->spec.samples;
+    return state_->obtained.samples;
 }
 
 } // namespace host
