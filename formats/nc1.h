@@ -5,6 +5,8 @@
 // 0x80 is followed by that many literal bytes; a control byte of 0x80 or more
 // is followed by d and n and copies n bytes, one at a time, from
 // ((control & 0x7F) << 8 | d) bytes back in the output.
+#include "formats/bytes.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -24,10 +26,7 @@ inline bool isNC1(const uint8_t* data, size_t size)
 // The unpacked size the header states (0 when the header is incomplete).
 inline uint32_t nc1UnpackedSize(const uint8_t* data, size_t size)
 {
-    if (size < 8)
-        return 0;
-    return uint32_t(data[4]) | uint32_t(data[5]) << 8 | uint32_t(data[6]) << 16 |
-           uint32_t(data[7]) << 24;
+    return readU32(ByteView{data, size}, 4).value_or(0);
 }
 
 // The most bytes that size bytes of NC1 data can unpack to: the first byte,

@@ -73,9 +73,13 @@ std::optional<NameInfo> readNameInfo(const ResourceTable& table, const TypeInfo&
 {
     if (type.typeId == 0 || index >= type.resourceCount)
         return std::nullopt;
-    const auto record =
-        table.bytes.sub(uint64_t(type.offset) + kTypeInfoSize + uint64_t(kNameInfoSize) * index,
-                        kNameInfoSize);
+    return readNameInfoAt(table,
+                          uint64_t(type.offset) + kTypeInfoSize + uint64_t(kNameInfoSize) * index);
+}
+
+std::optional<NameInfo> readNameInfoAt(const ResourceTable& table, uint64_t offset)
+{
+    const auto record = table.bytes.sub(offset, kNameInfoSize);
     if (!record)
         return std::nullopt;
     NameInfo info;

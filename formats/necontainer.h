@@ -8,41 +8,14 @@
 //
 // All numbers are little-endian. Every offset, length and count is checked
 // against the bytes actually held; no function reads outside its view.
+#include "formats/bytes.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
 namespace formats {
-
-// A bounded view of bytes that another object owns.
-struct ByteView {
-    const uint8_t* data = nullptr;
-    size_t size = 0;
-
-    // The bytes [offset, offset + length), or nothing when they are not all held.
-    std::optional<ByteView> sub(uint64_t offset, uint64_t length) const
-    {
-        if (offset > size || length > size - offset)
-            return std::nullopt;
-        return ByteView{data + offset, size_t(length)};
-    }
-};
-
-inline std::optional<uint16_t> readU16(ByteView bytes, uint64_t offset)
-{
-    if (bytes.size < 2 || offset > bytes.size - 2)
-        return std::nullopt;
-    return uint16_t(bytes.data[offset] | bytes.data[offset + 1] << 8);
-}
-
-inline std::optional<uint32_t> readU32(ByteView bytes, uint64_t offset)
-{
-    if (bytes.size < 4 || offset > bytes.size - 4)
-        return std::nullopt;
-    const uint8_t* p = bytes.data + offset;
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 // A run of bytes in the file.
 struct FileSpan {
@@ -126,6 +99,10 @@ struct NameInfo {
 // The index-th resource record of a type; nothing for an index past its count.
 std::optional<NameInfo> readNameInfo(const ResourceTable& table, const TypeInfo& type,
                                      uint16_t index);
+
+// The resource record at an offset in the table (one found before); nothing
+// when the table does not hold it.
+std::optional<NameInfo> readNameInfoAt(const ResourceTable& table, uint64_t offset);
 
 // The bytes of a resource in a file of fileSize bytes. The last resource of a
 // file may end in padding that the file does not hold: a run that passes the

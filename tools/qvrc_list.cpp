@@ -4,11 +4,10 @@
 // its blanks ("snd :3 16"). Types and numbers come in file order; named
 // resources, which the engine never lists, are left out.
 #include "omcontainer.h"
+#include "tools/lib/file_bytes.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,12 +19,11 @@ int qvrcList(const std::vector<std::string>& args, std::FILE* out, std::FILE* er
         std::fprintf(err, "usage: qvrc list FILE\n");
         return 2;
     }
-    std::ifstream in(args[0], std::ios::binary);
-    if (!in) {
+    std::vector<uint8_t> bytes;
+    if (!tools::readFileBytes(args[0], bytes)) {
         std::fprintf(err, "qvrc: cannot read %s\n", args[0].c_str());
         return 1;
     }
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     const OMContainer container = OMContainer::overFile({bytes.data(), bytes.size()});
     if (!container.hasTypes()) {
         std::fprintf(err, "qvrc: %s is not a resource container\n", args[0].c_str());

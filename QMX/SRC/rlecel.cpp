@@ -2,6 +2,8 @@
 // the cel's length.
 #include "rlecel.h"
 
+#include "formats/bytes.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -38,11 +40,6 @@ inline bool readRun(const uint8_t*& p, const uint8_t* end, Run& run)
         p += 1 + b;
     }
     return true;
-}
-
-int16_t word(const uint8_t* p)
-{
-    return int16_t(uint16_t(p[0] | p[1] << 8));
 }
 
 // Every row of the cel wholly visible: runs are only cut at the row's end.
@@ -102,8 +99,9 @@ bool RLECelSize(const uint8_t* cel, uint32_t size, int& width, int& height)
 {
     if (!cel || size < kRLEHeaderSize)
         return false;
-    width = word(cel + 2);
-    height = word(cel + 4);
+    const formats::ByteView header{cel, kRLEHeaderSize};
+    width = int16_t(*formats::readU16(header, 2));
+    height = int16_t(*formats::readU16(header, 4));
     return true;
 }
 

@@ -34,7 +34,6 @@ struct WaveHeader {
     uint32_t played = 0;
 
     bool isDone() const { return (flags.load(std::memory_order_acquire) & kDone) != 0; }
-    bool isPrepared() const { return (flags.load(std::memory_order_acquire) & kPrepared) != 0; }
     bool isFree() const { return flags.load(std::memory_order_acquire) == 0; }
     void prepare() { flags.fetch_or(kPrepared, std::memory_order_acq_rel); }
     void unprepare() { flags.fetch_and(~kPrepared, std::memory_order_acq_rel); }

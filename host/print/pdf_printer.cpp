@@ -13,6 +13,7 @@
 
 #include "host/print/cups_submit.h"
 #include "host/system/eventlog.h"
+#include "host/system/write_all.h"
 
 namespace host {
 
@@ -178,16 +179,9 @@ private:
     static cairo_status_t write(void* closure, const unsigned char* data, unsigned int length)
     {
         auto* job = static_cast<PdfJob*>(closure);
-        while (length > 0 && job->fd_ >= 0) {
-            const ssize_t n = ::write(job->fd_, data, length);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                job->writeFailed_ = true;
-                return CAIRO_STATUS_WRITE_ERROR;
-            }
-            data += n;
-            length -= unsigned(n);
+        if (job->fd_ >= 0 && !writeAll(job->fd_, reinterpret_cast<const char*>(data), length)) {
+            job->writeFailed_ = true;
+            return CAIRO_STATUS_WRITE_ERROR;
         }
         return CAIRO_STATUS_SUCCESS;
     }

@@ -1,11 +1,11 @@
 #include "host/system/eventlog.h"
 
 #include "host/system/clock.h"
+#include "host/system/write_all.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <mutex>
 #include <string>
 
@@ -61,16 +61,8 @@ void logEvent(std::string_view kind, std::string_view detail)
             c = ' ';
     }
     line += '\n';
-    // A single write per line keeps lines from different processes apart.
-    std::size_t done = 0;
-    while (done < line.size()) {
-        const ssize_t n = ::write(log.fd, line.data() + done, line.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        done += static_cast<std::size_t>(n);
-    }
+    // Appending each line whole keeps lines from different processes apart.
+    writeAll(log.fd, line.data(), line.size());
 }
 
 } // namespace host

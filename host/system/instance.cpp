@@ -1,5 +1,7 @@
 #include "host/system/instance.h"
 
+#include "host/system/write_all.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -55,17 +57,11 @@ std::string frontRequestPath(const std::string& lockPath)
     return lockPath.substr(0, dot) + ".front";
 }
 
-void writeAll(int fd, const std::string& text)
+// The holder's process id, for a person looking at the lock files.
+void writePid(int fd)
 {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        done += static_cast<std::size_t>(n);
-    }
+    const std::string pid = std::to_string(::getpid()) + "\n";
+    writeAll(fd, pid.data(), pid.size());
 }
 
 } // namespace
@@ -115,7 +111,7 @@ std::unique_ptr<InstanceLock> InstanceLock::acquire(std::string_view className)
             continue;
         }
         if (::ftruncate(fd, 0) == 0)
-            writeAll(fd, std::to_string(::getpid()) + "\n");
+            writePid(fd);
         // A request left for an earlier holder is not for this one.
         ::unlink(frontRequestPath(path).c_str());
         return std::unique_ptr<InstanceLock>(new InstanceLock(fd, path));
@@ -158,7 +154,7 @@ bool bringClassWindowToFront(std::string_view className)
     const int fd = ::open(request.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return false;
-    writeAll(fd, std::to_string(::getpid()) + "\n");
+    writePid(fd);
     ::close(fd);
     return true;
 }

@@ -87,6 +87,16 @@ std::vector<uint8_t> readProgramResources(const std::string& programFile)
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+std::vector<uint8_t> readProgramResource(const std::string& programFile, uint16_t typeId, uint16_t id)
+{
+    const std::vector<uint8_t> container = readProgramResources(programFile);
+    const ByteView file{container.data(), container.size()};
+    const auto layout = formats::readContainerLayout(file);
+    const auto bytes =
+        layout ? resourceBytes(file, layout->table, typeId | formats::kIntegerIdFlag, id) : std::nullopt;
+    return bytes ? std::vector<uint8_t>(bytes->data, bytes->data + bytes->size) : std::vector<uint8_t>();
+}
+
 std::map<std::string, std::string> readVersionStrings(const std::vector<uint8_t>& container)
 {
     std::map<std::string, std::string> strings;

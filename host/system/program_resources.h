@@ -26,6 +26,11 @@ std::string programResourceFile(const std::string& programFile);
 // The bytes of a program's resource container; empty when it has none.
 std::vector<uint8_t> readProgramResources(const std::string& programFile);
 
+// The bytes of resource id of the integer type typeId (RT_CURSOR, RT_STRING:
+// the numbers without the integer flag) in a program's resource container;
+// empty when it has none or the container is damaged.
+std::vector<uint8_t> readProgramResource(const std::string& programFile, uint16_t typeId, uint16_t id);
+
 // The version strings of a resource container's VERSION resource 1; empty
 // when it has none or the container is damaged.
 std::map<std::string, std::string> readVersionStrings(const std::vector<uint8_t>& container);

@@ -35,11 +35,6 @@ std::string normalName(std::string_view name)
     return out;
 }
 
-bool equalsLower(std::string_view text, std::string_view lower)
-{
-    return normalName(text) == lower;
-}
-
 // A positive decimal number, the whole text; nullopt otherwise.
 std::optional<int> positiveNumber(std::string_view text)
 {
@@ -157,16 +152,16 @@ void Settings::exportToEnvironment() const
 DisplayKind Settings::display() const
 {
     const std::string value = get("display", "window");
-    if (equalsLower(value, "fullscreen"))
+    if (equalsNoCase(value, "fullscreen"))
         return DisplayKind::FullScreen;
-    if (equalsLower(value, "headless"))
+    if (equalsNoCase(value, "headless"))
         return DisplayKind::Headless;
     return DisplayKind::Window;
 }
 
 ClockKind Settings::clock() const
 {
-    return equalsLower(get("clock", "real"), "virtual") ? ClockKind::Virtual : ClockKind::Real;
+    return equalsNoCase(get("clock", "real"), "virtual") ? ClockKind::Virtual : ClockKind::Real;
 }
 
 namespace {

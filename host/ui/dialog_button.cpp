@@ -191,15 +191,6 @@ void paintGroupBox(HWND hwnd, Painting& p)
 LRESULT dialogButtonProc(HWND hwnd, uint32_t message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_SETFONT:
-        setWindowWord(hwnd, kFontWord, intptr_t(wParam));
-        if (lParam)
-            invalidateRect(hwnd, nullptr, false);
-        return 0;
-    case WM_GETFONT:
-        return getWindowWord(hwnd, kFontWord);
-    case WM_ERASEBKGND:
-        return 1;
     case WM_PAINT: {
         Painting p;
         if (!beginControlPaint(hwnd, p))
@@ -281,7 +272,7 @@ LRESULT dialogButtonProc(HWND hwnd, uint32_t message, WPARAM wParam, LPARAM lPar
             clickButton(hwnd);
         return 0;
     }
-    return defWindowProc(hwnd, message, wParam, lParam);
+    return controlDefProc(hwnd, message, wParam, lParam);
 }
 
 } // namespace host

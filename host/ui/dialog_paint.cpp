@@ -93,4 +93,20 @@ void drawLines(PixelBuffer& p, const Font& font, const std::vector<TextLine>& li
     }
 }
 
+LRESULT controlDefProc(HWND hwnd, uint32_t message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_SETFONT:
+        setWindowWord(hwnd, kFontWord, intptr_t(wParam));
+        if (lParam)
+            invalidateRect(hwnd, nullptr, false);
+        return 0;
+    case WM_GETFONT:
+        return getWindowWord(hwnd, kFontWord);
+    case WM_ERASEBKGND:
+        return 1;
+    }
+    return defWindowProc(hwnd, message, wParam, lParam);
+}
+
 } // namespace host

@@ -1,7 +1,8 @@
 #pragma once
 // Inside host/ui: what the dialog controls' painting shares: the window
 // words of the control classes, one-pixel edges and frames, the focus
-// outline, the start and end of a WM_PAINT and lines of text in a box.
+// outline, the start and end of a WM_PAINT, lines of text in a box and the
+// messages both classes answer alike.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -52,6 +53,11 @@ ColorRef textColorOf(HWND hwnd);
 // (SS_RIGHT).
 void drawLines(PixelBuffer& p, const Font& font, const std::vector<TextLine>& lines, const RECT& box, uint32_t align,
                ColorRef color);
+
+// What both control classes do alike: keep the font of WM_SETFONT (and
+// repaint when asked), give it back on WM_GETFONT, and leave the erasing to
+// WM_PAINT; the rest goes to defWindowProc.
+LRESULT controlDefProc(HWND hwnd, uint32_t message, WPARAM wParam, LPARAM lParam);
 
 // The control classes' procedures.
 LRESULT dialogButtonProc(HWND hwnd, uint32_t message, WPARAM wParam, LPARAM lParam);

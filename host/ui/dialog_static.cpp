@@ -57,17 +57,7 @@ void paintStatic(HWND hwnd, Painting& p)
 
 LRESULT dialogStaticProc(HWND hwnd, uint32_t message, WPARAM wParam, LPARAM lParam)
 {
-    switch (message) {
-    case WM_SETFONT:
-        setWindowWord(hwnd, kFontWord, intptr_t(wParam));
-        if (lParam)
-            invalidateRect(hwnd, nullptr, false);
-        return 0;
-    case WM_GETFONT:
-        return getWindowWord(hwnd, kFontWord);
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT: {
+    if (message == WM_PAINT) {
         Painting p;
         if (beginControlPaint(hwnd, p)) {
             paintStatic(hwnd, p);
@@ -75,8 +65,7 @@ LRESULT dialogStaticProc(HWND hwnd, uint32_t message, WPARAM wParam, LPARAM lPar
         }
         return 0;
     }
-    }
-    return defWindowProc(hwnd, message, wParam, lParam);
+    return controlDefProc(hwnd, message, wParam, lParam);
 }
 
 } // namespace host

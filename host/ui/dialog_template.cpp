@@ -1,6 +1,6 @@
 #include "host/ui/dialog_template.h"
 
-#include "formats/necontainer.h"
+#include "formats/bytes.h"
 #include "host/ui/keyboard.h"
 
 namespace host {

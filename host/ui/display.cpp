@@ -20,7 +20,7 @@ std::unique_ptr<Display>& chosen()
     return d;
 }
 
-const PaletteEntry kBorderColor{192, 192, 192, 0};
+constexpr ColorRef kBorderColor = RGB(192, 192, 192);
 
 void composeWindow(PixelBuffer& screen, const Window* w, const Region& within)
 {
@@ -37,8 +37,7 @@ void composeWindow(PixelBuffer& screen, const Window* w, const Region& within)
 
     Region frame(area);
     if (frame.combine(frame, &client, CombineMode::Diff)) {
-        const ColorRef grey = RGB(kBorderColor.red, kBorderColor.green, kBorderColor.blue);
-        fillRegion(screen, frame, grey);
+        fillRegion(screen, frame, kBorderColor);
         if ((w->style & WS_CAPTION) == WS_CAPTION)
             drawCaption(screen, w, area);
     }

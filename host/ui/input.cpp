@@ -179,7 +179,7 @@ void inputMouseMove(int32_t x, int32_t y)
 void inputMouseButton(MouseButton button, bool down)
 {
     const int index = buttonIndex(button);
-    if (asyncKeyDown(kButtonKeys[index]) == down && !down)
+    if (!down && !asyncKeyDown(kButtonKeys[index]))
         return;
     setAsyncKeyDown(kButtonKeys[index], down);
     queueMouse(kButtonMessages[index][down ? 0 : 1]);

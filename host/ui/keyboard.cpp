@@ -1,7 +1,6 @@
 #include "host/ui/keyboard.h"
 
-#include <cctype>
-#include <string>
+#include "host/system/paths.h"
 
 namespace host {
 
@@ -138,17 +137,6 @@ const KeyInfo* findKey(int virtualKey)
     return nullptr;
 }
 
-bool sameName(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
-
 // Code page 1252's 0x80-0x9F; 0 where it has no character.
 constexpr uint16_t kHigh1252[32] = {
     0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
@@ -169,11 +157,11 @@ ScanCode scanCodeOf(int virtualKey)
 std::optional<int> virtualKeyFromName(std::string_view name)
 {
     for (const Alias& a : kAliases) {
-        if (sameName(a.name, name))
+        if (equalsNoCase(a.name, name))
             return a.virtualKey;
     }
     for (const KeyInfo& k : kKeys) {
-        if (sameName(k.name, name))
+        if (equalsNoCase(k.name, name))
             return k.virtualKey;
     }
     // Any other single character: the key that types it.

@@ -1,10 +1,8 @@
 #include "host/ui/legacy_window.h"
 
 #include <cstring>
-#include <optional>
 #include <vector>
 
-#include "formats/necontainer.h"
 #include "host/system/program_resources.h"
 #include "host/system/screen.h"
 
@@ -18,30 +16,7 @@ constexpr uint16_t kStringType = 6;
 
 std::vector<uint8_t> programResource(const Instance* instance, uint16_t type, uint16_t id)
 {
-    if (!instance)
-        return {};
-    const std::vector<uint8_t> file = readProgramResources(instance->programFile);
-    const formats::ByteView bytes{file.data(), file.size()};
-    const auto layout = formats::readContainerLayout(bytes);
-    if (!layout)
-        return {};
-    const formats::ResourceTable& table = layout->table;
-    for (auto t = formats::readTypeInfo(table, formats::kFirstTypeOffset); t && t->typeId != 0;
-         t = formats::readTypeInfo(table, t->next)) {
-        if (t->typeId != (type | formats::kIntegerIdFlag))
-            continue;
-        for (uint16_t i = 0; i < t->resourceCount; ++i) {
-            const auto info = formats::readNameInfo(table, *t, i);
-            if (!info || info->id != (id | formats::kIntegerIdFlag))
-                continue;
-            const auto span = formats::resourceSpan(*info, table.alignShift, file.size());
-            if (!span)
-                return {};
-            return std::vector<uint8_t>(file.begin() + std::ptrdiff_t(span->offset),
-                                        file.begin() + std::ptrdiff_t(span->offset + span->length));
-        }
-    }
-    return {};
+    return instance ? readProgramResource(instance->programFile, type, id) : std::vector<uint8_t>();
 }
 
 } // namespace

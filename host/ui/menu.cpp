@@ -164,24 +164,6 @@ bool appendMenu(HMENU menu, uint32_t flags, uintptr_t id, std::string_view text)
     return true;
 }
 
-bool insertMenu(HMENU menu, uint32_t position, uint32_t flags, uintptr_t id, std::string_view text)
-{
-    Menu* m = live(menu);
-    if (!m)
-        return false;
-    std::size_t at = m->items.size();
-    if (flags & MF_BYPOSITION) {
-        at = std::min<std::size_t>(position, m->items.size());
-    } else {
-        std::size_t index = 0;
-        Menu* owner = nullptr;
-        if (findItem(m, position, flags, &owner, &index) && owner == m)
-            at = index;
-    }
-    m->items.insert(m->items.begin() + std::ptrdiff_t(at), makeItem(flags & ~MF_BYPOSITION, id, text));
-    return true;
-}
-
 bool modifyMenu(HMENU menu, uint32_t item, uint32_t flags, uintptr_t id, std::string_view text)
 {
     Menu::Item* it = findItem(live(menu), item, flags);

@@ -35,7 +35,6 @@ bool isMenu(HMENU menu);
 
 // id is the command number, or the submenu's handle with MF_POPUP.
 bool appendMenu(HMENU menu, uint32_t flags, uintptr_t id, std::string_view text);
-bool insertMenu(HMENU menu, uint32_t position, uint32_t flags, uintptr_t id, std::string_view text);
 // Rewrites an item in place (MF_BYPOSITION or by command).
 bool modifyMenu(HMENU menu, uint32_t item, uint32_t flags, uintptr_t id, std::string_view text);
 // Removes an item; deleteMenu also destroys its submenu.

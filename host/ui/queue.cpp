@@ -20,8 +20,6 @@ struct Queue {
     std::deque<MSG> input;
     bool quitPosted = false;
     int quitCode = 0;
-    uint32_t lastTime = 0;
-    POINT lastPos;
     // Bit 7: down; bit 0: toggled.
     std::array<uint8_t, 256> keyState{};
     uint64_t passes = 0;
@@ -147,12 +145,6 @@ bool take(MSG& msg, HWND hwnd, uint32_t first, uint32_t last, uint32_t remove)
     return false;
 }
 
-void noteRetrieved(const MSG& msg)
-{
-    queue().lastTime = msg.time;
-    queue().lastPos = msg.pt;
-}
-
 void beginPass()
 {
     ++queue().passes;
@@ -178,10 +170,8 @@ void postQuitMessage(int exitCode)
 bool peekMessage(MSG& msg, HWND hwnd, uint32_t first, uint32_t last, uint32_t remove)
 {
     beginPass();
-    if (take(msg, hwnd, first, last, remove)) {
-        noteRetrieved(msg);
+    if (take(msg, hwnd, first, last, remove))
         return true;
-    }
     display().waitForInput(false);
     return false;
 }
@@ -193,18 +183,7 @@ bool getMessage(MSG& msg, HWND hwnd, uint32_t first, uint32_t last)
         display().waitForInput(true);
         beginPass();
     }
-    noteRetrieved(msg);
     return msg.message != WM_QUIT;
-}
-
-void waitMessage()
-{
-    beginPass();
-    MSG msg;
-    while (!take(msg, nullptr, 0, 0, PM_NOREMOVE)) {
-        display().waitForInput(true);
-        beginPass();
-    }
 }
 
 bool translateMessage(const MSG& msg)
@@ -233,16 +212,6 @@ LRESULT dispatchMessage(const MSG& msg)
     if (!msg.hwnd || !isWindow(msg.hwnd))
         return 0;
     return sendMessage(msg.hwnd, msg.message, msg.wParam, msg.lParam);
-}
-
-uint32_t getMessageTime()
-{
-    return queue().lastTime;
-}
-
-POINT getMessagePos()
-{
-    return queue().lastPos;
 }
 
 int16_t getKeyState(int virtualKey)
@@ -322,11 +291,6 @@ void dropMessagesFor(HWND hwnd)
     auto gone = [&](const MSG& m) { return m.hwnd == hwnd; };
     q.posted.erase(std::remove_if(q.posted.begin(), q.posted.end(), gone), q.posted.end());
     q.input.erase(std::remove_if(q.input.begin(), q.input.end(), gone), q.input.end());
-}
-
-bool hasQueuedMessages()
-{
-    return !queue().posted.empty() || !queue().input.empty() || queue().quitPosted;
 }
 
 } // namespace host

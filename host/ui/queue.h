@@ -28,18 +28,12 @@ void postQuitMessage(int exitCode);
 bool peekMessage(MSG& msg, HWND hwnd, uint32_t first, uint32_t last, uint32_t remove);
 // Waits until a message comes and takes it; false for WM_QUIT.
 bool getMessage(MSG& msg, HWND hwnd, uint32_t first, uint32_t last);
-// Waits until a message is in the queue, without taking it.
-void waitMessage();
 
 // Posts the character message a key-down makes, next in line, with the
 // key-down's long parameter. True when it made one.
 bool translateMessage(const MSG& msg);
 // Calls the procedure of the message's window; 0 without a window.
 LRESULT dispatchMessage(const MSG& msg);
-
-// Time and screen position of the last message taken.
-uint32_t getMessageTime();
-POINT getMessagePos();
 
 // The state of a key as of the last input message taken: negative while it
 // is down (bit 15 set), bit 0 toggled on each press.
@@ -72,7 +66,5 @@ void noteInputKeys(const MSG& msg);
 void setKeyToggled(int virtualKey, bool toggled);
 // Drops every queued message of a window.
 void dropMessagesFor(HWND hwnd);
-// Whether anything is queued (posted or input) for any window.
-bool hasQueuedMessages();
 
 } // namespace host

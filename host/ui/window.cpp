@@ -523,12 +523,6 @@ void setWindowStyle(HWND hwnd, uint32_t style)
     fitSurface(w);
 }
 
-WNDPROC getWindowProcedure(HWND hwnd)
-{
-    Window* w = live(hwnd);
-    return w ? w->windowClass->info.procedure : nullptr;
-}
-
 uint32_t getClassStyle(HWND hwnd)
 {
     Window* w = live(hwnd);
@@ -585,14 +579,6 @@ HWND getTopWindow(HWND parent)
         return nullptr;
     const std::vector<Window*>& list = parent ? parent->children : windowState().topLevel;
     return list.empty() ? nullptr : list.front();
-}
-
-HWND getBottomWindow(HWND parent)
-{
-    if (parent && !live(parent))
-        return nullptr;
-    const std::vector<Window*>& list = parent ? parent->children : windowState().topLevel;
-    return list.empty() ? nullptr : list.back();
 }
 
 HWND getNextWindow(HWND hwnd)

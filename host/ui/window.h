@@ -92,7 +92,6 @@ std::string getWindowText(HWND hwnd);
 void setWindowText(HWND hwnd, std::string_view text);
 uint32_t getWindowStyle(HWND hwnd);
 void setWindowStyle(HWND hwnd, uint32_t style);
-WNDPROC getWindowProcedure(HWND hwnd);
 uint32_t getClassStyle(HWND hwnd);
 
 // The class's extra words: 0 outside 0 .. extraWords - 1.
@@ -109,11 +108,8 @@ HWND getAncestor(HWND hwnd);
 // Stacking order: the topmost child (or top-level window for null), and
 // the window below or above one of its siblings.
 HWND getTopWindow(HWND parent);
-HWND getBottomWindow(HWND parent);
 HWND getNextWindow(HWND hwnd);
 HWND getPreviousWindow(HWND hwnd);
-// The window itself: no window of these programs owns popups.
-inline HWND getLastActivePopup(HWND hwnd) { return hwnd; }
 
 // --- Geometry.
 
@@ -207,7 +203,6 @@ HWND getActiveWindow();
 // otherwise it only becomes the window activated when the program next
 // comes to the front. Returns the previous active window.
 HWND setActiveWindow(HWND hwnd);
-inline HWND getForegroundWindow() { return getActiveWindow(); }
 bool setForegroundWindow(HWND hwnd);
 // Whether the program has the user's attention (the display back-end says).
 bool isProgramActive();
@@ -265,11 +260,6 @@ Surface* windowSurface(HWND hwnd);
 LRESULT sendMessage(HWND hwnd, uint32_t message, WPARAM wParam, LPARAM lParam);
 // What the system does with a message the window procedure passes on.
 LRESULT defWindowProc(HWND hwnd, uint32_t message, WPARAM wParam, LPARAM lParam);
-// Calls a window procedure (the default procedure of another class, say).
-inline LRESULT callWindowProc(WNDPROC procedure, HWND hwnd, uint32_t message, WPARAM wParam, LPARAM lParam)
-{
-    return procedure ? procedure(hwnd, message, wParam, lParam) : defWindowProc(hwnd, message, wParam, lParam);
-}
 
 // The menu bar of a top-level window (host/ui/menu.h).
 HMENU getMenu(HWND hwnd);

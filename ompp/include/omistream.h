@@ -76,8 +76,6 @@ protected:
 
     // What the streams over a named file (file and container streams) share
     // (omistreamnamed.cpp).
-    // An owned copy of a name.
-    static std::unique_ptr<char[]> copyName(const char* name);
     // The path that opens a named file: the registry entry's destination
     // when it has one, else the name resolved through the search path;
     // empty when neither gives one.

@@ -5,11 +5,8 @@
 // the copy's time over the memcpy's.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +25,8 @@
 #include "host/ui/headless/headless_display.h"
 #include "host/ui/window.h"
 #include "tools/lib/container_writer.h"
+
+#include "tests/host/temp_folder.h"
 
 // The program's hooks: the benchmark runs no program.
 QMXPROC gMainNewProc;
@@ -70,14 +69,8 @@ class Stage {
 public:
     Stage(bool wing, int depth)
     {
-        std::string name = "qmx-bench-";
-        name += std::to_string(::getpid());
-        folder_ = std::filesystem::temp_directory_path() / name;
-        std::filesystem::create_directories(folder_ / "windows" / "SYSTEM");
-        std::FILE* dll = std::fopen((folder_ / "windows" / "SYSTEM" / "WING32.DLL").c_str(), "wb");
-        if (dll)
-            std::fclose(dll);
-        host::useSettings(host::Settings::fromPairs({{"windows", (folder_ / "windows").string()}}));
+        hosttest::writeText(folder_ / "windows/SYSTEM/WING32.DLL", "");
+        host::useSettings(host::Settings::fromPairs({{"windows", folder_ / "windows"}}));
         host::setScreenFormat(host::ScreenFormat{640, 480, depth, 1});
         host::useClock(std::make_unique<host::VirtualClock>());
         host::useDisplay(std::make_unique<host::HeadlessDisplay>());
@@ -102,7 +95,7 @@ public:
             for (int v : {i, 255 - i, (i * 7) & 255})
                 palette.insert(palette.end(), {uint8_t(v), 0});
         std::string error;
-        const std::string file = (folder_ / "GRAPHIC.DAT").string();
+        const std::string file = folder_ / "GRAPHIC.DAT";
         tools::writeContainerFile(file, {{"QVGB", uint16_t(kPalette), "", palette}}, {}, error);
         DLLInfo[kGraphicFile] = xLoadLibrary(host::paths().toWindows(file).value_or("").c_str());
         SetupPalette(kPalette);
@@ -122,12 +115,10 @@ public:
         host::useDisplay(nullptr);
         host::useClock(nullptr);
         host::resetScreenFormat();
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
     }
 
 private:
-    std::filesystem::path folder_;
+    hosttest::TempFolder folder_;
 };
 
 void copyWholeStage(benchmark::State& state, bool wing, int depth)

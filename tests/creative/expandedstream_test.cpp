@@ -2,20 +2,15 @@
 // resources handed back as they are.
 #include "Creative/expandedstream.h"
 
-#include "host/system/paths.h"
+#include "tests/ompp/testfiles.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -132,12 +127,9 @@ TEST(ExpandedResourceStream, PackedResourcesAreUnpackedIntoAnOwnedMemoryStream) 
 
 TEST(ExpandedResourceStream, APackedResourceReadInBlocksUnpacksAlike) {
     const auto input = farCopy();
-    const fs::path file = fs::temp_directory_path() / ("expanded-" + std::to_string(::getpid()) + ".bin");
-    std::ofstream(file, std::ios::binary)
-        .write(reinterpret_cast<const char*>(input.data()), static_cast<std::streamsize>(input.size()));
-    const std::string name = host::paths().toWindows(file.string()).value();
+    const restest::Folder folder;
+    const std::string name = folder.write("expanded.bin", input);
     OMIStream* result = loadASEQFromResource(new OMIStreamFile(name.c_str(), 100));
-    fs::remove(file);
     ASSERT_NE(result, nullptr);
     EXPECT_STREQ(result->className(), "OMIStreamMem");
     EXPECT_EQ(contents(*result), farCopyResult());

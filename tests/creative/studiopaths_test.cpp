@@ -1,6 +1,7 @@
 #include "Creative/studiopaths.h"
 
 #include "host/system/paths.h"
+#include "tests/host/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
 namespace {
@@ -22,14 +22,11 @@ protected:
     void SetUp() override
     {
         previous_ = fs::current_path();
-        dir_ = fs::temp_directory_path() / ("qv_cdpath_" + std::to_string(std::random_device{}()));
-        fs::create_directories(dir_);
         fs::current_path(dir_);
     }
     void TearDown() override
     {
         fs::current_path(previous_);
-        fs::remove_all(dir_);
     }
 
     static void writeIni(const fs::path& folder, const std::string& name, const std::string& text)
@@ -46,7 +43,8 @@ protected:
     }
 
     fs::path previous_;
-    fs::path dir_;
+    hosttest::TempFolder folder_;
+    const fs::path dir_ = folder_.path();
 };
 
 TEST_F(CDPath, ReadsTheDriveFromTheIniInTheCurrentFolder)

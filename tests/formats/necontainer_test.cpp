@@ -2,6 +2,7 @@
 // table, names and the name table, over well-formed and damaged bytes.
 #include "formats/necontainer.h"
 
+#include "tests/host/le_bytes.h"
 #include "tools/lib/container_writer.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 using namespace formats;
+using lebytes::put16;
 
 namespace {
 
@@ -29,11 +31,6 @@ std::vector<uint8_t> build(const std::vector<tools::ContainerResource>& resource
 
 ByteView view(const std::vector<uint8_t>& bytes) {
     return {bytes.data(), bytes.size()};
-}
-
-void put16(std::vector<uint8_t>& bytes, size_t at, uint16_t value) {
-    bytes[at] = uint8_t(value);
-    bytes[at + 1] = uint8_t(value >> 8);
 }
 
 uint32_t neOffset(const std::vector<uint8_t>& bytes) {

@@ -6,19 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/host/le_bytes.h"
+
 namespace cursortest {
 
-inline void put16(std::vector<uint8_t>& out, uint32_t v)
-{
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
-
-inline void put32(std::vector<uint8_t>& out, uint32_t v)
-{
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
+using lebytes::append16;
+using lebytes::append32;
 
 // rows: one text per row, top first, one character per pixel: '.' clear
 // (transparent), 'i' inverting, or a hexadecimal digit, the colour index of
@@ -29,21 +22,21 @@ inline std::vector<uint8_t> cursorResource(int bits, const std::vector<std::stri
     const int width = int(rows.front().size());
     const int height = int(rows.size());
     std::vector<uint8_t> out;
-    put16(out, uint32_t(hotX));
-    put16(out, uint32_t(hotY));
-    put32(out, 40);
-    put32(out, uint32_t(width));
-    put32(out, uint32_t(height * 2));
-    put16(out, 1);
-    put16(out, uint32_t(bits));
-    put32(out, 0);
-    put32(out, 0);
-    put32(out, 0);
-    put32(out, 0);
-    put32(out, uint32_t(table.size()));
-    put32(out, 0);
+    append16(out, uint32_t(hotX));
+    append16(out, uint32_t(hotY));
+    append32(out, 40);
+    append32(out, uint32_t(width));
+    append32(out, uint32_t(height * 2));
+    append16(out, 1);
+    append16(out, uint32_t(bits));
+    append32(out, 0);
+    append32(out, 0);
+    append32(out, 0);
+    append32(out, 0);
+    append32(out, uint32_t(table.size()));
+    append32(out, 0);
     for (uint32_t rgb : table)
-        put32(out, rgb);  // blue, green, red, 0 as 0x00RRGGBB little-endian
+        append32(out, rgb);  // blue, green, red, 0 as 0x00RRGGBB little-endian
     const size_t colorPitch = ((size_t(width) * size_t(bits) + 31) / 32) * 4;
     const size_t maskPitch = ((size_t(width) + 31) / 32) * 4;
     for (int y = height - 1; y >= 0; --y) {
@@ -86,16 +79,16 @@ struct DirectoryEntry {
 inline std::vector<uint8_t> cursorDirectory(const std::vector<DirectoryEntry>& entries)
 {
     std::vector<uint8_t> out;
-    put16(out, 0);
-    put16(out, 2);
-    put16(out, uint32_t(entries.size()));
+    append16(out, 0);
+    append16(out, 2);
+    append16(out, uint32_t(entries.size()));
     for (const DirectoryEntry& e : entries) {
-        put16(out, uint32_t(e.width));
-        put16(out, uint32_t(e.height * 2));
-        put16(out, 1);
-        put16(out, 1);
-        put32(out, 0);
-        put16(out, e.id);
+        append16(out, uint32_t(e.width));
+        append16(out, uint32_t(e.height * 2));
+        append16(out, 1);
+        append16(out, 1);
+        append32(out, 0);
+        append16(out, e.id);
     }
     return out;
 }

@@ -9,17 +9,13 @@
 
 #include "drawing_pictures.h"
 #include "host/drawing/color.h"
+#include "le_bytes.h"
 
 using host::PixelBuffer;
 using host::RgbQuad;
+using lebytes::put32;
 
 namespace {
-
-void put32(std::vector<uint8_t>& out, size_t at, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out[at + size_t(i)] = uint8_t(v >> (8 * i));
-}
 
 // A packed bitmap: 40-byte header, `stored` table entries, then the bits
 // (pitch x rows bytes, each row's first byte set to its row number + 1).

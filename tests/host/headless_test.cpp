@@ -2,8 +2,6 @@
 // the virtual screen with its palette.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -16,37 +14,19 @@
 #include "host/ui/dialog_message_box.h"
 #include "host/ui/png.h"
 #include "host/ui/virtual_time.h"
+#include "tests/host/temp_folder.h"
 #include "tests/host/uitest.h"
 #include "tools/lib/dialog_description.h"
 
 namespace {
 
 using namespace host;
+using hosttest::TempFolder;
 
 LRESULT plainProc(HWND hwnd, uint32_t message, WPARAM wParam, LPARAM lParam)
 {
     return defWindowProc(hwnd, message, wParam, lParam);
 }
-
-class TempFolder {
-public:
-    TempFolder()
-    {
-        static int serial = 0;
-        path_ = std::filesystem::temp_directory_path() /
-                ("qvheadless-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempFolder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string path() const { return path_.string(); }
-
-private:
-    std::filesystem::path path_;
-};
 
 HWND makeFrame()
 {

@@ -9,43 +9,32 @@
 
 #include "host/ui/cursor.h"
 #include "host/ui/sdl/sdl_cursor.h"
+#include "tests/host/le_bytes.h"
 #include "tests/host/sdl_xvfb.h"
 
 namespace {
-
-void put16(std::vector<uint8_t>& out, uint16_t v)
-{
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
-
-void put32(std::vector<uint8_t>& out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(uint8_t(v >> (8 * i)));
-}
 
 // A 16 x 16 two-colour CURSOR resource: white in the left half of the top
 // rows, clear below; hot spot (3, 5).
 std::vector<uint8_t> cursorResource()
 {
     std::vector<uint8_t> data;
-    put16(data, 3);
-    put16(data, 5);
-    put32(data, 40);
-    put32(data, 16);
-    put32(data, 32);
-    put16(data, 1);
-    put16(data, 1);
+    lebytes::append16(data, 3);
+    lebytes::append16(data, 5);
+    lebytes::append32(data, 40);
+    lebytes::append32(data, 16);
+    lebytes::append32(data, 32);
+    lebytes::append16(data, 1);
+    lebytes::append16(data, 1);
     for (int i = 0; i < 6; ++i)
-        put32(data, 0);
-    put32(data, 0x000000);
-    put32(data, 0xFFFFFF);
+        lebytes::append32(data, 0);
+    lebytes::append32(data, 0x000000);
+    lebytes::append32(data, 0xFFFFFF);
     // Rows bottom-up: colour bits, then the mask.
     for (int y = 15; y >= 0; --y)
-        put32(data, y < 8 ? 0xFF : 0);
+        lebytes::append32(data, y < 8 ? 0xFF : 0);
     for (int y = 15; y >= 0; --y)
-        put32(data, y < 8 ? 0 : 0xFFFFFFFFu);
+        lebytes::append32(data, y < 8 ? 0 : 0xFFFFFFFFu);
     return data;
 }
 

@@ -20,6 +20,8 @@
 #include "tools/lib/bmp_writer.h"
 
 using drawtest::Picture;
+using restest::get32;
+using restest::put32;
 
 namespace {
 
@@ -92,17 +94,6 @@ std::vector<uint32_t> maskOf(OMBitmap& bitmap)
     return out;
 }
 
-uint32_t u32(const Bytes& b, size_t at)
-{
-    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
-}
-
-void put32(Bytes& b, size_t at, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b[at + size_t(i)] = uint8_t(v >> (8 * i));
-}
-
 TEST(OMBitmapTest, FilesAndBareHeadersInBothRowOrders)
 {
     struct Case {
@@ -127,7 +118,7 @@ TEST(OMBitmapTest, FilesAndBareHeadersInBothRowOrders)
             ASSERT_NE(bitmap->getPixels(), nullptr);
             EXPECT_EQ(bitmap->getPixels()->isTopDown(), c.topDown);
             // The picture starts with the information header.
-            EXPECT_EQ(u32(bitmap->getPicture(), 0), 40u);
+            EXPECT_EQ(get32(bitmap->getPicture(), 0), 40u);
         }
     }
 }
@@ -137,7 +128,7 @@ TEST(OMBitmapTest, TwoHundredFiftySixColoursTakeTheSystemsStaticColours)
     const tools::BmpImage image = picture8();
     auto bitmap = bitmapOf(bmp(image));
     const Bytes& picture = bitmap->getPicture();
-    EXPECT_EQ(u32(picture, 32), 256u);  // a colour count of 0 becomes 256
+    EXPECT_EQ(get32(picture, 32), 256u);  // a colour count of 0 becomes 256
     host::PaletteEntry system[256];
     host::getSystemPaletteEntries(0, 256, system);
     const host::PixelBuffer* pixels = bitmap->getPixels();
@@ -160,7 +151,7 @@ TEST(OMBitmapTest, TwoHundredFiftySixColoursTakeTheSystemsStaticColours)
     options.colorsUsed = 16;
     auto few = bitmapOf(bmp(small, options));
     ASSERT_NE(few->getPixels(), nullptr);
-    EXPECT_EQ(u32(few->getPicture(), 32), 16u);
+    EXPECT_EQ(get32(few->getPicture(), 32), 16u);
     EXPECT_EQ(few->getPixels()->colorOf(1), (host::RgbQuad{7, 254, 1, 0}));
 }
 

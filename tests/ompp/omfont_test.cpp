@@ -5,21 +5,19 @@
 #include "omnfnt.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <climits>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "host/system/paths.h"
 #include "omcanvs.h"
 #include "omistream.h"
 #include "tests/host/drawing_pictures.h"
+#include "testfiles.h"
 #include "tools/lib/nfnt_writer.h"
 
 using drawtest::Picture;
@@ -58,12 +56,6 @@ std::unique_ptr<OMNFNTFont> fontOf(const Bytes& bytes)
 {
     OMIStreamMem stream(int32_t(bytes.size()), bytes.data());
     return std::make_unique<OMNFNTFont>(&stream);
-}
-
-void putWord(Bytes& bytes, size_t at, uint16_t value)
-{
-    bytes[at] = uint8_t(value);
-    bytes[at + 1] = uint8_t(value >> 8);
 }
 
 Picture strikeRows(const OMNFNTFont& font)
@@ -199,7 +191,7 @@ TEST(OMNFNTFontTest, DamagedDataGivesAnEmptyFont)
     };
     for (const Case& c : cases) {
         Bytes bytes = good;
-        putWord(bytes, c.at, c.value);
+        restest::put16(bytes, c.at, c.value);
         auto font = fontOf(bytes);
         EXPECT_FALSE(font->isLoaded()) << c.what;
         EXPECT_EQ(font->getAscent(), 0) << c.what;
@@ -235,8 +227,8 @@ TEST(OMNFNTFontTest, GlyphsOutsideTheStrikeAreMissing)
     };
     for (const Case& c : cases) {
         Bytes damaged = bytes;
-        putWord(damaged, locations + 2 * 'A', c.start);
-        putWord(damaged, locations + 2 * ('A' + 1), c.end);
+        restest::put16(damaged, locations + 2 * 'A', c.start);
+        restest::put16(damaged, locations + 2 * ('A' + 1), c.end);
         auto f = fontOf(damaged);
         ASSERT_TRUE(f->isLoaded()) << c.what;
         // 'A' measures as the stand-in.
@@ -247,10 +239,8 @@ TEST(OMNFNTFontTest, GlyphsOutsideTheStrikeAreMissing)
 TEST(OMNFNTFontTest, BlockModeStreamsGiveAnEmptyFont)
 {
     const Bytes bytes = written(testFont());
-    const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / ("omfont-" + std::to_string(::getpid()) + ".fnt");
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
-    const std::string winPath = host::paths().toWindows(file.string()).value();
+    restest::Folder folder;
+    const std::string winPath = folder.write("font.fnt", bytes);
     OMIStreamFile blocks(winPath.c_str(), 0);
     OMNFNTFont fromBlocks(&blocks);
     EXPECT_FALSE(fromBlocks.isLoaded());
@@ -260,7 +250,6 @@ TEST(OMNFNTFontTest, BlockModeStreamsGiveAnEmptyFont)
     whole.close();
     blocks.close();
     OMIStreamFile::closeCachedFile();
-    std::filesystem::remove(file);
 }
 
 // Text on a canvas, against a row dump: the pen starts at x 1 and the
@@ -394,12 +383,10 @@ TEST(OMTTFontTest, BoundsUseTheBearingsOfTheEndCharacters)
 
 TEST(OMTTFontTest, InstallsAFontFileUntilDeleted)
 {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("omttfont-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
+    restest::Folder folder;
     std::filesystem::copy_file("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf",
-                               folder / "QVFACE.ttf", std::filesystem::copy_options::overwrite_existing);
-    const std::string winFolder = host::paths().toWindows(folder.string()).value();
+                               folder.hostPath("QVFACE.ttf"));
+    const std::string winFolder = folder.winFolder();
     std::string installed;
     {
         OMTTFont font("Liberation Sans", "qvface", winFolder.c_str(), nullptr);
@@ -412,7 +399,6 @@ TEST(OMTTFontTest, InstallsAFontFileUntilDeleted)
     }
     // The font's deletion took the file away again.
     EXPECT_FALSE(host::removeFontResource(installed));
-    std::filesystem::remove_all(folder);
 }
 
 TEST(OMSysFontTest, FixedFace)

@@ -3,8 +3,6 @@
 // the failures, on the recording printer.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -23,6 +21,7 @@
 #include "omcursor.h"
 #include "omprint.h"
 #include "omuitest.h"
+#include "tests/host/temp_folder.h"
 
 namespace {
 
@@ -67,8 +66,6 @@ protected:
     void SetUp() override
     {
         saved = host::settings();
-        dir = std::filesystem::temp_directory_path() / ("omprint-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
         useSettings({});
         world = std::make_unique<uitest::HeadlessWorld>();
         app = std::make_unique<OMApp>(0, OMRect(0, 0, 640, 480), 8);
@@ -81,8 +78,6 @@ protected:
         world.reset();
         host::resetPrinter();
         host::useSettings(saved);
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
     }
 
     void useSettings(std::map<std::string, std::string> pairs)
@@ -101,7 +96,8 @@ protected:
     const std::vector<host::RecordedDocument>& documents() const { return recorder->documents(); }
 
     host::Settings saved;
-    std::filesystem::path dir;
+    hosttest::TempFolder folder;
+    const std::filesystem::path dir = folder.path();
     std::unique_ptr<uitest::HeadlessWorld> world;
     std::unique_ptr<OMApp> app;
     host::RecordingPrinter* recorder = nullptr;

@@ -2,13 +2,11 @@
 // the last-directory rule.
 #include "omsearch.h"
 
-#include "host/system/paths.h"
+#include "testfiles.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -18,29 +16,21 @@ namespace {
 class OMSearchPathTest : public testing::Test {
 protected:
     void SetUp() override {
-        static int serial = 0;
-        root_ = fs::temp_directory_path() /
-                ("omsearch-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
         for (const char* name : {"app", "sounds", "cd"})
-            fs::create_directories(root_ / name);
+            fs::create_directories(folder_.hostPath(name));
         OMSearchPath::clear();
     }
-    void TearDown() override {
-        OMSearchPath::clear();
-        fs::remove_all(root_);
-    }
+    void TearDown() override { OMSearchPath::clear(); }
 
-    void touch(const std::string& relative) { std::ofstream(root_ / relative) << "x"; }
+    void touch(const std::string& relative) { folder_.write(relative, {'x'}); }
     // The Windows path of a folder under the test root, with no trailing "\".
-    std::string dir(const std::string& name) const {
-        return host::paths().toWindows((root_ / name).string()).value();
-    }
+    std::string dir(const std::string& name) const { return folder_.winPath(name); }
     static std::string resolve(const char* name) {
         std::unique_ptr<char[]> path = OMSearchPath::resolve(name);
         return path ? std::string(path.get()) : std::string("(null)");
     }
 
-    fs::path root_;
+    restest::Folder folder_;
 };
 
 } // namespace
@@ -88,7 +78,7 @@ TEST_F(OMSearchPathTest, TheFirstDirectoryHoldingTheNameWinsElseTheLastOne) {
 
 TEST_F(OMSearchPathTest, AnIndexedDirectoryKnowsOnlyTheFilesItHeldWhenAdded) {
     touch("sounds/early.wav");
-    fs::create_directories(root_ / "sounds" / "folder");
+    fs::create_directories(folder_.hostPath("sounds/folder"));
     OMSearchPath::addDirectory(dir("sounds").c_str(), true);
     OMSearchPath::addDirectory(dir("cd").c_str(), true);
     touch("sounds/late.wav");

@@ -2,46 +2,28 @@
 // rules, whole and block streams, waiting, callbacks that delete sounds,
 // and a sound played through SDL2's dummy audio driver.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "host/audio/null/nullwavedevice.h"
 #include "host/audio/sdl/sdlwavedevice.h"
-#include "host/system/paths.h"
 #include "omsndout.h"
 #include "omsound.h"
 #include "omsoundtest.h"
-
-namespace fs = std::filesystem;
+#include "testfiles.h"
 
 namespace {
 
 using soundtest::EventLog;
 using soundtest::TestSound;
-
-std::vector<uint8_t> pattern(size_t size)
-{
-    std::vector<uint8_t> bytes(size);
-    for (size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<uint8_t>((i * 7 + i / 1024) & 0xFF);
-    return bytes;
-}
-
-void putLE32(std::vector<uint8_t>& bytes, size_t at, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
-}
+using restest::pattern;
 
 std::vector<uint8_t> patched(std::vector<uint8_t> bytes, size_t at, uint32_t value)
 {
-    putLE32(bytes, at, value);
+    restest::put32(bytes, at, value);
     return bytes;
 }
 
@@ -154,27 +136,14 @@ TEST_F(OMSoundTest, OpenCloseAndPreload)
 
 class OMSoundFileTest : public OMSoundTest {
 protected:
-    void SetUp() override
-    {
-        OMSoundTest::SetUp();
-        static int serial = 0;
-        folder_ = fs::temp_directory_path() / ("omsound-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
-        fs::create_directories(folder_);
-    }
     void TearDown() override
     {
         OMIStreamFile::closeCachedFile();
-        fs::remove_all(folder_);
         OMSoundTest::TearDown();
     }
-    std::string write(const std::string& name, const std::vector<uint8_t>& bytes)
-    {
-        std::ofstream out(folder_ / name, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        return host::paths().toWindows((folder_ / name).string()).value();
-    }
+    std::string write(const std::string& name, const std::vector<uint8_t>& bytes) { return folder_.write(name, bytes); }
 
-    fs::path folder_;
+    restest::Folder folder_;
 };
 
 // Whole and block streams, paused and resumed at several places, repeated:

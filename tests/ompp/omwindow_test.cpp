@@ -2,9 +2,6 @@
 // current message, and what their canvases show on the screen.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +16,7 @@
 #include "omuitest.h"
 #include "omutil.h"
 #include "omwindow.h"
+#include "tests/host/temp_folder.h"
 
 namespace {
 
@@ -271,10 +269,8 @@ TEST_F(OMWindowTest, TheCurrentMessageAndItsKeys)
 
 TEST_F(OMWindowTest, APatternDrawnInAWindowIsCapturedAsPNG)
 {
-    const std::string folder =
-        (std::filesystem::temp_directory_path() / ("omwindow-" + std::to_string(::getpid()))).string();
-    std::filesystem::create_directories(folder);
-    start("pass 3 capture stage\n", folder);
+    const hosttest::TempFolder folder;
+    start("pass 3 capture stage\n", folder.path());
     auto stage = window("stage", omuitest::kStage);
     stage->activate();
 
@@ -305,8 +301,7 @@ TEST_F(OMWindowTest, APatternDrawnInAWindowIsCapturedAsPNG)
     stage->setPaintLink(tmp(OMMethodLink<Painter>(&painter, &Painter::paint)));
     runPasses(4);
 
-    const std::optional<host::PixelBuffer> shot = host::readPng(folder + "/stage.png");
-    std::filesystem::remove_all(folder);
+    const std::optional<host::PixelBuffer> shot = host::readPng(folder / "stage.png");
     ASSERT_TRUE(shot);
     struct Probe {
         int32_t x, y;

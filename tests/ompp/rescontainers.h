@@ -29,11 +29,6 @@ inline formats::ByteView view(const std::vector<uint8_t>& bytes) {
     return {bytes.data(), bytes.size()};
 }
 
-inline void put16(std::vector<uint8_t>& bytes, size_t at, uint16_t value) {
-    bytes.at(at) = uint8_t(value);
-    bytes.at(at + 1) = uint8_t(value >> 8);
-}
-
 // Where the parts of a written container lie, for tests that damage them.
 struct Layout {
     size_t neOffset = 0;

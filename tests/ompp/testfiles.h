@@ -4,18 +4,21 @@
 // them, and a stream drained block by block.
 #include "omistream.h"
 #include "host/system/paths.h"
-
-#include <unistd.h>
+#include "tests/host/le_bytes.h"
+#include "tests/host/temp_folder.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <system_error>
 #include <vector>
 
 namespace restest {
+
+using lebytes::get32;
+using lebytes::put16;
+using lebytes::put32;
 
 // Bytes that differ from their neighbours and repeat only after 251 * 256.
 inline std::vector<uint8_t> pattern(size_t size) {
@@ -43,38 +46,26 @@ inline std::vector<int32_t> drain(OMIStream& stream, std::vector<uint8_t>* bytes
 // A fresh folder per test; files go in by name and come back as Windows paths.
 class Folder {
 public:
-    Folder() {
-        static int serial = 0;
-        path_ = std::filesystem::temp_directory_path() /
-                ("omres-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
-        std::filesystem::create_directories(path_);
-    }
-    ~Folder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-
     std::string write(const std::string& name, const std::vector<uint8_t>& bytes) const {
-        std::ofstream out(path_ / name, std::ios::binary | std::ios::trunc);
+        std::filesystem::create_directories(hostPath(name).parent_path());
+        std::ofstream out(hostPath(name), std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         return winPath(name);
     }
     std::vector<uint8_t> read(const std::string& name) const {
-        std::ifstream in(path_ / name, std::ios::binary);
+        std::ifstream in(hostPath(name), std::ios::binary);
         return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
     }
-    bool exists(const std::string& name) const { return std::filesystem::exists(path_ / name); }
-    void remove(const std::string& name) const { std::filesystem::remove(path_ / name); }
-    std::filesystem::path hostPath(const std::string& name) const { return path_ / name; }
+    bool exists(const std::string& name) const { return std::filesystem::exists(hostPath(name)); }
+    void remove(const std::string& name) const { std::filesystem::remove(hostPath(name)); }
+    std::filesystem::path hostPath(const std::string& name) const { return std::filesystem::path(temp_.path()) / name; }
     std::string winPath(const std::string& name) const {
-        return host::paths().toWindows((path_ / name).string()).value();
+        return host::paths().toWindows(hostPath(name).string()).value();
     }
-    std::string winFolder() const { return host::paths().toWindows(path_.string()).value(); }
+    std::string winFolder() const { return host::paths().toWindows(temp_.path()).value(); }
 
 private:
-    std::filesystem::path path_;
+    hosttest::TempFolder temp_;
 };
 
 } // namespace restest

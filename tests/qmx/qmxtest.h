@@ -9,10 +9,11 @@
 #include "wresfile.h"
 
 #include "host/system/paths.h"
+#include "tests/host/le_bytes.h"
+#include "tests/host/temp_folder.h"
 #include "tools/lib/container_writer.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -37,52 +38,29 @@ inline std::vector<uint8_t> buildContainer(const std::vector<tools::ContainerRes
     return out;
 }
 
-inline void put16(std::vector<uint8_t>& bytes, size_t at, uint16_t value)
-{
-    bytes.at(at) = uint8_t(value);
-    bytes.at(at + 1) = uint8_t(value >> 8);
-}
-
-inline uint16_t get16(const std::vector<uint8_t>& bytes, size_t at)
-{
-    return uint16_t(bytes.at(at) | bytes.at(at + 1) << 8);
-}
+using lebytes::get16;
+using lebytes::put16;
 
 // A fresh folder; files go in by relative host path and come back as
 // Windows paths.
 class Folder {
 public:
-    Folder()
-    {
-        static int serial = 0;
-        path_ = std::filesystem::temp_directory_path() /
-                ("qmx-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
-        std::filesystem::create_directories(path_);
-    }
-    ~Folder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-
     std::string write(const std::string& name, const std::vector<uint8_t>& bytes) const
     {
-        std::filesystem::create_directories((path_ / name).parent_path());
-        std::ofstream out(path_ / name, std::ios::binary | std::ios::trunc);
+        std::filesystem::create_directories((path() / name).parent_path());
+        std::ofstream out(path() / name, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         return winPath(name);
     }
-    void remove(const std::string& name) const { std::filesystem::remove(path_ / name); }
-    const std::filesystem::path& path() const { return path_; }
+    void remove(const std::string& name) const { std::filesystem::remove(path() / name); }
+    std::filesystem::path path() const { return temp_.path(); }
     std::string winPath(const std::string& name) const
     {
-        return host::paths().toWindows((path_ / name).string()).value();
+        return host::paths().toWindows((path() / name).string()).value();
     }
 
 private:
-    std::filesystem::path path_;
+    hosttest::TempFolder temp_;
 };
 
 // The data of a resource as the library holds it: the resource's bytes and

@@ -256,44 +256,44 @@ void reportAtExit()
                  filesOpen ? "open" : "closed", dialogs.c_str());
 }
 
-TEST_F(DataFilesTest, ExitOnTheCDUnreadableDialogEndsWith255)
+// A resource found nowhere ends the program with 255: Exit on the
+// CD-unreadable dialog, or no memory after the second pass.
+TEST_F(DataFilesTest, AResourceFoundNowhereEndsWith255)
 {
+    struct Row {
+        const char* what;
+        bool noMemory;
+        const char* output;
+    };
+    const Row rows[] = {
+        {"Exit on the CD-unreadable dialog", false,
+         "^Resource not found WAVE 999\\.\nat exit: dialog shown; ErrorMsg Resource not found WAVE 999\\.; smEnd; "
+         "CloseAnim; ClearLIPS; cached 0, files closed; dialog 4011 \"Quillmoor\" pressed 2 -> 0\n$"},
+        {"no memory after the second pass", true,
+         "^at exit: smEnd; dialog shown; CloseAnim; ClearLIPS; cached 0, files closed; "
+         "dialog 4010 \"Quillmoor\" pressed 1 -> 1\n$"},
+    };
     writeAllOnCD();
-    EXPECT_EXIT(
-        {
-            OpenDLLs();
-            ASSERT_NE(QMXLoadResource(500, "ASEQ"), nullptr);
-            standInCalls().clear();
-            gLogAtExit = logPath();
-            std::atexit(reportAtExit);
-            answer("4011:2");   // Exit
-            HGLOBAL handle = nullptr;
-            void* data = nullptr;
-            resLoadNX("WAVE", 999, &handle, &data);
-        },
-        testing::ExitedWithCode(255),
-        "^Resource not found WAVE 999\\.\nat exit: dialog shown; ErrorMsg Resource not found WAVE 999\\.; smEnd; "
-        "CloseAnim; ClearLIPS; cached 0, files closed; dialog 4011 \"Quillmoor\" pressed 2 -> 0\n$");
-}
-
-TEST_F(DataFilesTest, NoMemoryAfterTheSecondPassEndsWith255)
-{
-    writeAllOnCD();
-    EXPECT_EXIT(
-        {
-            OpenDLLs();
-            ASSERT_NE(QMXLoadResource(500, "ASEQ"), nullptr);
-            standInCalls().clear();
-            gLogAtExit = logPath();
-            std::atexit(reportAtExit);
-            gMemoryProbe = [](uint32_t) { return false; };
-            HGLOBAL handle = nullptr;
-            void* data = nullptr;
-            resLoadNX("WAVE", 999, &handle, &data);
-        },
-        testing::ExitedWithCode(255),
-        "^at exit: smEnd; dialog shown; CloseAnim; ClearLIPS; cached 0, files closed; "
-        "dialog 4010 \"Quillmoor\" pressed 1 -> 1\n$");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        forgetLogged();
+        EXPECT_EXIT(
+            {
+                OpenDLLs();
+                ASSERT_NE(QMXLoadResource(500, "ASEQ"), nullptr);
+                standInCalls().clear();
+                gLogAtExit = logPath();
+                std::atexit(reportAtExit);
+                if (row.noMemory)
+                    gMemoryProbe = [](uint32_t) { return false; };
+                else
+                    answer("4011:2");   // Exit
+                HGLOBAL handle = nullptr;
+                void* data = nullptr;
+                resLoadNX("WAVE", 999, &handle, &data);
+            },
+            testing::ExitedWithCode(255), row.output);
+    }
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // the stored image size and the pictures it refuses.
 #include "tools/lib/bmp_writer.h"
 
+#include "tests/host/le_bytes.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,11 +13,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-uint32_t u32(const Bytes& b, size_t at)
-{
-    return uint32_t(b.at(at)) | uint32_t(b.at(at + 1)) << 8 | uint32_t(b.at(at + 2)) << 16 |
-           uint32_t(b.at(at + 3)) << 24;
-}
+using lebytes::get32;
 
 tools::BmpImage image8()
 {
@@ -41,16 +39,16 @@ TEST(BmpWriter, EightBitFileBottomUpAndTopDown)
         ASSERT_EQ(b.size(), bits + 2 * 4);
         EXPECT_EQ(b[0], 'B');
         EXPECT_EQ(b[1], 'M');
-        EXPECT_EQ(u32(b, 2), b.size());
-        EXPECT_EQ(u32(b, 10), bits);
-        EXPECT_EQ(u32(b, 14), 40u);
-        EXPECT_EQ(int32_t(u32(b, 18)), 3);
-        EXPECT_EQ(int32_t(u32(b, 22)), topDown ? -2 : 2);
-        EXPECT_EQ(u32(b, 14 + 14) & 0xFFFF, 8u);
-        EXPECT_EQ(u32(b, 14 + 20), 8u);  // image size: 2 rows of 4 bytes
-        EXPECT_EQ(u32(b, 14 + 32), 0u);  // colours used: 0 stands for 256
+        EXPECT_EQ(get32(b, 2), b.size());
+        EXPECT_EQ(get32(b, 10), bits);
+        EXPECT_EQ(get32(b, 14), 40u);
+        EXPECT_EQ(int32_t(get32(b, 18)), 3);
+        EXPECT_EQ(int32_t(get32(b, 22)), topDown ? -2 : 2);
+        EXPECT_EQ(get32(b, 14 + 14) & 0xFFFF, 8u);
+        EXPECT_EQ(get32(b, 14 + 20), 8u);  // image size: 2 rows of 4 bytes
+        EXPECT_EQ(get32(b, 14 + 32), 0u);  // colours used: 0 stands for 256
         // Entry 1 of the table, in blue, green, red order.
-        EXPECT_EQ(u32(b, 14 + 40 + 4), 0x445566u);
+        EXPECT_EQ(get32(b, 14 + 40 + 4), 0x445566u);
         const Bytes top(b.begin() + long(bits) + (topDown ? 0 : 4), b.begin() + long(bits) + (topDown ? 4 : 8));
         EXPECT_EQ(top, (Bytes{1, 2, 3, 0}));
     }
@@ -82,8 +80,8 @@ TEST(BmpWriter, DeepPixelsBareHeaderAndZeroImageSize)
         std::string error;
         ASSERT_TRUE(tools::writeBmp(image, options, b, error)) << error;
         ASSERT_EQ(b.size(), 40u + 4);
-        EXPECT_EQ(u32(b, 0), 40u);
-        EXPECT_EQ(u32(b, 20), 0u);
+        EXPECT_EQ(get32(b, 0), 40u);
+        EXPECT_EQ(get32(b, 20), 0u);
         EXPECT_EQ(Bytes(b.begin() + 40, b.begin() + 40 + long(c.stored.size())), c.stored);
     }
 }
@@ -96,7 +94,7 @@ TEST(BmpWriter, ShortColourTable)
     std::string error;
     ASSERT_TRUE(tools::writeBmp(image8(), options, b, error)) << error;
     EXPECT_EQ(b.size(), 14u + 40 + 2 * 4 + 8);
-    EXPECT_EQ(u32(b, 14 + 32), 2u);
+    EXPECT_EQ(get32(b, 14 + 32), 2u);
 }
 
 TEST(BmpWriter, RefusesPicturesItCannotWrite)

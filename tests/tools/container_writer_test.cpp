@@ -1,6 +1,8 @@
 #include "tools/lib/container_writer.h"
 #include "tools/lib/file_bytes.h"
 
+#include "tests/host/temp_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -405,17 +406,6 @@ TEST(ContainerWriter, RefusesWhatCannotBeStored)
 
 // --- Against an independent reader: wrestool from icoutils.
 
-struct TempDir {
-    TempDir()
-    {
-        path = fs::temp_directory_path() /
-               ("qvrc_test_" + std::to_string(std::random_device{}()));
-        fs::create_directories(path);
-    }
-    ~TempDir() { fs::remove_all(path); }
-    fs::path path;
-};
-
 bool haveWrestool()
 {
     return std::system("command -v wrestool >/dev/null 2>&1") == 0;
@@ -450,10 +440,10 @@ TEST(ContainerWriter, WrestoolListsEveryResource)
 {
     if (!haveWrestool())
         GTEST_SKIP() << "wrestool (icoutils) is not installed";
-    TempDir dir;
+    const hosttest::TempFolder dir;
     for (const Variant& c : variants()) {
         SCOPED_TRACE(c.name);
-        const fs::path path = dir.path / "out.rsc";
+        const fs::path path = dir / "out.rsc";
         std::string error;
         ASSERT_TRUE(tools::writeContainerFile(path.string(), c.resources, c.options, error)) << error;
 
@@ -477,7 +467,7 @@ TEST(ContainerWriter, WrestoolListsEveryResource)
     }
 
     // Named resources (wrestool shows their names for numbered types).
-    const fs::path path = dir.path / "named.rsc";
+    const fs::path path = dir / "named.rsc";
     std::string error;
     ASSERT_TRUE(tools::writeContainerFile(
         path.string(), {{"ASEQ", 4, "", {1}}, {"ASEQ", 0, "walk", {2}}, {"WAVE", 0, "hop", {3}}}, {}, error));
@@ -498,8 +488,8 @@ TEST(ContainerWriter, CommandLineWritesTheListedResources)
     const std::string qvrc = toolPath("qvrc");
     if (!fs::exists(qvrc))
         GTEST_SKIP() << qvrc << " is not built";
-    TempDir dir;
-    const fs::path a = dir.path / "a.bin", b = dir.path / "b=c.bin", list = dir.path / "list.txt";
+    const hosttest::TempFolder dir;
+    const fs::path a = dir / "a.bin", b = dir / "b=c.bin", list = dir / "list.txt";
     ASSERT_TRUE(tools::writeFileBytes(a.string(), filled(50, 1)));
     ASSERT_TRUE(tools::writeFileBytes(b.string(), filled(70, 2)));
     {
@@ -508,7 +498,7 @@ TEST(ContainerWriter, CommandLineWritesTheListedResources)
         std::fprintf(f, "# sounds\n\nsnd :3=%s\r\nWAVE:walk=%s\n", a.c_str(), b.c_str());
         std::fclose(f);
     }
-    const fs::path out = dir.path / "demo.rsc";
+    const fs::path out = dir / "demo.rsc";
     const std::string command = "'" + qvrc + "' write '" + out.string() + "' --align 5 'ASEQ:12=" + b.string() +
                                 "' ASEQ:2=" + a.string() + " @" + list.string();
     ASSERT_EQ(std::system(command.c_str()), 0) << command;

@@ -3,6 +3,8 @@
 // names, ordinal titles and creation data, and UTF-8 to UTF-16.
 #include "tools/lib/dialog_template_writer.h"
 
+#include "tests/host/le_bytes.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,21 +17,14 @@ using tools::DialogControl;
 using tools::DialogFont;
 using tools::DialogResource;
 
-uint16_t u16(const Bytes& b, size_t at)
-{
-    return uint16_t(b.at(at) | b.at(at + 1) << 8);
-}
-
-uint32_t u32(const Bytes& b, size_t at)
-{
-    return uint32_t(u16(b, at)) | uint32_t(u16(b, at + 2)) << 16;
-}
+using lebytes::get16;
+using lebytes::get32;
 
 // The UTF-16 text at an offset, as ASCII, and the offset after its zero.
 std::string text(const Bytes& b, size_t& at)
 {
     std::string out;
-    for (uint16_t unit = u16(b, at); unit != 0; unit = u16(b, at)) {
+    for (uint16_t unit = get16(b, at); unit != 0; unit = get16(b, at)) {
         out += char(unit);
         at += 2;
     }
@@ -64,30 +59,30 @@ TEST(DialogTemplateWriter, PlainTemplateWithoutAFont)
     d.controls.push_back(button(0x12345, "&OK"));
     const Bytes b = tools::writeDialogTemplate(d);
 
-    EXPECT_EQ(u32(b, 0), 0x80C80880u);
-    EXPECT_EQ(u32(b, 4), 0x11u);
-    EXPECT_EQ(u16(b, 8), 1);
-    EXPECT_EQ(int16_t(u16(b, 10)), -3);
-    EXPECT_EQ(u16(b, 12), 4);
-    EXPECT_EQ(u16(b, 14), 200);
-    EXPECT_EQ(u16(b, 16), 90);
-    EXPECT_EQ(u16(b, 18), 0);  // no menu
-    EXPECT_EQ(u16(b, 20), 0);  // the standard class
+    EXPECT_EQ(get32(b, 0), 0x80C80880u);
+    EXPECT_EQ(get32(b, 4), 0x11u);
+    EXPECT_EQ(get16(b, 8), 1);
+    EXPECT_EQ(int16_t(get16(b, 10)), -3);
+    EXPECT_EQ(get16(b, 12), 4);
+    EXPECT_EQ(get16(b, 14), 200);
+    EXPECT_EQ(get16(b, 16), 90);
+    EXPECT_EQ(get16(b, 18), 0);  // no menu
+    EXPECT_EQ(get16(b, 20), 0);  // the standard class
     size_t at = 22;
     EXPECT_EQ(text(b, at), "Ab");
     EXPECT_EQ(at, 28u);
     // The control starts on the next 4-byte boundary.
     at = 28;
-    EXPECT_EQ(u32(b, at), 0x50010000u);
-    EXPECT_EQ(u32(b, at + 4), 0u);
-    EXPECT_EQ(u16(b, at + 8), 10);
-    EXPECT_EQ(u16(b, at + 14), 14);
-    EXPECT_EQ(u16(b, at + 16), 0x2345);  // 16 bits of the id
-    EXPECT_EQ(u16(b, at + 18), 0xFFFF);
-    EXPECT_EQ(u16(b, at + 20), 0x80);
+    EXPECT_EQ(get32(b, at), 0x50010000u);
+    EXPECT_EQ(get32(b, at + 4), 0u);
+    EXPECT_EQ(get16(b, at + 8), 10);
+    EXPECT_EQ(get16(b, at + 14), 14);
+    EXPECT_EQ(get16(b, at + 16), 0x2345);  // 16 bits of the id
+    EXPECT_EQ(get16(b, at + 18), 0xFFFF);
+    EXPECT_EQ(get16(b, at + 20), 0x80);
     at += 22;
     EXPECT_EQ(text(b, at), "&OK");
-    EXPECT_EQ(u16(b, at), 0);  // no creation data
+    EXPECT_EQ(get16(b, at), 0);  // no creation data
     EXPECT_EQ(b.size(), at + 2);
 }
 
@@ -115,34 +110,34 @@ TEST(DialogTemplateWriter, ExtendedTemplateWithAFont)
     d.controls.push_back(c);
     const Bytes b = tools::writeDialogTemplate(d);
 
-    EXPECT_EQ(u16(b, 0), 1);
-    EXPECT_EQ(u16(b, 2), 0xFFFF);
-    EXPECT_EQ(u32(b, 4), 77u);
-    EXPECT_EQ(u32(b, 8), 0x8u);
-    EXPECT_EQ(u32(b, 12), 0x80C800C0u);  // DS_SETFONT added
-    EXPECT_EQ(u16(b, 16), 1);
-    EXPECT_EQ(u16(b, 22), 100);
-    EXPECT_EQ(u16(b, 26), 0xFFFF);
-    EXPECT_EQ(u16(b, 28), 300);
+    EXPECT_EQ(get16(b, 0), 1);
+    EXPECT_EQ(get16(b, 2), 0xFFFF);
+    EXPECT_EQ(get32(b, 4), 77u);
+    EXPECT_EQ(get32(b, 8), 0x8u);
+    EXPECT_EQ(get32(b, 12), 0x80C800C0u);  // DS_SETFONT added
+    EXPECT_EQ(get16(b, 16), 1);
+    EXPECT_EQ(get16(b, 22), 100);
+    EXPECT_EQ(get16(b, 26), 0xFFFF);
+    EXPECT_EQ(get16(b, 28), 300);
     size_t at = 30;
     EXPECT_EQ(text(b, at), "Own");
     EXPECT_EQ(text(b, at), "T");
-    EXPECT_EQ(u16(b, at), 9);
-    EXPECT_EQ(u16(b, at + 2), 700);
+    EXPECT_EQ(get16(b, at), 9);
+    EXPECT_EQ(get16(b, at + 2), 700);
     EXPECT_EQ(b.at(at + 4), 1);
     EXPECT_EQ(b.at(at + 5), 2);
     at += 6;
     EXPECT_EQ(text(b, at), "Face");
     at = (at + 3) & ~size_t(3);
-    EXPECT_EQ(u32(b, at), 5u);
-    EXPECT_EQ(u32(b, at + 4), 0x200u);
-    EXPECT_EQ(u32(b, at + 8), 0x50010000u);
-    EXPECT_EQ(u32(b, at + 20), 0x12345u);  // the whole id
+    EXPECT_EQ(get32(b, at), 5u);
+    EXPECT_EQ(get32(b, at + 4), 0x200u);
+    EXPECT_EQ(get32(b, at + 8), 0x50010000u);
+    EXPECT_EQ(get32(b, at + 20), 0x12345u);  // the whole id
     at += 24;
     EXPECT_EQ(text(b, at), "Custom");
-    EXPECT_EQ(u16(b, at), 0xFFFF);
-    EXPECT_EQ(u16(b, at + 2), 4321);
-    EXPECT_EQ(u16(b, at + 4), 3);
+    EXPECT_EQ(get16(b, at), 0xFFFF);
+    EXPECT_EQ(get16(b, at + 2), 4321);
+    EXPECT_EQ(get16(b, at + 4), 3);
     EXPECT_EQ(Bytes(b.begin() + std::ptrdiff_t(at + 6), b.end()), (Bytes{1, 2, 3}));
 }
 
@@ -156,7 +151,7 @@ TEST(DialogTemplateWriter, EveryControlStartsOnAFourByteBoundary)
     size_t at = 24;
     for (const char* title : {"a", "ab", "abc", "abcd"}) {
         ASSERT_EQ(at % 4, 0u);
-        EXPECT_EQ(u32(b, at), 0x50010000u);
+        EXPECT_EQ(get32(b, at), 0x50010000u);
         size_t t = at + 22;
         EXPECT_EQ(text(b, t), title);
         at = (t + 2 + 3) & ~size_t(3);

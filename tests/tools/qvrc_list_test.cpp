@@ -1,13 +1,14 @@
 // The container tool's list command: the resources a container holds as the
 // engine finds them.
 #include "tools/lib/container_writer.h"
+#include "tools/lib/file_bytes.h"
+
+#include "tests/host/temp_folder.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -37,13 +38,6 @@ ListRun list(const std::vector<std::string>& args) {
     return {code, drain(out), drain(err)};
 }
 
-std::string writeFile(const std::string& name, const std::vector<uint8_t>& bytes) {
-    const auto path = std::filesystem::temp_directory_path() / ("qvrc-list-" + std::to_string(::getpid()) + name);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                std::streamsize(bytes.size()));
-    return path.string();
-}
-
 std::vector<uint8_t> bytesOf(const std::string& s) {
     return std::vector<uint8_t>(s.begin(), s.end());
 }
@@ -66,16 +60,19 @@ TEST(QvrcListTest, PrintsTypesAndNumbersAsTheEngineFindsThem) {
                                            {"TEXT", 0, "readme", bytesOf("named")}},
                                           options, bytes, error))
             << error;
-        const std::string path = writeFile("a.rsc", bytes);
+        const hosttest::TempFolder folder;
+        const std::string path = folder / "a.rsc";
+        ASSERT_TRUE(tools::writeFileBytes(path, bytes));
         const ListRun run = list({path});
         EXPECT_EQ(run.code, 0);
         EXPECT_EQ(run.out, "ASEQ:7 16\nASEQ:100 48\nWAVE:5 16\nsnd :3 16\n") << nameTable;
-        std::filesystem::remove(path);
     }
 }
 
 TEST(QvrcListTest, RefusesWhatIsNotAContainer) {
-    const std::string path = writeFile("b.rsc", bytesOf("not a container"));
+    const hosttest::TempFolder folder;
+    const std::string path = folder / "b.rsc";
+    ASSERT_TRUE(tools::writeFileBytes(path, bytesOf("not a container")));
     const ListRun bad = list({path});
     EXPECT_EQ(bad.code, 1);
     EXPECT_NE(bad.err.find("is not a resource container"), std::string::npos);

@@ -1,23 +1,13 @@
 #include "tools/lib/bmp_writer.h"
 
+#include "tools/lib/byte_fields.h"
+
 namespace tools {
 
 namespace {
 
 constexpr uint32_t kFileHeaderSize = 14;
 constexpr uint32_t kInfoHeaderSize = 40;
-
-void put16(std::vector<uint8_t>& out, uint32_t v)
-{
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
-
-void put32(std::vector<uint8_t>& out, uint32_t v)
-{
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
 
 } // namespace
 
@@ -49,27 +39,24 @@ bool writeBmp(const BmpImage& image, const BmpOptions& options, std::vector<uint
     if (options.fileHeader) {
         out.push_back('B');
         out.push_back('M');
-        put32(out, bitsOffset + imageSize);
-        put32(out, 0);
-        put32(out, bitsOffset);
+        appendLE32(out, bitsOffset + imageSize);
+        appendLE32(out, 0);
+        appendLE32(out, bitsOffset);
     }
-    put32(out, kInfoHeaderSize);
-    put32(out, uint32_t(image.width));
-    put32(out, uint32_t(options.topDown ? -image.height : image.height));
-    put16(out, 1);
-    put16(out, uint32_t(bits));
-    put32(out, 0);  // no compression
-    put32(out, options.zeroImageSize ? 0 : imageSize);
-    put32(out, 2835);  // 72 dots per inch
-    put32(out, 2835);
-    put32(out, options.colorsUsed);
-    put32(out, 0);
+    appendLE32(out, kInfoHeaderSize);
+    appendLE32(out, uint32_t(image.width));
+    appendLE32(out, uint32_t(options.topDown ? -image.height : image.height));
+    appendLE16(out, 1);
+    appendLE16(out, uint32_t(bits));
+    appendLE32(out, 0);  // no compression
+    appendLE32(out, options.zeroImageSize ? 0 : imageSize);
+    appendLE32(out, 2835);  // 72 dots per inch
+    appendLE32(out, 2835);
+    appendLE32(out, options.colorsUsed);
+    appendLE32(out, 0);
     for (uint32_t i = 0; i < tableEntries; ++i) {
         const uint32_t rgb = i < image.palette.size() ? image.palette[i] : 0;
-        out.push_back(uint8_t(rgb));
-        out.push_back(uint8_t(rgb >> 8));
-        out.push_back(uint8_t(rgb >> 16));
-        out.push_back(0);
+        appendLE32(out, rgb & 0xFFFFFF);  // blue, green, red, 0
     }
     const size_t start = out.size();
     out.resize(start + imageSize, 0);

@@ -1,5 +1,6 @@
 #include "tools/lib/container_writer.h"
 
+#include "tools/lib/byte_fields.h"
 #include "tools/lib/file_bytes.h"
 
 #include <algorithm>
@@ -28,24 +29,6 @@ constexpr StandardType kStandardTypes[] = {
     {"CURSOR", 12}, {"BITMAP", 2}, {"ICON", 14},        {"MENU", 4},         {"DIALOG", 5},
     {"STRING", 6},  {"FONTDIR", 7}, {"FONT", 8}, {"ACCELERATOR", 9}, {"RCDATA", 10},
 };
-
-void put16(std::vector<uint8_t>& b, size_t at, uint32_t v)
-{
-    b[at] = uint8_t(v);
-    b[at + 1] = uint8_t(v >> 8);
-}
-
-void put32(std::vector<uint8_t>& b, size_t at, uint32_t v)
-{
-    put16(b, at, v & 0xFFFF);
-    put16(b, at + 2, v >> 16);
-}
-
-void append16(std::vector<uint8_t>& b, uint32_t v)
-{
-    b.push_back(uint8_t(v));
-    b.push_back(uint8_t(v >> 8));
-}
 
 void appendCounted(std::vector<uint8_t>& b, const std::string& s)
 {
@@ -208,14 +191,14 @@ bool writeContainer(const std::vector<ContainerResource>& resources, const Conta
         for (const TypeGroup& g : types) {
             for (const Placed& p : g.placed) {
                 const size_t length = 6 + g.name.size() + 2;
-                append16(nameTable, uint32_t(length));
-                append16(nameTable, g.typeId);
-                append16(nameTable, p.resource->name.empty() ? p.rnID & 0x7FFF : p.rnID);
+                appendLE16(nameTable, uint32_t(length));
+                appendLE16(nameTable, g.typeId);
+                appendLE16(nameTable, p.resource->name.empty() ? p.rnID & 0x7FFF : p.rnID);
                 appendZeroTerminated(nameTable, g.name);
                 appendZeroTerminated(nameTable, "");
             }
         }
-        append16(nameTable, 0);
+        appendLE16(nameTable, 0);
     }
 
     // The tables that follow the NE header.
@@ -272,13 +255,13 @@ bool writeContainer(const std::vector<ContainerResource>& resources, const Conta
     // MZ header and a stub that ends with exit code 1 when run under DOS.
     out[0] = 'M';
     out[1] = 'Z';
-    put16(out, 2, kStubSize % 512);   // bytes in the last page
-    put16(out, 4, 1);                 // pages
-    put16(out, 8, 4);                 // header paragraphs
-    put16(out, 12, 0xFFFF);           // maximum extra memory
-    put16(out, 16, 0xB8);             // stack pointer
-    put16(out, 24, 0x40);             // relocation table offset
-    put32(out, 60, uint32_t(neStart));
+    storeLE16(out, 2, kStubSize % 512);   // bytes in the last page
+    storeLE16(out, 4, 1);                 // pages
+    storeLE16(out, 8, 4);                 // header paragraphs
+    storeLE16(out, 12, 0xFFFF);           // maximum extra memory
+    storeLE16(out, 16, 0xB8);             // stack pointer
+    storeLE16(out, 24, 0x40);             // relocation table offset
+    storeLE32(out, 60, uint32_t(neStart));
     const uint8_t stub[] = {0xB8, 0x01, 0x4C, 0xCD, 0x21};  // mov ax,4C01h; int 21h
     std::copy(std::begin(stub), std::end(stub), out.begin() + 64);
 
@@ -288,40 +271,40 @@ bool writeContainer(const std::vector<ContainerResource>& resources, const Conta
     out[ne + 1] = 'E';
     out[ne + 2] = 5;                  // linker version
     out[ne + 3] = 10;
-    put16(out, ne + 4, uint32_t(entryTable));
-    put16(out, ne + 6, uint32_t(entrySize));
-    put16(out, ne + 12, 0x8000);      // library module without data
-    put16(out, ne + 32, uint32_t(nonResidentSize));
-    put16(out, ne + 34, uint32_t(resourceTable));  // segment table (empty)
-    put16(out, ne + 36, uint32_t(resourceTable));
-    put16(out, ne + 38, uint32_t(residentNames));
-    put16(out, ne + 40, uint32_t(moduleRefs));
-    put16(out, ne + 42, uint32_t(importedNames));
-    put32(out, ne + 44, uint32_t(ne + nonResident));
-    put16(out, ne + 50, uint32_t(shift));
+    storeLE16(out, ne + 4, uint32_t(entryTable));
+    storeLE16(out, ne + 6, uint32_t(entrySize));
+    storeLE16(out, ne + 12, 0x8000);      // library module without data
+    storeLE16(out, ne + 32, uint32_t(nonResidentSize));
+    storeLE16(out, ne + 34, uint32_t(resourceTable));  // segment table (empty)
+    storeLE16(out, ne + 36, uint32_t(resourceTable));
+    storeLE16(out, ne + 38, uint32_t(residentNames));
+    storeLE16(out, ne + 40, uint32_t(moduleRefs));
+    storeLE16(out, ne + 42, uint32_t(importedNames));
+    storeLE32(out, ne + 44, uint32_t(ne + nonResident));
+    storeLE16(out, ne + 50, uint32_t(shift));
     out[ne + 54] = 2;                 // target: Windows
-    put16(out, ne + 62, 0x030A);      // expected Windows version
+    storeLE16(out, ne + 62, 0x030A);      // expected Windows version
 
     // Resource table.
     size_t at = ne + resourceTable;
-    put16(out, at, uint32_t(shift));
+    storeLE16(out, at, uint32_t(shift));
     at += 2;
     auto putNameInfo = [&](size_t offset, size_t size, uint16_t rnID) {
-        put16(out, at, uint32_t(offset >> shift));
-        put16(out, at + 2, uint32_t(alignUp(size, unit) >> shift));
-        put16(out, at + 4, kResourceFlags);
-        put16(out, at + 6, rnID);
+        storeLE16(out, at, uint32_t(offset >> shift));
+        storeLE16(out, at + 2, uint32_t(alignUp(size, unit) >> shift));
+        storeLE16(out, at + 4, kResourceFlags);
+        storeLE16(out, at + 6, rnID);
         at += kNameInfoSize;
     };
     if (options.nameTable) {
-        put16(out, at, kNameTableType);
-        put16(out, at + 2, 1);
+        storeLE16(out, at, kNameTableType);
+        storeLE16(out, at + 2, 1);
         at += kTypeInfoSize;
         putNameInfo(nameTableOffset, nameTable.size(), kNameTableId);
     }
     for (const TypeGroup& g : types) {
-        put16(out, at, g.typeId);
-        put16(out, at + 2, uint32_t(g.placed.size()));
+        storeLE16(out, at, g.typeId);
+        storeLE16(out, at + 2, uint32_t(g.placed.size()));
         at += kTypeInfoSize;
         for (const Placed& p : g.placed)
             putNameInfo(p.dataOffset, p.resource->data.size(), p.rnID);

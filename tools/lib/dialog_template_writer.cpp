@@ -1,5 +1,7 @@
 #include "tools/lib/dialog_template_writer.h"
 
+#include "tools/lib/byte_fields.h"
+
 #include <algorithm>
 
 namespace tools {
@@ -13,16 +15,8 @@ constexpr size_t kMaxControls = 0xFFFF;
 class TemplateBytes {
 public:
     void u8(uint8_t v) { bytes_.push_back(v); }
-    void u16(uint32_t v)
-    {
-        u8(uint8_t(v));
-        u8(uint8_t(v >> 8));
-    }
-    void u32(uint32_t v)
-    {
-        u16(v & 0xFFFF);
-        u16(v >> 16);
-    }
+    void u16(uint32_t v) { appendLE16(bytes_, v); }
+    void u32(uint32_t v) { appendLE32(bytes_, v); }
     void text(const std::string& s)
     {
         for (char16_t unit : utf16FromUtf8(s))

@@ -1,6 +1,7 @@
 #include "tools/lib/nc1_packer.h"
 
 #include "formats/nc1.h"
+#include "tools/lib/byte_fields.h"
 
 #include <algorithm>
 
@@ -110,9 +111,7 @@ private:
 std::vector<uint8_t> packNC1(const uint8_t* data, size_t size)
 {
     std::vector<uint8_t> out(formats::kNC1Signature, formats::kNC1Signature + 4);
-    const uint32_t unpacked = uint32_t(size);
-    for (int i = 0; i < 4; ++i)
-        out.push_back(uint8_t(unpacked >> (8 * i)));
+    appendLE32(out, uint32_t(size));
     out.resize(formats::kNC1HeaderSize, 0);
     if (size == 0)
         return out;

@@ -1,5 +1,7 @@
 #include "tools/lib/nfnt_writer.h"
 
+#include "tools/lib/byte_fields.h"
+
 #include <algorithm>
 
 namespace tools {
@@ -14,13 +16,10 @@ public:
     void put(int value)
     {
         const uint16_t v = uint16_t(value);
-        if (big_) {
-            out_.push_back(uint8_t(v >> 8));
-            out_.push_back(uint8_t(v));
-        } else {
-            out_.push_back(uint8_t(v));
-            out_.push_back(uint8_t(v >> 8));
-        }
+        if (big_)
+            appendBE16(out_, v);
+        else
+            appendLE16(out_, v);
     }
 
 private:

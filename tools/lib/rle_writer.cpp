@@ -1,5 +1,7 @@
 #include "tools/lib/rle_writer.h"
 
+#include "tools/lib/byte_fields.h"
+
 #include <algorithm>
 
 namespace tools {
@@ -12,17 +14,11 @@ constexpr int kMaxLiteral = 254;
 // A fill run (3 bytes) pays from three pixels on.
 constexpr int kMinFill = 3;
 
-void put16(std::vector<uint8_t>& out, int value)
-{
-    out.push_back(uint8_t(value));
-    out.push_back(uint8_t(value >> 8));
-}
-
 void header(std::vector<uint8_t>& out, int width, int height, uint16_t firstWord)
 {
-    put16(out, firstWord);
-    put16(out, width);
-    put16(out, height);
+    appendLE16(out, uint32_t(firstWord));
+    appendLE16(out, uint32_t(width));
+    appendLE16(out, uint32_t(height));
 }
 
 // Pixels equal to the one at i, from i, up to the row's end.

@@ -1,32 +1,10 @@
 #include "tools/lib/sound_writer.h"
 
+#include "tools/lib/byte_fields.h"
+
 namespace tools {
 
 namespace {
-
-void putLE16(std::vector<uint8_t>& out, uint32_t value)
-{
-    out.push_back(static_cast<uint8_t>(value));
-    out.push_back(static_cast<uint8_t>(value >> 8));
-}
-
-void putLE32(std::vector<uint8_t>& out, uint32_t value)
-{
-    putLE16(out, value & 0xFFFF);
-    putLE16(out, value >> 16);
-}
-
-void putBE16(std::vector<uint8_t>& out, uint32_t value)
-{
-    out.push_back(static_cast<uint8_t>(value >> 8));
-    out.push_back(static_cast<uint8_t>(value));
-}
-
-void putBE32(std::vector<uint8_t>& out, uint32_t value)
-{
-    putBE16(out, value >> 16);
-    putBE16(out, value & 0xFFFF);
-}
 
 void putTag(std::vector<uint8_t>& out, const std::string& id)
 {
@@ -37,7 +15,7 @@ void putTag(std::vector<uint8_t>& out, const std::string& id)
 void putChunk(std::vector<uint8_t>& out, const RiffChunk& chunk)
 {
     putTag(out, chunk.id);
-    putLE32(out, static_cast<uint32_t>(chunk.data.size()));
+    appendLE32(out, static_cast<uint32_t>(chunk.data.size()));
     out.insert(out.end(), chunk.data.begin(), chunk.data.end());
 }
 
@@ -46,12 +24,12 @@ void putChunk(std::vector<uint8_t>& out, const RiffChunk& chunk)
 std::vector<uint8_t> writeWave(const std::vector<uint8_t>& samples, uint32_t rate, const WaveOptions& options)
 {
     RiffChunk format{"fmt ", {}};
-    putLE16(format.data, 1);     // PCM
-    putLE16(format.data, 1);     // mono
-    putLE32(format.data, rate);  // samples per second
-    putLE32(format.data, rate);  // bytes per second
-    putLE16(format.data, 1);     // block align
-    putLE16(format.data, 8);     // bits per sample
+    appendLE16(format.data, 1);     // PCM
+    appendLE16(format.data, 1);     // mono
+    appendLE32(format.data, rate);  // samples per second
+    appendLE32(format.data, rate);  // bytes per second
+    appendLE16(format.data, 1);     // block align
+    appendLE16(format.data, 8);     // bits per sample
 
     std::vector<uint8_t> body;
     putTag(body, "WAVE");
@@ -64,7 +42,7 @@ std::vector<uint8_t> writeWave(const std::vector<uint8_t>& samples, uint32_t rat
 
     std::vector<uint8_t> out;
     putTag(out, "RIFF");
-    putLE32(out, static_cast<uint32_t>(body.size()));
+    appendLE32(out, static_cast<uint32_t>(body.size()));
     out.insert(out.end(), body.begin(), body.end());
     return out;
 }
@@ -72,35 +50,35 @@ std::vector<uint8_t> writeWave(const std::vector<uint8_t>& samples, uint32_t rat
 std::vector<uint8_t> writeSnd(const std::vector<uint8_t>& samples, uint32_t rate, int format, bool extendedHeader)
 {
     std::vector<uint8_t> out;
-    putBE16(out, static_cast<uint32_t>(format));
+    appendBE16(out, static_cast<uint32_t>(format));
     if (format == 1) {
-        putBE16(out, 1);           // one data format
-        putBE16(out, 5);           // sampled sound
-        putBE32(out, 0x80);        // mono
+        appendBE16(out, 1);           // one data format
+        appendBE16(out, 5);           // sampled sound
+        appendBE32(out, 0x80);        // mono
     } else {
-        putBE16(out, 0);           // reference count
+        appendBE16(out, 0);           // reference count
     }
     const uint32_t headerAt = format == 1 ? 20 : 14;
-    putBE16(out, 1);               // one command
-    putBE16(out, 0x8051);          // buffer command, data offset follows
-    putBE16(out, 0);
-    putBE32(out, headerAt);
+    appendBE16(out, 1);               // one command
+    appendBE16(out, 0x8051);          // buffer command, data offset follows
+    appendBE16(out, 0);
+    appendBE32(out, headerAt);
 
     const uint32_t count = static_cast<uint32_t>(samples.size());
-    putBE32(out, 0);               // samples follow the header
-    putBE32(out, extendedHeader ? 1 : count);  // channels or length
-    putBE32(out, rate << 16);      // 16.16 fixed point
-    putBE32(out, 0);               // loop start
-    putBE32(out, 0);               // loop end
+    appendBE32(out, 0);               // samples follow the header
+    appendBE32(out, extendedHeader ? 1 : count);  // channels or length
+    appendBE32(out, rate << 16);      // 16.16 fixed point
+    appendBE32(out, 0);               // loop start
+    appendBE32(out, 0);               // loop end
     out.push_back(extendedHeader ? 0xFF : 0x00);  // encoding
     out.push_back(60);             // base frequency
     if (extendedHeader) {
-        putBE32(out, count);       // frames
+        appendBE32(out, count);       // frames
         out.resize(out.size() + 10, 0);  // sample rate as an 80-bit float: not read
-        putBE32(out, 0);           // marker chunk
-        putBE32(out, 0);           // instrument chunks
-        putBE32(out, 0);           // AES recording
-        putBE16(out, 8);           // sample size
+        appendBE32(out, 0);           // marker chunk
+        appendBE32(out, 0);           // instrument chunks
+        appendBE32(out, 0);           // AES recording
+        appendBE16(out, 8);           // sample size
         out.resize(headerAt + 64, 0);
     }
     out.insert(out.end(), samples.begin(), samples.end());

@@ -12,7 +12,6 @@
 #include "host/system/input_state.h"
 #include "host/system/program_resources.h"
 #include "host/system/settings.h"
-#include "host/ui/legacy_dc.h"
 #include "host/ui/legacy_window.h"
 #include "host/ui/queue.h"
 #include "host/ui/window.h"

@@ -3,6 +3,7 @@
 
 #include "wscreen.h"
 
+#include "formats/bytes.h"
 #include "host/system/eventlog.h"
 
 #include <algorithm>
@@ -28,16 +29,6 @@ void put32(uint8_t* p, uint32_t v)
 {
     put16(p, v);
     put16(p + 2, v >> 16);
-}
-
-uint32_t get32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-uint16_t get16(const uint8_t* p)
-{
-    return uint16_t(p[0] | p[1] << 8);
 }
 
 } // namespace
@@ -91,11 +82,14 @@ VSCREENROWS DibRows(HGLOBAL dib, int32_t& width, int32_t& height)
     const uint32_t size = xSizeResource(dib);
     if (!p || size < kDibInfoSize)
         return VSCREENROWS();
-    const uint32_t header = get32(p);
-    const int32_t w = int32_t(get32(p + 4));
-    const int32_t h = int32_t(get32(p + 8));
-    const uint32_t colors = get32(p + 32);
-    if (header < kDibInfoSize || get16(p + 14) != 8 || get32(p + 16) != 0 || w < 1 || h < 1 || colors > 256)
+    // The first 40 bytes are held: every field read below is there.
+    const formats::ByteView info{p, kDibInfoSize};
+    const uint32_t header = *formats::readU32(info, 0);
+    const int32_t w = int32_t(*formats::readU32(info, 4));
+    const int32_t h = int32_t(*formats::readU32(info, 8));
+    const uint32_t colors = *formats::readU32(info, 32);
+    if (header < kDibInfoSize || *formats::readU16(info, 14) != 8 || *formats::readU32(info, 16) != 0 || w < 1 ||
+        h < 1 || colors > 256)
         return VSCREENROWS();
     const uint64_t pitch = (uint64_t(w) * 8 + 31) / 32 * 4;
     const uint64_t pixels = uint64_t(header) + uint64_t(colors ? colors : 256) * 4;

@@ -14,7 +14,6 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 struct alignas(std::max_align_t) XMEMBLOCK {
     uint32_t size;
@@ -38,23 +37,16 @@ uint8_t* blockData(HGLOBAL mem)
     return reinterpret_cast<uint8_t*>(mem + 1);
 }
 
-void put16(uint8_t* p, uint16_t v)
-{
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-
 void put32(uint8_t* p, uint32_t v)
 {
-    put16(p, uint16_t(v));
-    put16(p + 2, uint16_t(v >> 16));
+    for (int i = 0; i < 4; ++i)
+        p[i] = uint8_t(v >> (8 * i));
 }
 
-// Numbers lose bit 15 in the table copy.
+// Numbers lose bit 15 (the top bit of the id's high byte) in the table copy.
 void clearIdBit(uint8_t* bytes, size_t nameInfo)
 {
-    uint8_t* id = bytes + nameInfo + kNameIdField;
-    put16(id, uint16_t((id[0] | id[1] << 8) & 0x7FFF));
+    bytes[nameInfo + kNameIdField + 1] &= 0x7F;
 }
 
 bool readAt(std::FILE* file, int64_t offset, void* into, size_t count)
@@ -101,22 +93,6 @@ int freeSlot()
 std::optional<formats::ResourceTable> tableOf(HGLOBAL table)
 {
     return formats::readResourceTable({blockData(table), table->size});
-}
-
-// The NAMEINFO at a table offset (a slot's hLoc).
-std::optional<formats::NameInfo> nameInfoAt(const formats::ResourceTable& table, int32_t offset)
-{
-    if (offset <= 0)
-        return std::nullopt;
-    const auto record = table.bytes.sub(uint64_t(offset), formats::kNameInfoSize);
-    if (!record)
-        return std::nullopt;
-    formats::NameInfo info;
-    info.offset = *formats::readU16(*record, 0);
-    info.length = *formats::readU16(*record, 2);
-    info.flags = *formats::readU16(*record, 4);
-    info.id = *formats::readU16(*record, 6);
-    return info;
 }
 
 size_t nameInfoOffset(const formats::TypeInfo& type, uint16_t index)
@@ -330,7 +306,7 @@ namespace {
 std::optional<formats::FileSpan> foundSpan(const RESINFO& info)
 {
     const auto table = tableOf(info.hBuff);
-    const auto name = table ? nameInfoAt(*table, info.hLoc) : std::nullopt;
+    const auto name = table && info.hLoc > 0 ? formats::readNameInfoAt(*table, uint64_t(info.hLoc)) : std::nullopt;
     if (!name)
         return std::nullopt;
     return formats::resourceSpan(*name, table->alignShift, uint64_t(info.hSize));

@@ -34,9 +34,6 @@ public:
     void restart() override;
     bool isPaused() const override { return paused_; }
 
-    void lock() override { ++lockDepth_; }
-    void unlock() override { --lockDepth_; }
-
     // The test's side.
     // With 0 devices every open fails.
     void setDeviceCount(int count) { deviceCount_ = count; }
@@ -53,7 +50,6 @@ public:
     const std::vector<uint8_t>& played() const { return played_; }
     // "open 22050", "open 7 refused", "close", "reset", "pause", "restart".
     const std::vector<std::string>& operations() const { return operations_; }
-    int lockDepth() const { return lockDepth_; }
     void clearRecords();
 
 private:
@@ -63,7 +59,6 @@ private:
     std::vector<std::string> operations_;
     std::set<uint32_t> refused_;
     int deviceCount_ = 1;
-    int lockDepth_ = 0;
     bool open_ = false;
     bool paused_ = false;
     uint32_t rate_ = 0;

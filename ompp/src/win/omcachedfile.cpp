@@ -5,9 +5,8 @@
 #include "omapp.h"
 #include "omdebug.h"
 #include "omlist.h"
+#include "omtext.h"
 #include "host/system/paths.h"
-
-#include <cstring>
 
 namespace {
 
@@ -17,18 +16,11 @@ OMList<OMCachedFile>& entries() {
     return list;
 }
 
-std::unique_ptr<char[]> copyText(const char* text) {
-    const size_t n = std::strlen(text);
-    auto copy = std::make_unique<char[]>(n + 1);
-    std::memcpy(copy.get(), text, n + 1);
-    return copy;
-}
-
 } // namespace
 
-OMCachedFile::OMCachedFile(const char* name, const char* destination) : name_(copyText(name)) {
+OMCachedFile::OMCachedFile(const char* name, const char* destination) : name_(OMCopyText(name)) {
     if (destination && *destination)
-        destination_ = copyText(destination);
+        destination_ = OMCopyText(destination);
 }
 
 OMCachedFile::~OMCachedFile() {

@@ -3,6 +3,7 @@
 #include "omdll16.h"
 
 #include "omcachedfile.h"
+#include "omtext.h"
 #include "host/system/paths.h"
 
 #include <string>
@@ -14,8 +15,8 @@ OMIStreamDLL16::OMIStreamDLL16(int32_t id, const char* typeName, const char* fil
         return;
     }
     id_ = uint16_t(id);
-    typeName_ = copyName(typeName);
-    fileName_ = copyName(fileName);
+    typeName_ = OMCopyText(typeName);
+    fileName_ = OMCopyText(fileName);
     const Location location = findResource(id, typeName, fileName);
     length_ = location.found ? location.length : 0;
     fileOffset_ = location.found ? location.offset : 0;
@@ -37,9 +38,9 @@ OMIStreamDLL16::OMIStreamDLL16(int32_t id, const char* typeName, const char* fil
 OMIStreamDLL16::OMIStreamDLL16(const OMIStreamDLL16& other)
     : OMIStream(other), id_(other.id_), fileOffset_(other.fileOffset_), entry_(other.entry_) {
     if (other.typeName_)
-        typeName_ = copyName(other.typeName_.get());
+        typeName_ = OMCopyText(other.typeName_.get());
     if (other.fileName_)
-        fileName_ = copyName(other.fileName_.get());
+        fileName_ = OMCopyText(other.fileName_.get());
     if (entry_)
         entry_->addStreamUser();
     if (other.inMemory_) {

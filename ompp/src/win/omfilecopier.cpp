@@ -8,12 +8,12 @@
 #include "omdebug.h"
 #include "omlist.h"
 #include "omsearch.h"
+#include "omtext.h"
 #include "host/system/event.h"
 #include "host/system/paths.h"
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -49,13 +49,6 @@ void stepJobs(OMLinkArgument) {
     OMFileCopier::idleStep();
 }
 
-std::unique_ptr<char[]> copyText(const char* text) {
-    const size_t n = std::strlen(text);
-    auto copy = std::make_unique<char[]>(n + 1);
-    std::memcpy(copy.get(), text, n + 1);
-    return copy;
-}
-
 } // namespace
 
 OMFileCopier::OMFileCopier(const char* source, const char* destination, const OMLink* link,
@@ -74,7 +67,7 @@ OMFileCopier::OMFileCopier(const char* source, const char* destination, const OM
     }
     sourceName_ = std::move(resolved);
     if (destination && *destination)
-        destinationName_ = copyText(destination);
+        destinationName_ = OMCopyText(destination);
 
     worker_ = std::make_unique<Worker>();
     try {

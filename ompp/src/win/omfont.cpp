@@ -5,6 +5,7 @@
 
 #include "omapp.h"
 #include "omdebug.h"
+#include "omtext.h"
 
 OMFont::~OMFont() = default;
 
@@ -14,9 +15,7 @@ void OMFont::setFaceName(const char* name)
         faceName_.reset();
         return;
     }
-    const size_t length = std::strlen(name);
-    faceName_ = std::make_unique<char[]>(length + 1);
-    std::memcpy(faceName_.get(), name, length + 1);
+    faceName_ = OMCopyText(name);
 }
 
 OMSysFont::OMSysFont()

@@ -4,6 +4,7 @@
 
 #include "omapp.h"
 #include "omcachedfile.h"
+#include "omtext.h"
 #include "omdebug.h"
 #include "ommodule.h"
 #include "host/system/paths.h"
@@ -74,7 +75,7 @@ OMIStreamFile::OMIStreamFile(const char* fileName, int32_t size, void* buffer,
         makeEmpty();
         return;
     }
-    fileName_ = copyName(fileName);
+    fileName_ = OMCopyText(fileName);
     entry_ = OMCachedFile::find(fileName_.get());
     if (entry_ && !entry_->getDestination()) {
         const int32_t heldSize = entry_->getSize();
@@ -101,7 +102,7 @@ OMIStreamFile::OMIStreamFile(const char* fileName, int32_t size, void* buffer,
 
 OMIStreamFile::OMIStreamFile(const OMIStreamFile& other) : OMIStream(other), entry_(other.entry_) {
     if (other.fileName_)
-        fileName_ = copyName(other.fileName_.get());
+        fileName_ = OMCopyText(other.fileName_.get());
     if (entry_)
         entry_->addStreamUser();
     if (other.inMemory_) {

@@ -7,7 +7,6 @@
 #include "omsearch.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -24,13 +23,6 @@ void closeIfOpen(std::FILE*& file) {
 }
 
 } // namespace
-
-std::unique_ptr<char[]> OMIStream::copyName(const char* name) {
-    const size_t n = std::strlen(name);
-    auto copy = std::make_unique<char[]>(n + 1);
-    std::memcpy(copy.get(), name, n + 1);
-    return copy;
-}
 
 std::string OMIStream::namedFilePath(const OMCachedFile* entry, const char* fileName) {
     if (entry && entry->getDestination())

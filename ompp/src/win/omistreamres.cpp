@@ -4,6 +4,7 @@
 #include "omistreamres.h"
 
 #include "omresource.h"
+#include "omtext.h"
 
 #include <algorithm>
 #include <cstring>
@@ -15,7 +16,7 @@ OMIStreamRes::OMIStreamRes(int32_t id, const char* typeName, OMResourceModule* m
         return;
     }
     id_ = uint16_t(id);
-    typeName_ = copyName(typeName);
+    typeName_ = OMCopyText(typeName);
     module_ = module;
     int32_t found = 0;
     length_ = OMResource::sizeOf(id, typeName, module, found) ? found : 0;
@@ -25,7 +26,7 @@ OMIStreamRes::OMIStreamRes(int32_t id, const char* typeName, OMResourceModule* m
 OMIStreamRes::OMIStreamRes(const OMIStreamRes& other)
     : OMIStream(other), id_(other.id_), module_(other.module_) {
     if (other.typeName_)
-        typeName_ = copyName(other.typeName_.get());
+        typeName_ = OMCopyText(other.typeName_.get());
 }
 
 OMIStreamRes::~OMIStreamRes() {

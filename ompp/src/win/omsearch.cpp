@@ -3,9 +3,9 @@
 
 #include "omlist.h"
 #include "ommodule.h"
+#include "omtext.h"
 #include "host/system/paths.h"
 
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,13 +34,6 @@ struct SearchDirectory {
 OMList<SearchDirectory>& directories() {
     static OMList<SearchDirectory>& list = *new OMList<SearchDirectory>;
     return list;
-}
-
-std::unique_ptr<char[]> copyText(std::string_view text) {
-    auto copy = std::make_unique<char[]>(text.size() + 1);
-    std::memcpy(copy.get(), text.data(), text.size());
-    copy[text.size()] = '\0';
-    return copy;
 }
 
 OMModule searchPathModule(nullptr, &OMSearchPath::clear);
@@ -78,11 +71,11 @@ std::unique_ptr<char[]> OMSearchPath::resolve(const char* fileName) {
     const std::string_view name(fileName);
     OMList<SearchDirectory>& list = directories();
     if (name.find_first_of(":\\") != std::string_view::npos || list.count() == 0)
-        return copyText(name);
+        return OMCopyText(name);
     OMListIterator<SearchDirectory> it(list);
     for (; it.item() != list.lastItem(); it.next()) {
         if (it.item()->holds(name))
-            return copyText(it.item()->path + fileName);
+            return OMCopyText(it.item()->path + fileName);
     }
-    return copyText(list.lastItem()->path + fileName);
+    return OMCopyText(list.lastItem()->path + fileName);
 }
