@@ -71,7 +71,7 @@ qv_fuzzer(wresfile_fuzz SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/qmx/fuzz/wresfile_fuzz.cpp
   ${CMAKE_SOURCE_DIR}/QMX/SRC/WIN/wresfile.cpp
   ${CMAKE_SOURCE_DIR}/QMX/SRC/STANDIN/wsndfile_standin.cpp
-  ${CMAKE_SOURCE_DIR}/QMX/SRC/STANDIN/standin.cpp
+  ${CMAKE_SOURCE_DIR}/QMX/SRC/qmxtrace.cpp
   ${CMAKE_SOURCE_DIR}/formats/necontainer.cpp
   INCLUDES ${CMAKE_SOURCE_DIR}/QMX/INCLUDE
   LIBS qvhost)
