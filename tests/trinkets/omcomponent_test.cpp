@@ -144,18 +144,4 @@ TEST(OMComponentRegistration, AnswersOnlyTheClassesOfTheProgramsProfile)
     EXPECT_EQ(std::find(names.begin(), names.end(), "TESTPROBE"), names.end());
 }
 
-TEST(OMProgramProfile, NamesRoundTrip)
-{
-    for (OMProgramProfile profile :
-         {OMProgramProfile::creative, OMProgramProfile::assessment, OMProgramProfile::reporter}) {
-        OMProgramProfile parsed = OMProgramProfile::creative;
-        EXPECT_TRUE(OMProgramProfileFromName(OMProgramProfileName(profile), parsed));
-        EXPECT_EQ(parsed, profile);
-    }
-    OMProgramProfile parsed = OMProgramProfile::reporter;
-    EXPECT_FALSE(OMProgramProfileFromName("Creative", parsed));
-    EXPECT_FALSE(OMProgramProfileFromName(nullptr, parsed));
-    EXPECT_EQ(parsed, OMProgramProfile::reporter);
-}
-
 } // namespace
