@@ -2,16 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/enginetest.h"
+
 namespace {
 
-class ProfileScope {
-public:
-    explicit ProfileScope(OMProgramProfile profile) : saved_(OMGetProgramProfile()) { OMSetProgramProfile(profile); }
-    ~ProfileScope() { OMSetProgramProfile(saved_); }
-
-private:
-    OMProgramProfile saved_;
-};
+using enginetest::ProfileScope;
 
 TEST(OMProgramProfile, NamesRoundTrip)
 {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/enginetest.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +12,8 @@
 #include "scriptprobe.h"
 
 namespace {
+
+using enginetest::ProfileScope;
 
 using trinketstest::creationTexts;
 using trinketstest::Probe;
@@ -24,15 +28,6 @@ OMComponentRegistration sliderClass("RSlider", makeNamed);
 OMComponentRegistration dialogClass("OMTrinketDialog", makeNamed);
 OMComponentRegistration datFileClass("RDatFile", makeNamed);
 OMComponentRegistration textClass("RText", makeNamed);
-
-class ProfileScope {
-public:
-    explicit ProfileScope(OMProgramProfile profile) : saved_(OMGetProgramProfile()) { OMSetProgramProfile(profile); }
-    ~ProfileScope() { OMSetProgramProfile(saved_); }
-
-private:
-    OMProgramProfile saved_;
-};
 
 TEST(OMComponentRegistration, FindsClassesInAnyCaseFirstRecordFirst)
 {
