@@ -142,7 +142,10 @@ void cCheckCursor()
 {
     if (!gCursorAO)
         return;
-    const FRAME& f = gCursorAnim.next->f;
+    // The size of the image it is about to show, so that a change of image
+    // at an edge never sticks out for a frame.
+    FRAME f = gCursorAnim.next->f;
+    cGetAnimFrame(&f, gCursorAO, gCursorIndx, 0, 0);
     const int16_t x = std::max<int16_t>(0, std::min<int16_t>(gMouseX, int16_t(kStageWidth - (f.xR - f.xL))));
     const int16_t y = std::max<int16_t>(0, std::min<int16_t>(gMouseY, int16_t(kStageHeight - (f.yB - f.yT))));
     gCursorX = x;
