@@ -87,3 +87,14 @@ qv_fuzzer(dialog_template_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/host/fuzz/dia
   ${CMAKE_SOURCE_DIR}/host/ui/dialog_template.cpp
   ${CMAKE_SOURCE_DIR}/host/ui/dialog_layout.cpp
   LIBS qvhost)
+
+# ASEQ blocks: the shared parse and conversion, and the older library's
+# check and conversion on first load.
+qv_fuzzer(aseq_fuzz SOURCES
+  ${CMAKE_CURRENT_SOURCE_DIR}/qmx/fuzz/aseq_fuzz.cpp
+  ${CMAKE_SOURCE_DIR}/QMX/SRC/asequtil.cpp
+  ${CMAKE_SOURCE_DIR}/QMX/SRC/rlecel.cpp
+  ${CMAKE_SOURCE_DIR}/QMX/SRC/qmxtrace.cpp
+  ${CMAKE_SOURCE_DIR}/formats/aseq.cpp
+  ${CMAKE_SOURCE_DIR}/formats/rle.cpp
+  INCLUDES ${CMAKE_SOURCE_DIR}/QMX/INCLUDE)
