@@ -26,6 +26,13 @@ if [ -x "$TOOLS/qvrc" ]; then
   "$TOOLS/qvrc" write "$SEEDS/plain.rsc" --no-name-table --named-types --align 2 \
     COMB:7="$SEEDS/bytes.bin" >/dev/null
 fi
+if [ -x "$TOOLS/qvaseq" ]; then
+  printf 'order big\nfps 8\nsequence\nstep 0 0 0 0\nstep 2 1 1 0\nstep 0 0 -2 0\nimage\nrow 01 . 02\nrow 03 03 03\nimage 2 1 40\n' \
+    > "$CORPUS/walk.txt"
+  "$TOOLS/qvaseq" write "$SEEDS/big.aseq" "$CORPUS/walk.txt" >/dev/null
+  sed 's/order big/order little/' "$CORPUS/walk.txt" > "$CORPUS/walk-le.txt"
+  "$TOOLS/qvaseq" write "$SEEDS/little.aseq" "$CORPUS/walk-le.txt" >/dev/null
+fi
 if [ -x "$TOOLS/qvnc1" ]; then
   "$TOOLS/qvnc1" pack README.md "$SEEDS/readme.nc1" >/dev/null
 fi

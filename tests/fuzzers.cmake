@@ -94,3 +94,13 @@ qv_fuzzer(creation_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/trinkets/fuzz/creati
   ${qv_fuzz_trinkets_sources}
   INCLUDES ${CMAKE_SOURCE_DIR}/trinkets/include ${CMAKE_SOURCE_DIR}/trinkets/src
   LIBS qv_fuzz_engine)
+# ASEQ blocks: the shared parse and conversion, and the older library's
+# check and conversion on first load.
+qv_fuzzer(aseq_fuzz SOURCES
+  ${CMAKE_CURRENT_SOURCE_DIR}/qmx/fuzz/aseq_fuzz.cpp
+  ${CMAKE_SOURCE_DIR}/QMX/SRC/asequtil.cpp
+  ${CMAKE_SOURCE_DIR}/QMX/SRC/rlecel.cpp
+  ${CMAKE_SOURCE_DIR}/QMX/SRC/qmxtrace.cpp
+  ${CMAKE_SOURCE_DIR}/formats/aseq.cpp
+  ${CMAKE_SOURCE_DIR}/formats/rle.cpp
+  INCLUDES ${CMAKE_SOURCE_DIR}/QMX/INCLUDE)

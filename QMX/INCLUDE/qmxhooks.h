@@ -73,6 +73,9 @@ struct SHELLBUILD {
     // the release of what it loaded.
     void (*loadResource)(const char* type, int16_t number, HGLOBAL* handle, void** data);
     int16_t (*unloadResource)(HGLOBAL handle);
+    // Whether an open data file holds the resource, asked before a load
+    // that may fail quietly; null: the build cannot tell, loads go ahead.
+    bool (*holdsResource)(const char* type, int16_t number);
     // cYNDialog answers 'y' or 'n' ('c' or 'r' for dialogs 3200 to 3300)
     // in place of 1 or 2.
     bool letterAnswers;
@@ -98,6 +101,7 @@ constexpr SHELLBUILD LauncherShell(void (*openDataFiles)(), void (*closeDataFile
                       .closeDataFiles = closeDataFiles,
                       .loadResource = loadResource,
                       .unloadResource = unloadResource,
+                      .holdsResource = nullptr,
                       .letterAnswers = true,
                       .animPoolSize = 100};
 }

@@ -39,4 +39,6 @@ void CloseDLLs();
 void resLoad(const char* type, int16_t number, HGLOBAL* handle, void** data);
 int16_t resLoadNX(const char* type, int16_t number, HGLOBAL* handle, void** data);
 int16_t resUnload(HGLOBAL handle);
+// Whether an open data file holds the resource; nothing is read.
+bool resHolds(const char* type, int16_t number);
 int16_t FindSoundDLL(int16_t number);

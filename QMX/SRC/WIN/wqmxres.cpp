@@ -137,6 +137,7 @@ const SHELLBUILD kPreschoolShell = {.className = "QMXNUV2",
                                     .closeDataFiles = CloseDLLs,
                                     .loadResource = resLoad,
                                     .unloadResource = resUnload,
+                                    .holdsResource = resHolds,
                                     .letterAnswers = false,
                                     .animPoolSize = 150};
 
@@ -193,6 +194,14 @@ int16_t resLoadNX(const char* type, int16_t number, HGLOBAL* handle, void** data
         if (!openDataFiles())
             resourceNotFound(type, number);
     }
+}
+
+bool resHolds(const char* type, int16_t number)
+{
+    for (int16_t file : DLLInfo)
+        if (file && type && xFindResource(file, number, type))
+            return true;
+    return false;
 }
 
 int16_t resUnload(HGLOBAL handle)

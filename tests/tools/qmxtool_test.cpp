@@ -1,0 +1,175 @@
+// qmxtool anim: one scene played from data written at test time, its output
+// compared with the golden file tests/tools/golden/qmxtool_anim.txt; the
+// same data as a folder of the seven data files; and the errors that end it
+// with 2.
+#include "tools/lib/aseq_writer.h"
+#include "tools/lib/container_writer.h"
+
+#include "tests/host/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A walk with the loop code -5 over two cels.
+const char* kWalk = R"(sequence
+step 0 0 0 0
+step -8 0 1 0
+step 0 0 -5 0
+step -16 0 0 0
+image 4 4 40
+image 4 4 41
+)";
+
+// Big-endian (and, as 12, little-endian): a picture that restarts with -2,
+// and a second sequence.
+const char* kStill = R"(order big
+fps 8
+sequence
+step 0 0 0 0
+step 2 0 0 0
+step 0 0 -2 0
+sequence
+step 0 0 0 0
+step 1 1 0 0
+image
+row 50 50 50 .
+row 50 . 51 51
+row 52 52 52 52
+)";
+
+const char* kBackground = "sequence\nstep 0 0 0 0\nimage 600 400 60\n";
+const char* kCursor = "sequence\nstep 0 0 0 0\nstep 0 0 0 0\nimage 2 2 70\n";
+
+const char* kScene = R"(# two objects over a background with its palette
+background 30 40
+object 1 10 20 30
+object 2 11 16 30 1
+object 3 12 100 100
+sequence 3 1
+delta 0
+)";
+
+std::vector<uint8_t> aseq(const char* text)
+{
+    tools::AseqDescription d;
+    std::vector<uint8_t> out;
+    std::string error;
+    EXPECT_TRUE(tools::parseAseqDescription(text, d, error) && tools::writeAseq(d, out, error)) << error;
+    return out;
+}
+
+std::vector<tools::ContainerResource> sceneData()
+{
+    std::vector<uint8_t> palette;
+    for (int i = 0; i < 256; ++i)
+        palette.insert(palette.end(), {uint8_t(i), 0, uint8_t(255 - i), 0, uint8_t(i ^ 0x5A), 0});
+    return {{"ASEQ", 10, "", aseq(kWalk)},
+            {"ASEQ", 11, "", aseq(kStill)},
+            {"ASEQ", 12, "", aseq((std::string("order little\n") + kStill).c_str())},
+            {"ASEQ", 30, "", aseq(kBackground)},
+            {"ASEQ", 22009, "", aseq(kCursor)},
+            {"QVGB", 40, "", palette}};
+}
+
+std::string toolPath()
+{
+    const char* dir = std::getenv("QV_TOOLS_DIR");
+    return (dir ? std::string(dir) : std::string(QV_BINARY_DIR) + "/tools") + "/qmxtool";
+}
+
+struct Result {
+    int exitCode = -1;
+    std::string out;
+};
+
+Result runTool(const std::string& arguments)
+{
+    Result r;
+    std::FILE* pipe = ::popen(("'" + toolPath() + "' " + arguments + " 2>/dev/null").c_str(), "r");
+    if (!pipe)
+        return r;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        r.out.append(buffer, n);
+    const int status = ::pclose(pipe);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+std::string readText(const fs::path& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class QmxToolTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!fs::exists(toolPath()))
+            GTEST_SKIP() << toolPath() << " is not built";
+        std::string error;
+        ASSERT_TRUE(tools::writeContainerFile(data(), sceneData(), {}, error)) << error;
+        std::ofstream(scene()) << kScene;
+    }
+
+    std::string data() const { return folder_ / "data.dat"; }
+    std::string scene() const { return folder_ / "scene.txt"; }
+
+    hosttest::TempFolder folder_;
+};
+
+TEST_F(QmxToolTest, ASceneGivesTheGoldenOutput)
+{
+    const Result r = runTool("anim '" + data() + "' '" + scene() + "' 8");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, readText(fs::path(QV_SOURCE_DIR) / "tests/tools/golden/qmxtool_anim.txt"));
+
+    // A folder holding DATAPW with the seven data files plays the same.
+    const fs::path cd = fs::path(folder_.path()) / "cd";
+    fs::create_directories(cd / "DATAPW");
+    for (const char* name : {"GRAPHIC", "SPEECH", "SOUNDS", "MUSIC", "GRAPHNEW", "MOVIES", "ZNTRES"})
+        fs::copy_file(data(), cd / "DATAPW" / (std::string(name) + ".DAT"));
+    EXPECT_EQ(runTool("anim '" + cd.string() + "' '" + scene() + "' 8").out, r.out);
+}
+
+TEST_F(QmxToolTest, MistakesAndMissingDataEndWith2)
+{
+    const std::string missing = folder_ / "missing.txt";
+    struct Row {
+        const char* scene;
+        const char* data;   // null: the scene's data
+    };
+    const Row rows[] = {
+        {"objekt 1 10 0 0\n", nullptr},
+        {"object 1 10 0\n", nullptr},
+        {"object 1 99 0 0\n", nullptr},
+        {"object 100 10 0 0\n", nullptr},
+        {"background 31 0\n", nullptr},
+        {"background 30 41\n", nullptr},
+        {"sequence 1 0\n", nullptr},
+        {"object 1 10 0 0\nsequence 1 1\n", nullptr},
+        {"object 1 10 0 0\n", "/nonexistent/data.dat"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.scene);
+        std::ofstream(missing) << row.scene;
+        const Result r = runTool("anim '" + std::string(row.data ? row.data : data()) + "' '" + missing + "'");
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_EQ(runTool("anim '" + data() + "'").exitCode, 2);
+    EXPECT_EQ(runTool("anim '" + data() + "' '" + scene() + "' many").exitCode, 2);
+}
+
+} // namespace

@@ -1,0 +1,44 @@
+// qmxtool: the older library's command-line tool. It runs headless, on the
+// virtual clock unless the host settings ask for the real one.
+//
+//   qmxtool anim DATA SCENE [FRAMES]   plays a scene of animated objects
+#include "tools/qmxtool.h"
+
+#include "host/system/settings.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+int usage()
+{
+    std::fprintf(stderr, "usage: qmxtool anim DATA SCENE [FRAMES]\n");
+    return qmxtool::kUsageError;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Headless, and virtual time unless the command line or the environment
+    // ask otherwise: given first, these lose to the caller's settings.
+    std::vector<std::string> given = {"--host-display=headless"};
+    if (!std::getenv("QVHOST_CLOCK"))
+        given.push_back("--host-clock=virtual");
+    given.insert(given.end(), argv + 1, argv + argc);
+    std::vector<char*> hostArgs = {argv[0]};
+    for (std::string& arg : given)
+        hostArgs.push_back(arg.data());
+    host::startProcess(int(hostArgs.size()), hostArgs.data());
+
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]).rfind("--host-", 0) != 0)
+            args.emplace_back(argv[i]);
+    if (args.size() >= 3 && args.size() <= 4 && args[0] == "anim")
+        return qmxtool::runWithData(args[1], qmxtool::animScreen, args);
+    return usage();
+}
