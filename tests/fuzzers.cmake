@@ -87,3 +87,17 @@ qv_fuzzer(dialog_template_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/host/fuzz/dia
   ${CMAKE_SOURCE_DIR}/host/ui/dialog_template.cpp
   ${CMAKE_SOURCE_DIR}/host/ui/dialog_layout.cpp
   LIBS qvhost)
+
+# The registry file's text.
+qv_fuzzer(registry_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/host/fuzz/registry_fuzz.cpp
+  ${CMAKE_SOURCE_DIR}/host/system/registry_text.cpp
+  LIBS qvhost)
+
+# The players file and progress records as the plug-in reads them.
+qv_fuzzer(players_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/qvpw/fuzz/players_fuzz.cpp
+  ${CMAKE_SOURCE_DIR}/formats/variables_file.cpp
+  ${CMAKE_SOURCE_DIR}/formats/user_info.cpp
+  ${CMAKE_SOURCE_DIR}/QVPW/zntuserlist.cpp
+  ${CMAKE_SOURCE_DIR}/QVPW/zntprogress.cpp
+  INCLUDES ${CMAKE_SOURCE_DIR}/ompp/include ${CMAKE_SOURCE_DIR}/QVPW
+  LIBS qvhost)
