@@ -132,7 +132,7 @@ std::string registryFilePath()
 long regOpenKeyEx(HKEY key, const char* subKey, uint32_t, uint32_t, HKEY* result)
 {
     if (!result)
-        return ERROR_INVALID_PARAMETER;
+        return long(ERROR_INVALID_PARAMETER);
     *result = nullptr;
     std::optional<std::vector<std::string>> path = pathOf(key);
     if (!path)
@@ -157,7 +157,7 @@ long regQueryValueEx(HKEY key, const char* valueName, uint32_t*, uint32_t* type,
     if (!key)
         return ERROR_INVALID_HANDLE;
     if (data && !dataSize)
-        return ERROR_INVALID_PARAMETER;
+        return long(ERROR_INVALID_PARAMETER);
     const std::string_view name = valueName ? valueName : "";
     auto value = std::find_if(key->values.begin(), key->values.end(),
                               [&](const RegistryValue& v) { return equalsNoCase(v.name, name); });

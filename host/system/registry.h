@@ -11,6 +11,8 @@
 // folder has one source.
 //
 // An open key holds the values the file had when it was opened.
+#include "host/system/win_errors.h"
+
 #include <cstdint>
 #include <string>
 
@@ -33,7 +35,6 @@ inline constexpr uint32_t REG_SZ = 1;
 inline constexpr long ERROR_SUCCESS = 0;
 inline constexpr long ERROR_FILE_NOT_FOUND = 2;
 inline constexpr long ERROR_INVALID_HANDLE = 6;
-inline constexpr long ERROR_INVALID_PARAMETER = 87;
 inline constexpr long ERROR_MORE_DATA = 234;
 
 // As RegOpenKeyEx: opens subKey ("A\B", any case; null or "" opens key
@@ -42,7 +43,8 @@ inline constexpr long ERROR_MORE_DATA = 234;
 long regOpenKeyEx(HKEY key, const char* subKey, uint32_t options, uint32_t access, HKEY* result);
 // As RegQueryValueEx: the value of that name (null or "" for the default
 // value) as REG_SZ text with its terminating zero. With data null only the
-// size is given; with too small a size ERROR_MORE_DATA and the size needed.
+// size is given; with too small a size ERROR_MORE_DATA and the size needed;
+// data without a size is ERROR_INVALID_PARAMETER.
 long regQueryValueEx(HKEY key, const char* valueName, uint32_t* reserved, uint32_t* type, uint8_t* data,
                      uint32_t* dataSize);
 long regCloseKey(HKEY key);

@@ -154,11 +154,11 @@ TEST_F(RegistryTest, InstalledPathDefaultsToTheInstallSetting)
 
 TEST_F(RegistryTest, ValueEndingInABackslashJoinsTheUsersFolder)
 {
-    writeText(root / "Quill/users/USERS.DAT", "x");
+    writeText(root / "Quill/Users/users.dat", "x");
     writeRegistry({{std::string("HKEY_LOCAL_MACHINE\\") + kInstalledPath, "", "C:\\Quill\\"}});
     const std::optional<std::string> install = value(kInstalledPath);
     ASSERT_TRUE(install);
-    EXPECT_EQ(host::paths().toHost(*install + "/Users/" + "USERS.DAT"), root / "Quill/users/USERS.DAT");
+    EXPECT_EQ(host::paths().toHost(*install + "/Users/" + "USERS.DAT"), root / "Quill/Users/users.dat");
     EXPECT_TRUE(host::fileExists(*install + "/Users/USERS.DAT"));
 }
 
@@ -182,7 +182,8 @@ TEST_F(RegistryTest, QueriesFollowTheSystemsSizeRules)
     uint8_t exact[12];
     EXPECT_EQ(host::regQueryValueEx(command, nullptr, nullptr, nullptr, exact, &size), host::ERROR_SUCCESS);
     EXPECT_STREQ(reinterpret_cast<char*>(exact), "browse \"%1\"");
-    EXPECT_EQ(host::regQueryValueEx(command, nullptr, nullptr, nullptr, exact, nullptr), host::ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(host::regQueryValueEx(command, nullptr, nullptr, nullptr, exact, nullptr),
+              long(host::ERROR_INVALID_PARAMETER));
 
     EXPECT_EQ(host::regCloseKey(command), host::ERROR_SUCCESS);
     EXPECT_EQ(host::regCloseKey(classes), host::ERROR_SUCCESS);

@@ -110,25 +110,33 @@ bool setPlayerRecordField(USER_INFO& record, std::string_view assignment, std::s
         error = "no field " + std::string(name);
         return false;
     }
+    // Up to two "[I]" indices.
+    std::vector<long> indices;
     bool malformed = false;
-    std::optional<long> row = index(left, malformed);
-    std::optional<long> column = row ? index(left, malformed) : std::nullopt;
+    while (!malformed && indices.size() < 2) {
+        std::optional<long> i = index(left, malformed);
+        if (!i)
+            break;
+        indices.push_back(*i);
+    }
     const bool twoIndices = field->columns > 1 && field->rows > 1;
-    if (malformed || !left.empty() || (column && !twoIndices) || (row && field->rows == 1 && field->columns == 1)) {
+    const size_t allowed = twoIndices ? 2 : (field->rows * field->columns > 1 ? 1 : 0);
+    if (malformed || !left.empty() || indices.size() > allowed) {
         error = "bad index in " + std::string(assignment);
         return false;
     }
     const long count = long(field->rows) * field->columns;
+    // Bounds of each index: game and level (or byte), or the one array index.
+    const long bounds[2] = {twoIndices ? field->rows : count, field->columns};
     long element = 0;
-    if (row) {
-        const long rowSize = twoIndices ? field->columns : 1;
-        const long rows = twoIndices ? field->rows : count;
-        if (*row < 0 || *row >= rows || (column && (*column < 0 || *column >= field->columns))) {
+    for (size_t k = 0; k < indices.size(); ++k) {
+        if (indices[k] < 0 || indices[k] >= bounds[k]) {
             error = "index outside " + std::string(name) + " in " + std::string(assignment);
             return false;
         }
-        element = *row * rowSize + column.value_or(0);
     }
+    if (!indices.empty())
+        element = indices[0] * (twoIndices ? field->columns : 1) + (indices.size() > 1 ? indices[1] : 0);
 
     const long low = field->isSigned ? -(1L << (field->elementSize * 8 - 1)) : 0;
     const long high = field->isSigned ? (1L << (field->elementSize * 8 - 1)) - 1 : (1L << (field->elementSize * 8)) - 1;
