@@ -142,9 +142,13 @@ int32_t selectLevel(int32_t index)
     return kOk;
 }
 
-// A figure's result: 8 and 9 leave buf alone, else the number is answered.
-int32_t answerFigure(int32_t result, int32_t value, char* buf, uint32_t buflen)
+// A figure of the selected player: results 8 and 9 leave buf alone, else
+// the number is answered.
+template <class Figure>
+int32_t answerFigure(Figure figure, char* buf, uint32_t buflen)
 {
+    int32_t value = 0;
+    const int32_t result = figure(&value);
     if (result != kOk)
         return result;
     return putNumber(value, buf, buflen);
@@ -162,7 +166,6 @@ extern "C" int32_t ZNTPlug(uint32_t code, int32_t index, char* buf, uint32_t buf
     const bool level = state.level != -1;
     const int s = state.skill;
     const int l = state.level;
-    int32_t value = 0;
 
     switch (code) {
     case 0:
@@ -196,7 +199,7 @@ extern "C" int32_t ZNTPlug(uint32_t code, int32_t index, char* buf, uint32_t buf
     case 14:
         if (!player || !skill)
             return kNotSelected;
-        return answerFigure(zntCurrentLevel(state.block, s, &value), value, buf, buflen);
+        return answerFigure([&](int32_t* v) { return zntCurrentLevel(state.block, s, v); }, buf, buflen);
     case 15:
         return selectLevel(index);
     case 16:
@@ -206,19 +209,19 @@ extern "C" int32_t ZNTPlug(uint32_t code, int32_t index, char* buf, uint32_t buf
     case 17:
         if (!player || !skill || !level)
             return kNotSelected;
-        return answerFigure(zntSuccessAtLevel(state.block, s, l, &value), value, buf, buflen);
+        return answerFigure([&](int32_t* v) { return zntSuccessAtLevel(state.block, s, l, v); }, buf, buflen);
     case 18:
         if (!player || !skill || !level)
             return kUndefinedCode;
-        return answerFigure(zntCompletedAtLevel(state.block, s, l, &value), value, buf, buflen);
+        return answerFigure([&](int32_t* v) { return zntCompletedAtLevel(state.block, s, l, v); }, buf, buflen);
     case 19:
         if (!player || !skill)
             return kNotSelected;
-        return answerFigure(zntSkillSuccess(state.block, s, &value), value, buf, buflen);
+        return answerFigure([&](int32_t* v) { return zntSkillSuccess(state.block, s, v); }, buf, buflen);
     case 20:
         if (!player || !skill)
             return kNotSelected;
-        return answerFigure(zntSkillAttempts(state.block, s, &value), value, buf, buflen);
+        return answerFigure([&](int32_t* v) { return zntSkillAttempts(state.block, s, v); }, buf, buflen);
     case 21:
         if (!player || !skill || !level)
             return kNotSelected;

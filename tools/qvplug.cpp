@@ -7,12 +7,13 @@
 // Without queries: a readable report of the product, its skills and levels
 // and each player's figures. Host settings come from the command line or the
 // environment, as for every program, and reach the plug-in.
-#include "host/system/plugin_loader.h"
+#include "host/system/plugin_library.h"
 #include "host/system/settings.h"
 #include "tools/lib/plugin_query.h"
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,15 +47,14 @@ int main(int argc, char** argv)
     std::error_code ec;
     const std::string path = std::filesystem::absolute(args[0], ec).lexically_normal().string();
     std::string error;
-    host::PluginLibrary* library = host::loadPluginLibrary(path, error);
+    std::unique_ptr<host::PluginLibrary> library = host::PluginLibrary::open(path, &error);
     if (!library) {
         std::fprintf(stderr, "qvplug: cannot load %s: %s\n", path.c_str(), error.c_str());
         return 2;
     }
-    auto plug = reinterpret_cast<tools::ZNTPlugFunction>(host::findPluginSymbol(library, "ZNTPlug"));
+    auto plug = reinterpret_cast<tools::ZNTPlugFunction>(library->symbol("ZNTPlug"));
     if (!plug) {
         std::fprintf(stderr, "qvplug: %s has no entry ZNTPlug\n", path.c_str());
-        host::unloadPluginLibrary(library);
         return 2;
     }
 
@@ -63,6 +63,5 @@ int main(int argc, char** argv)
     for (const tools::PluginQuery& query : queries)
         std::printf("%s\n", tools::runPluginQuery(plug, query).c_str());
     std::fflush(stdout);
-    host::unloadPluginLibrary(library);
     return 0;
 }

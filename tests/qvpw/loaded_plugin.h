@@ -1,36 +1,26 @@
 #pragma once
 // A plug-in loaded by absolute path through host/'s loader for one test, and
 // unloaded (its state with it) at the end of the test's scope.
-#include "host/system/plugin_loader.h"
+#include "host/system/plugin_library.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace qvpwtest {
 
 using ZNTPlugFunction = int32_t (*)(uint32_t code, int32_t index, char* buf, uint32_t buflen);
 
-class LoadedPlugin {
-public:
-    explicit LoadedPlugin(const std::string& path)
+struct LoadedPlugin {
+    explicit LoadedPlugin(const std::string& path) : library(host::PluginLibrary::open(path, &error))
     {
-        library_ = host::loadPluginLibrary(path, error);
-        if (library_)
-            plug = reinterpret_cast<ZNTPlugFunction>(host::findPluginSymbol(library_, "ZNTPlug"));
+        if (library)
+            plug = reinterpret_cast<ZNTPlugFunction>(library->symbol("ZNTPlug", &error));
     }
-    ~LoadedPlugin()
-    {
-        if (library_)
-            host::unloadPluginLibrary(library_);
-    }
-    LoadedPlugin(const LoadedPlugin&) = delete;
-    LoadedPlugin& operator=(const LoadedPlugin&) = delete;
 
-    ZNTPlugFunction plug = nullptr;
     std::string error;
-
-private:
-    host::PluginLibrary* library_ = nullptr;
+    std::unique_ptr<host::PluginLibrary> library;
+    ZNTPlugFunction plug = nullptr;
 };
 
 } // namespace qvpwtest

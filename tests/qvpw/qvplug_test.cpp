@@ -12,7 +12,7 @@ namespace {
 
 using qvpwtest::InstallFixture;
 
-struct Run {
+struct ToolRun {
     int status;
     std::string out;
 };
@@ -24,17 +24,17 @@ std::string toolPath()
 }
 
 // Runs qvplug with these arguments (each quoted), stdout and stderr together.
-Run qvplug(const std::string& arguments)
+ToolRun qvplug(const std::string& arguments)
 {
     std::FILE* pipe = ::popen((toolPath() + " " + arguments + " 2>&1").c_str(), "r");
     if (!pipe)
-        return Run{-1, ""};
+        return ToolRun{-1, ""};
     std::string out;
     char chunk[1024];
     while (size_t n = std::fread(chunk, 1, sizeof chunk, pipe))
         out.append(chunk, n);
     const int status = ::pclose(pipe);
-    return Run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+    return ToolRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
 
 class QvplugTest : public ::testing::Test {
@@ -50,7 +50,7 @@ protected:
 
 TEST_F(QvplugTest, PrintsOneLinePerQuery)
 {
-    const Run run = qvplug("'" + qvpwtest::kPluginPath +
+    const ToolRun run = qvplug("'" + qvpwtest::kPluginPath +
                            "' 0 9:0:13 9:0:14 4294967295 -4294967274 -4294967295 2:0:1 3:0:256:x:y 7:0:256:x:y 16 "
                            "'7:0:256:Letters & Sounds' 16 4:1:null 14 22:0:5 1:0:0 5:0:null:ignored");
     EXPECT_EQ(run.status, 0) << run.out;
@@ -76,7 +76,7 @@ TEST_F(QvplugTest, PrintsOneLinePerQuery)
 
 TEST_F(QvplugTest, ReportsEachPlayersFigures)
 {
-    const Run run = qvplug("'" + qvpwtest::kPluginPath + "'");
+    const ToolRun run = qvplug("'" + qvpwtest::kPluginPath + "'");
     EXPECT_EQ(run.status, 0) << run.out;
     for (const char* line : {"Product: Dewhollow\n", "Skills: 5\n", "  3 Completing Patterns: Pattern Parade\n",
                              "Levels: 4\n", "Players: 3\n", "  Cara\n",
@@ -94,7 +94,7 @@ TEST_F(QvplugTest, HostSettingsOnTheCommandLineReachThePlugin)
 {
     hosttest::ScopedEnv noDrive("QVHOST_DRIVE_C", nullptr);
     hosttest::ScopedEnv noRegistry("QVHOST_REGISTRY", nullptr);
-    const Run run = qvplug("--host-drive-c='" + install.root.path() + "' '" + qvpwtest::kPluginPath +
+    const ToolRun run = qvplug("--host-drive-c='" + install.root.path() + "' '" + qvpwtest::kPluginPath +
                            "' --host-registry='" + install.registryFile() + "' 2 3:1");
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(run.out, "0\t3\n0\tDan\n");
@@ -115,7 +115,7 @@ TEST_F(QvplugTest, RefusesWhatItCannotLoadOrRead)
         {"'" + qvpwtest::kPluginPath + "' 3:0:big", "bad buffer length"},
     };
     for (const Case& c : cases) {
-        const Run run = qvplug(c.arguments);
+        const ToolRun run = qvplug(c.arguments);
         EXPECT_EQ(run.status, 2) << c.arguments << "\n" << run.out;
         EXPECT_NE(run.out.find(c.message), std::string::npos) << c.arguments << "\n" << run.out;
     }

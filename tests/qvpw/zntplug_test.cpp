@@ -142,8 +142,9 @@ protected:
         const std::string where = "code " + std::to_string(row.code) + " index " + std::to_string(row.index) +
                                   " length " + std::to_string(row.buflen);
         EXPECT_EQ(result, row.result) << where;
-        if (row.answer)
+        if (row.answer) {
             EXPECT_STREQ(buffer, row.answer) << where;
+        }
     }
 
     InstallFixture install;
