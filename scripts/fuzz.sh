@@ -36,6 +36,10 @@ fi
 if [ -x "$TOOLS/qvnc1" ]; then
   "$TOOLS/qvnc1" pack README.md "$SEEDS/readme.nc1" >/dev/null
 fi
+if [ -x "$TOOLS/qvplayer" ]; then
+  "$TOOLS/qvplayer" "$SEEDS/user1GP.DAT" level=1,2 'numProb[0][1]=3' 'zntAttempted[0][1]=4' >/dev/null
+fi
+printf 'REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Q]\r\n@="C:\\\\x\\\\"\r\n"N"="v"\r\n' > "$SEEDS/registry.reg"
 
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1

@@ -104,3 +104,16 @@ qv_fuzzer(aseq_fuzz SOURCES
   ${CMAKE_SOURCE_DIR}/formats/aseq.cpp
   ${CMAKE_SOURCE_DIR}/formats/rle.cpp
   INCLUDES ${CMAKE_SOURCE_DIR}/QMX/INCLUDE)
+# The registry file's text.
+qv_fuzzer(registry_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/host/fuzz/registry_fuzz.cpp
+  ${CMAKE_SOURCE_DIR}/host/system/registry_text.cpp
+  LIBS qvhost)
+
+# The players file and progress records as the plug-in reads them.
+qv_fuzzer(players_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/qvpw/fuzz/players_fuzz.cpp
+  ${CMAKE_SOURCE_DIR}/formats/variables_file.cpp
+  ${CMAKE_SOURCE_DIR}/formats/user_info.cpp
+  ${CMAKE_SOURCE_DIR}/QVPW/zntuserlist.cpp
+  ${CMAKE_SOURCE_DIR}/QVPW/zntprogress.cpp
+  INCLUDES ${CMAKE_SOURCE_DIR}/ompp/include ${CMAKE_SOURCE_DIR}/QVPW
+  LIBS qvhost)

@@ -16,6 +16,7 @@
 
 #include "host/drawing/rop.h"
 #include "host/print/printer.h"
+#include "host/system/win_errors.h"
 
 namespace host {
 
@@ -62,8 +63,7 @@ inline constexpr uint32_t DIB_PAL_COLORS = 1;
 
 inline constexpr int GDI_ERROR = -1;
 
-// Last-error codes the printer device reports.
-inline constexpr uint32_t ERROR_INVALID_PARAMETER = 87;
+// Last-error codes the printer device reports (and ERROR_INVALID_PARAMETER).
 inline constexpr uint32_t ERROR_WRITE_FAULT = 29;
 inline constexpr uint32_t ERROR_INVALID_PRINTER_NAME = 1801;
 

@@ -74,6 +74,14 @@ std::string baseName(const char* path)
     return std::string(cut == std::string_view::npos ? p : p.substr(cut + 1));
 }
 
+void mapDrives(const Settings& s)
+{
+    PathTranslator& translator = paths();
+    translator = PathTranslator();
+    for (const auto& [letter, folder] : s.drives())
+        translator.mapDrive(letter, folder);
+}
+
 // The exit code as the parent sees it (-1 as 255), from every way out
 // through exit(): main returning, exit(-1) deep in a program, the time limit.
 void logExitCode(int status, void*)
@@ -276,10 +284,7 @@ std::string startProcess(int argc, char** argv)
     else
         useClock(std::make_unique<RealClock>());
 
-    PathTranslator& translator = paths();
-    translator = PathTranslator();
-    for (const auto& [letter, folder] : s.drives())
-        translator.mapDrive(letter, folder);
+    mapDrives(s);
 
     std::string commandLine;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -299,6 +304,14 @@ std::string startProcess(int argc, char** argv)
         detail += " " + commandLine;
     logEvent("start", detail);
     return commandLine;
+}
+
+void startLibrary()
+{
+    std::vector<std::string> none;
+    Settings s = Settings::fromProcess(none);
+    mapDrives(s);
+    useSettings(std::move(s));
 }
 
 } // namespace host

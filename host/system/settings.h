@@ -70,4 +70,9 @@ void useSettings(Settings s);
 // it, without the program's name).
 std::string startProcess(int argc, char** argv);
 
+// Start-up for a plug-in library that carries its own copy of host/: reads
+// the settings from the environment only (a loading program exports its
+// own, as for a child program) and maps the drives. No clock, no event log.
+void startLibrary();
+
 } // namespace host

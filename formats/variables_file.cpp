@@ -1,0 +1,193 @@
+#include "formats/variables_file.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace formats {
+
+// Records are copied between file and memory as they are.
+static_assert(std::endian::native == std::endian::little);
+
+namespace {
+
+std::string_view boundedText(const char* text)
+{
+    const void* end = std::memchr(text, 0, kVariableTextSize);
+    return std::string_view(text, end ? size_t(static_cast<const char*>(end) - text) : size_t(kVariableTextSize));
+}
+
+int32_t clampCapacity(int32_t capacity)
+{
+    return std::clamp(capacity, 0, kMaxVariablesCapacity);
+}
+
+void storeLE32(uint8_t* out, uint32_t v)
+{
+    out[0] = uint8_t(v);
+    out[1] = uint8_t(v >> 8);
+    out[2] = uint8_t(v >> 16);
+    out[3] = uint8_t(v >> 24);
+}
+
+// Up to `limit` bytes from the start of an open file.
+std::vector<uint8_t> readUpTo(std::FILE* file, uint64_t limit)
+{
+    std::vector<uint8_t> bytes(static_cast<size_t>(limit));
+    size_t got = 0;
+    while (got < bytes.size()) {
+        const size_t n = std::fread(bytes.data() + got, 1, bytes.size() - got, file);
+        if (n == 0)
+            break;
+        got += n;
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
+bool writeBytes(std::FILE* file, const std::vector<uint8_t>& bytes)
+{
+    return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+}
+
+} // namespace
+
+void resetRecord(RDATA& record, int32_t now)
+{
+    std::memset(record.variable, 0, sizeof record.variable);
+    std::memset(record.data, 0, sizeof record.data);
+    std::memcpy(record.variable, kFreeVariableName.data(), kFreeVariableName.size());
+    record.data[0] = ' ';
+    record.timeStamp = now;
+}
+
+std::string_view recordName(const RDATA& record)
+{
+    return boundedText(record.variable);
+}
+
+std::string_view recordValue(const RDATA& record)
+{
+    return boundedText(record.data);
+}
+
+VariablesFile::VariablesFile(int32_t capacity, int32_t now) : records_(size_t(clampCapacity(capacity)))
+{
+    for (RDATA& record : records_)
+        resetRecord(record, now);
+}
+
+VariablesFile VariablesFile::fromBytes(ByteView bytes, int32_t capacity, int32_t now)
+{
+    VariablesFile file(capacity, now);
+    file.usedCount_ = int32_t(readU32(bytes, 0).value_or(0));
+    for (int32_t i = 0; i < file.capacity(); ++i) {
+        const uint64_t at = variablesFileSize(i);
+        if (at >= bytes.size)
+            break;
+        const size_t n = std::min<uint64_t>(kRDataSize, bytes.size - at);
+        // The record's bytes as the file holds them; the time stamp is
+        // little-endian there and in memory alike.
+        std::memcpy(&file.records_[size_t(i)], bytes.data + at, n);
+    }
+    return file;
+}
+
+std::vector<uint8_t> VariablesFile::toBytes() const
+{
+    std::vector<uint8_t> bytes(size_t(variablesFileSize(capacity())));
+    storeLE32(bytes.data(), uint32_t(usedCount_));
+    for (int32_t i = 0; i < capacity(); ++i)
+        std::memcpy(bytes.data() + variablesFileSize(i), &records_[size_t(i)], kRDataSize);
+    return bytes;
+}
+
+int32_t VariablesFile::findVariable(std::string_view name, int32_t* firstEmpty) const
+{
+    int32_t first = -1;
+    int32_t found = -1;
+    if (usedCount_ != 0) {
+        int32_t seen = 0;
+        for (int32_t i = 0; i < capacity(); ++i) {
+            const RDATA& record = records_[size_t(i)];
+            if (isFreeRecord(record)) {
+                if (first == -1) {
+                    first = i;
+                    if (seen == usedCount_)
+                        break;
+                }
+                continue;
+            }
+            ++seen;
+            if (recordName(record) == name) {
+                found = i;
+                break;
+            }
+        }
+    }
+    if (firstEmpty)
+        *firstEmpty = first;
+    return found;
+}
+
+int32_t VariablesFile::scanVariable(std::string_view name) const
+{
+    for (int32_t i = 0; i < capacity(); ++i) {
+        if (recordName(records_[size_t(i)]) == name)
+            return i;
+    }
+    return -1;
+}
+
+std::string_view VariablesFile::valueOf(std::string_view name) const
+{
+    const int32_t index = scanVariable(name);
+    return index < 0 ? kFreeVariableName : recordValue(records_[size_t(index)]);
+}
+
+int32_t VariablesFile::findFreeRecord(int32_t from) const
+{
+    from = std::clamp(from, 0, capacity());
+    for (int32_t i = from; i < capacity(); ++i) {
+        if (isFreeRecord(records_[size_t(i)]))
+            return i;
+    }
+    for (int32_t i = 0; from != 0 && i < from; ++i) {
+        if (isFreeRecord(records_[size_t(i)]))
+            return i;
+    }
+    return -1;
+}
+
+std::optional<VariablesFile> openVariablesFile(VariablesFileOpener open, std::string_view path,
+                                               int32_t capacity, int32_t now, VariablesOpen how)
+{
+    capacity = clampCapacity(capacity);
+    std::FILE* file = open(path, how == VariablesOpen::ReadOnly ? "rb" : "rb+");
+    if (file) {
+        const std::vector<uint8_t> bytes = readUpTo(file, variablesFileSize(capacity));
+        std::fclose(file);
+        return VariablesFile::fromBytes(ByteView{bytes.data(), bytes.size()}, capacity, now);
+    }
+    if (how == VariablesOpen::ReadOnly)
+        return std::nullopt;
+    file = open(path, "wb+");
+    if (!file)
+        return std::nullopt;
+    VariablesFile made(capacity, now);
+    writeBytes(file, made.toBytes());
+    std::fclose(file);
+    return made;
+}
+
+bool writeVariablesFile(VariablesFileOpener open, std::string_view path, const VariablesFile& file)
+{
+    std::FILE* out = open(path, "rb+");
+    if (!out)
+        return false;
+    bool ok = writeBytes(out, file.toBytes());
+    ok = std::fclose(out) == 0 && ok;
+    return ok;
+}
+
+} // namespace formats

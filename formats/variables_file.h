@@ -1,0 +1,106 @@
+#pragma once
+// The variables file: the players' database of the whole suite (USERS.DAT,
+// GLOBALS.DAT). A little-endian signed 32-bit count of used records, then a
+// fixed number of 68-byte records (RDATA) in slot order, and nothing else:
+// the number of records is not stored, whoever opens the file gives it.
+// Every program that keeps such a file uses these rules, so that the files
+// they share mean the same to each of them.
+#include "formats/bytes.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace formats {
+
+inline constexpr int32_t kVariableTextSize = 32;
+inline constexpr int32_t kRDataSize = 68;
+inline constexpr int32_t kVariablesCountSize = 4;
+// The most records any opener may ask for (the users database's own bound).
+inline constexpr int32_t kMaxVariablesCapacity = 1000;
+// The name of a free record.
+inline constexpr std::string_view kFreeVariableName = "empty";
+
+// One record, in memory exactly as in the file. Texts end at their first
+// zero byte; a text without one is all 32 bytes.
+struct RDATA {
+    char variable[kVariableTextSize];
+    char data[kVariableTextSize];
+    int32_t timeStamp;  // seconds since 1970 of the last change
+};
+static_assert(sizeof(RDATA) == kRDataSize);
+static_assert(offsetof(RDATA, data) == 32 && offsetof(RDATA, timeStamp) == 64);
+
+// The reset (free) record: 64 zero text bytes, name "empty", value " ".
+void resetRecord(RDATA& record, int32_t now);
+std::string_view recordName(const RDATA& record);
+std::string_view recordValue(const RDATA& record);
+inline bool isFreeRecord(const RDATA& record) { return recordName(record) == kFreeVariableName; }
+
+// The bytes of a file of this many records.
+inline constexpr uint64_t variablesFileSize(int32_t capacity)
+{
+    return uint64_t(kVariablesCountSize) + uint64_t(kRDataSize) * uint64_t(capacity < 0 ? 0 : capacity);
+}
+
+// A variables file in memory: the used count and its records.
+class VariablesFile {
+public:
+    // A new file: count 0 and `capacity` reset records. The capacity is
+    // clamped to 0 ... kMaxVariablesCapacity.
+    VariablesFile(int32_t capacity, int32_t now);
+
+    // The count and records from a file's bytes. Records start reset and take
+    // whatever bytes the file holds of them, so a short file leaves the rest
+    // reset; a file too short for its count counts 0.
+    static VariablesFile fromBytes(ByteView bytes, int32_t capacity, int32_t now);
+    // 4 + 68 x capacity bytes.
+    std::vector<uint8_t> toBytes() const;
+
+    int32_t capacity() const { return int32_t(records_.size()); }
+    int32_t usedCount() const { return usedCount_; }
+    void setUsedCount(int32_t count) { usedCount_ = count; }
+    RDATA& record(int32_t index) { return records_[size_t(index)]; }
+    const RDATA& record(int32_t index) const { return records_[size_t(index)]; }
+
+    // The lookup with the early stop: the index of the record of this name,
+    // or -1. Free records are passed over; once as many used records have
+    // been seen as the count says, the first free record after them ends the
+    // search. firstEmpty receives the first free record met, or -1 (also
+    // when the count is 0 and nothing is scanned).
+    int32_t findVariable(std::string_view name, int32_t* firstEmpty = nullptr) const;
+    // The plain scan of a read: the first record of this name, free records
+    // included; -1 when none.
+    int32_t scanVariable(std::string_view name) const;
+    // The value text of the first record of this name, or "empty".
+    std::string_view valueOf(std::string_view name) const;
+    // The first free record from `from` to the end, then once from record 0
+    // when `from` was not 0; -1 when none is free.
+    int32_t findFreeRecord(int32_t from) const;
+
+private:
+    int32_t usedCount_ = 0;
+    std::vector<RDATA> records_;
+};
+
+// Opens a file by the caller's path rules in a stdio mode ("rb", "rb+", "wb+").
+using VariablesFileOpener = std::FILE* (*)(std::string_view path, const char* mode);
+
+enum class VariablesOpen {
+    ReadOnly,       // "rb": a missing or unreadable file gives nothing; nothing is made
+    CreateMissing,  // "rb+", else a new file made with "wb+" and written at once
+};
+
+// Reads a variables file. nullopt when it cannot be opened (and, with
+// CreateMissing, not made either).
+std::optional<VariablesFile> openVariablesFile(VariablesFileOpener open, std::string_view path,
+                                               int32_t capacity, int32_t now, VariablesOpen how);
+// Writes the count and every record from the start of an existing file
+// ("rb+"); the file is not truncated, so records past the capacity stay as
+// they were. false when it cannot be opened or written.
+bool writeVariablesFile(VariablesFileOpener open, std::string_view path, const VariablesFile& file);
+
+} // namespace formats
