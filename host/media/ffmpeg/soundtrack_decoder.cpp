@@ -1,0 +1,173 @@
+#include "host/media/ffmpeg/soundtrack_decoder.h"
+
+#include <algorithm>
+#include <fstream>
+#include <vector>
+
+#include "formats/bytes.h"
+#include "host/audio/wavedevice.h"
+#include "host/media/ffmpeg/ffmpeg_input.h"
+#include "host/media/movie.h"
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+}
+
+namespace host {
+
+namespace {
+
+// The header's seven track words (rate in the low 24 bits) start here.
+constexpr size_t kTrackRatesOffset = 72;
+constexpr size_t kHeaderSize = 104;
+// No soundtrack is kept beyond an hour, whatever a damaged file claims.
+constexpr uint64_t kMaxSeconds = 3600;
+
+struct ResamplerFreer {
+    void operator()(SwrContext* s) const { swr_free(&s); }
+};
+using Resampler = std::unique_ptr<SwrContext, ResamplerFreer>;
+
+// The track numbers present in the file, in the order FFmpeg makes their
+// streams.
+std::vector<int> presentTracks(const std::string& hostPath)
+{
+    std::vector<uint8_t> header(kHeaderSize);
+    std::ifstream in(hostPath, std::ios::binary);
+    if (!in.read(reinterpret_cast<char*>(header.data()), std::streamsize(header.size())))
+        return {};
+    const formats::ByteView bytes{header.data(), header.size()};
+    std::vector<int> tracks;
+    for (int i = 0; i < kMovieTracks; ++i) {
+        const std::optional<uint32_t> rate = formats::readU32(bytes, kTrackRatesOffset + size_t(i) * 4);
+        if (rate && (*rate & 0xFFFFFF) != 0)
+            tracks.push_back(i);
+    }
+    return tracks;
+}
+
+struct Track {
+    int stream = -1;
+    CodecContext codec;
+    Resampler resampler;
+    std::vector<int16_t> samples;
+    bool full = false;
+};
+
+// Converts a decoded frame (or the resampler's rest, with no frame) and
+// appends it; false when the track is full or cannot be converted.
+bool append(Track& track, const AVFrame* frame, uint64_t maxFrames)
+{
+    const int inFrames = frame ? frame->nb_samples : 0;
+    const int room = swr_get_out_samples(track.resampler.get(), inFrames);
+    if (room < 0)
+        return false;
+    if (room == 0)
+        return true;
+    const size_t have = track.samples.size() / AudioSource::kChannels;
+    if (have + size_t(room) > maxFrames) {
+        track.full = true;
+        return false;
+    }
+    track.samples.resize((have + size_t(room)) * AudioSource::kChannels);
+    uint8_t* out = reinterpret_cast<uint8_t*>(track.samples.data() + have * AudioSource::kChannels);
+    const int got = swr_convert(track.resampler.get(), &out, room,
+                                frame ? const_cast<const uint8_t**>(frame->extended_data) : nullptr, inFrames);
+    track.samples.resize((have + size_t(std::max(got, 0))) * AudioSource::kChannels);
+    return got >= 0;
+}
+
+void drain(Track& track, AVFrame* frame, uint64_t maxFrames)
+{
+    while (avcodec_receive_frame(track.codec.get(), frame) == 0) {
+        if (!track.full && frame->nb_samples > 0)
+            append(track, frame, maxFrames);
+        av_frame_unref(frame);
+    }
+}
+
+} // namespace
+
+std::unique_ptr<Soundtrack> decodeSoundtrack(const std::string& hostPath, uint32_t flags)
+{
+    if ((flags & kMovieAllTracks) == 0)
+        return nullptr;
+    const std::vector<int> present = presentTracks(hostPath);
+    FormatContext format = openMovieInput(hostPath);
+    if (!format)
+        return nullptr;
+    std::vector<Track> tracks;
+    uint32_t rate = 0;
+    size_t audioIndex = 0;
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        AVStream& stream = *format->streams[i];
+        stream.discard = AVDISCARD_ALL;
+        if (stream.codecpar->codec_type != AVMEDIA_TYPE_AUDIO)
+            continue;
+        const size_t n = audioIndex++;
+        if (n >= present.size() || (flags & (kMovieTrackFlag0 << present[n])) == 0)
+            continue;
+        Track track;
+        track.stream = int(i);
+        track.codec = openStreamDecoder(stream);
+        if (!track.codec || track.codec->sample_rate <= 0 || track.codec->ch_layout.nb_channels <= 0)
+            continue;
+        if (rate == 0)
+            rate = std::clamp<uint32_t>(uint32_t(track.codec->sample_rate), WaveOutDevice::kMinRate,
+                                        WaveOutDevice::kMaxRate);
+        AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+        SwrContext* resampler = nullptr;
+        if (swr_alloc_set_opts2(&resampler, &stereo, AV_SAMPLE_FMT_S16, int(rate), &track.codec->ch_layout,
+                                track.codec->sample_fmt, track.codec->sample_rate, 0, nullptr) < 0 ||
+            swr_init(resampler) < 0) {
+            swr_free(&resampler);
+            continue;
+        }
+        track.resampler.reset(resampler);
+        stream.discard = AVDISCARD_DEFAULT;
+        tracks.push_back(std::move(track));
+    }
+    if (tracks.empty())
+        return nullptr;
+
+    const uint64_t maxFrames = uint64_t(rate) * kMaxSeconds;
+    Packet packet(av_packet_alloc());
+    Frame frame(av_frame_alloc());
+    if (!packet || !frame)
+        return nullptr;
+    while (av_read_frame(format.get(), packet.get()) >= 0) {
+        for (Track& track : tracks) {
+            if (track.stream == packet->stream_index && !track.full) {
+                if (avcodec_send_packet(track.codec.get(), packet.get()) >= 0)
+                    drain(track, frame.get(), maxFrames);
+            }
+        }
+        av_packet_unref(packet.get());
+    }
+    size_t longest = 0;
+    for (Track& track : tracks) {
+        if (avcodec_send_packet(track.codec.get(), nullptr) >= 0)
+            drain(track, frame.get(), maxFrames);
+        if (!track.full)
+            append(track, nullptr, maxFrames);
+        longest = std::max(longest, track.samples.size());
+    }
+    if (longest == 0)
+        return nullptr;
+    std::vector<int16_t> mix(longest, 0);
+    if (tracks.size() == 1) {
+        mix = std::move(tracks.front().samples);
+    } else {
+        std::vector<int32_t> sum(longest, 0);
+        for (const Track& track : tracks)
+            for (size_t i = 0; i < track.samples.size(); ++i)
+                sum[i] += track.samples[i];
+        for (size_t i = 0; i < longest; ++i)
+            mix[i] = int16_t(std::clamp(sum[i], -32768, 32767));
+    }
+    return std::make_unique<Soundtrack>(rate, std::move(mix));
+}
+
+} // namespace host

@@ -1,0 +1,16 @@
+#pragma once
+// Decodes the chosen audio tracks of a movie file whole and mixes them into
+// one soundtrack, at the rate of the first chosen track.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "host/media/soundtrack.h"
+
+namespace host {
+
+// Tracks n with flags bit (13 + n). Nothing when none of them is there or
+// none decodes.
+std::unique_ptr<Soundtrack> decodeSoundtrack(const std::string& hostPath, uint32_t flags);
+
+} // namespace host
