@@ -25,7 +25,7 @@ constexpr size_t kMaxPairs = 65536 - 3;
 // The 8-bit value of each stored 6-bit level.
 uint8_t levelValue(int level)
 {
-    return uint8_t((level * 255 + 31) / 63);
+    return uint8_t(level << 2 | level >> 4);
 }
 
 int nearestLevel(uint8_t v)

@@ -132,7 +132,8 @@ bool FfmpegMovie::decodeNext()
 void FfmpegMovie::rebaseClock()
 {
     const uint64_t at = uint64_t(record_.frameNumber) * record_.frameTime;
-    startTime_ = clock().milliseconds() - uint32_t(at / 100);
+    startTime_ = clock().milliseconds();
+    startElapsed_ = at;
     if (sound_)
         sound_->seek(at * sound_->sampleRate() / 100000);
 }
@@ -141,7 +142,7 @@ uint64_t FfmpegMovie::elapsed() const
 {
     if (sound_)
         return sound_->position() * 100000 / sound_->sampleRate();
-    return uint64_t(clock().milliseconds() - startTime_) * 100;
+    return startElapsed_ + uint64_t(clock().milliseconds() - startTime_) * 100;
 }
 
 bool FfmpegMovie::wait()
@@ -223,7 +224,7 @@ void FfmpegMovie::goTo(uint32_t frame)
 void FfmpegMovie::summary(uint32_t (&words)[kMovieSummaryWords])
 {
     std::fill(std::begin(words), std::end(words), 0u);
-    words[0] = started_ ? clock().milliseconds() - startTime_ : 0;
+    words[0] = started_ ? uint32_t(elapsed() / 100) : 0;
     words[1] = record_.frameTime;
     words[2] = openTime_;
     words[3] = framesPlayed_;

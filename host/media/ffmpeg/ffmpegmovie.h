@@ -50,7 +50,9 @@ private:
     std::array<uint8_t, 256 * 4> palette_{};
     std::unique_ptr<Soundtrack> sound_;
     bool started_ = false;
+    // The host clock when the clock was last set, and the playing time then.
     uint32_t startTime_ = 0;
+    uint64_t startElapsed_ = 0;
     uint32_t openTime_ = 0;
     uint32_t framesPlayed_ = 0;
     uint64_t fileSize_ = 0;

@@ -52,7 +52,11 @@ struct Track {
     int stream = -1;
     CodecContext codec;
     Resampler resampler;
+    // Mono stays mono through the resampler (which would lower it by 3 dB
+    // on its way to two channels) and is doubled here.
+    int channels = 2;
     std::vector<int16_t> samples;
+    std::vector<int16_t> converted;
     bool full = false;
 };
 
@@ -71,12 +75,18 @@ bool append(Track& track, const AVFrame* frame, uint64_t maxFrames)
         track.full = true;
         return false;
     }
-    track.samples.resize((have + size_t(room)) * AudioSource::kChannels);
-    uint8_t* out = reinterpret_cast<uint8_t*>(track.samples.data() + have * AudioSource::kChannels);
+    track.converted.resize(size_t(room) * size_t(track.channels));
+    uint8_t* out = reinterpret_cast<uint8_t*>(track.converted.data());
     const int got = swr_convert(track.resampler.get(), &out, room,
                                 frame ? const_cast<const uint8_t**>(frame->extended_data) : nullptr, inFrames);
-    track.samples.resize((have + size_t(std::max(got, 0))) * AudioSource::kChannels);
-    return got >= 0;
+    if (got < 0)
+        return false;
+    for (size_t i = 0; i < size_t(got); ++i) {
+        const int16_t* f = track.converted.data() + i * size_t(track.channels);
+        track.samples.push_back(f[0]);
+        track.samples.push_back(f[track.channels - 1]);
+    }
+    return true;
 }
 
 void drain(Track& track, AVFrame* frame, uint64_t maxFrames)
@@ -117,11 +127,21 @@ std::unique_ptr<Soundtrack> decodeSoundtrack(const std::string& hostPath, uint32
         if (rate == 0)
             rate = std::clamp<uint32_t>(uint32_t(track.codec->sample_rate), WaveOutDevice::kMinRate,
                                         WaveOutDevice::kMaxRate);
-        AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+        AVChannelLayout out = AV_CHANNEL_LAYOUT_STEREO;
+        if (track.codec->ch_layout.nb_channels == 1) {
+            out = AV_CHANNEL_LAYOUT_MONO;
+            track.channels = 1;
+        }
+        AVChannelLayout in{};
+        if (track.codec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
+            av_channel_layout_default(&in, track.codec->ch_layout.nb_channels);
+        else if (av_channel_layout_copy(&in, &track.codec->ch_layout) < 0)
+            continue;
         SwrContext* resampler = nullptr;
-        if (swr_alloc_set_opts2(&resampler, &stereo, AV_SAMPLE_FMT_S16, int(rate), &track.codec->ch_layout,
-                                track.codec->sample_fmt, track.codec->sample_rate, 0, nullptr) < 0 ||
-            swr_init(resampler) < 0) {
+        const int made = swr_alloc_set_opts2(&resampler, &out, AV_SAMPLE_FMT_S16, int(rate), &in,
+                                             track.codec->sample_fmt, track.codec->sample_rate, 0, nullptr);
+        av_channel_layout_uninit(&in);
+        if (made < 0 || swr_init(resampler) < 0) {
             swr_free(&resampler);
             continue;
         }
