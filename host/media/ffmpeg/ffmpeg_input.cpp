@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "host/media/movie_header.h"
+
 extern "C" {
 #include <libavutil/log.h>
 }
@@ -15,7 +17,7 @@ FormatContext openMovieInput(const std::string& hostPath)
     static std::once_flag quiet;
     std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
     const AVInputFormat* smk = av_find_input_format("smk");
-    if (!smk)
+    if (!smk || !readMovieHeader(hostPath))
         return nullptr;
     AVFormatContext* format = nullptr;
     if (avformat_open_input(&format, hostPath.c_str(), smk, nullptr) != 0)

@@ -32,7 +32,8 @@ struct FrameFreer {
 using Frame = std::unique_ptr<AVFrame, FrameFreer>;
 
 // The movie file read by the "smk" demuxer (no probing: any other file
-// fails here). Null when it cannot be opened.
+// fails here), once its header has passed readMovieHeader. Null when it
+// cannot be opened.
 FormatContext openMovieInput(const std::string& hostPath);
 // An opened decoder for a stream of the file; null when there is none.
 CodecContext openStreamDecoder(const AVStream& stream);

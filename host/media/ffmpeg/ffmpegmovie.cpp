@@ -45,7 +45,9 @@ std::unique_ptr<FfmpegMovie> FfmpegMovie::open(const std::string& hostPath, uint
     r.palette = movie->palette_;
     std::error_code error;
     movie->fileSize_ = std::filesystem::file_size(hostPath, error);
-    movie->sound_ = decodeSoundtrack(hostPath, flags);
+    // The sound is kept for the length of the movie and a second more.
+    const uint64_t lengthMs = uint64_t(r.frames) * r.frameTime / 100 + 1000;
+    movie->sound_ = decodeSoundtrack(hostPath, flags, lengthMs);
     if (movie->sound_)
         waveOutDevice().addSource(*movie->sound_);
     movie->openTime_ = clock().milliseconds() - began;

@@ -1,12 +1,11 @@
 #include "host/media/ffmpeg/soundtrack_decoder.h"
 
 #include <algorithm>
-#include <fstream>
 #include <vector>
 
-#include "formats/bytes.h"
 #include "host/audio/wavedevice.h"
 #include "host/media/ffmpeg/ffmpeg_input.h"
+#include "host/media/movie_header.h"
 #include "host/media/movie.h"
 
 extern "C" {
@@ -19,34 +18,11 @@ namespace host {
 
 namespace {
 
-// The header's seven track words (rate in the low 24 bits) start here.
-constexpr size_t kTrackRatesOffset = 72;
-constexpr size_t kHeaderSize = 104;
-// No soundtrack is kept beyond an hour, whatever a damaged file claims.
-constexpr uint64_t kMaxSeconds = 3600;
 
 struct ResamplerFreer {
     void operator()(SwrContext* s) const { swr_free(&s); }
 };
 using Resampler = std::unique_ptr<SwrContext, ResamplerFreer>;
-
-// The track numbers present in the file, in the order FFmpeg makes their
-// streams.
-std::vector<int> presentTracks(const std::string& hostPath)
-{
-    std::vector<uint8_t> header(kHeaderSize);
-    std::ifstream in(hostPath, std::ios::binary);
-    if (!in.read(reinterpret_cast<char*>(header.data()), std::streamsize(header.size())))
-        return {};
-    const formats::ByteView bytes{header.data(), header.size()};
-    std::vector<int> tracks;
-    for (int i = 0; i < kMovieTracks; ++i) {
-        const std::optional<uint32_t> rate = formats::readU32(bytes, kTrackRatesOffset + size_t(i) * 4);
-        if (rate && (*rate & 0xFFFFFF) != 0)
-            tracks.push_back(i);
-    }
-    return tracks;
-}
 
 struct Track {
     int stream = -1;
@@ -100,14 +76,16 @@ void drain(Track& track, AVFrame* frame, uint64_t maxFrames)
 
 } // namespace
 
-std::unique_ptr<Soundtrack> decodeSoundtrack(const std::string& hostPath, uint32_t flags)
+std::unique_ptr<Soundtrack> decodeSoundtrack(const std::string& hostPath, uint32_t flags, uint64_t maxMs)
 {
     if ((flags & kMovieAllTracks) == 0)
         return nullptr;
-    const std::vector<int> present = presentTracks(hostPath);
+    const std::optional<MovieFileHeader> header = readMovieHeader(hostPath);
     FormatContext format = openMovieInput(hostPath);
-    if (!format)
+    if (!header || !format)
         return nullptr;
+    // FFmpeg makes a stream for each track present, in track order.
+    const std::vector<int>& present = header->tracks;
     std::vector<Track> tracks;
     uint32_t rate = 0;
     size_t audioIndex = 0;
@@ -119,14 +97,19 @@ std::unique_ptr<Soundtrack> decodeSoundtrack(const std::string& hostPath, uint32
         const size_t n = audioIndex++;
         if (n >= present.size() || (flags & (kMovieTrackFlag0 << present[n])) == 0)
             continue;
+        // A rate no sound device plays is damage (and would make the
+        // decoders and the resampler build enormous tables).
+        const int trackRate = stream.codecpar->sample_rate;
+        if (trackRate < int(WaveOutDevice::kMinRate) || trackRate > int(WaveOutDevice::kMaxRate))
+            continue;
         Track track;
         track.stream = int(i);
         track.codec = openStreamDecoder(stream);
-        if (!track.codec || track.codec->sample_rate <= 0 || track.codec->ch_layout.nb_channels <= 0)
+        if (!track.codec || track.codec->sample_rate != trackRate || track.codec->ch_layout.nb_channels <= 0 ||
+            track.codec->ch_layout.nb_channels > 8)
             continue;
         if (rate == 0)
-            rate = std::clamp<uint32_t>(uint32_t(track.codec->sample_rate), WaveOutDevice::kMinRate,
-                                        WaveOutDevice::kMaxRate);
+            rate = uint32_t(trackRate);
         AVChannelLayout out = AV_CHANNEL_LAYOUT_STEREO;
         if (track.codec->ch_layout.nb_channels == 1) {
             out = AV_CHANNEL_LAYOUT_MONO;
@@ -152,7 +135,7 @@ std::unique_ptr<Soundtrack> decodeSoundtrack(const std::string& hostPath, uint32
     if (tracks.empty())
         return nullptr;
 
-    const uint64_t maxFrames = uint64_t(rate) * kMaxSeconds;
+    const uint64_t maxFrames = uint64_t(rate) * maxMs / 1000;
     Packet packet(av_packet_alloc());
     Frame frame(av_frame_alloc());
     if (!packet || !frame)
