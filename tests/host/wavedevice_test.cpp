@@ -21,8 +21,11 @@
 #include "host/system/eventlog.h"
 #include "host/system/settings.h"
 #include "temp_folder.h"
+#include "virtual_clock_scope.h"
 
 namespace {
+
+using hosttest::VirtualClockScope;
 
 // Buffers of the caller's memory, as the engine keeps them.
 struct Buffers {
@@ -37,22 +40,6 @@ struct Buffers {
     }
     std::vector<uint8_t> memory;
     std::vector<host::WaveHeader> headers;
-};
-
-class VirtualClockScope {
-public:
-    VirtualClockScope()
-    {
-        auto owned = std::make_unique<host::VirtualClock>(1000);
-        clock_ = owned.get();
-        previous_ = host::useClock(std::move(owned));
-    }
-    ~VirtualClockScope() { host::useClock(std::move(previous_)); }
-    host::VirtualClock& clock() { return *clock_; }
-
-private:
-    host::VirtualClock* clock_;
-    std::unique_ptr<host::Clock> previous_;
 };
 
 std::vector<bool> doneFlags(const Buffers& buffers)

@@ -207,7 +207,7 @@ TEST(FfmpegMovie, GoToLandsOnTheFrameAskedFor)
 
 TEST(FfmpegMovie, WaitPacesByTheFrameTimeOnTheHostClock)
 {
-    mediatest::VirtualClockScope clock;
+    hosttest::VirtualClockScope clock;
     hosttest::TempFolder folder;
     tools::SmkMovie written = movingSquare(8, 8, 4);
     written.frameTime = 6666;  // 15 frames a second
@@ -308,7 +308,7 @@ TEST(FfmpegMovie, TheSoundtrackPlaysAsASecondSourceAndPacesTheFrames)
 
 TEST(FfmpegMovie, OnTheNullDeviceTheSoundtrackClockFollowsTheHostClock)
 {
-    mediatest::VirtualClockScope clock;
+    hosttest::VirtualClockScope clock;
     auto previous = host::useWaveOutDevice(std::make_unique<host::NullWaveOutDevice>());
     {
         hosttest::TempFolder folder;

@@ -9,6 +9,7 @@
 #include "host/audio/wavedevice.h"
 #include "host/system/clock.h"
 #include "tests/host/temp_folder.h"
+#include "tests/host/virtual_clock_scope.h"
 #include "tools/lib/file_bytes.h"
 #include "tools/lib/smk_writer.h"
 
@@ -67,22 +68,6 @@ inline std::string writeMovie(const hosttest::TempFolder& folder, const std::str
     tools::writeFileBytes(path, bytes);
     return path;
 }
-
-class VirtualClockScope {
-public:
-    VirtualClockScope()
-    {
-        auto owned = std::make_unique<host::VirtualClock>(1000);
-        clock_ = owned.get();
-        previous_ = host::useClock(std::move(owned));
-    }
-    ~VirtualClockScope() { host::useClock(std::move(previous_)); }
-    host::VirtualClock& clock() { return *clock_; }
-
-private:
-    host::VirtualClock* clock_;
-    std::unique_ptr<host::Clock> previous_;
-};
 
 // The test audio device as the chosen one, for the scope.
 class TestDeviceScope {
