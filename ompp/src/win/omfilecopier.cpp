@@ -2,7 +2,7 @@
 // action per exchange with the main thread. The main thread changes the
 // state only after the ready event, the worker only after the go event, so
 // the two never act at the same time.
-#include "omcachedfile.h"
+#include "omfilecopier.h"
 
 #include "omapp.h"
 #include "omdebug.h"

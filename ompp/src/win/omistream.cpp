@@ -1,6 +1,6 @@
 // The stream base: buffer set-up, seeking and the whole-mode hand-over that
 // every kind of stream shares.
-#include "omistream.h"
+#include "omistreambase.h"
 
 #include <algorithm>
 #include <new>

@@ -1,6 +1,6 @@
 // Memory streams over a caller's block: always whole, open and
 // caller-buffered.
-#include "omistream.h"
+#include "omistreammem.h"
 
 #include "omapp.h"
 #include "omdebug.h"
