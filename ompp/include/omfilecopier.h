@@ -45,8 +45,8 @@ public:
     // before its end counts as failed.
     void abort();
 
-    bool isDone() const { return done_ != 0; }
-    bool hasError() const { return error_ != 0; }
+    bool isDone() const { return done_; }
+    bool hasError() const { return error_; }
     uint32_t getPriority() const { return priority_; }
     int32_t getState() const { return state_; }
     // The read job's data (length bytes once done); takeData hands it over.
@@ -72,19 +72,19 @@ private:
 
     OMLink* link_ = nullptr;
     uint32_t priority_ = 0;
-    int32_t done_ = 0;
-    int32_t error_ = 0;
+    bool done_ = false;
+    bool error_ = false;
     int64_t remaining_ = 0;
     std::unique_ptr<char[]> sourceName_;
     std::FILE* source_ = nullptr;
     int32_t length_ = -1;
     int32_t offset_ = 0;
-    int32_t whole_ = 0;
+    bool whole_ = false;
     std::unique_ptr<uint8_t[]> data_;
     int64_t writePos_ = 0;
     std::unique_ptr<char[]> destinationName_;
     std::FILE* destination_ = nullptr;
-    int32_t createdDestination_ = 0;   // the job made (or truncated) it
+    bool createdDestination_ = false;  // the job made (or truncated) it
     std::unique_ptr<uint8_t[]> chunk_;
     // Written by one side at a time; atomic so that getState may be read
     // while the worker acts.

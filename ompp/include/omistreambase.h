@@ -44,8 +44,8 @@ public:
     const uint8_t* getData() const { return data_; }
     int32_t getLength() const { return length_; }
     int32_t getPosition() const { return position_; }
-    bool isOpen() const { return open_ != 0; }
-    bool isWhole() const { return whole_ != 0; }
+    bool isOpen() const { return open_; }
+    bool isWhole() const { return whole_; }
 
     // Animations that share this stream count themselves here; the stream
     // never reads it.
@@ -78,10 +78,10 @@ protected:
     int32_t length_ = 0;           // total length, fixed at construction
     int32_t position_ = 0;         // next byte to deliver
     int32_t blockOffset_ = 0;      // offset of the current block
-    int32_t callerBuffer_ = 0;     // 1: buffer_ belongs to the caller
-    int32_t whole_ = 0;            // 1: whole mode
-    int32_t open_ = 0;             // 1: opened by the first delivery
+    bool callerBuffer_ = false;    // buffer_ belongs to the caller
+    bool whole_ = false;           // whole mode
+    bool open_ = false;            // opened by the first delivery
     int32_t callerCapacity_ = 0;   // capacity of a caller buffer
-    int32_t borrowed_ = 0;         // 1: buffer_ is memory another object owns
+    bool borrowed_ = false;        // buffer_ is memory another object owns
     int32_t held_ = 0;             // whole mode: bytes of the data held at buffer_
 };

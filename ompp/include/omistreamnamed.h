@@ -23,7 +23,7 @@ public:
 
     const char* getFileName() const { return fileName_.get(); }
     // True while the stream reads a named file's memory.
-    bool readsMemory() const { return inMemory_ != 0; }
+    bool readsMemory() const { return inMemory_; }
 
 protected:
     OMIStreamNamed() = default;
@@ -56,7 +56,7 @@ protected:
     std::unique_ptr<char[]> fileName_;
     std::FILE* file_ = nullptr;
     OMCachedFile* entry_ = nullptr;
-    int32_t inMemory_ = 0;
+    bool inMemory_ = false;
     // Where the stream's bytes start in the file.
     int32_t fileOffset_ = 0;
 };

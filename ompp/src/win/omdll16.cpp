@@ -24,7 +24,7 @@ OMIStreamDLL16::OMIStreamDLL16(int32_t id, const char* typeName, const char* fil
         // The named file's memory holds the container: the resource's bytes
         // there are the stream's one whole block.
         const uint8_t* held = entry_->getData();
-        inMemory_ = 1;
+        inMemory_ = true;
         borrowWhole(held && length_ > 0 ? held + fileOffset_ : nullptr, length_);
     } else {
         setBufferSize(size, buffer, bufferCapacity);

@@ -80,7 +80,7 @@ OMIStreamFile::OMIStreamFile(const char* fileName, int32_t size, void* buffer,
         const uint8_t* held = entry_->getData();
         if (held || (entry_->getStatus() == 0 && heldSize == 0)) {
             // The named file's memory is the stream's one whole block.
-            inMemory_ = 1;
+            inMemory_ = true;
             length_ = heldSize;
             borrowWhole(held, heldSize);
         }

@@ -34,11 +34,11 @@ OMIStreamNamed::OMIStreamNamed(const OMIStreamNamed& other)
         entry_->addStreamUser();
     if (other.inMemory_) {
         // The copy reads the same memory, open.
-        inMemory_ = 1;
+        inMemory_ = true;
         buffer_ = other.buffer_;
-        borrowed_ = 1;
+        borrowed_ = true;
         held_ = other.held_;
-        open_ = 1;
+        open_ = true;
         data_ = other.data_;
     }
 }
@@ -72,12 +72,12 @@ void OMIStreamNamed::openSource() {
 }
 
 void OMIStreamNamed::borrowWhole(const uint8_t* bytes, int32_t count) {
-    whole_ = 1;
+    whole_ = true;
     bufferSize_ = -1;
     buffer_ = const_cast<uint8_t*>(bytes);
-    borrowed_ = 1;
+    borrowed_ = true;
     held_ = bytes ? count : 0;
-    open_ = 1;
+    open_ = true;
     data_ = buffer_;
     blockOffset_ = 0;
 }
@@ -86,7 +86,7 @@ int32_t OMIStreamNamed::deliver() {
     if (!open_ && length_ > 0)
         openSource();
     if (!open_) {
-        open_ = 1;
+        open_ = true;
         held_ = 0;
         if (length_ <= 0 || !file_)
             return 0;
@@ -121,5 +121,5 @@ void OMIStreamNamed::close() {
         return;
     releaseBuffer();
     held_ = 0;
-    open_ = 0;
+    open_ = false;
 }
