@@ -71,7 +71,7 @@ qv_fuzzer(wresfile_fuzz SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/qmx/fuzz/wresfile_fuzz.cpp
   ${CMAKE_SOURCE_DIR}/QMX/SRC/WIN/wresfile.cpp
   ${CMAKE_SOURCE_DIR}/QMX/SRC/STANDIN/wsndfile_standin.cpp
-  ${CMAKE_SOURCE_DIR}/QMX/SRC/STANDIN/standin.cpp
+  ${CMAKE_SOURCE_DIR}/QMX/SRC/qmxtrace.cpp
   ${CMAKE_SOURCE_DIR}/formats/necontainer.cpp
   INCLUDES ${CMAKE_SOURCE_DIR}/QMX/INCLUDE
   LIBS qvhost)
@@ -87,3 +87,10 @@ qv_fuzzer(dialog_template_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/host/fuzz/dia
   ${CMAKE_SOURCE_DIR}/host/ui/dialog_template.cpp
   ${CMAKE_SOURCE_DIR}/host/ui/dialog_layout.cpp
   LIBS qvhost)
+
+# Class names and creation strings as scripts give them to the registry.
+file(GLOB qv_fuzz_trinkets_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/trinkets/src/*.cpp)
+qv_fuzzer(creation_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/trinkets/fuzz/creation_fuzz.cpp
+  ${qv_fuzz_trinkets_sources}
+  INCLUDES ${CMAKE_SOURCE_DIR}/trinkets/include ${CMAKE_SOURCE_DIR}/trinkets/src
+  LIBS qv_fuzz_engine)

@@ -4,6 +4,7 @@
 // the sign-in launcher each supply them), and the settings that tell the
 // two programs' builds of the shell apart.
 #include "qmxtypes.h"
+#include "wresfile.h"
 
 #include <cstdint>
 
@@ -48,7 +49,7 @@ char* GetDataPath();
 // The CD's root path with a trailing backslash; empty when not found.
 extern char FullCDPath[260];
 
-// Where the programs' builds of the shell differ: the preschool program's
+// Where the programs' builds of the library differ: the preschool program's
 // values are the library's; the launcher runs the same code with its own.
 struct SHELLBUILD {
     // Window class, which with the title keeps a second copy from starting.
@@ -67,14 +68,38 @@ struct SHELLBUILD {
     // The data files WinSetup opens and WinCleanUp closes.
     void (*openDataFiles)();
     void (*closeDataFiles)();
+    // The resource search the cache and the palettes load through (the
+    // program's resLoad: handle and data out, both null when not found), and
+    // the release of what it loaded.
+    void (*loadResource)(const char* type, int16_t number, HGLOBAL* handle, void** data);
+    int16_t (*unloadResource)(HGLOBAL handle);
+    // cYNDialog answers 'y' or 'n' ('c' or 'r' for dialogs 3200 to 3300)
+    // in place of 1 or 2.
+    bool letterAnswers;
+    // Records of the loaded-animation pool.
+    int16_t animPoolSize;
 };
 
-// The preschool program's build.
+// The preschool program's build, with the library's seven data files and
+// their search (wqmxres.h); a program that names it links them.
 extern const SHELLBUILD kPreschoolShell;
-// The launcher's build, with its own data-file functions.
-constexpr SHELLBUILD LauncherShell(void (*openDataFiles)(), void (*closeDataFiles)())
+// The launcher's build, with its own data files and search.
+constexpr SHELLBUILD LauncherShell(void (*openDataFiles)(), void (*closeDataFiles)(),
+                                   void (*loadResource)(const char*, int16_t, HGLOBAL*, void**),
+                                   int16_t (*unloadResource)(HGLOBAL))
 {
-    return SHELLBUILD{"QMXKEZ2", "Wordmeadow", false, false, false, true, openDataFiles, closeDataFiles};
+    return SHELLBUILD{.className = "QMXKEZ2",
+                      .title = "Wordmeadow",
+                      .defaultFont = false,
+                      .printKey = false,
+                      .taskBar = false,
+                      .menuMessages = true,
+                      .openDataFiles = openDataFiles,
+                      .closeDataFiles = closeDataFiles,
+                      .loadResource = loadResource,
+                      .unloadResource = unloadResource,
+                      .letterAnswers = true,
+                      .animPoolSize = 100};
 }
-// The program's build of the shell.
+// The program's build of the library.
 const SHELLBUILD& ShellBuild();

@@ -9,13 +9,15 @@
 // A cel travels with its length: no run is read beyond it, and drawing
 // stops where the data ends. A run that overruns its row is cut at the
 // row's end; the next row starts after it.
+#include "formats/rle.h"
+
 #include <cstddef>
 #include <cstdint>
 
-constexpr uint32_t kRLEHeaderSize = 6;
+constexpr uint32_t kRLEHeaderSize = formats::kRleHeaderSize;
 enum : uint8_t {
-    kRLESkip = 0,
-    kRLEFill = 255,
+    kRLESkip = formats::kRleSkip,
+    kRLEFill = formats::kRleFill,
 };
 
 // Where a cel is drawn: rows of a buffer (row r at row0 + r * pitch) and the

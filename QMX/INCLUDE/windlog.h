@@ -29,7 +29,8 @@ extern int16_t* CheckBox;
 
 host::LRESULT SystemDialogProc(HDLG dialog, uint32_t message, host::WPARAM wParam, host::LPARAM lParam);
 int16_t DoSystemDialog(int16_t number);
-// 1 when the dialog ended with 1 (buttons 1, 1001), else 2.
+// 1 when the dialog ended with 1 (buttons 1, 1001), else 2; in a build
+// with letter answers 'y' or 'n', and 'c' or 'r' for dialogs 3200 to 3300.
 int16_t cYNDialog(int16_t number);
 // Shows the dialog and ignores its answer; 0.
 int16_t cContinueDialog(int16_t number);

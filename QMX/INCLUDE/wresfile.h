@@ -4,7 +4,9 @@
 // resource table); a resource is found by four type characters and number,
 // then read whole into a memory block or piecewise through a stream slot
 // that shares the container's file. Handles are the slot number + 128;
-// 0 is failure.
+// 0 is failure. A stream's handle also carries a generation in its high
+// byte: a handle kept after its stream ended (the data files were reopened)
+// reads nothing, even once its slot holds a newer stream.
 //
 // Every read is checked against what the file holds: a resource is read
 // with its padding up to its length in the table, cut at the end of the

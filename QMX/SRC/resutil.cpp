@@ -1,7 +1,7 @@
 // RESUTIL: the cache of loaded resources, searched from the newest entry.
 #include "resutil.h"
 
-#include "wqmxres.h"
+#include "qmxhooks.h"
 
 #include <cstring>
 
@@ -19,6 +19,13 @@ int findCached(int16_t number, uint32_t type)
     return -1;
 }
 
+// Loads and releases go through the program's own search.
+void unload(HGLOBAL handle)
+{
+    if (ShellBuild().unloadResource)
+        ShellBuild().unloadResource(handle);
+}
+
 } // namespace
 
 uint32_t ConvStrToUint32(const char* type)
@@ -34,7 +41,7 @@ void QMXInitResource()
 void QMXCloseResource()
 {
     for (int i = gResourceCount - 1; i >= 0; --i)
-        resUnload(gResInfo[i].ResHandle);
+        unload(gResInfo[i].ResHandle);
     gResourceCount = 0;
 }
 
@@ -57,7 +64,8 @@ void* QMXLoadResource(int16_t number, const char* type, uint32_t* size)
     DuplicateResource = 0;
     HGLOBAL handle = nullptr;
     void* data = nullptr;
-    resLoad(type, number, &handle, &data);
+    if (ShellBuild().loadResource)
+        ShellBuild().loadResource(type, number, &handle, &data);
     if (!handle || !data)
         return nullptr;
     gResInfo[gResourceCount++] = LoadedResStruct{number, tag, handle, data, 1};
@@ -76,7 +84,7 @@ void QMXFreeResource(int16_t number, const char* type)
         return;
     }
     DuplicateResource = 0;
-    resUnload(gResInfo[i].ResHandle);
+    unload(gResInfo[i].ResHandle);
     std::memmove(&gResInfo[i], &gResInfo[i + 1], sizeof(LoadedResStruct) * size_t(gResourceCount - i - 1));
     --gResourceCount;
 }

@@ -1,46 +1,17 @@
-// RLE cels: drawing with clipping and remapping, every run checked against
-// the cel's length.
+// RLE cels: drawing with clipping and remapping, every run read through the
+// shared run decoder, checked against the cel's length.
 #include "rlecel.h"
 
 #include "formats/bytes.h"
+#include "formats/rle.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
 
-struct Run {
-    uint8_t kind = 0;     // kRLESkip, kRLEFill, or the literal count
-    int length = 0;
-    uint8_t colour = 0;
-    const uint8_t* bytes = nullptr;
-};
-
-// The run at p, and p moved past it; false when it passes the end.
-inline bool readRun(const uint8_t*& p, const uint8_t* end, Run& run)
-{
-    if (p >= end)
-        return false;
-    const uint8_t b = *p;
-    const std::ptrdiff_t left = end - p;
-    if (b == kRLESkip) {
-        if (left < 2)
-            return false;
-        run = Run{b, p[1], 0, nullptr};
-        p += 2;
-    } else if (b == kRLEFill) {
-        if (left < 3)
-            return false;
-        run = Run{b, p[2], p[1], nullptr};
-        p += 3;
-    } else {
-        if (left < 1 + std::ptrdiff_t(b))
-            return false;
-        run = Run{b, b, 0, p + 1};
-        p += 1 + b;
-    }
-    return true;
-}
+using formats::readRleRun;
+using Run = formats::RleRun;
 
 // Every row of the cel wholly visible: runs are only cut at the row's end.
 void drawFast(const RLETARGET& t, int x, int y, int width, int height, const uint8_t* p, const uint8_t* end)
@@ -49,7 +20,7 @@ void drawFast(const RLETARGET& t, int x, int y, int width, int height, const uin
         uint8_t* out = t.row0 + std::ptrdiff_t(y + row) * t.pitch + x;
         for (int col = 0; col < width;) {
             Run run;
-            if (!readRun(p, end, run))
+            if (!readRleRun(p, end, run))
                 return;
             const int n = std::min(run.length, width - col);
             if (run.kind == kRLEFill)
@@ -71,7 +42,7 @@ void drawClipped(const RLETARGET& t, int x, int y, int width, int height, const 
         uint8_t* line = ry >= t.top ? t.row0 + std::ptrdiff_t(ry) * t.pitch : nullptr;
         for (int col = 0; col < width;) {
             Run run;
-            if (!readRun(p, end, run))
+            if (!readRleRun(p, end, run))
                 return;
             if (line && run.kind != kRLESkip) {
                 int from = x + col;
@@ -136,7 +107,7 @@ void RLERecolorCel(uint8_t* cel, uint32_t size, const uint8_t* table)
         for (int col = 0; col < width;) {
             const uint8_t* at = p;
             Run run;
-            if (!readRun(at, end, run))
+            if (!readRleRun(at, end, run))
                 return;
             if (run.kind == kRLEFill)
                 p[1] = table[p[1]];

@@ -43,6 +43,8 @@ void MarkPlayerRec() {}
 void SetWatchCursor() {}
 void SetArrowCursor() {}
 void ResetTimer() {}
+char FullCDPath[260];
+void ErrorMsg(const char*) {}
 char* GetDataPath()
 {
     static char path[] = "C:\\";

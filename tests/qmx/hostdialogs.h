@@ -3,7 +3,7 @@
 // where the "dialog-answers" setting presses each dialog's controls, the
 // host event log to read the answers back from, and a main window (gWnd)
 // that owns the dialogs. The main window sees each dialog come up (it loses
-// the activation to it): it records "dialog shown" among the stand-in calls,
+// the activation to it): it records "dialog shown" in the call record,
 // so that tests see the dialogs in order with the library's other calls,
 // and hands the dialog to the test's watcher before it is answered.
 #include "qmxtest.h"
@@ -62,7 +62,7 @@ inline host::LRESULT dialogOwnerProc(host::HWND hwnd, uint32_t message, host::WP
     if (message == host::WM_ACTIVATE && host::loWord(wParam) == host::WA_INACTIVE) {
         const auto next = reinterpret_cast<host::HWND>(lParam);
         if (next && host::getClassName(next) == host::kDialogClassName) {
-            standInCall("dialog shown");
+            QMXTrace("dialog shown");
             if (dialogWatcher())
                 dialogWatcher()(next);
         }

@@ -1,9 +1,11 @@
 #pragma once
 // Shared ground of the older library's tests: containers built with the
 // writer at test time, a fresh folder per test, and the library's globals
-// (open files, data files, cache, stand-ins) put back between tests.
+// (open files, data files, cache, the call record) put back between tests.
 #include "resutil.h"
-#include "standin.h"
+#include "wapplic.h"
+#include "qmxhooks.h"
+#include "qmxtrace.h"
 #include "windlog.h"
 #include "wqmxres.h"
 #include "wresfile.h"
@@ -91,7 +93,8 @@ protected:
         CloseDLLs();
         for (int slot = 0; slot < kResFileSlots; ++slot)
             xFreeLibrary(int16_t(slot + kResHandleBase));
-        standInCalls().clear();
+        QMXTraceOn(true);
+        QMXTraceCalls().clear();
         FullCDPath[0] = 0;
         gQuitFlag = 0;
         CheckBox = nullptr;
@@ -99,17 +102,17 @@ protected:
         gMemoryProbe = defaultProbe;
     }
 
-    // The stand-in calls recorded so far, without the sound pump's.
+    // The calls recorded so far, without the sound pump's.
     static std::vector<std::string> callsWithoutPump()
     {
-        std::vector<std::string> calls = standInCalls();
+        std::vector<std::string> calls = QMXTraceCalls();
         calls.erase(std::remove(calls.begin(), calls.end(), "sndDoTimeSlice"), calls.end());
         return calls;
     }
 
     static int countCalls(const std::string& name)
     {
-        return int(std::count(standInCalls().begin(), standInCalls().end(), name));
+        return int(std::count(QMXTraceCalls().begin(), QMXTraceCalls().end(), name));
     }
 };
 

@@ -91,7 +91,7 @@ TEST_F(ReadersAgreeTest, SameResourcesAtTheSamePlaces)
                     continue;
                 const int16_t stream = xAccessResource(file, found);
                 ASSERT_NE(stream, 0);
-                const RESINFO& slot = gResFile[stream - kResHandleBase];
+                const RESINFO& slot = gResFile[(stream & 0xFF) - kResHandleBase];
                 EXPECT_EQ(slot.hSeek, where.offset) << type << " " << id;
                 EXPECT_EQ(slot.hEnd - slot.hSeek, where.length) << type << " " << id;
                 xClose(stream);

@@ -6,6 +6,7 @@
 #include "hostdialogs.h"
 #include "toyprogram.h"
 
+#include "frame.h"
 #include "wapplic.h"
 #include "wdibutil.h"
 #include "wdrawrle.h"

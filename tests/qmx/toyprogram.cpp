@@ -1,16 +1,19 @@
 // The toy program's hooks.
 #include "toyprogram.h"
 
-#include "standin.h"
+#include "qmxtrace.h"
 #include "wapplic.h"
 #include "wscreen.h"
 
 #include "host/system/clock.h"
+#include "host/system/eventlog.h"
 #include "host/system/paths.h"
 #include "host/system/screen.h"
 #include "host/system/sysfolders.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 #include <unistd.h>
 
 QMXPROC gMainNewProc;
@@ -24,14 +27,14 @@ namespace {
 
 void openToyData()
 {
-    standInCall("OpenDLLs");
+    QMXTrace("OpenDLLs");
     if (program().openData)
         program().openData();
 }
 
 void closeToyData()
 {
-    standInCall("CloseDLLs");
+    QMXTrace("CloseDLLs");
     if (program().closeData)
         program().closeData();
 }
@@ -98,7 +101,7 @@ const SHELLBUILD& ShellBuild()
 // As the preschool program tests it: the file in the system folder.
 int16_t CheckWINGDLL()
 {
-    standInCall("CheckWINGDLL");
+    QMXTrace("CheckWINGDLL");
     const std::string folder = host::getSystemDirectory();
     return !folder.empty() && host::fileExists(folder + "\\WING32.DLL") ? 1 : 0;
 }
@@ -107,7 +110,7 @@ int16_t CheckWINGDLL()
 // character chooses the buffer.
 int16_t CheckSystem()
 {
-    standInCall("CheckSystem");
+    QMXTrace("CheckSystem");
     const host::ScreenFormat screen = host::screenFormat();
     const bool palette8 = screen.planes == 1 && screen.bitsPerPixel == 8;
     gUseWING = 1;
@@ -162,7 +165,7 @@ void ProcessEvent()
 
 void CheckTerminate()
 {
-    standInCall("CheckTerminate");
+    QMXTrace("CheckTerminate");
     if (toy::program().terminate)
         toy::program().terminate();
     else
@@ -171,28 +174,39 @@ void CheckTerminate()
 
 void LogoDriver()
 {
-    standInCall("LogoDriver");
+    QMXTrace("LogoDriver");
     gMainNewProc = nullptr;
 }
 
 void MarkPlayerRec()
 {
-    standInCall("MarkPlayerRec");
+    QMXTrace("MarkPlayerRec");
 }
 
 void SetWatchCursor()
 {
-    standInCall("SetWatchCursor");
+    QMXTrace("SetWatchCursor");
 }
 
 void SetArrowCursor()
 {
-    standInCall("SetArrowCursor");
+    QMXTrace("SetArrowCursor");
 }
 
 void ResetTimer()
 {
-    standInCall("ResetTimer");
+    QMXTrace("ResetTimer");
+}
+
+char FullCDPath[260];
+
+// The message goes to the call record, the host event log and the error
+// output.
+void ErrorMsg(const char* text)
+{
+    QMXTrace(std::string("ErrorMsg ") + text);
+    host::logEvent("message", text);
+    std::fprintf(stderr, "%s\n", text);
 }
 
 char* GetDataPath()

@@ -1,6 +1,6 @@
 #pragma once
 // A toy program on the library, for the tests: it defines the hooks a
-// program supplies (qmxhooks.h), records them in the stand-in record
+// program supplies (qmxhooks.h), records them in the call record
 // ("CheckSystem", "LogoDriver", "OpenDLLs" ...) and lets each test decide
 // what its frames do. Its first screen is LogoDriver, which only records
 // itself.

@@ -24,7 +24,7 @@ namespace {
 std::vector<std::string> calls()
 {
     std::vector<std::string> out;
-    for (const std::string& call : standInCalls())
+    for (const std::string& call : QMXTraceCalls())
         if (call != "sndDoTimeSlice" && call != "SoundStop")
             out.push_back(call);
     return out;
@@ -32,7 +32,7 @@ std::vector<std::string> calls()
 
 int count(const std::string& name)
 {
-    return int(std::count(standInCalls().begin(), standInCalls().end(), name));
+    return int(std::count(QMXTraceCalls().begin(), QMXTraceCalls().end(), name));
 }
 
 // The non-zero codes the polls gave, with repeats of a code in a row kept
@@ -89,9 +89,9 @@ TEST_F(ShellRunTest, StartsUpAndTearsDownInOrder)
         SCOPED_TRACE(row.name);
         toy::reset();
         if (row.launcher)
-            toy::program().build = toy::withToyData(LauncherShell(nullptr, nullptr));
+            toy::program().build = toy::withToyData(LauncherShell(nullptr, nullptr, nullptr, nullptr));
         const std::string title = row.launcher ? "Wordmeadow" : toy::processTitle();
-        standInCalls().clear();
+        QMXTraceCalls().clear();
         startWorld();
         endAfterFrames(3, [] {
             EXPECT_EQ(gActive, 1);
@@ -178,10 +178,10 @@ TEST_F(ShellRunTest, ASecondCopyReturnsAtOnce)
     host::HWND first = gWnd;
 
     // The same process: the window is there.
-    standInCalls().clear();
+    QMXTraceCalls().clear();
     toy::program().frames = 0;
     EXPECT_EQ(runProgram(), 0);
-    EXPECT_TRUE(standInCalls().empty());
+    EXPECT_TRUE(QMXTraceCalls().empty());
     EXPECT_EQ(gWnd, first);
 
     // Another process holds the class and title.
@@ -190,7 +190,7 @@ TEST_F(ShellRunTest, ASecondCopyReturnsAtOnce)
     auto held = host::lockClassAndTitle(build.className, build.title);
     ASSERT_NE(held, nullptr);
     EXPECT_EQ(runProgram(), 0);
-    EXPECT_TRUE(standInCalls().empty());
+    EXPECT_TRUE(QMXTraceCalls().empty());
     EXPECT_EQ(host::findWindow(build.className, build.title), nullptr);
 }
 
@@ -240,7 +240,7 @@ TEST_F(ShellRunTest, EventCodesOfThePolls)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         toy::reset();
-        standInCalls().clear();
+        QMXTraceCalls().clear();
         startWorld(row.timeline);
         runUntil(200);
         const std::vector<int16_t>& polls = toy::program().polls;
@@ -306,7 +306,7 @@ TEST_F(ShellRunTest, InTheBackgroundThePollDoesNotReturn)
                            Row{"minimised", "at 50 minimize\nat 150 activate"}}) {
         SCOPED_TRACE(row.name);
         toy::reset();
-        standInCalls().clear();
+        QMXTraceCalls().clear();
         startWorld(row.timeline);
         runUntil(200);
         const std::vector<uint32_t>& times = toy::program().pollTimes;
@@ -332,14 +332,14 @@ TEST_F(ShellRunTest, TheTwoBuildsDiffer)
     };
     const Row rows[] = {
         {"preschool", toy::withToyData(kPreschoolShell), 1, 0, host::MF_ENABLED},
-        {"launcher", LauncherShell(nullptr, nullptr), 0, 1, host::MF_GRAYED},
+        {"launcher", LauncherShell(nullptr, nullptr, nullptr, nullptr), 0, 1, host::MF_GRAYED},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         toy::reset();
         toy::program().build = toy::withToyData(row.build);
         toy::program().terminate = [] {};
-        standInCalls().clear();
+        QMXTraceCalls().clear();
         startWorld("at 50 key F2");
         toy::program().frame = [] {
             if (toy::program().frames == 2) {
@@ -427,7 +427,7 @@ TEST_F(ShellRunTest, TheCommandLinesLastCharacterChoosesTheBuffer)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.commandLine);
         toy::reset();
-        standInCalls().clear();
+        QMXTraceCalls().clear();
         startWorld("", row.wing, row.bottomUp);
         endAfterFrames(1, [&] {
             EXPECT_EQ(gCmdLine, row.character);

@@ -3,6 +3,7 @@
 // check box, Escape and the dialog manager's keys, centring, and the
 // procedure's own answers on a live dialog.
 #include "hostdialogs.h"
+#include "toyprogram.h"
 
 #include "host/system/input_state.h"
 
@@ -47,6 +48,33 @@ TEST_F(SystemDialogTest, ResultsFollowTheButtonIds)
         forgetLogged();
     }
     EXPECT_EQ(countCalls("dialog shown"), int(std::size(rows)) * 3);
+}
+
+TEST_F(SystemDialogTest, ABuildWithLetterAnswersAnswersYOrN)
+{
+    struct Row {
+        int16_t number;
+        const char* answers;
+        int16_t letter;
+    };
+    const Row rows[] = {
+        {kDlgSoundDriver, "3040:1001", 'y'},
+        {kDlgSoundDriver, "3040:1002", 'n'},
+        {kDlgCDNotFound, "3099:1", 'y'},
+        {kDlgCDNotFound, "3099:2", 'n'},
+        {3250, "3250:1001", 'c'},
+        {3250, "3250:2", 'r'},
+        {3300, "", 'r'},   // no such dialog
+    };
+    toy::program().build = LauncherShell(nullptr, nullptr, nullptr, nullptr);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.answers);
+        answer(row.answers);
+        EXPECT_EQ(cYNDialog(row.number), row.letter);
+    }
+    toy::clear();
+    answer("3040:1001");
+    EXPECT_EQ(cYNDialog(kDlgSoundDriver), 1);
 }
 
 TEST_F(SystemDialogTest, OtherCommandsLeaveTheDialogOpen)

@@ -158,7 +158,7 @@ TEST_F(DataFilesTest, ExitOnTheCDDialogStopsOpening)
         forgetLogged();
         answer(row.answers);
         gQuitFlag = 0;
-        standInCalls().clear();
+        QMXTraceCalls().clear();
         OpenDLLs();
         EXPECT_EQ(gQuitFlag, 1);
         EXPECT_EQ(callsWithoutPump(), std::vector<std::string>{"dialog shown"});
@@ -192,7 +192,7 @@ TEST_F(DataFilesTest, GraphicIsSearchedBeforeGraphNew)
 {
     writeAllOnCD();
     OpenDLLs();
-    standInCalls().clear();
+    QMXTraceCalls().clear();
     EXPECT_EQ(loaded(500), "from GRAPHIC");
     EXPECT_EQ(loaded(501), "only GRAPHNEW");
     // The pump runs around each load, and once before each chunk read.
@@ -210,12 +210,12 @@ TEST_F(DataFilesTest, AMissingResourceProbesMemoryThenRetryReadsTheFilesAgain)
         SCOPED_TRACE(row.number);
         writeAllOnCD();
         OpenDLLs();
-        standInCalls().clear();
+        QMXTraceCalls().clear();
         static std::vector<uint32_t> probes;
         probes.clear();
         gMemoryProbe = [](uint32_t bytes) {
             probes.push_back(bytes);
-            standInCall("probe");
+            QMXTrace("probe");
             return true;
         };
         // The CD dialog's Retry comes after a new GRAPHNEW holding the number.
@@ -229,21 +229,75 @@ TEST_F(DataFilesTest, AMissingResourceProbesMemoryThenRetryReadsTheFilesAgain)
         };
         EXPECT_EQ(loaded(row.number), "put back");
         EXPECT_EQ(probes, std::vector<uint32_t>{row.probe});
-        EXPECT_EQ(callsWithoutPump(), (std::vector<std::string>{"probe", "dialog shown", "dialog shown"}));
+        // Each Retry stops the effect channel before the files close under it.
+        EXPECT_EQ(callsWithoutPump(), (std::vector<std::string>{"probe", "dialog shown", "smKillAllSounds",
+                                                                "dialog shown", "smKillAllSounds"}));
         EXPECT_EQ(dialogsLogged(), std::vector<std::string>(2, "4011 \"Quillmoor\" pressed 1 -> 1"));
         CloseDLLs();
     }
 }
 
+TEST_F(DataFilesTest, AStreamKeptOverARetryReadsNothing)
+{
+    writeAllOnCD();
+    OpenDLLs();
+    gMemoryProbe = [](uint32_t) { return true; };
+    const int16_t sounds = DLLInfo[kSoundsFile];
+    const int16_t stale = xAccessResource(sounds, xFindResource(sounds, 1, "TEXT"));
+    ASSERT_NE(stale, 0);
+    answer("4011:1");   // Retry, with the number put in place
+    dialogWatcher() = [&](host::HWND) {
+        cd_.write("DATAPW/GRAPHNEW.DAT", buildContainer({{"ASEQ", 77, "", bytesOf("put back")}}, unaligned()));
+    };
+    EXPECT_EQ(loaded(77), "put back");
+    QMXTraceCalls().clear();
+
+    // The files were reopened into the same slots: the new stream takes the
+    // old one's slot, and the old handle does not read it.
+    const int16_t fresh = xAccessResource(DLLInfo[kSpeechFile], xFindResource(DLLInfo[kSpeechFile], 1, "TEXT"));
+    ASSERT_NE(fresh, 0);
+    EXPECT_EQ(fresh & 0xFF, stale & 0xFF);
+    EXPECT_NE(fresh, stale);
+    char buffer[16] = {};
+    EXPECT_EQ(xRead(stale, buffer, sizeof buffer), 0);
+    EXPECT_EQ(xRead(fresh, buffer, sizeof buffer), 10);
+    EXPECT_EQ(std::string(buffer, 10), "SPEECH.DAT");
+    xClose(stale);
+    EXPECT_EQ(xRead(fresh, buffer, sizeof buffer), 0);   // at its end, still open
+    EXPECT_NE(gResFile[(fresh & 0xFF) - kResHandleBase].hFile, nullptr);
+}
+
+TEST_F(DataFilesTest, SoundsArePlayedFromTheFileOfTheirNumber)
+{
+    struct Row {
+        int16_t number;
+        int16_t file;
+    };
+    const Row rows[] = {
+        {25501, kSpeechFile}, {25502, kSpeechFile}, {25495, kMusicFile}, {25496, kSoundsFile},
+        {20110, kSpeechFile}, {30000, kMusicFile}, {32767, kMusicFile}, {11101, kMusicFile},
+        {11114, kMusicFile}, {11100, kSoundsFile}, {11115, kSoundsFile}, {-1, kSoundsFile},
+        {-30000, kSoundsFile}, {0, kSoundsFile}, {12701, kMusicFile}, {16626, kMusicFile},
+        {19210, kMusicFile}, {24322, kMusicFile}, {25201, kMusicFile}, {29007, kMusicFile},
+        {29008, kSoundsFile},
+        // One number inside each speech range.
+        {10500, kSpeechFile}, {12650, kSpeechFile}, {16199, kSpeechFile}, {18200, kSpeechFile},
+        {21199, kSpeechFile}, {22000, kSpeechFile}, {22520, kSpeechFile}, {23250, kSpeechFile},
+        {24100, kSpeechFile}, {22521, kSoundsFile}, {10499, kSoundsFile},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(FindSoundDLL(row.number), row.file) << row.number;
+}
+
 // The event log the at-exit report reads its dialogs from.
 std::string gLogAtExit;
 
-// At exit: the stand-in calls, the cache, the data files as left, and the
+// At exit: the recorded calls, the cache, the data files as left, and the
 // dialogs logged.
 void reportAtExit()
 {
     std::string calls;
-    for (const std::string& call : standInCalls())
+    for (const std::string& call : QMXTraceCalls())
         if (call != "sndDoTimeSlice")
             calls += call + "; ";
     bool filesOpen = false;
@@ -263,15 +317,23 @@ TEST_F(DataFilesTest, AResourceFoundNowhereEndsWith255)
     struct Row {
         const char* what;
         bool noMemory;
+        bool moviesGone;   // after the files were opened
+        const char* answers;
         const char* output;
     };
     const Row rows[] = {
-        {"Exit on the CD-unreadable dialog", false,
+        {"Exit on the CD-unreadable dialog", false, false, "4011:2",
          "^Resource not found WAVE 999\\.\nat exit: dialog shown; ErrorMsg Resource not found WAVE 999\\.; smEnd; "
          "CloseAnim; ClearLIPS; cached 0, files closed; dialog 4011 \"Quillmoor\" pressed 2 -> 0\n$"},
-        {"no memory after the second pass", true,
+        {"no memory after the second pass", true, false, "",
          "^at exit: smEnd; dialog shown; CloseAnim; ClearLIPS; cached 0, files closed; "
          "dialog 4010 \"Quillmoor\" pressed 1 -> 1\n$"},
+        // Retry reopens the files; one is gone, and Exit on the CD dialog
+        // ends the program as well: nothing asked for the quit overlay.
+        {"Exit on the CD dialog of a Retry", false, true, "4011:1;3099:1",
+         "^Resource not found WAVE 999\\.\nat exit: dialog shown; smKillAllSounds; dialog shown; "
+         "ErrorMsg Resource not found WAVE 999\\.; smEnd; CloseAnim; ClearLIPS; cached 0, files closed; "
+         "dialog 4011 \"Quillmoor\" pressed 1 -> 1; dialog 3099 \"Quillmoor\" pressed 1 -> 1\n$"},
     };
     writeAllOnCD();
     for (const Row& row : rows) {
@@ -281,13 +343,13 @@ TEST_F(DataFilesTest, AResourceFoundNowhereEndsWith255)
             {
                 OpenDLLs();
                 ASSERT_NE(QMXLoadResource(500, "ASEQ"), nullptr);
-                standInCalls().clear();
+                QMXTraceCalls().clear();
                 gLogAtExit = logPath();
                 std::atexit(reportAtExit);
-                if (row.noMemory)
-                    gMemoryProbe = [](uint32_t) { return false; };
-                else
-                    answer("4011:2");   // Exit
+                gMemoryProbe = row.noMemory ? [](uint32_t) { return false; } : [](uint32_t) { return true; };
+                answer(row.answers);
+                if (row.moviesGone)
+                    cd_.remove("DATAPW/MOVIES.DAT");
                 HGLOBAL handle = nullptr;
                 void* data = nullptr;
                 resLoadNX("WAVE", 999, &handle, &data);

@@ -126,7 +126,7 @@ TEST_F(WResFileTest, LoadsInChunksWithTheSoundPumpBeforeEach)
 {
     const int16_t file = open(buildContainer(mixedResources()));
     const int16_t found = xFindResource(file, 100, "ASEQ");
-    standInCalls().clear();
+    QMXTraceCalls().clear();
     HGLOBAL mem = xLoadResource(file, found);
     EXPECT_EQ(xSizeResource(mem), 30000u);
     EXPECT_EQ(countCalls("sndDoTimeSlice"), 3);   // 10240 + 10240 + 9520
@@ -198,12 +198,13 @@ TEST_F(WResFileTest, FifteenSlotsAreSharedByContainersAndStreams)
         handles.push_back(xLoadLibrary(path.c_str()));
     for (int i = 0; i < 7; ++i)
         handles.push_back(xAccessResource(handles[0], xFindResource(handles[0], 7, "WAVE")));
+    // A stream's handle carries its generation in the high byte.
     for (size_t i = 0; i < handles.size(); ++i)
-        EXPECT_EQ(handles[i], int16_t(kResHandleBase + i));
+        EXPECT_EQ(handles[i] & 0xFF, int16_t(kResHandleBase + i));
     EXPECT_EQ(xLoadLibrary(path.c_str()), 0);
     EXPECT_EQ(xAccessResource(handles[1], xFindResource(handles[1], 7, "WAVE")), 0);
     xClose(handles[10]);
-    EXPECT_EQ(xLoadLibrary(path.c_str()), handles[10]);
+    EXPECT_EQ(xLoadLibrary(path.c_str()), int16_t(kResHandleBase + 10));
 }
 
 TEST_F(WResFileTest, AStreamReadsItsResourceAndNothingBeyond)

@@ -206,3 +206,61 @@ TEST_F(PaletteTest, ThePaletteIsRealisedAgainOnActivation)
 }
 
 } // namespace
+
+namespace {
+
+// A program's own resource search (the launcher's build): it serves QVGB
+// 700 and TEXT 5 from memory and records what it was asked.
+std::vector<std::string> gSearched;
+std::vector<HGLOBAL> gReleased;
+
+HGLOBAL blockOf(const std::vector<uint8_t>& bytes)
+{
+    HGLOBAL mem = xGlobalAlloc(uint32_t(bytes.size()));
+    std::memcpy(xLockResource(mem), bytes.data(), bytes.size());
+    return mem;
+}
+
+void ownSearch(const char* type, int16_t number, HGLOBAL* handle, void** data)
+{
+    gSearched.push_back(std::string(type) + " " + std::to_string(number));
+    *handle = nullptr;
+    *data = nullptr;
+    if (std::string(type) == "QVGB" && number == 700)
+        *handle = blockOf(qvgb(plainColour));
+    else if (std::string(type) == "TEXT" && number == 5)
+        *handle = blockOf(qmxtest::bytesOf("own"));
+    *data = xLockResource(*handle);
+}
+
+int16_t ownRelease(HGLOBAL handle)
+{
+    gReleased.push_back(handle);
+    xGlobalFree(handle);
+    return 0;
+}
+
+} // namespace
+
+TEST_F(PaletteTest, AnotherBuildsSearchServesTheCacheAndThePalettes)
+{
+    // No data file is open: the library's own search would ask for the CD.
+    openScreen(Buffer::Dib);
+    gSearched.clear();
+    gReleased.clear();
+    toy::program().build = toy::withToyData(LauncherShell(nullptr, nullptr, ownSearch, ownRelease));
+
+    SetupPalette(700);
+    EXPECT_EQ(entryColour(100), plainColour(100));
+    uint32_t size = 0;
+    const void* text = QMXLoadResource(5, "TEXT", &size);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(std::string(static_cast<const char*>(text), size), "own");
+    EXPECT_EQ(QMXLoadResource(6, "TEXT"), nullptr);
+    EXPECT_EQ(gSearched, (std::vector<std::string>{"QVGB 700", "TEXT 5", "TEXT 6"}));
+    ASSERT_EQ(gReleased.size(), 1u);   // the palette's block
+
+    QMXFreeResource(5, "TEXT");
+    EXPECT_EQ(gReleased.size(), 2u);
+    EXPECT_TRUE(dialogsLogged().empty());
+}

@@ -1,12 +1,13 @@
 // Stand-in for the loaded animations' pool.
-#include "standin.h"
+#include "asequtil.h"
+#include "qmxtrace.h"
 
 void InitAnim()
 {
-    standInCall("InitAnim");
+    QMXTrace("InitAnim");
 }
 
 void CloseAnim()
 {
-    standInCall("CloseAnim");
+    QMXTrace("CloseAnim");
 }

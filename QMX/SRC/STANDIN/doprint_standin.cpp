@@ -1,7 +1,10 @@
 // Stand-in for printing the stage.
-#include "standin.h"
+#include "doprint.h"
+#include "qmxtrace.h"
+
+#include <string>
 
 void DoPrint(int16_t nPartScreen)
 {
-    standInCall("DoPrint " + std::to_string(nPartScreen));
+    QMXTrace("DoPrint " + std::to_string(nPartScreen));
 }

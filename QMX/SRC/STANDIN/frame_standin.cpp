@@ -1,5 +1,7 @@
 // Stand-in for the clip rectangle of the animated objects' modules.
-#include "standin.h"
+#include "frame.h"
+#include "qmxtrace.h"
+#include "wscreen.h"
 
 int16_t gClipLeft;
 int16_t gClipTop;
@@ -8,7 +10,7 @@ int16_t gClipBottom;
 
 void cClearClip()
 {
-    standInCall("cClearClip");
+    QMXTrace("cClearClip");
     gClipLeft = 0;
     gClipTop = 0;
     gClipRight = kScreenWidth;

@@ -1,7 +1,8 @@
 // Stand-in for the release of the drawn cursor object.
-#include "standin.h"
+#include "graphhi.h"
+#include "qmxtrace.h"
 
 void cRemoveCursorAO()
 {
-    standInCall("cRemoveCursorAO");
+    QMXTrace("cRemoveCursorAO");
 }

@@ -1,22 +1,23 @@
 // Stand-in for the lip-sync buffer, the effects' stop and the sound switch.
-#include "standin.h"
+#include "lipsutil.h"
+#include "qmxtrace.h"
 
 void SetupLIPS()
 {
-    standInCall("SetupLIPS");
+    QMXTrace("SetupLIPS");
 }
 
 void ClearLIPS()
 {
-    standInCall("ClearLIPS");
+    QMXTrace("ClearLIPS");
 }
 
 void SoundStop()
 {
-    standInCall("SoundStop");
+    QMXTrace("SoundStop");
 }
 
 void SoundToggle()
 {
-    standInCall("SoundToggle");
+    QMXTrace("SoundToggle");
 }

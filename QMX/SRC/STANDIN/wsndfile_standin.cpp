@@ -1,23 +1,30 @@
-// Stand-in for the sound pump and the mixer's start and end.
-#include "standin.h"
+// Stand-in for the sound pump and the mixer's start and end: no sound, one
+// device.
+#include "qmxtrace.h"
+#include "wsndfile.h"
 
 void sndDoTimeSlice()
 {
-    standInCall("sndDoTimeSlice");
+    QMXTrace("sndDoTimeSlice");
 }
 
 int16_t smQuerySoundHardware()
 {
-    standInCall("smQuerySoundHardware");
+    QMXTrace("smQuerySoundHardware");
     return 1;
 }
 
 void smInit()
 {
-    standInCall("smInit");
+    QMXTrace("smInit");
 }
 
 void smEnd()
 {
-    standInCall("smEnd");
+    QMXTrace("smEnd");
+}
+
+void smKillAllSounds()
+{
+    QMXTrace("smKillAllSounds");
 }

@@ -3,9 +3,13 @@
 #include "wapplic.h"
 
 #include "resutil.h"
-#include "standin.h"
+#include "asequtil.h"
+#include "frame.h"
+#include "graphhi.h"
+#include "lipsutil.h"
+#include "qmxfont.h"
+#include "wsndfile.h"
 #include "windlog.h"
-#include "wqmxres.h"
 #include "wscreen.h"
 
 #include "host/system/clock.h"
@@ -50,8 +54,6 @@ const int keyInf[kPolledKeys] = {
 const int16_t keyMap[kPolledKeys] = {
     0x25, 0x27, 0x26, 0x28, 0x170, 0x171, 0x172, 0x173, 0x174, 0x175, 0x176, 0x177, 0x177,
 };
-
-const SHELLBUILD kPreschoolShell = {"QMXNUV2", nullptr, true, true, true, false, OpenDLLs, CloseDLLs};
 
 namespace {
 

@@ -3,7 +3,8 @@
 // not return, so the program's frame logic stands still.
 #include "wapplic.h"
 
-#include "standin.h"
+#include "lipsutil.h"
+#include "wsndfile.h"
 
 #include "host/system/clock.h"
 #include "host/system/input_state.h"

@@ -1,7 +1,7 @@
 // WAPPLIC: the main window's procedure and the painting of its stage.
 #include "wapplic.h"
 
-#include "standin.h"
+#include "doprint.h"
 #include "wscreen.h"
 
 #include "host/drawing/color.h"

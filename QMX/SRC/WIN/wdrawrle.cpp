@@ -3,7 +3,7 @@
 #include "wdrawrle.h"
 
 #include "rlecel.h"
-#include "standin.h"
+#include "frame.h"
 #include "wscreen.h"
 
 #include <algorithm>

@@ -1,11 +1,16 @@
 // WINDLOG: the system dialogs and their shared procedure.
 #include "windlog.h"
 
-#include "standin.h"
+#include "qmxhooks.h"
+#include "wapplic.h"
 
 int16_t* CheckBox;
 
 namespace {
+
+// Dialogs whose letter answers are 'c' and 'r'.
+constexpr int16_t kLetterPairFirst = 3200;
+constexpr int16_t kLetterPairLast = 3300;
 
 // Centred on the desktop, never above or left of its corner.
 void centreDialog(HDLG dialog)
@@ -57,7 +62,11 @@ int16_t DoSystemDialog(int16_t number)
 
 int16_t cYNDialog(int16_t number)
 {
-    return DoSystemDialog(number) == 1 ? 1 : 2;
+    const bool accepted = DoSystemDialog(number) == 1;
+    if (!ShellBuild().letterAnswers)
+        return accepted ? 1 : 2;
+    const bool letterPair = number >= kLetterPairFirst && number <= kLetterPairLast;
+    return int16_t(accepted ? (letterPair ? 'c' : 'y') : (letterPair ? 'r' : 'n'));
 }
 
 int16_t cContinueDialog(int16_t number)

@@ -3,9 +3,14 @@
 // then the user is asked for the CD; giving up ends the program.
 #include "wqmxres.h"
 
+#include "asequtil.h"
+#include "lipsutil.h"
+#include "qmxhooks.h"
 #include "resutil.h"
-#include "standin.h"
+#include "wapplic.h"
 #include "windlog.h"
+#include "wscreen.h"
+#include "wsndfile.h"
 
 #include "host/system/paths.h"
 
@@ -90,11 +95,9 @@ bool searchDataFiles(const char* type, int16_t number, HGLOBAL* handle, void** d
     std::exit(kExitMissingData);
 }
 
-} // namespace
-
-bool (*gMemoryProbe)(uint32_t bytes) = probeByAllocation;
-
-void OpenDLLs()
+// Opens the seven files; false when the user gave up on one with Exit on
+// dialog 3099, the later ones left unopened.
+bool openDataFiles()
 {
     for (int16_t& handle : DLLInfo)
         handle = 0;
@@ -104,12 +107,43 @@ void OpenDLLs()
             // shown counts as Exit: nobody can ever answer it, and as a
             // Retry it would ask again for ever.
             const int16_t answer = DoSystemDialog(kDlgCDNotFound);
-            if (answer == 1 || answer == kDialogFailed) {
-                gQuitFlag = 1;
-                return;
-            }
+            if (answer == 1 || answer == kDialogFailed)
+                return false;
         }
     }
+    return true;
+}
+
+[[noreturn]] void resourceNotFound(const char* type, int16_t number)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "Resource not found %.4s %d.", type, number);
+    ErrorMsg(text);
+    smEnd();
+    releaseAndExit();
+}
+
+} // namespace
+
+bool (*gMemoryProbe)(uint32_t bytes) = probeByAllocation;
+
+const SHELLBUILD kPreschoolShell = {.className = "QMXNUV2",
+                                    .title = nullptr,
+                                    .defaultFont = true,
+                                    .printKey = true,
+                                    .taskBar = true,
+                                    .menuMessages = false,
+                                    .openDataFiles = OpenDLLs,
+                                    .closeDataFiles = CloseDLLs,
+                                    .loadResource = resLoad,
+                                    .unloadResource = resUnload,
+                                    .letterAnswers = false,
+                                    .animPoolSize = 150};
+
+void OpenDLLs()
+{
+    if (!openDataFiles())
+        gQuitFlag = 1;
 }
 
 void CloseDLLs()
@@ -149,17 +183,15 @@ int16_t resLoadNX(const char* type, int16_t number, HGLOBAL* handle, void** data
             continue;
         }
         // 4011: button 1 is Retry, 2 is Exit. Retry reopens the data files,
-        // so that a CD put back in is read again.
-        if (cYNDialog(kDlgCDUnreadable) == 1) {
-            CloseDLLs();
-            OpenDLLs();
-            continue;
-        }
-        char text[64];
-        std::snprintf(text, sizeof text, "Resource not found %.4s %d.", type, number);
-        ErrorMsg(text);
-        smEnd();
-        releaseAndExit();
+        // so that a CD put back in is read again; the effect channel streams
+        // from them and is stopped first. Giving up on a file there (Exit on
+        // 3099) is the same Exit: the program cannot go on without it.
+        if (DoSystemDialog(kDlgCDUnreadable) != 1)
+            resourceNotFound(type, number);
+        smKillAllSounds();
+        CloseDLLs();
+        if (!openDataFiles())
+            resourceNotFound(type, number);
     }
 }
 

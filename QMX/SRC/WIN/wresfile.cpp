@@ -4,7 +4,7 @@
 // (11 for a three-letter type), the search by type tag and number.
 #include "wresfile.h"
 
-#include "standin.h"
+#include "wsndfile.h"
 
 #include "formats/necontainer.h"
 #include "host/system/paths.h"
@@ -64,10 +64,25 @@ int64_t fileSize(std::FILE* file)
     return std::ftell(file);
 }
 
+// The generation of each slot's stream handle: it moves on with every
+// stream handed out, 1 to 127, so that a stale handle never names a newer
+// stream in its slot. Container handles carry none.
+uint8_t streamGeneration[kResFileSlots];
+
+int16_t streamHandle(int slot)
+{
+    uint8_t& generation = streamGeneration[slot];
+    generation = uint8_t(generation % 127 + 1);
+    return int16_t(generation << 8 | (slot + kResHandleBase));
+}
+
 int slotOf(int16_t handle)
 {
-    const int slot = handle - kResHandleBase;
-    return slot >= 0 && slot < kResFileSlots && gResFile[slot].hFile ? slot : -1;
+    const int slot = (handle & 0xFF) - kResHandleBase;
+    if (slot < 0 || slot >= kResFileSlots || !gResFile[slot].hFile)
+        return -1;
+    const int generation = handle >> 8;
+    return generation == (gResFile[slot].hBuff ? 0 : streamGeneration[slot]) ? slot : -1;
 }
 
 RESINFO* containerSlot(int16_t handle)
@@ -368,7 +383,7 @@ int16_t xAccessResource(int16_t handle, int16_t found)
         return 0;
     gResFile[slot] = RESINFO{info->hFile, nullptr, int32_t(span->offset), info->hLoc,
                              int32_t(span->offset + span->length), info->hSize};
-    return int16_t(slot + kResHandleBase);
+    return streamHandle(slot);
 }
 
 int32_t xRead(int16_t stream, void* buffer, int32_t count)

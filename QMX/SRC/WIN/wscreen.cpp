@@ -3,7 +3,6 @@
 #include "wscreen.h"
 
 #include "qmxtypes.h"
-#include "standin.h"
 #include "wapplic.h"
 #include "wdibutil.h"
 #include "wdrawrle.h"

@@ -2,7 +2,7 @@
 // picture goes through at load.
 #include "wscreen.h"
 
-#include "wqmxres.h"
+#include "qmxhooks.h"
 
 #include "host/ui/display.h"
 
@@ -122,11 +122,14 @@ void SetupPalette(int16_t number)
         return;
     HGLOBAL handle = nullptr;
     void* data = nullptr;
-    resLoad("QVGB", number, &handle, &data);
+    // Through the program's own search, as the cache loads.
+    const SHELLBUILD& build = ShellBuild();
+    if (build.loadResource)
+        build.loadResource("QVGB", number, &handle, &data);
     if (!data)
         return;
     if (xSizeResource(handle) < kQvgbSize) {
-        resUnload(handle);
+        build.unloadResource(handle);
         return;
     }
     const auto* qvgb = static_cast<const uint8_t*>(data);
@@ -148,7 +151,7 @@ void SetupPalette(int16_t number)
             }
         }
     }
-    resUnload(handle);
+    build.unloadResource(handle);
 
     selectAndRealize();
     if (gUseWING && hVScreenDC) {

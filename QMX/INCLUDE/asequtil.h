@@ -1,0 +1,4 @@
+#pragma once
+// ASEQUTIL: loaded animations.
+void InitAnim();
+void CloseAnim();

@@ -1,0 +1,3 @@
+#pragma once
+// GRAPHHI: the drawn cursor object.
+void cRemoveCursorAO();
