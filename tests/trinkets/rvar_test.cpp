@@ -359,6 +359,22 @@ TEST_F(RVarOwnershipTest, ForgetTrinketDeletesOnce)
     EXPECT_EQ(var("b").markValue(), kRVarOwner);
 }
 
+TEST_F(RVarOwnershipTest, AnOwnerThatDeletesEmptiesTheOtherHolders)
+{
+    RVarTable& table = RVarTable::instance();
+    Probe* p = new Probe;
+    var("a").setTrinket(p);
+    var("b").setTrinket(p);  // two owners, as a script assignment makes them
+    var("a").setText("x");
+    EXPECT_EQ(Probe::destroyed, 1);
+    EXPECT_EQ(var("b").trinket(), nullptr);
+    Probe* q = new Probe;
+    var("c").setTrinket(q);
+    var("d").setTrinket(q);
+    table.clear();
+    EXPECT_EQ(Probe::destroyed, 2);
+}
+
 TEST_F(RVarOwnershipTest, AliasIsRepointedAndForwards)
 {
     RVarTable& table = RVarTable::instance();

@@ -160,7 +160,6 @@ private:
     bool countPeriod();
     bool runPseudoEvent(int32_t entry, const char* word);
     void finishSwitch();
-    void bind(int32_t targetIndex, OMScriptableObject* trinket, const std::string& event, int32_t entry);
     void trace(const char* keyword, const std::string& what);
 
     // The operand words of a list: word i (-2 past the -1), their count.

@@ -192,6 +192,8 @@ public:
     bool forgetTrinket(OMScriptableObject* trinket, bool deleteIt);
     // Empties every owner that holds an object, deleting them when asked.
     void clearTrinketHolders(bool deleteThem);
+    // Empties, without deleting it, every variable that holds the object.
+    void dropHolders(const OMScriptableObject* trinket);
     void setTrinket(const char* name, OMScriptableObject* trinket);
     void addTrinketElement(const char* name, OMScriptableObject* trinket);
     // Creates the next element (base.N) of the array named by the variable.

@@ -92,9 +92,12 @@ void RVar::release(bool deleteTrinket)
         text_.clear();
         length_ = -1;
         // The value is gone before the destructor runs: it may fire events
-        // whose procedures read this variable again.
-        if (owned && deleteTrinket)
+        // whose procedures read this variable again. Other variables that
+        // held the object are emptied first, so none keeps it deleted.
+        if (owned && deleteTrinket) {
+            RVarTable::instance().dropHolders(held);
             delete held;
+        }
         return;
     }
     kind_ = kRVarEmpty;

@@ -85,8 +85,19 @@ void RVarTable::clear()
     procedurePosition_ = variablePosition_ = 0;
     iterationTrinket_ = nullptr;
     elementBase_.clear();
+    // Every holder lets go first; each owned object is deleted once.
+    std::vector<OMScriptableObject*> owned;
+    for (RVar* v : old) {
+        if (v->kind_ != kRVarTrinket)
+            continue;
+        if (v->mark_ == kRVarOwner && std::find(owned.begin(), owned.end(), v->trinket_) == owned.end())
+            owned.push_back(v->trinket_);
+        v->release(false);
+    }
     for (RVar* v : old)
         delete v;
+    for (OMScriptableObject* t : owned)
+        delete t;
 }
 
 int32_t RVarTable::find(const char* name, int32_t length) const
@@ -361,6 +372,13 @@ bool RVarTable::forgetTrinket(OMScriptableObject* trinket, bool deleteIt)
     if (deleteNow)
         delete trinket;
     return firstNotAlias;
+}
+
+void RVarTable::dropHolders(const OMScriptableObject* trinket)
+{
+    for (RVar* v : vars_)
+        if (v->holds(trinket))
+            v->release(false);
 }
 
 void RVarTable::clearTrinketHolders(bool deleteThem)
