@@ -18,6 +18,7 @@
 #include "omapp.h"
 #include "omistream.h"
 #include "omlink.h"
+#include "omprofile.h"
 #include "omwinmain.h"
 #include "qvmps_commands.h"
 #include "rthread.h"
@@ -60,7 +61,9 @@ void watch(OMLinkArgument)
     }
 }
 
-void runEntry()
+} // namespace
+
+void qvmpsRunEntry()
 {
     OMApp* app = new OMApp(2, OMRect(0, 0, 640, 480), 8);
     RThread::setLogSink(&printTraceLine);
@@ -90,10 +93,18 @@ void runEntry()
     delete app;
 }
 
-} // namespace
-
-// The engine's entry for this tool's programs.
-void (*const OMProgramEntry)() = runEntry;
+bool qvmpsUseProfile(const std::string& name)
+{
+    if (name.empty())
+        return true;
+    OMProgramProfile profile;
+    if (!OMProgramProfileFromName(name.c_str(), profile)) {
+        std::fprintf(stderr, "qvmps: unknown profile %s\n", name.c_str());
+        return false;
+    }
+    OMSetProgramProfile(profile);
+    return true;
+}
 
 int qvmpsRun(int argc, char** argv, const char* programName)
 {

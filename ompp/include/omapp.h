@@ -84,6 +84,8 @@ public:
     static void exitAfterCleanUp(int code);
     static bool exitPending() { return sExitPending_; }
     static int pendingExitCode() { return sPendingExitCode_; }
+    // Forgets a pending exit (tests that provoke a fatal error).
+    static void clearPendingExit() { sExitPending_ = false; }
     bool isRunning() const { return running_; }
 
     // The program became active or inactive; a modal system interaction

@@ -78,4 +78,7 @@ BENCHMARK(BM_CompileMixedScript)->UseManualTime();
 
 } // namespace
 
+// The engine is linked, never started.
+void (*const OMProgramEntry)() = nullptr;
+
 BENCHMARK_MAIN();

@@ -118,4 +118,7 @@ BENCHMARK(BM_ExpressionConcatenation)->UseManualTime();
 
 } // namespace
 
+// The engine is linked, never started.
+void (*const OMProgramEntry)() = nullptr;
+
 BENCHMARK_MAIN();

@@ -64,4 +64,7 @@ BENCHMARK(BM_NestedLoops)->UseManualTime()->Iterations(3);
 
 } // namespace
 
+// The engine is linked, never started.
+void (*const OMProgramEntry)() = nullptr;
+
 BENCHMARK_MAIN();

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "host/system/clock.h"
+#include "host/ui/display.h"
+#include "host/ui/headless/headless_display.h"
+#include "omapp.h"
 #include "omistream.h"
 #include "rscript.h"
 #include "rthread.h"
@@ -45,6 +48,8 @@ public:
     ScriptRun()
     {
         previousClock_ = host::useClock(std::make_unique<host::VirtualClock>(1000));
+        // Alerts answer themselves.
+        previousDisplay_ = host::useDisplay(std::make_unique<host::HeadlessDisplay>());
         traceLines().clear();
         RThread::setLogSink(&captureLine);
     }
@@ -54,6 +59,9 @@ public:
         RThread::setLogSink(nullptr);
         RThread::takeRunTimeError();
         scripts().clear();
+        RThread::clearScriptStack();
+        OMApp::clearPendingExit();
+        host::useDisplay(std::move(previousDisplay_));
         host::useClock(std::move(previousClock_));
     }
 
@@ -89,6 +97,7 @@ public:
 
 private:
     std::unique_ptr<host::Clock> previousClock_;
+    std::unique_ptr<host::Display> previousDisplay_;
 };
 
 } // namespace rtest

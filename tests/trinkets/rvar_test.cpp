@@ -9,7 +9,7 @@
 
 #include "rexpr.h"
 #include "rvar.h"
-#include "trinkets_probe.h"
+#include "runprobe.h"
 
 namespace {
 
@@ -285,7 +285,7 @@ TEST_F(RVarTest, Iterations)
     var("go").setText("+12");
     var("plain").setText("text");
     var("n").setText("5");
-    Probe* p = new Probe;
+    RunProbe* p = new RunProbe;
     table.setTrinket("t", p);
     std::vector<std::string> procedures;
     for (const char* n = table.firstProcedure(); n; n = table.nextProcedure())
@@ -304,14 +304,14 @@ protected:
     void SetUp() override
     {
         RVarTest::SetUp();
-        Probe::destroyed = 0;
+        RunProbe::destroyed = 0;
     }
 };
 
 TEST_F(RVarOwnershipTest, OwnersCloneAndDelete)
 {
     RVarTable& table = RVarTable::instance();
-    Probe* p = new Probe;
+    RunProbe* p = new RunProbe;
     RVar& a = var("a");
     RVar& b = var("b");
     a.setTrinket(p);
@@ -321,15 +321,15 @@ TEST_F(RVarOwnershipTest, OwnersCloneAndDelete)
     EXPECT_NE(b.trinket(), p);
     EXPECT_EQ(b.markValue(), kRVarOwner);
     b.setText("x");  // reassigning an owner deletes its object
-    EXPECT_EQ(Probe::destroyed, 1);
+    EXPECT_EQ(RunProbe::destroyed, 1);
     a.setText(nullptr, kRVarEmptyDelete);  // emptying deletes
-    EXPECT_EQ(Probe::destroyed, 2);
+    EXPECT_EQ(RunProbe::destroyed, 2);
 }
 
 TEST_F(RVarOwnershipTest, MarkedHoldersDoNotDelete)
 {
     RVarTable& table = RVarTable::instance();
-    Probe* p = new Probe;
+    RunProbe* p = new RunProbe;
     RVar& a = var("a");
     a.setTrinket(p);
     EXPECT_EQ(table.findTrinket("a", true), p);  // the caller takes it over
@@ -341,19 +341,19 @@ TEST_F(RVarOwnershipTest, MarkedHoldersDoNotDelete)
     EXPECT_EQ(b.markValue(), kRVarMarked);
     b.setText(nullptr, kRVarEmptyDelete);
     a.setText("gone");
-    EXPECT_EQ(Probe::destroyed, 0);
+    EXPECT_EQ(RunProbe::destroyed, 0);
     delete p;
 }
 
 TEST_F(RVarOwnershipTest, ForgetTrinketDeletesOnce)
 {
     RVarTable& table = RVarTable::instance();
-    Probe* p = new Probe;
+    RunProbe* p = new RunProbe;
     var("a").setTrinket(p);
     var("b").setTrinket(p);
     var("b").mark();
     EXPECT_TRUE(table.forgetTrinket(p, true));
-    EXPECT_EQ(Probe::destroyed, 1);
+    EXPECT_EQ(RunProbe::destroyed, 1);
     EXPECT_EQ(var("a").trinket(), nullptr);
     EXPECT_EQ(var("b").trinket(), nullptr);
     EXPECT_EQ(var("b").markValue(), kRVarOwner);
@@ -362,57 +362,57 @@ TEST_F(RVarOwnershipTest, ForgetTrinketDeletesOnce)
 TEST_F(RVarOwnershipTest, AnOwnerThatDeletesEmptiesTheOtherHolders)
 {
     RVarTable& table = RVarTable::instance();
-    Probe* p = new Probe;
+    RunProbe* p = new RunProbe;
     var("a").setTrinket(p);
     var("b").setTrinket(p);  // two owners, as a script assignment makes them
     var("a").setText("x");
-    EXPECT_EQ(Probe::destroyed, 1);
+    EXPECT_EQ(RunProbe::destroyed, 1);
     EXPECT_EQ(var("b").trinket(), nullptr);
-    Probe* q = new Probe;
+    RunProbe* q = new RunProbe;
     var("c").setTrinket(q);
     var("d").setTrinket(q);
     table.clear();
-    EXPECT_EQ(Probe::destroyed, 2);
+    EXPECT_EQ(RunProbe::destroyed, 2);
 }
 
 TEST_F(RVarOwnershipTest, AliasIsRepointedAndForwards)
 {
     RVarTable& table = RVarTable::instance();
-    Probe* p = new Probe;
+    RunProbe* p = new RunProbe;
     var("a").setTrinket(p);
     RVar& receiver = *table.at(RVarTable::kReceiver);
     receiver.assign(&var("a"));
     EXPECT_EQ(receiver.element_, table.find("a"));
     EXPECT_EQ(receiver.trinket(), p);
     receiver.setText("через");  // a store forwards to what the alias stands for
-    EXPECT_EQ(Probe::destroyed, 1);
+    EXPECT_EQ(RunProbe::destroyed, 1);
     EXPECT_EQ(var("a").text(), "через");
 }
 
 TEST_F(RVarOwnershipTest, ClearingTheTableDeletesOwnedObjects)
 {
     RVarTable& table = RVarTable::instance();
-    table.setTrinket("a", new Probe);
-    table.setTrinket("b", new Probe);
+    table.setTrinket("a", new RunProbe);
+    table.setTrinket("b", new RunProbe);
     table.clearTrinketHolders(true);
-    EXPECT_EQ(Probe::destroyed, 2);
-    table.setTrinket("c", new Probe);
+    EXPECT_EQ(RunProbe::destroyed, 2);
+    table.setTrinket("c", new RunProbe);
     table.clear();
-    EXPECT_EQ(Probe::destroyed, 3);
+    EXPECT_EQ(RunProbe::destroyed, 3);
 }
 
 TEST_F(RVarOwnershipTest, OperatorsShareObjects)
 {
     RVarTable& table = RVarTable::instance();
-    table.setTrinket("a", new Probe);
-    table.setTrinket("b", new Probe);
+    table.setTrinket("a", new RunProbe);
+    table.setTrinket("b", new RunProbe);
     RVar result;
     EXPECT_EQ(RExpression::readOperand("a+b", 3, result), 0);
     EXPECT_EQ(result.text(), "0");
     RVar length;
     EXPECT_EQ(RExpression::readOperand("~a", 2, length), 0);
     EXPECT_EQ(length.text(), "1");
-    EXPECT_EQ(Probe::destroyed, 0);
+    EXPECT_EQ(RunProbe::destroyed, 0);
 }
 
 TEST(RVarByteOrder, Swaps)

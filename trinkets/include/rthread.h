@@ -126,6 +126,7 @@ public:
     static bool saveScriptStack(const char* fileName);
     static bool loadScriptStack(const char* fileName);
     static const std::vector<std::string>& scriptStack();
+    static void clearScriptStack();
     static const char* trinketName(OMScriptableObject* trinket);
     static void removeRecords(OMScriptableObject* trinket, const char* eventName);
     // Appends a line to the trace log "debug.txt" (or gives it to the sink).
@@ -214,6 +215,7 @@ private:
         int32_t pc = 0, waiting = 0, depth = 0, condition = 1, topFrame = -1;
     } saved_;
     uint32_t pauseDeadline_ = 0;
+    bool pauseInInterrupt_ = false;
     // The instruction being run.
     int16_t operand_ = 0;
     int32_t opcode_ = 0;

@@ -136,12 +136,13 @@ void RThread::execute(OMEventRecord* record)
         enterInterrupt(record);
     }
     if (pauseDeadline_ && int32_t(host::timeGetTime() - pauseDeadline_) >= 0) {
-        // The pause belongs to the main flow: inside an interrupt it is the
-        // saved flag that ends, or the handler's return would wait for ever.
+        // A pause of the main flow that ends inside a handler ends the saved
+        // wait, or the handler's return would wait for ever.
         pauseDeadline_ = 0;
-        waiting_ = 0;
-        if (inInterrupt_)
+        if (inInterrupt_ && !pauseInInterrupt_)
             saved_.waiting = 0;
+        else
+            waiting_ = 0;
     }
     if (waiting_)
         return;
@@ -612,6 +613,7 @@ std::string RThread::doPause(int32_t list)
     uint32_t deadline = host::timeGetTime() + uint32_t(int64_t(value * kPauseMsPerUnit));
     // 0 means no deadline.
     pauseDeadline_ = deadline ? deadline : 1;
+    pauseInInterrupt_ = inInterrupt_ != 0;
     waiting_ = 1;
     return std::to_string(int64_t(value * kPauseMsPerUnit)) + " ms";
 }

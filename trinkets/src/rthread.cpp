@@ -501,6 +501,8 @@ bool RThread::loadScriptStack(const char* fileName)
 
 const std::vector<std::string>& RThread::scriptStack() { return gThreads.scriptStack; }
 
+void RThread::clearScriptStack() { gThreads.scriptStack.clear(); }
+
 const char* RThread::trinketName(OMScriptableObject* trinket)
 {
     for (OMEventRecord* r : gThreads.records) {
