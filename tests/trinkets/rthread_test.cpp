@@ -3,6 +3,10 @@
 // orders; switches between scripts; run-time errors.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+
 #include "rcompiler.h"
 #include "rthread_harness.h"
 #include "tools/lib/compiled_script_writer.h"
@@ -186,6 +190,36 @@ TEST(RThreadLinks, EndedYieldWakeAndBlocked)
     EXPECT_TRUE(run.thread->yieldWasText());
     EXPECT_EQ(counts.blocked, 1);  // once, at the wait
     EXPECT_EQ(run.thread->getRepaint(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(RThreadStatics, TheScriptReturnStackSavesAndLoads)
+{
+    rtest::ScriptRun run;
+    rtest::scripts()["sub.mps"] = "wait\n";
+    ASSERT_TRUE(run.start("yield 1\ncall \"sub.mps\"\n"));
+    run.passes(2);
+    EXPECT_EQ(RThread::scriptStack(), std::vector<std::string>{"main.mps"});
+    std::string file = "/tmp/rthread_stack_" + std::to_string(::getpid()) + ".txt";
+    ASSERT_TRUE(RThread::saveScriptStack(file.c_str()));
+    RThread::clearScriptStack();
+    ASSERT_TRUE(RThread::loadScriptStack(file.c_str()));
+    std::remove(file.c_str());
+    EXPECT_EQ(RThread::scriptStack(), std::vector<std::string>{"main.mps"});
+    EXPECT_EQ(run.thread->scriptName(), "sub.mps");
+}
+
+TEST(RThreadStatics, DeletingTheLastThreadEmptiesTheTable)
+{
+    rtest::ScriptRun run;
+    ASSERT_TRUE(run.start("x=1\n"));
+    EXPECT_GT(RVarTable::instance().count(), 3);
+    run.thread.reset();
+    EXPECT_EQ(RVarTable::instance().count(), 0);
+    EXPECT_EQ(RThread::firstThread(), nullptr);
 }
 
 } // namespace
