@@ -10,6 +10,7 @@
 
 #include "rcompiler.h"
 #include "rscript.h"
+#include "omwinmain.h"
 #include "rvar.h"
 
 namespace {

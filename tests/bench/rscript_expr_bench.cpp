@@ -9,6 +9,7 @@
 #include <string>
 
 #include "rexpr.h"
+#include "omwinmain.h"
 #include "rvar.h"
 
 namespace {

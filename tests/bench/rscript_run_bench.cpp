@@ -12,6 +12,7 @@
 
 #include "omistream.h"
 #include "rthread.h"
+#include "omwinmain.h"
 #include "rvar.h"
 
 namespace {

@@ -6,7 +6,11 @@
 
 #include "rcompiler.h"
 #include "rscript.h"
+#include "omwinmain.h"
 #include "rvar.h"
+
+// The engine is linked, never started.
+void (*const OMProgramEntry)() = nullptr;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
