@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "omprofile.h"
 #include "rcompiler.h"
 #include "rthread_harness.h"
 #include "tools/lib/compiled_script_writer.h"
@@ -220,6 +221,30 @@ TEST(RThreadStatics, DeletingTheLastThreadEmptiesTheTable)
     run.thread.reset();
     EXPECT_EQ(RVarTable::instance().count(), 0);
     EXPECT_EQ(RThread::firstThread(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The pre-assessment loads through its stream opener alone; the others
+// open the name in the current folder first.
+TEST(RThreadStatics, ThePreAssessmentLoadsThroughItsOpener)
+{
+    std::string name = "diskfirst_" + std::to_string(::getpid()) + ".mps";
+    if (std::FILE* f = std::fopen(name.c_str(), "wb")) {
+        std::fputs("yield 1\nsay disk\n", f);
+        std::fclose(f);
+    }
+    for (OMProgramProfile profile : {OMProgramProfile::creative, OMProgramProfile::assessment}) {
+        OMSetProgramProfile(profile);
+        rtest::ScriptRun run;
+        ASSERT_TRUE(run.start("yield 1\nsay opener\n", name.c_str()));
+        run.passes(1);
+        EXPECT_EQ(run.trace(), profile == OMProgramProfile::creative ? "disk\n" : "opener\n");
+    }
+    OMSetProgramProfile(OMProgramProfile::creative);
+    std::remove(name.c_str());
 }
 
 } // namespace
