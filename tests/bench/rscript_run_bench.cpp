@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "omistream.h"
 #include "rthread.h"
 #include "omwinmain.h"
 #include "rvar.h"
@@ -28,13 +27,18 @@ const char kScript[] = "yield 1\nsum=0\nfor i 1 1000\n[\nfor j 1 1000\n[\nsum=su
 // Per inner pass: loop step, jump-if-false, the assignment, the jump back.
 constexpr double kInstructions = 1000.0 * (1000.0 * 4 + 6) + 4;
 
+const char kFile[] = "rscript_run_bench.mps";
+
 void BM_NestedLoops(benchmark::State& state)
 {
+    if (std::FILE* f = std::fopen(kFile, "wb")) {
+        std::fputs(kScript, f);
+        std::fclose(f);
+    }
     double scriptSeconds = 0;
     double plainSeconds = 0;
     for (auto _ : state) {
-        OMIStreamMem stream(int32_t(sizeof kScript - 1), kScript);
-        RThread thread(&stream);
+        RThread thread(kFile, nullptr);
         thread.wake();
         const Clock::time_point start = Clock::now();
         RThread::schedulerTick();
@@ -56,6 +60,7 @@ void BM_NestedLoops(benchmark::State& state)
         if (table.at(table.find("sum"))->text() != std::to_string(sum))
             state.SkipWithError("the script's sum differs");
     }
+    std::remove(kFile);
     state.counters["cpp_ratio"] = plainSeconds > 0 ? scriptSeconds / plainSeconds : 0;
     state.counters["instructions_per_second"] =
         scriptSeconds > 0 ? kInstructions * double(state.iterations()) / scriptSeconds : 0;
