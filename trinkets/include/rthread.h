@@ -170,6 +170,9 @@ private:
     // An indexed reference stands for the variable it resolves to.
     static int32_t targetOf(int16_t index);
     bool jumpTo(int32_t target);
+    // The texts of operands from..end-1 (end -1: to the list's end) become
+    // the arguments of the call being made.
+    void setArguments(int32_t list, int32_t from, int32_t end);
     bool checkTarget(int32_t target, const char* what);
 
     // One case of the executor's switch each; they take the operand list

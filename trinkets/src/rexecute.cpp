@@ -250,6 +250,17 @@ void RThread::stall(int32_t opcode)
     stalled_ = true;
 }
 
+void RThread::setArguments(int32_t list, int32_t from, int32_t end)
+{
+    RScriptableCalls::clearArguments();
+    for (int32_t i = from; end < 0 || i < end; ++i) {
+        int16_t op = word(list, i);
+        if (op == -2)
+            break;
+        RScriptableCalls::addArgument(textOf(op));
+    }
+}
+
 std::string RThread::doCall(int32_t list)
 {
     int16_t first = word(list, 0);
@@ -449,13 +460,7 @@ std::string RThread::doAssign(int32_t list)
     bool marked = table().at(target)->markValue() == kRVarMarked;
     if (s->form() == kRVarOrdinary && s->kind() == kRVarEmpty && RScriptableCalls::classExists(s->name().c_str())) {
         std::string className = s->name();
-        RScriptableCalls::clearArguments();
-        for (int32_t i = 2;; ++i) {
-            int16_t op = word(list, i);
-            if (op == -2)
-                break;
-            RScriptableCalls::addArgument(textOf(op));
-        }
+        setArguments(list, 2, -1);
         OMScriptableObject* made = RScriptableCalls::create(className.c_str());
         // The factory may have run scripts: look the target up again.
         RVar* again = table().at(target);
@@ -567,13 +572,7 @@ std::string RThread::doRunTimeCall(int32_t list)
     OMScriptProcedure* procedure = findProcedure(name.c_str());
     if (!procedure || !procedure->link)
         return name + " (unknown)";
-    RScriptableCalls::clearArguments();
-    for (int32_t i = 1;; ++i) {
-        int16_t op = word(list, i);
-        if (op == -2)
-            break;
-        RScriptableCalls::addArgument(textOf(op));
-    }
+    setArguments(list, 1, -1);
     // The link is fired through a copy: the procedure may register again.
     OMLink* link = procedure->link->clone();
     link->fire();
@@ -646,9 +645,7 @@ std::string RThread::doSet(int32_t list)
         }
         return name + " unbound";
     }
-    RScriptableCalls::clearArguments();
-    for (int32_t i = 2; i < n - 1; ++i)
-        RScriptableCalls::addArgument(textOf(word(list, i)));
+    setArguments(list, 2, n - 1);
     std::string value = textOf(word(list, n - 1));
     if (!value.empty() && value[0] == '+') {
         int32_t entry = entryOf(value) + 1;
@@ -680,9 +677,7 @@ std::string RThread::doGet(int32_t list)
         return std::string();
     int16_t source = word(list, 0);
     std::string name = textOf(word(list, 1));
-    RScriptableCalls::clearArguments();
-    for (int32_t i = 2; i < n - 1; ++i)
-        RScriptableCalls::addArgument(textOf(word(list, i)));
+    setArguments(list, 2, n - 1);
     std::string result;
     bool have = false;
     RVar* s = table().at(targetOf(source));
