@@ -286,7 +286,8 @@ bool read(const uint8_t* bytes, size_t size, bool swap, RCompiledScript& script)
             return false;
         records.push_back(std::move(record));
     }
-    // A procedure's variable reads "+N" with N its own header's index.
+    // A procedure's variable reads "+N" with N the index of a procedure
+    // header (the last one of that name when a script declares it twice).
     for (uint32_t i = 0; i < n; ++i) {
         if (code[i].opcode != kOpProcedure)
             continue;
@@ -294,8 +295,10 @@ bool read(const uint8_t* bytes, size_t size, bool swap, RCompiledScript& script)
         if (name < RVarTable::kFirstScriptVariable)
             continue;
         const RVar& label = *records[size_t(name - RVarTable::kFirstScriptVariable)];
-        if (label.hasText_ && !label.text_.empty() && label.text_[0] == '+' &&
-            RVarReadNumber(label.text_.data() + 1, label.text_.size() - 1) != double(i))
+        if (!label.hasText_ || label.text_.empty() || label.text_[0] != '+')
+            continue;
+        double target = RVarReadNumber(label.text_.data() + 1, label.text_.size() - 1);
+        if (target < 0 || target >= double(n) || code[size_t(target)].opcode != kOpProcedure)
             return false;
     }
     RVarTable& table = RVarTable::instance();
