@@ -32,8 +32,19 @@ bool isSameBar(OMMenuBar* bar, OMMenuBar* wanted)
 
 } // namespace
 
+void OMApp::exitAfterCleanUp(int code)
+{
+    sExitPending_ = true;
+    sPendingExitCode_ = code;
+    if (sApp_)
+        sApp_->quit();
+}
+
 void OMApp::run()
 {
+    // A fatal error before the loop: it does not start.
+    if (sExitPending_)
+        return;
     host::redrawWindow(frame_, nullptr,
                        host::RDW_INVALIDATE | host::RDW_ERASE | host::RDW_INTERNALPAINT | host::RDW_UPDATENOW |
                            host::RDW_ALLCHILDREN);
@@ -42,7 +53,7 @@ void OMApp::run()
     running_ = true;
     fireOnce(sStartLink_, [] { setStartLink(nullptr); });
 
-    while (running_) {
+    while (running_ && !sExitPending_) {
         host::MSG msg;
         bool got;
         if (waiting_) {

@@ -2,6 +2,7 @@
 // module list's start and clean-up around the program's entry.
 #include "omwinmain.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "host/system/instance.h"
@@ -105,5 +106,8 @@ int WinMain(host::Instance* instance, host::Instance* previous, const char* comm
     delete OMModuleList();
     OMModuleList() = nullptr;
     gProgram.className.clear();
+    // A fatal error asked for its exit code once everything is cleaned up.
+    if (OMApp::exitPending())
+        std::exit(OMApp::pendingExitCode());
     return 0;
 }
