@@ -291,3 +291,46 @@ TEST(OMTrinketWorldTest, TheScrollOffsetMovesTheCopyAndThePoints)
 }
 
 } // namespace
+
+namespace {
+
+TEST(OMTrinketWorldTest, SuspendStopsInputAndTickingAndResumeGivesBothBack)
+{
+    Stage stage;
+    OMTrinketWorld& world = stage.world();
+    world.suspend();
+    EXPECT_TRUE(world.isInputSuspended());
+    EXPECT_TRUE(world.isPaused());
+    EXPECT_EQ(stage.app().getIdleHooks().count(), 0);
+    world.resume();
+    EXPECT_FALSE(world.isInputSuspended());
+    EXPECT_FALSE(world.isPaused());
+    EXPECT_EQ(stage.app().getIdleHooks().count(), 1);
+    // Input the program suspended itself stays suspended.
+    world.suspendInput();
+    world.suspend();
+    world.resume();
+    EXPECT_TRUE(world.isInputSuspended());
+}
+
+TEST(OMTrinketWorldTest, HooksSeeTheInputRecord)
+{
+    struct Hook {
+        std::vector<std::string> seen;
+        void fire(OMLinkArgument value)
+        {
+            const auto* record = reinterpret_cast<const OMTrinketWorld::InputRecord*>(value);
+            seen.push_back(std::to_string(record->kind) + " " + std::to_string(record->point.x()) + "," +
+                           std::to_string(record->point.y()));
+        }
+    } move, input;
+    Stage stage("pass 1 move 20 30\npass 1 click 40 50\n");
+    OMMethodLink<Hook> moveLink(&move, &Hook::fire, 0), inputLink(&input, &Hook::fire, 0);
+    stage.world().setMoveHook(&moveLink);
+    stage.world().setInputHook(&inputLink);
+    stage.run(10);
+    EXPECT_EQ(move.seen, (std::vector<std::string>{"3 20,30", "3 40,50"}));
+    EXPECT_EQ(input.seen, (std::vector<std::string>{"3 20,30", "3 40,50", "1 40,50", "2 40,50"}));
+}
+
+} // namespace
