@@ -28,9 +28,9 @@ TEST(OMTrinketTest, AttributesEraseOnlyWhenSomethingChanges)
     EXPECT_EQ(a->getBounds(), OMRect(10, 25, 110, 75));
     EXPECT_EQ(a->drawState(), OMTrinket::kDirty);
     EXPECT_EQ(stage.world().getRestoreRegion().boundingBox(), OMRect(10, 20, 110, 70)) << "the old place";
-    char text[256];
+    OMScriptResult text;
     a->stateString(text);
-    EXPECT_STREQ(text, "10 25 110 75");
+    EXPECT_STREQ(text.text(), "10 25 110 75");
     a->setAttribute(99, 1);
     EXPECT_EQ(a->getBounds(), OMRect(10, 25, 110, 75));
 }
@@ -196,11 +196,11 @@ TEST(OMTrinketTest, TheScriptInterfaceMovesAndReports)
     Stage stage;
     BoxTrinket* a = stage.box("a", OMRect(10, 20, 60, 50));
     a->setClipRect(OMRect(0, 0, 100, 100));
-    a->invokeMethod("place", "30", OMScriptArgs::kEndMarker);
+    a->invokeMethod("place", "30", OMScriptArgsEnd);
     EXPECT_EQ(a->getBounds(), OMRect(30, 0, 80, 30)) << "a missing y is 0";
-    a->invokeMethod("offset", "5", "5", OMScriptArgs::kEndMarker);
+    a->invokeMethod("offset", "5", "5", OMScriptArgsEnd);
     EXPECT_EQ(a->getBounds(), OMRect(35, 5, 85, 35));
-    a->invokeMethod("offset", "50", " -3x", OMScriptArgs::kEndMarker);
+    a->invokeMethod("offset", "50", " -3x", OMScriptArgsEnd);
     EXPECT_EQ(a->getBounds(), OMRect(50, 2, 100, 32)) << "at most to the clip edge";
     struct Row {
         const char* name;

@@ -2,6 +2,7 @@
 // provider, the palette, the clock and the flags of all trinkets.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "omcolor.h"
 #include "omevent.h"
 #include "omtrinket.h"
+#include "omprofile.h"
 #include "omtworld.h"
 #include "trinkettest.h"
 
@@ -331,6 +333,51 @@ TEST(OMTrinketWorldTest, HooksSeeTheInputRecord)
     stage.run(10);
     EXPECT_EQ(move.seen, (std::vector<std::string>{"3 20,30", "3 40,50"}));
     EXPECT_EQ(input.seen, (std::vector<std::string>{"3 20,30", "3 40,50", "1 40,50", "2 40,50"}));
+}
+
+} // namespace
+
+namespace {
+
+// The pre-assessment's stage: whole updates from the start, and trinkets
+// whose scripts know no width or height.
+class AssessmentProfile {
+public:
+    AssessmentProfile() : saved_(OMGetProgramProfile()) { OMSetProgramProfile(OMProgramProfile::assessment); }
+    ~AssessmentProfile() { OMSetProgramProfile(saved_); }
+
+private:
+    OMProgramProfile saved_;
+};
+
+TEST(OMTrinketWorldTest, ThePreAssessmentStageRedrawsAndCopiesEverything)
+{
+    for (const bool assessment : {false, true}) {
+        SCOPED_TRACE(assessment ? "pre-assessment" : "creative");
+        std::unique_ptr<AssessmentProfile> profile;
+        if (assessment)
+            profile = std::make_unique<AssessmentProfile>();
+        Stage stage;
+        EXPECT_EQ(stage.world().getWholeUpdate(), assessment ? 1 : 0);
+        BoxTrinket* a = stage.box("a", OMRect(100, 100, 150, 150), 20);
+        stage.settle();
+        OMWndCanvas* window = stage.world().getCanvas();
+        window->setFilled(1);
+        window->setFramed(0);
+        window->setFillColor(OMColor(int32_t(7)));
+        window->drawRect(OMRect(0, 0, 640, 480));
+        // Even an update without damage copies the whole picture.
+        stage.world().update();
+        EXPECT_EQ(stage.shown(300, 300), assessment ? 255u : 7u);
+        EXPECT_EQ(stage.shown(120, 120), assessment ? 20u : 7u);
+        EXPECT_EQ(a->getProperty("width") != nullptr, !assessment);
+        EXPECT_EQ(a->getProperty("height") != nullptr, !assessment);
+        ASSERT_NE(a->getProperty("x"), nullptr);
+        stage.world().setWholeUpdate(0);
+        window->drawRect(OMRect(0, 0, 640, 480));
+        stage.world().update();
+        EXPECT_EQ(stage.shown(300, 300), 7u) << "switched off: damage only";
+    }
 }
 
 } // namespace

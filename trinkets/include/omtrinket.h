@@ -56,7 +56,7 @@ public:
     // object's).
     ~OMTrinket() override;
     OMScriptableObject* clone() override = 0;
-    void stateString(char* buffer) override;
+    void stateString(OMScriptResult& out) override;
     void declareInterface() override;
     // The world keeps the largest of these at each tick.
     virtual int32_t getFrameRate() { return 1; }
@@ -242,22 +242,22 @@ private:
     // The base script interface's binders.
     void scriptPlace();
     void scriptOffset();
-    void scriptSetX(OMLinkArgument text);
-    void scriptSetY(OMLinkArgument text);
-    void scriptSetVisible(OMLinkArgument text);
-    void scriptSetMovable(OMLinkArgument text);
-    void scriptSetZ(OMLinkArgument text);
-    void scriptSetTouchy(OMLinkArgument text);
-    void scriptSetTag(OMLinkArgument text);
-    void scriptGetX(OMLinkArgument buffer);
-    void scriptGetY(OMLinkArgument buffer);
-    void scriptGetVisible(OMLinkArgument buffer);
-    void scriptGetMovable(OMLinkArgument buffer);
-    void scriptGetZ(OMLinkArgument buffer);
-    void scriptGetTouchy(OMLinkArgument buffer);
-    void scriptGetTag(OMLinkArgument buffer);
-    void scriptGetWidth(OMLinkArgument buffer);
-    void scriptGetHeight(OMLinkArgument buffer);
+    void scriptSetX(const char* text);
+    void scriptSetY(const char* text);
+    void scriptSetVisible(const char* text);
+    void scriptSetMovable(const char* text);
+    void scriptSetZ(const char* text);
+    void scriptSetTouchy(const char* text);
+    void scriptSetTag(const char* text);
+    void scriptGetX(OMScriptResult& out);
+    void scriptGetY(OMScriptResult& out);
+    void scriptGetVisible(OMScriptResult& out);
+    void scriptGetMovable(OMScriptResult& out);
+    void scriptGetZ(OMScriptResult& out);
+    void scriptGetTouchy(OMScriptResult& out);
+    void scriptGetTag(OMScriptResult& out);
+    void scriptGetWidth(OMScriptResult& out);
+    void scriptGetHeight(OMScriptResult& out);
 
     // One axis of constrainDelta.
     void constrainAxis(int32_t position, int32_t low, int32_t high, int32_t& delta, int32_t& held,

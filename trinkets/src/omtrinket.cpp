@@ -2,8 +2,6 @@
 // rendering, moves with their hold and snapping, focus, capture and cursors.
 #include "omtrinket.h"
 
-#include <cstdio>
-
 #include "omcanvs.h"
 #include "omcursor.h"
 #include "omtworld.h"
@@ -121,9 +119,9 @@ OMTrinket::~OMTrinket()
     }
 }
 
-void OMTrinket::stateString(char* buffer)
+void OMTrinket::stateString(OMScriptResult& out)
 {
-    std::snprintf(buffer, 256, "%d %d %d %d", bounds_.left(), bounds_.top(), bounds_.right(), bounds_.bottom());
+    out.format("%d %d %d %d", bounds_.left(), bounds_.top(), bounds_.right(), bounds_.bottom());
 }
 
 int32_t OMTrinket::currentBuffer() const

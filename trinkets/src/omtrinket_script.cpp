@@ -1,9 +1,8 @@
 // The trinket base's script interface: the five mouse events, "place" and
 // "offset", and the properties every trinket answers.
-#include <cstdio>
-
 #include "omprofile.h"
-#include "omscrptb.h"
+#include "omscriptargs.h"
+#include "omscriptresult.h"
 #include "omtrinket.h"
 
 namespace {
@@ -25,16 +24,6 @@ int32_t scriptNumber(const char* text)
     return int32_t(negative ? 0u - value : value);
 }
 
-const char* textOf(OMLinkArgument value)
-{
-    return reinterpret_cast<const char*>(value);
-}
-
-void writeNumber(OMLinkArgument buffer, int32_t value)
-{
-    std::snprintf(reinterpret_cast<char*>(buffer), 256, "%d", value);
-}
-
 } // namespace
 
 // The binders: setters take the value text, getters the result buffer,
@@ -54,54 +43,39 @@ void OMTrinket::scriptOffset()
     offsetBy(dx, dy);
 }
 
-void OMTrinket::scriptSetX(OMLinkArgument text) { setX(scriptNumber(textOf(text))); }
-void OMTrinket::scriptSetY(OMLinkArgument text) { setY(scriptNumber(textOf(text))); }
-void OMTrinket::scriptSetVisible(OMLinkArgument text) { setVisible(scriptNumber(textOf(text))); }
-void OMTrinket::scriptSetMovable(OMLinkArgument text) { setMovable(scriptNumber(textOf(text))); }
-void OMTrinket::scriptSetZ(OMLinkArgument text) { setZ(scriptNumber(textOf(text))); }
-void OMTrinket::scriptSetTouchy(OMLinkArgument text) { setTouchy(scriptNumber(textOf(text))); }
-void OMTrinket::scriptSetTag(OMLinkArgument text) { setTag(scriptNumber(textOf(text))); }
-void OMTrinket::scriptGetX(OMLinkArgument buffer) { writeNumber(buffer, getBounds().left()); }
-void OMTrinket::scriptGetY(OMLinkArgument buffer) { writeNumber(buffer, getBounds().top()); }
-void OMTrinket::scriptGetVisible(OMLinkArgument buffer) { writeNumber(buffer, visible_); }
-void OMTrinket::scriptGetMovable(OMLinkArgument buffer) { writeNumber(buffer, movable_); }
-void OMTrinket::scriptGetZ(OMLinkArgument buffer) { writeNumber(buffer, z_); }
-void OMTrinket::scriptGetTouchy(OMLinkArgument buffer) { writeNumber(buffer, touchy_); }
-void OMTrinket::scriptGetTag(OMLinkArgument buffer) { writeNumber(buffer, tag_); }
-void OMTrinket::scriptGetWidth(OMLinkArgument buffer) { writeNumber(buffer, bounds_.width()); }
-void OMTrinket::scriptGetHeight(OMLinkArgument buffer) { writeNumber(buffer, bounds_.height()); }
+void OMTrinket::scriptSetX(const char* text) { setX(scriptNumber(text)); }
+void OMTrinket::scriptSetY(const char* text) { setY(scriptNumber(text)); }
+void OMTrinket::scriptSetVisible(const char* text) { setVisible(scriptNumber(text)); }
+void OMTrinket::scriptSetMovable(const char* text) { setMovable(scriptNumber(text)); }
+void OMTrinket::scriptSetZ(const char* text) { setZ(scriptNumber(text)); }
+void OMTrinket::scriptSetTouchy(const char* text) { setTouchy(scriptNumber(text)); }
+void OMTrinket::scriptSetTag(const char* text) { setTag(scriptNumber(text)); }
+void OMTrinket::scriptGetX(OMScriptResult& out) { out.setInt(getBounds().left()); }
+void OMTrinket::scriptGetY(OMScriptResult& out) { out.setInt(getBounds().top()); }
+void OMTrinket::scriptGetVisible(OMScriptResult& out) { out.setInt(visible_); }
+void OMTrinket::scriptGetMovable(OMScriptResult& out) { out.setInt(movable_); }
+void OMTrinket::scriptGetZ(OMScriptResult& out) { out.setInt(z_); }
+void OMTrinket::scriptGetTouchy(OMScriptResult& out) { out.setInt(touchy_); }
+void OMTrinket::scriptGetTag(OMScriptResult& out) { out.setInt(tag_); }
+void OMTrinket::scriptGetWidth(OMScriptResult& out) { out.setInt(bounds_.width()); }
+void OMTrinket::scriptGetHeight(OMScriptResult& out) { out.setInt(bounds_.height()); }
 
 void OMTrinket::declareInterface()
 {
-    typedef OMMethodLink<OMTrinket> Link;
     for (const char* event : {"mouseDown", "mouseUp", "dblClick", "flyOn", "flyOff"})
         declareEvent(event);
-    const Link place(this, &OMTrinket::scriptPlace);
-    declareMethod("place", &place);
-    const Link offset(this, &OMTrinket::scriptOffset);
-    declareMethod("offset", &offset);
-    struct Property {
-        const char* name;
-        Link::MethodWithArgument set;
-        Link::MethodWithArgument get;
-    };
-    const Property properties[] = {
-        {"x", &OMTrinket::scriptSetX, &OMTrinket::scriptGetX},
-        {"y", &OMTrinket::scriptSetY, &OMTrinket::scriptGetY},
-        {"visible", &OMTrinket::scriptSetVisible, &OMTrinket::scriptGetVisible},
-        {"movable", &OMTrinket::scriptSetMovable, &OMTrinket::scriptGetMovable},
-        {"z", &OMTrinket::scriptSetZ, &OMTrinket::scriptGetZ},
-        {"touchy", &OMTrinket::scriptSetTouchy, &OMTrinket::scriptGetTouchy},
-        {"tag", &OMTrinket::scriptSetTag, &OMTrinket::scriptGetTag},
-    };
-    for (const Property& p : properties) {
-        const Link set(this, p.set, 0), get(this, p.get, 0);
-        declareProperty(p.name, &set, &get);
-    }
+    declareMethod("place", this, &OMTrinket::scriptPlace);
+    declareMethod("offset", this, &OMTrinket::scriptOffset);
+    declareProperty("x", this, &OMTrinket::scriptSetX, &OMTrinket::scriptGetX);
+    declareProperty("y", this, &OMTrinket::scriptSetY, &OMTrinket::scriptGetY);
+    declareProperty("visible", this, &OMTrinket::scriptSetVisible, &OMTrinket::scriptGetVisible);
+    declareProperty("movable", this, &OMTrinket::scriptSetMovable, &OMTrinket::scriptGetMovable);
+    declareProperty("z", this, &OMTrinket::scriptSetZ, &OMTrinket::scriptGetZ);
+    declareProperty("touchy", this, &OMTrinket::scriptSetTouchy, &OMTrinket::scriptGetTouchy);
+    declareProperty("tag", this, &OMTrinket::scriptSetTag, &OMTrinket::scriptGetTag);
     // The pre-assessment's scripts know no width and height of a trinket.
-    if (OMProgramProfile::current() == OMProgramProfile::kAssessment)
+    if (OMGetProgramProfile() == OMProgramProfile::assessment)
         return;
-    const Link width(this, &OMTrinket::scriptGetWidth, 0), height(this, &OMTrinket::scriptGetHeight, 0);
-    declareProperty("width", nullptr, &width);
-    declareProperty("height", nullptr, &height);
+    declareProperty("width", this, nullptr, &OMTrinket::scriptGetWidth);
+    declareProperty("height", this, nullptr, &OMTrinket::scriptGetHeight);
 }

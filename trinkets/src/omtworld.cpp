@@ -58,7 +58,7 @@ OMTrinketWorld::OMTrinketWorld(const OMRect& rect, OMPaletteURL* backdrop, int w
     // No page flipping here: the world stays single-buffered.
     trinkets_.setCompare(&OMTrinket::compareZ);
     // The pre-assessment's stage redraws and copies the whole picture.
-    wholeUpdate_ = OMProgramProfile::current() == OMProgramProfile::kAssessment ? 1 : 0;
+    wholeUpdate_ = OMGetProgramProfile() == OMProgramProfile::assessment ? 1 : 0;
     redrawAll();
     idleHook_ = new OMIdleHook(OMMethodLink<OMTrinketWorld>(this, &OMTrinketWorld::update), 0);
     timeLink_ = new OMMethodLink<OMTrinketWorld>(this, &OMTrinketWorld::addPausedTime, 0);
