@@ -4,13 +4,13 @@
 // run; the counter "fullcopy_ratio" is the update's time over the copy's.
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <string>
 
 #include "host/system/program.h"
+#include "host/system/settings.h"
 #include "omapp.h"
 #include "omcanvs.h"
 #include "ompalurl.h"
@@ -106,9 +106,8 @@ int main(int argc, char** argv)
 {
     gArgc = argc;
     gArgv = argv;
-    // No window: the stage is drawn headless.
-    ::setenv("QVHOST_DISPLAY", "headless", 0);
-    ::setenv("QVHOST_AUDIO", "null", 0);
+    // No window and no sound: the stage is drawn headless.
+    host::useSettings(host::Settings::fromPairs({{"display", "headless"}, {"audio", "null"}}));
     host::Instance instance;
     instance.programFile = argv[0];
     instance.versionStrings["ProductName"] = "trinket bench " + std::to_string(::getpid());
