@@ -81,12 +81,7 @@ TEST(OMTrinketWorldTest, AMoveCopiesOnlyTheDamagedArea)
         BoxTrinket* a = stage.box("a", OMRect(100, 100, 150, 150), 20, 2);
         BoxTrinket* n = c.neighbourMode >= 0 ? stage.box("n", c.neighbour, 21, c.neighbourMode) : nullptr;
         stage.settle();
-        // Paint the window so that every copied pixel shows.
-        OMWndCanvas* window = stage.world().getCanvas();
-        window->setFilled(1);
-        window->setFramed(0);
-        window->setFillColor(OMColor(int32_t(7)));
-        window->drawRect(OMRect(0, 0, 640, 480));
+        stage.paintWindow(7);
         UpdateWatch watch{&stage.world()};
         OMMethodLink<UpdateWatch> hook(&watch, &UpdateWatch::drawn);
         stage.world().setAfterDrawHook(&hook);
@@ -133,11 +128,7 @@ TEST(OMTrinketWorldTest, FlushingDisabledKeepsTheWindowAsItIs)
     BoxTrinket* a = stage.box("a", OMRect(100, 100, 150, 150), 20);
     stage.world().disableFlush();
     stage.settle();
-    OMWndCanvas* window = stage.world().getCanvas();
-    window->setFilled(1);
-    window->setFramed(0);
-    window->setFillColor(OMColor(int32_t(7)));
-    window->drawRect(OMRect(0, 0, 640, 480));
+    stage.paintWindow(7);
     a->setX(200);
     stage.world().update();
     EXPECT_EQ(stage.offscreen(220, 120), 20u) << "the off-screen canvas is up to date";
@@ -361,11 +352,7 @@ TEST(OMTrinketWorldTest, ThePreAssessmentStageRedrawsAndCopiesEverything)
         EXPECT_EQ(stage.world().getWholeUpdate(), assessment ? 1 : 0);
         BoxTrinket* a = stage.box("a", OMRect(100, 100, 150, 150), 20);
         stage.settle();
-        OMWndCanvas* window = stage.world().getCanvas();
-        window->setFilled(1);
-        window->setFramed(0);
-        window->setFillColor(OMColor(int32_t(7)));
-        window->drawRect(OMRect(0, 0, 640, 480));
+        stage.paintWindow(7);
         // Even an update without damage copies the whole picture.
         stage.world().update();
         EXPECT_EQ(stage.shown(300, 300), assessment ? 255u : 7u);
@@ -374,7 +361,7 @@ TEST(OMTrinketWorldTest, ThePreAssessmentStageRedrawsAndCopiesEverything)
         EXPECT_EQ(a->getProperty("height") != nullptr, !assessment);
         ASSERT_NE(a->getProperty("x"), nullptr);
         stage.world().setWholeUpdate(0);
-        window->drawRect(OMRect(0, 0, 640, 480));
+        stage.paintWindow(7);
         stage.world().update();
         EXPECT_EQ(stage.shown(300, 300), 7u) << "switched off: damage only";
     }

@@ -144,6 +144,16 @@ public:
         omuitest::StopAfter stop(app_, passes);
         app_.run();
     }
+    // Paints the whole window with one palette index, so that every pixel
+    // the world copies afterwards shows.
+    void paintWindow(int index)
+    {
+        OMWndCanvas* window = world_->getCanvas();
+        window->setFilled(1);
+        window->setFramed(0);
+        window->setFillColor(OMColor(int32_t(index)));
+        window->drawRect(OMRect(0, 0, 640, 480));
+    }
     // The pixel shown at a screen point.
     uint32_t shown(int32_t x, int32_t y) const
     {
