@@ -45,7 +45,8 @@ public:
 
     // Redraw mode 0: any damage redraws the whole trinket; 1: clipped to the
     // bounding box of the damage; 2: clipped to the damaged region. Joins
-    // the world (which must exist) by z and is drawn at its next update.
+    // the world (null: the default world, which must then exist) by z and is
+    // drawn at its next update.
     OMTrinket(OMTrinketWorld* world, int32_t redrawMode);
     // For clones: every field copied, links cloned; joins the same world in
     // front of its equals. The interface is copied separately.

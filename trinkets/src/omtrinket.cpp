@@ -4,6 +4,7 @@
 
 #include "omcanvs.h"
 #include "omcursor.h"
+#include "omdebug.h"
 #include "omtworld.h"
 #include "omutil.h"
 
@@ -37,8 +38,11 @@ int OMTrinket::compareZ(OMTrinket* a, OMTrinket* b)
     return a->z_ <= b->z_;
 }
 
-OMTrinket::OMTrinket(OMTrinketWorld* world, int32_t redrawMode) : redrawMode_(redrawMode), world_(world)
+OMTrinket::OMTrinket(OMTrinketWorld* world, int32_t redrawMode)
+    : redrawMode_(redrawMode), world_(world ? world : OMTrinketWorld::getDefaultWorld())
 {
+    if (!world_)
+        OMDebugFatal("OMTrinket::OMTrinket - a trinket needs a trinket world!");
     flags_ = world_->getDefaultTrinketFlags();
     OMCanvas* canvas = getCanvas();
     clipRect_ = OMRect(0, 0, canvas->getWidth(), canvas->getHeight());
