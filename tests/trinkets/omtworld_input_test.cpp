@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "omcanvs.h"
+#include "omcursor.h"
 #include "omtrinket.h"
 #include "omtworld.h"
 #include "trinkettest.h"
@@ -274,6 +276,37 @@ TEST(OMTrinketWorldInputTest, TheMovedOnlyFlagSkipsFlyTestsWithoutMovement)
         stage.world().routeMouseMove(OMPoint(150, 150));
         EXPECT_EQ(OMTrinket::getFlyOverTrinket(), movedOnly ? a : b);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(OMTrinketWorldInputTest, CursorsFollowThePressAndTheFlyOver)
+{
+    Stage stage;
+    OMCursor fly(-2, nullptr), drag(-3, nullptr), background(-4, nullptr);
+    OMTrinket::setDefaultCursor(&background, false);
+    BoxTrinket* a = stage.box("a", OMRect(100, 100, 200, 200));
+    a->setCursor(&fly);
+    a->setDragCursor(&drag);
+    OMWndCanvas* window = stage.world().getCanvas();
+    stage.world().routeMouseMove(OMPoint(150, 150));
+    EXPECT_EQ(window->getCursor(), &fly);
+    stage.world().routeMouseDown(OMPoint(150, 150));
+    EXPECT_EQ(window->getCursor(), &drag);
+    stage.world().routeMouseUp(OMPoint(150, 150));
+    EXPECT_EQ(window->getCursor(), &fly);
+    stage.world().routeMouseMove(OMPoint(10, 10));
+    EXPECT_EQ(window->getCursor(), &background);
+    stage.world().setShowCursors(0);
+    stage.world().routeMouseMove(OMPoint(150, 150));
+    EXPECT_EQ(window->getCursor(), &background) << "a world that shows no cursors leaves it";
+    OMTrinket::setDefaultCursor(nullptr, true);
+    EXPECT_EQ(window->getCursor(), &background);
+    stage.world().setShowCursors(1);
+    OMTrinket::setDefaultCursor(nullptr, true);
+    EXPECT_EQ(window->getCursor(), nullptr);
 }
 
 } // namespace
