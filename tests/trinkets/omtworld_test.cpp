@@ -82,7 +82,7 @@ TEST(OMTrinketWorldTest, AMoveCopiesOnlyTheDamagedArea)
         BoxTrinket* n = c.neighbourMode >= 0 ? stage.box("n", c.neighbour, 21, c.neighbourMode) : nullptr;
         stage.settle();
         stage.paintWindow(7);
-        UpdateWatch watch{&stage.world()};
+        UpdateWatch watch{&stage.world(), {}, {}};
         OMMethodLink<UpdateWatch> hook(&watch, &UpdateWatch::drawn);
         stage.world().setAfterDrawHook(&hook);
         const int neighbourDraws = n ? n->draws : 0;
@@ -95,8 +95,9 @@ TEST(OMTrinketWorldTest, AMoveCopiesOnlyTheDamagedArea)
         EXPECT_EQ(stage.shown(130, 130), 20u);
         EXPECT_EQ(stage.shown(105, 105), 255u) << "the background where a was";
         EXPECT_EQ(stage.shown(300, 300), 7u) << "nothing else is copied";
-        if (n)
+        if (n) {
             EXPECT_EQ(n->draws, neighbourDraws + 1);
+        }
         // Nothing damaged: the next update only ticks.
         const int draws = a->draws;
         stage.world().update();
