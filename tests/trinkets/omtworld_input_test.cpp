@@ -310,3 +310,32 @@ TEST(OMTrinketWorldInputTest, CursorsFollowThePressAndTheFlyOver)
 }
 
 } // namespace
+
+namespace {
+
+// A link that deletes its trinket.
+struct Deleter {
+    OMTrinket* trinket;
+    void fire() { delete trinket; }
+};
+
+TEST(OMTrinketWorldInputTest, ATrinketDeletedByItsOwnFlyLinkGetsNoEvent)
+{
+    Stage stage;
+    BoxTrinket* a = stage.box("a", OMRect(100, 100, 200, 200));
+    BoxTrinket* b = stage.box("b", OMRect(300, 100, 400, 200));
+    Deleter deleteA{a}, deleteB{b};
+    OMMethodLink<Deleter> onA(&deleteA, &Deleter::fire), offB(&deleteB, &Deleter::fire);
+    a->setFlyOnLink(&onA);
+    b->setFlyOffLink(&offB);
+    stage.world().routeMouseMove(OMPoint(150, 150));
+    EXPECT_EQ(stage.world().getTrinkets().count(), 1);
+    EXPECT_EQ(OMTrinket::getFlyOverTrinket(), nullptr);
+    EXPECT_EQ(OMTrinket::getFlyGuard(), nullptr);
+    stage.world().routeMouseMove(OMPoint(350, 150));
+    stage.world().routeMouseMove(OMPoint(10, 10));
+    EXPECT_EQ(stage.world().getTrinkets().count(), 0);
+    EXPECT_EQ(stage.log.lines, (Lines{"b.on", "b:flyOn"})) << "neither a:flyOn nor b:flyOff";
+}
+
+} // namespace

@@ -234,8 +234,6 @@ public:
     static int compareZ(OMTrinket* a, OMTrinket* b);
 
 protected:
-    // Offsets the bounds only.
-    void moveBounds(int32_t dx, int32_t dy) { bounds_.offset(dx, dy); }
     int32_t currentBuffer() const;
     bool doubleBuffered() const;
 
