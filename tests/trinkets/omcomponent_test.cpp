@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/enginetest.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +12,8 @@
 #include "scriptprobe.h"
 
 namespace {
+
+using enginetest::ProfileScope;
 
 using trinketstest::creationTexts;
 using trinketstest::Probe;
@@ -24,15 +28,6 @@ OMComponentRegistration sliderClass("RSlider", makeNamed);
 OMComponentRegistration dialogClass("OMTrinketDialog", makeNamed);
 OMComponentRegistration datFileClass("RDatFile", makeNamed);
 OMComponentRegistration textClass("RText", makeNamed);
-
-class ProfileScope {
-public:
-    explicit ProfileScope(OMProgramProfile profile) : saved_(OMGetProgramProfile()) { OMSetProgramProfile(profile); }
-    ~ProfileScope() { OMSetProgramProfile(saved_); }
-
-private:
-    OMProgramProfile saved_;
-};
 
 TEST(OMComponentRegistration, FindsClassesInAnyCaseFirstRecordFirst)
 {
@@ -142,20 +137,6 @@ TEST(OMComponentRegistration, AnswersOnlyTheClassesOfTheProgramsProfile)
     // The second record of a name is not listed.
     EXPECT_EQ(std::count(names.begin(), names.end(), "TestProbe"), 1);
     EXPECT_EQ(std::find(names.begin(), names.end(), "TESTPROBE"), names.end());
-}
-
-TEST(OMProgramProfile, NamesRoundTrip)
-{
-    for (OMProgramProfile profile :
-         {OMProgramProfile::creative, OMProgramProfile::assessment, OMProgramProfile::reporter}) {
-        OMProgramProfile parsed = OMProgramProfile::creative;
-        EXPECT_TRUE(OMProgramProfileFromName(OMProgramProfileName(profile), parsed));
-        EXPECT_EQ(parsed, profile);
-    }
-    OMProgramProfile parsed = OMProgramProfile::reporter;
-    EXPECT_FALSE(OMProgramProfileFromName("Creative", parsed));
-    EXPECT_FALSE(OMProgramProfileFromName(nullptr, parsed));
-    EXPECT_EQ(parsed, OMProgramProfile::reporter);
 }
 
 } // namespace

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <sstream>
 
 #include "omcomponent.h"
 #include "omprofile.h"
+#include "tests/host/temp_folder.h"
 
 namespace {
 
@@ -65,6 +68,31 @@ TEST_F(QvmpsClasses, RejectsUnknownOptions)
         EXPECT_EQ(out.str(), "");
         EXPECT_NE(err.str().find("usage: qvmps classes"), std::string::npos);
     }
+}
+
+// The tool itself, copied with a library into a folder of their own: the
+// library loads from the tool's folder and registers into the tool.
+TEST(Qvmps, LoadsLibrariesBesideTheTool)
+{
+    const char* toolsDir = std::getenv("QV_TOOLS_DIR");
+    const std::filesystem::path tool = std::filesystem::path(toolsDir ? toolsDir : QV_BINARY_DIR "/tools") / "qvmps";
+    if (!std::filesystem::exists(tool))
+        GTEST_SKIP() << tool << " is not built";
+    hosttest::TempFolder folder;
+    std::filesystem::copy_file(tool, folder / "qvmps");
+    std::filesystem::copy_file(QV_BINARY_DIR "/tests/LrnAlpha.lrn", folder / "lrnalpha.LRN");
+
+    const std::string command = "'" + (folder / "qvmps") + "' classes --profile assessment --use LrnAlpha";
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_TRUE(pipe);
+    std::string output;
+    char buffer[256];
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+        output.append(buffer, n);
+    EXPECT_EQ(::pclose(pipe), 0);
+    const std::vector<std::string> names = lines(output);
+    EXPECT_TRUE(holds(names, "LrnAlpha")) << output;
+    EXPECT_TRUE(holds(names, "LrnShared")) << output;
 }
 
 } // namespace

@@ -14,6 +14,11 @@
 
 class OMComponentRegistration;
 
+// A copied interface retargets the links of its properties and methods to
+// the copy through OMLink::setTarget, which receives the copy's address as
+// an OMScriptableObject. Bind those links to members of the object itself,
+// in a class whose first base is OMScriptableObject, so the addresses agree.
+
 // Binds a property setter: a member function taking the value text.
 template <class T>
 class OMSetterLink : public OMLink {

@@ -16,10 +16,13 @@ void OMScriptResult::set(const char* text)
 
 void OMScriptResult::format(const char* pattern, ...)
 {
+    text_[0] = '\0';
+    if (!pattern)
+        return;
     va_list arguments;
     va_start(arguments, pattern);
     // vsnprintf cuts the text to the buffer and always terminates it.
-    if (std::vsnprintf(text_, kCapacity, pattern ? pattern : "", arguments) < 0)
+    if (std::vsnprintf(text_, kCapacity, pattern, arguments) < 0)
         text_[0] = '\0';
     va_end(arguments);
 }
