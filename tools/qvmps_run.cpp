@@ -1,5 +1,6 @@
 // qvmps run: a script in a minimal engine program: an application object
-// over (0, 0, 640, 480), one script thread with a stream opener on the
+// over (0, 0, 640, 480), the stage (qvmps_stage.h; with --test-classes the
+// class "TestBox" too), one script thread with a stream opener on the
 // current folder, woken, and the message loop; headless with the virtual
 // clock unless the host settings say otherwise. Trace-log lines go to
 // stdout. Exit status: 0 the script ended, 1 it could not be loaded or
@@ -21,12 +22,14 @@
 #include "omprofile.h"
 #include "omwinmain.h"
 #include "qvmps_commands.h"
+#include "qvmps_stage.h"
 #include "rthread.h"
 
 namespace {
 
 struct RunRequest {
     std::string script;
+    bool testClasses = false;
     int status = 0;
     RThread* thread = nullptr;
 };
@@ -66,6 +69,7 @@ void watch(OMLinkArgument)
 void qvmpsRunEntry()
 {
     OMApp* app = new OMApp(2, OMRect(0, 0, 640, 480), 8);
+    auto* stage = new QvmpsStage(gRun.testClasses);
     RThread::setLogSink(&printTraceLine);
     gRun.thread = new RThread(gRun.script.c_str(), &openFromCurrentFolder);
     if (!gRun.thread->isLoaded()) {
@@ -90,6 +94,7 @@ void qvmpsRunEntry()
     delete gRun.thread;
     gRun.thread = nullptr;
     RThread::setLogSink(nullptr);
+    delete stage;
     delete app;
 }
 
@@ -116,11 +121,14 @@ int qvmpsRun(int argc, char** argv, const char* programName)
             profile = argv[++i];
         else if (std::strcmp(argv[i], "--time-limit") == 0 && i + 1 < argc)
             timeLimit = argv[++i];
+        else if (std::strcmp(argv[i], "--test-classes") == 0)
+            gRun.testClasses = true;
         else
             break;
     }
     if (i + 1 != argc || (!profile.empty() && profile != "creative" && profile != "assessment" && profile != "reporter")) {
-        std::fprintf(stderr, "usage: qvmps run [--profile creative|assessment|reporter] [--time-limit MS] SCRIPT\n");
+        std::fprintf(stderr, "usage: qvmps run [--profile creative|assessment|reporter] [--time-limit MS] "
+                             "[--test-classes] SCRIPT\n");
         return 2;
     }
     gRun.script = argv[i];

@@ -1,0 +1,81 @@
+// The trinket base's script interface: the five mouse events, "place" and
+// "offset", and the properties every trinket answers.
+#include "omprofile.h"
+#include "omscriptargs.h"
+#include "omscriptresult.h"
+#include "omtrinket.h"
+
+namespace {
+
+// A decimal integer as scripts write them: leading blanks, an optional sign,
+// then the digits up to the first other character; no digits give 0.
+int32_t scriptNumber(const char* text)
+{
+    if (!text)
+        return 0;
+    while (*text == ' ' || *text == '\t')
+        ++text;
+    bool negative = false;
+    if (*text == '-' || *text == '+')
+        negative = *text++ == '-';
+    uint32_t value = 0;
+    while (*text >= '0' && *text <= '9')
+        value = value * 10u + uint32_t(*text++ - '0');
+    return int32_t(negative ? 0u - value : value);
+}
+
+} // namespace
+
+// The binders: setters take the value text, getters the result buffer,
+// methods read their arguments from OMScriptArgs.
+
+void OMTrinket::scriptPlace()
+{
+    const int32_t x = scriptNumber(OMScriptArgs::next());
+    const int32_t y = scriptNumber(OMScriptArgs::next());
+    setPosition(x, y);
+}
+
+void OMTrinket::scriptOffset()
+{
+    int32_t dx = scriptNumber(OMScriptArgs::next());
+    int32_t dy = scriptNumber(OMScriptArgs::next());
+    offsetBy(dx, dy);
+}
+
+void OMTrinket::scriptSetX(const char* text) { setX(scriptNumber(text)); }
+void OMTrinket::scriptSetY(const char* text) { setY(scriptNumber(text)); }
+void OMTrinket::scriptSetVisible(const char* text) { setVisible(scriptNumber(text)); }
+void OMTrinket::scriptSetMovable(const char* text) { setMovable(scriptNumber(text)); }
+void OMTrinket::scriptSetZ(const char* text) { setZ(scriptNumber(text)); }
+void OMTrinket::scriptSetTouchy(const char* text) { setTouchy(scriptNumber(text)); }
+void OMTrinket::scriptSetTag(const char* text) { setTag(scriptNumber(text)); }
+void OMTrinket::scriptGetX(OMScriptResult& out) { out.setInt(getBounds().left()); }
+void OMTrinket::scriptGetY(OMScriptResult& out) { out.setInt(getBounds().top()); }
+void OMTrinket::scriptGetVisible(OMScriptResult& out) { out.setInt(visible_); }
+void OMTrinket::scriptGetMovable(OMScriptResult& out) { out.setInt(movable_); }
+void OMTrinket::scriptGetZ(OMScriptResult& out) { out.setInt(z_); }
+void OMTrinket::scriptGetTouchy(OMScriptResult& out) { out.setInt(touchy_); }
+void OMTrinket::scriptGetTag(OMScriptResult& out) { out.setInt(tag_); }
+void OMTrinket::scriptGetWidth(OMScriptResult& out) { out.setInt(bounds_.width()); }
+void OMTrinket::scriptGetHeight(OMScriptResult& out) { out.setInt(bounds_.height()); }
+
+void OMTrinket::declareInterface()
+{
+    for (const char* event : {"mouseDown", "mouseUp", "dblClick", "flyOn", "flyOff"})
+        declareEvent(event);
+    declareMethod("place", this, &OMTrinket::scriptPlace);
+    declareMethod("offset", this, &OMTrinket::scriptOffset);
+    declareProperty("x", this, &OMTrinket::scriptSetX, &OMTrinket::scriptGetX);
+    declareProperty("y", this, &OMTrinket::scriptSetY, &OMTrinket::scriptGetY);
+    declareProperty("visible", this, &OMTrinket::scriptSetVisible, &OMTrinket::scriptGetVisible);
+    declareProperty("movable", this, &OMTrinket::scriptSetMovable, &OMTrinket::scriptGetMovable);
+    declareProperty("z", this, &OMTrinket::scriptSetZ, &OMTrinket::scriptGetZ);
+    declareProperty("touchy", this, &OMTrinket::scriptSetTouchy, &OMTrinket::scriptGetTouchy);
+    declareProperty("tag", this, &OMTrinket::scriptSetTag, &OMTrinket::scriptGetTag);
+    // The pre-assessment's scripts know no width and height of a trinket.
+    if (OMGetProgramProfile() == OMProgramProfile::assessment)
+        return;
+    declareProperty("width", this, nullptr, &OMTrinket::scriptGetWidth);
+    declareProperty("height", this, nullptr, &OMTrinket::scriptGetHeight);
+}
