@@ -1,36 +1,11 @@
 // The creative tests run as an engine program: main() hands the test run to
 // WinMain as the program's entry, so the library is initialised and the
 // engine's modules have started, as in the program itself.
-#include <gtest/gtest.h>
+#include "tests/enginetest.h"
 
-#include <string>
-#include <unistd.h>
-
-#include "host/system/program.h"
-#include "omwinmain.h"
-
-namespace {
-
-int testResult = 1;
-
-void runTests()
-{
-    testResult = RUN_ALL_TESTS();
-}
-
-} // namespace
-
-void (*const OMProgramEntry)() = &runTests;
+void (*const OMProgramEntry)() = &enginetest::runTests;
 
 int main(int argc, char** argv)
 {
-    testing::InitGoogleTest(&argc, argv);
-    host::Instance instance;
-    instance.programFile = "/opt/quillsuite/creative_tests";
-    // The product name carries the process id, so that test processes
-    // running side by side never take each other for a second copy.
-    instance.versionStrings["ProductName"] = "creative tests " + std::to_string(::getpid());
-    instance.versionStrings["ProductVersion"] = "1.0";
-    WinMain(&instance, nullptr, "", 1);
-    return testResult;
+    return enginetest::runAsEngineProgram(argc, argv, "creative_tests");
 }
