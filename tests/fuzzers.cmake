@@ -88,18 +88,20 @@ qv_fuzzer(dialog_template_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/host/fuzz/dia
   ${CMAKE_SOURCE_DIR}/host/ui/dialog_layout.cpp
   LIBS qvhost)
 
-<<<<<<< HEAD
 # Movie files opened and decoded through FFmpeg, with their soundtracks.
 file(GLOB qv_fuzz_media_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/host/media/*.cpp
   ${CMAKE_SOURCE_DIR}/host/media/ffmpeg/*.cpp)
 qv_fuzzer(movie_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/media/fuzz/movie_fuzz.cpp ${qv_fuzz_media_sources}
   ${CMAKE_SOURCE_DIR}/host/audio/test/testwavedevice.cpp
   LIBS qvhost PkgConfig::FFMPEG)
-=======
+
 # Class names and creation strings as scripts give them to the registry.
 file(GLOB qv_fuzz_trinkets_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/trinkets/src/*.cpp)
 qv_fuzzer(creation_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/trinkets/fuzz/creation_fuzz.cpp
   ${qv_fuzz_trinkets_sources}
   INCLUDES ${CMAKE_SOURCE_DIR}/trinkets/include ${CMAKE_SOURCE_DIR}/trinkets/src
   LIBS qv_fuzz_engine)
->>>>>>> issue-17-done
+
+# Songs: atoms, sample tables, tune headers and music events.
+qv_fuzzer(qtmusic_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/formats/fuzz/qtmusic_fuzz.cpp
+  ${CMAKE_SOURCE_DIR}/formats/qtmusic.cpp)
