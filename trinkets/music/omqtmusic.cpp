@@ -16,7 +16,6 @@ namespace {
 
 constexpr int kSongTracks = 10;
 constexpr int32_t kDrumKeys[9] = {54, 82, 61, 81, 75, 63, 56, 74, 92};
-constexpr int32_t kDrumPolyphony = 4;
 // The result for a file that holds no song.
 constexpr int32_t kInvalidMovie = -2010;
 // Song times are kept in microseconds.
@@ -226,8 +225,7 @@ OMQTMusicPlayer::OMQTMusicPlayer()
     Music& m = music();
     ++m.players;
     qtOpenMusic();
-    // The drum channel: the kit on channel 10, for drum notes of polyphony 4.
-    (void)kDrumPolyphony;
+    // The drum channel: the kit on channel 10.
     if (host::MusicSynth* synth = openSynth()) {
         synth->setInstrument(host::MusicSynth::kDrumChannel, host::MusicSynth::kDrumInstrument);
         m.drumChannel = true;
