@@ -8,6 +8,7 @@
 #include "host/audio/test/testwavedevice.h"
 #include "host/audio/wavedevice.h"
 #include "tests/host/temp_folder.h"
+#include "tests/host/test_device_scope.h"
 #include "tests/host/virtual_clock_scope.h"
 
 namespace musictest {
@@ -36,20 +37,6 @@ inline double energy(const std::vector<int16_t>& samples)
     return samples.empty() ? 0 : e / double(samples.size());
 }
 
-class TestDeviceScope {
-public:
-    TestDeviceScope()
-    {
-        auto owned = std::make_unique<host::TestWaveOutDevice>();
-        device_ = owned.get();
-        previous_ = host::useWaveOutDevice(std::move(owned));
-    }
-    ~TestDeviceScope() { host::useWaveOutDevice(std::move(previous_)); }
-    host::TestWaveOutDevice& device() { return *device_; }
-
-private:
-    host::TestWaveOutDevice* device_;
-    std::unique_ptr<host::WaveOutDevice> previous_;
-};
+using hosttest::TestDeviceScope;
 
 } // namespace musictest
