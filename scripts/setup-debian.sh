@@ -10,6 +10,7 @@ PACKAGES=(
   libfreetype-dev libfontconfig-dev fonts-liberation
   cups-client
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
+  libfluidsynth-dev timgm6mb-soundfont
   xvfb imagemagick icoutils poppler-utils
   clang libclang-rt-14-dev
 )

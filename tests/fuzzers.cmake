@@ -133,3 +133,7 @@ qv_fuzzer(rscript_file_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/trinkets/fuzz/rs
   ${qv_fuzz_trinkets_sources}
   INCLUDES ${CMAKE_SOURCE_DIR}/trinkets/include ${CMAKE_SOURCE_DIR}/trinkets/src
   LIBS qv_fuzz_engine)
+
+# Songs: atoms, sample tables, tune headers and music events.
+qv_fuzzer(qtmusic_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/formats/fuzz/qtmusic_fuzz.cpp
+  ${CMAKE_SOURCE_DIR}/formats/qtmusic.cpp)

@@ -9,6 +9,7 @@
 #include "host/audio/wavedevice.h"
 #include "host/system/clock.h"
 #include "tests/host/temp_folder.h"
+#include "tests/host/test_device_scope.h"
 #include "tests/host/virtual_clock_scope.h"
 #include "tools/lib/file_bytes.h"
 #include "tools/lib/smk_writer.h"
@@ -70,20 +71,6 @@ inline std::string writeMovie(const hosttest::TempFolder& folder, const std::str
 }
 
 // The test audio device as the chosen one, for the scope.
-class TestDeviceScope {
-public:
-    TestDeviceScope()
-    {
-        auto owned = std::make_unique<host::TestWaveOutDevice>();
-        device_ = owned.get();
-        previous_ = host::useWaveOutDevice(std::move(owned));
-    }
-    ~TestDeviceScope() { host::useWaveOutDevice(std::move(previous_)); }
-    host::TestWaveOutDevice& device() { return *device_; }
-
-private:
-    host::TestWaveOutDevice* device_;
-    std::unique_ptr<host::WaveOutDevice> previous_;
-};
+using hosttest::TestDeviceScope;
 
 } // namespace mediatest

@@ -15,5 +15,7 @@ struct PcmWave {
 
 // False, with the reason in error, for anything else.
 bool readPcmWave(const std::vector<uint8_t>& file, PcmWave& wave, std::string& error);
+// The RIFF WAVE file of the samples.
+std::vector<uint8_t> writePcmWave(const PcmWave& wave);
 
 } // namespace tools
