@@ -4,10 +4,12 @@
 //   qvmps compile SCRIPT OUT
 //   qvmps dump FILE
 //   qvmps run [--profile creative|assessment|reporter] [--time-limit MS] [--test-classes] SCRIPT
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "host/system/paths.h"
 #include "omwinmain.h"
 #include "qvmps_classes.h"
 #include "qvmps_commands.h"
@@ -21,6 +23,10 @@ int main(int argc, char** argv)
     const std::string command = argc > 1 ? argv[1] : "";
     const int rest = argc > 2 ? argc - 2 : 0;
     char** restArgv = argv + (argc > 2 ? 2 : argc);
+    // Scripts and files are named by host paths: drive C is the host's root
+    // unless the caller maps it ("run" passes the same to its settings).
+    if (!std::getenv("QVHOST_DRIVE_C"))
+        host::paths().mapDrive('C', "/");
     if (command == "classes")
         return qvmpsClasses(arguments, std::cout, std::cerr);
     if (command == "eval")

@@ -144,6 +144,9 @@ int qvmpsRun(int argc, char** argv, const char* programName)
         args.push_back("--host-display=headless");
     if (!given.get("clock"))
         args.push_back("--host-clock=virtual");
+    // SCRIPT is a host path: drive C is the host's root unless the caller maps it.
+    if (!given.get("drive-c"))
+        args.push_back("--host-drive-c=/");
     args.push_back("--host-time-limit=" + timeLimit);
     std::vector<char*> argvHost;
     for (std::string& a : args)

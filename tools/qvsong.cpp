@@ -19,6 +19,7 @@
 
 #include "host/audio/test/testwavedevice.h"
 #include "host/media/music_synth.h"
+#include "host/system/paths.h"
 #include "omqtmusic.h"
 #include "omwinmain.h"
 #include "tools/lib/file_bytes.h"
@@ -138,6 +139,10 @@ int render(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // Songs are named by host paths: drive C is the host's root unless the
+    // caller maps it.
+    if (!std::getenv("QVHOST_DRIVE_C"))
+        host::paths().mapDrive('C', "/");
     if (argc == 4 && std::string(argv[1]) == "write")
         return write(argv[2], argv[3]);
     if (argc >= 4 && std::string(argv[1]) == "render")
