@@ -2,6 +2,8 @@
 // virtual clock unless the host settings ask for the real one.
 //
 //   qmxtool anim DATA SCENE [FRAMES]   plays a scene of animated objects
+//   qmxtool sound DATA [--music NUMBER] [--effect NUMBER] [--out FILE]
+//                                      mixes music and an effect
 #include "tools/qmxtool.h"
 
 #include "host/system/settings.h"
@@ -15,7 +17,8 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: qmxtool anim DATA SCENE [FRAMES]\n");
+    std::fprintf(stderr, "usage: qmxtool anim DATA SCENE [FRAMES]\n"
+                         "       qmxtool sound DATA [--music NUMBER] [--effect NUMBER] [--out FILE]\n");
     return qmxtool::kUsageError;
 }
 
@@ -40,5 +43,7 @@ int main(int argc, char** argv)
             args.emplace_back(argv[i]);
     if (args.size() >= 3 && args.size() <= 4 && args[0] == "anim")
         return qmxtool::runWithData(args[1], qmxtool::animScreen, args);
+    if (args.size() >= 2 && args[0] == "sound")
+        return qmxtool::runWithData(args[1], qmxtool::soundScreen, args);
     return usage();
 }

@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+// Loads pump the sound between chunks; no mixer here.
+void sndDoTimeSlice() {}
+
 namespace {
 
 std::string scratchFile()
