@@ -6,6 +6,7 @@
 #include "tools/lib/sound_writer.h"
 
 #include "tests/host/temp_folder.h"
+#include "tests/tools/qmxtool_run.h"
 
 #include <gtest/gtest.h>
 
@@ -17,30 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string toolPath()
-{
-    const char* dir = std::getenv("QV_TOOLS_DIR");
-    return (dir ? std::string(dir) : std::string(QV_BINARY_DIR) + "/tools") + "/qmxtool";
-}
-
-struct Result {
-    int exitCode = -1;
-    std::string out;
-};
-
-Result runTool(const std::string& arguments)
-{
-    Result r;
-    std::FILE* pipe = ::popen(("'" + toolPath() + "' " + arguments + " 2>/dev/null").c_str(), "r");
-    if (!pipe)
-        return r;
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        r.out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+using qmxtooltest::runTool;
+using qmxtooltest::toolPath;
 
 std::vector<uint8_t> pattern(size_t n, int period, int swing)
 {
