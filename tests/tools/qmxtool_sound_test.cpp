@@ -18,6 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using qmxtooltest::Result;
 using qmxtooltest::runTool;
 using qmxtooltest::toolPath;
 

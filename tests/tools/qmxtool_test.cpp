@@ -80,6 +80,7 @@ std::vector<tools::ContainerResource> sceneData()
             {"QVGB", 40, "", palette}};
 }
 
+using qmxtooltest::Result;
 using qmxtooltest::runTool;
 using qmxtooltest::toolPath;
 
