@@ -25,8 +25,11 @@ OMIStream* loadASEQFromResource(OMIStream* stream) {
         return nullptr;
     stream->seek(0);
     int32_t count = stream->deliver();
-    if (count <= 0 || !formats::isNC1(stream->getData(), static_cast<size_t>(count)))
+    if (count <= 0 || !formats::isNC1(stream->getData(), static_cast<size_t>(count))) {
+        // The check read the start (or all) of it: the caller reads from the start.
+        stream->seek(0);
         return stream;
+    }
 
     std::vector<uint8_t> unpacked;
     if (stream->isWhole()) {

@@ -33,6 +33,14 @@ if [ -x "$TOOLS/qvaseq" ]; then
   sed 's/order big/order little/' "$CORPUS/walk.txt" > "$CORPUS/walk-le.txt"
   "$TOOLS/qvaseq" write "$SEEDS/little.aseq" "$CORPUS/walk-le.txt" >/dev/null
 fi
+if [ -x "$TOOLS/qvsmk" ] && command -v convert >/dev/null; then
+  convert -size 8x8 xc:red -fill blue -draw 'rectangle 0,0 3,3' "PNG8:$SEEDS/f0.png"
+  convert -size 8x8 xc:green "PNG8:$SEEDS/f1.png"
+  printf 'RIFF\x2c\0\0\0WAVEfmt \x10\0\0\0\1\0\1\0\x22\x56\0\0\x22\x56\0\0\1\0\x08\0data\x08\0\0\0\x80\x90\xa0\xb0\xc0\xd0\xe0\xf0' \
+    > "$SEEDS/sound.wav"
+  "$TOOLS/qvsmk" write "$SEEDS/movie.smk" --audio "$SEEDS/sound.wav" "$SEEDS/f0.png" "$SEEDS/f1.png" >/dev/null
+  rm -f "$SEEDS/f0.png" "$SEEDS/f1.png" "$SEEDS/sound.wav"
+fi
 if [ -x "$TOOLS/qvnc1" ]; then
   "$TOOLS/qvnc1" pack README.md "$SEEDS/readme.nc1" >/dev/null
 fi

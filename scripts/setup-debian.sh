@@ -9,6 +9,7 @@ PACKAGES=(
   libpixman-1-dev libsdl2-dev libpng-dev libcairo2-dev
   libfreetype-dev libfontconfig-dev fonts-liberation
   cups-client
+  libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
   xvfb imagemagick icoutils poppler-utils
   clang libclang-rt-14-dev
 )

@@ -124,3 +124,10 @@ qv_fuzzer(lips_fuzz SOURCES
   ${CMAKE_SOURCE_DIR}/QMX/SRC/qmxtrace.cpp
   INCLUDES ${CMAKE_SOURCE_DIR}/QMX/INCLUDE
   LIBS qvhost)
+
+# Movie files opened and decoded through FFmpeg, with their soundtracks.
+file(GLOB qv_fuzz_media_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/host/media/*.cpp
+  ${CMAKE_SOURCE_DIR}/host/media/ffmpeg/*.cpp)
+qv_fuzzer(movie_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/media/fuzz/movie_fuzz.cpp ${qv_fuzz_media_sources}
+  ${CMAKE_SOURCE_DIR}/host/audio/test/testwavedevice.cpp
+  LIBS qvhost PkgConfig::FFMPEG)

@@ -58,6 +58,8 @@ public:
     void restart() override { inner->restart(); }
     bool isPaused() const override { return inner->isPaused(); }
     void update() override { inner->update(); }
+    void addSource(host::AudioSource& source) override { inner->addSource(source); }
+    void removeSource(host::AudioSource& source) override { inner->removeSource(source); }
     void lock() override { inner->lock(); }
     void unlock() override { inner->unlock(); }
 };

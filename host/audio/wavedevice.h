@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "host/audio/audiosource.h"
+
 namespace host {
 
 // A buffer's record, kept by the caller for as long as the buffer is queued.
@@ -80,6 +82,11 @@ public:
     // their own keep them current anyway; the null device counts the time
     // gone by on the host clock here.
     virtual void update() {}
+
+    // Second sources, mixed with the wave buffers whether or not the wave
+    // output is open. After removeSource the device no longer calls it.
+    virtual void addSource(AudioSource& source) = 0;
+    virtual void removeSource(AudioSource& source) = 0;
 
     // The lock under which the caller rewrites queued buffers.
     virtual void lock() {}

@@ -31,6 +31,11 @@ void resetToRect(pixman_region32_t* r, int32_t left, int32_t top, int32_t right,
     }
 }
 
+// Nothing is drawn outside plus or minus 32,767: the elliptic region keeps
+// only the rows in that range (the bottom edge exclusive).
+constexpr int64_t kMinDrawable = -32767;
+constexpr int64_t kMaxDrawable = 32768;
+
 using Wide = unsigned __int128;
 
 // Row rule of the elliptic region. The ellipse is the one inscribed in the
@@ -106,9 +111,13 @@ void Region::setEllipse(int32_t left, int32_t top, int32_t right, int32_t bottom
     }
     const int64_t w = int64_t(right) - left;
     const int64_t h = int64_t(bottom) - top;
+    // Bounds come from data and scripts: only rows that can be drawn are
+    // built, so a huge rectangle costs no more than the drawable range, and
+    // equal neighbouring rows grow one rectangle.
+    const int64_t firstRow = std::max<int64_t>(top, kMinDrawable);
+    const int64_t endRow = std::min<int64_t>(bottom, kMaxDrawable);
     std::vector<pixman_box32_t> rows;
-    rows.reserve(static_cast<size_t>(h));
-    for (int64_t y = top; y < bottom; ++y) {
+    for (int64_t y = firstRow; y < endRow; ++y) {
         const int64_t dy = 2 * y + 1 - (int64_t(top) + bottom);
         const int64_t k = rowHalfSpan(w, h, dy);
         if (k < 0)
@@ -118,7 +127,13 @@ void Region::setEllipse(int32_t left, int32_t top, int32_t right, int32_t bottom
             inset = 1;               // keep the corners out
         if (2 * inset >= w)
             continue;
-        rows.push_back({int32_t(left + inset), int32_t(y), int32_t(right - inset), int32_t(y + 1)});
+        const int64_t x1 = left + inset;
+        const int64_t x2 = right - inset;
+        if (!rows.empty() && rows.back().y2 == y && rows.back().x1 == x1 && rows.back().x2 == x2) {
+            rows.back().y2 = int32_t(y + 1);
+            continue;
+        }
+        rows.push_back({int32_t(x1), int32_t(y), int32_t(x2), int32_t(y + 1)});
     }
     pixman_region32_fini(r);
     // Equal neighbouring rows are merged into one band here.

@@ -28,12 +28,13 @@ bool isNameCharacter(char c)
 }
 
 // A new file in the folder for the stem, never one that exists (nor a link
-// put in its place): "stem.pdf", else "stem-2.pdf" and so on.
+// put in its place), readable by the user only: "stem.pdf", else
+// "stem-2.pdf" and so on.
 int createUniqueFile(const std::string& folder, const std::string& stem, std::string& path)
 {
     for (int n = 1; n <= kMaxNumber; ++n) {
         path = folder + "/" + stem + (n == 1 ? std::string() : "-" + std::to_string(n)) + ".pdf";
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }

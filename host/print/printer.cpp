@@ -1,15 +1,13 @@
 // The choice of the printer back-end from the host settings.
 #include "host/print/printer.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cstdlib>
 
 #include "host/print/cups_submit.h"
 #include "host/print/pdf_printer.h"
 #include "host/system/eventlog.h"
 #include "host/system/settings.h"
+#include "host/system/user_folders.h"
 
 namespace host {
 
@@ -29,14 +27,7 @@ PrinterChoice& choice()
 
 std::string defaultPrintFolder()
 {
-    std::string home;
-    if (const char* h = std::getenv("HOME"); h && *h)
-        home = h;
-    else if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir)
-        home = pw->pw_dir;
-    else
-        home = "/tmp";
-    return home + "/.local/share/quillsuite/print";
+    return userDataFolder() + "/print";
 }
 
 std::unique_ptr<Printer> printerFromSettings()

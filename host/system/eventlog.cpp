@@ -25,6 +25,26 @@ EventLog& eventLog()
     return log;
 }
 
+// Program text goes in as it can be read: one event, one line (line breaks
+// become blanks), and other control characters as "\xHH", so that nothing
+// in the log acts on a terminal showing it.
+void appendPrintable(std::string& line, std::string_view text)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\n' || c == '\r') {
+            line += ' ';
+        } else if (byte < 0x20 || byte == 0x7F) {
+            line += "\\x";
+            line += kHex[byte >> 4];
+            line += kHex[byte & 0xF];
+        } else {
+            line += c;
+        }
+    }
+}
+
 } // namespace
 
 void openEventLog(std::string_view hostPath)
@@ -38,8 +58,8 @@ void openEventLog(std::string_view hostPath)
     if (hostPath.empty())
         return;
     // O_APPEND: each line lands whole at the end even when several programs
-    // of a chain write to the same file.
-    log.fd = ::open(std::string(hostPath).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    // of a chain write to the same file. A link in its place is not followed.
+    log.fd = ::open(std::string(hostPath).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
 }
 
 void logEvent(std::string_view kind, std::string_view detail)
@@ -50,15 +70,10 @@ void logEvent(std::string_view kind, std::string_view detail)
         return;
     std::string line = std::to_string(clock().milliseconds());
     line += ' ';
-    line += kind;
+    appendPrintable(line, kind);
     if (!detail.empty()) {
         line += ' ';
-        line += detail;
-    }
-    // One event, one line: line breaks inside an event become blanks.
-    for (char& c : line) {
-        if (c == '\n' || c == '\r')
-            c = ' ';
+        appendPrintable(line, detail);
     }
     line += '\n';
     // Appending each line whole keeps lines from different processes apart.

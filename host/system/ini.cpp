@@ -63,6 +63,13 @@ ParsedLine parseLine(std::string_view line)
     return parsed;
 }
 
+// A key line whose name starts so reads back as a section or a comment.
+bool startsLikeHeaderOrComment(const char* key)
+{
+    const std::string_view name = trim(key);
+    return !name.empty() && (name.front() == '[' || name.front() == ';');
+}
+
 std::string_view stripQuotes(std::string_view v)
 {
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
@@ -269,10 +276,11 @@ bool writePrivateProfileString(const char* section, const char* key, const char*
         return !key && !value;
     if (!file || !*file)
         return false;
-    // Names and values that would split into other lines (or read back as
-    // another name) cannot be stored faithfully: refuse them.
+    // Names and values that would split into other lines, or read back as
+    // another name, a section header or a comment, cannot be stored
+    // faithfully: refuse them.
     if (hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value) || std::strchr(section, ']') ||
-        (key && std::strchr(key, '=')))
+        (key && (std::strchr(key, '=') || startsLikeHeaderOrComment(key))))
         return false;
 
     const std::string hostPath = profilePath(file);

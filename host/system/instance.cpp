@@ -1,5 +1,6 @@
 #include "host/system/instance.h"
 
+#include "host/system/user_folders.h"
 #include "host/system/write_all.h"
 
 #include <fcntl.h>
@@ -39,9 +40,7 @@ std::string lockFolder()
 {
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] == '/')
         return runtime;
-    std::string folder = "/tmp/quillsuite-" + std::to_string(::getuid());
-    ::mkdir(folder.c_str(), 0700);
-    return folder;
+    return privateTempFolder();
 }
 
 // The folder must be ours and private: /tmp is shared with other users.

@@ -1,5 +1,7 @@
 #include "host/system/paths.h"
 
+#include "host/system/user_folders.h"
+
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -112,6 +114,37 @@ std::optional<std::string> below(const std::string& path, const std::string& roo
     return std::nullopt;
 }
 
+// Where a path leads with every link in it followed, a link at its end
+// that points at nothing (yet) included; nullopt when it cannot be worked out.
+std::optional<std::string> resolvedLocation(const std::string& path)
+{
+    constexpr int kMaxLinks = 40;
+    std::filesystem::path at(path);
+    for (int hop = 0; hop <= kMaxLinks; ++hop) {
+        std::error_code ec;
+        at = std::filesystem::weakly_canonical(at, ec);
+        if (ec)
+            return std::nullopt;
+        struct stat st;
+        if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return withoutTrailingSlash(at.string());
+        const std::filesystem::path target = std::filesystem::read_symlink(at, ec);
+        if (ec)
+            return std::nullopt;
+        at = target.is_absolute() ? target : at.parent_path() / target;
+    }
+    return std::nullopt;
+}
+
+// A path inside a drive's folder must stay there once links are followed:
+// a link to elsewhere is refused like a missing file.
+bool staysInside(const std::string& path, const std::string& root)
+{
+    const std::optional<std::string> realRoot = resolvedLocation(root);
+    const std::optional<std::string> realPath = resolvedLocation(path);
+    return realRoot && realPath && below(*realPath, *realRoot).has_value();
+}
+
 } // namespace
 
 bool equalsNoCase(std::string_view a, std::string_view b)
@@ -141,12 +174,15 @@ std::optional<std::string> matchUnder(const std::string& hostFolder, std::string
         }
         parts.push_back(matchEntry(joinHost(hostFolder, parts), part));
     }
-    return joinHost(hostFolder, parts);
+    std::string path = joinHost(hostFolder, parts);
+    if (!staysInside(path, hostFolder))
+        return std::nullopt;
+    return path;
 }
 
 PathTranslator::PathTranslator()
 {
-    drives_['C'] = "/";
+    drives_['C'] = userDataFolder();
 }
 
 void PathTranslator::mapDrive(char letter, std::string folder)

@@ -19,8 +19,9 @@ class PathTranslator {
 public:
     PathTranslator();
 
-    // Maps a drive letter (any case) to a host folder. Drive C maps to "/"
-    // until set otherwise. An empty folder unmaps the letter.
+    // Maps a drive letter (any case) to a host folder. Drive C maps to the
+    // user's data folder (host/system/user_folders.h) until set otherwise.
+    // An empty folder unmaps the letter.
     void mapDrive(char letter, std::string folder);
     std::optional<std::string> driveFolder(char letter) const;
 

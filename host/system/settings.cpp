@@ -3,8 +3,8 @@
 #include "host/system/clock.h"
 #include "host/system/eventlog.h"
 #include "host/system/paths.h"
+#include "host/system/user_folders.h"
 
-#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -49,15 +49,6 @@ std::optional<int> positiveNumber(std::string_view text)
     if (value <= 0)
         return std::nullopt;
     return value;
-}
-
-std::string homeFolder()
-{
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return home;
-    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir)
-        return pw->pw_dir;
-    return "/tmp";
 }
 
 Settings& currentSettings()
@@ -212,7 +203,7 @@ std::string Settings::windowsFolder() const
     std::optional<std::string> folder = get("windows");
     if (folder && !folder->empty())
         return *folder;
-    return homeFolder() + "/.local/share/quillsuite/windows";
+    return userDataFolder() + "/windows";
 }
 
 std::optional<std::string> Settings::eventLogPath() const
@@ -233,7 +224,8 @@ std::optional<std::string> Settings::installFolder() const
 
 std::map<char, std::string> Settings::drives() const
 {
-    std::map<char, std::string> drives{{'C', "/"}};
+    // C: is the user's data folder unless set: never the whole file system.
+    std::map<char, std::string> drives{{'C', userDataFolder()}};
     constexpr std::string_view prefix = "drive-";
     for (const auto& [name, folder] : values_) {
         if (name.size() != prefix.size() + 1 || name.compare(0, prefix.size(), prefix) != 0 || folder.empty())

@@ -255,6 +255,8 @@ HWND createDialogWindow(const DialogTemplate& t, HWND owner, DLGPROC procedure, 
                                place.right - place.left, place.bottom - place.top, child ? owner : nullptr);
     if (!dialog)
         return nullptr;
+    if (!child && owner)
+        setWindowOwner(dialog, owner);
     DialogState* kept = state.release();
     setWindowWord(dialog, kStateWord, reinterpret_cast<intptr_t>(kept));
     // A dialog that goes away while it is built: the window frees a

@@ -64,6 +64,11 @@ Display& display()
     return *chosen();
 }
 
+Display* displayIfMade()
+{
+    return chosen().get();
+}
+
 std::unique_ptr<Display> useDisplay(std::unique_ptr<Display> d)
 {
     std::unique_ptr<Display> previous = std::move(chosen());

@@ -36,6 +36,9 @@ public:
     virtual void waitForInput(bool block) = 0;
     // The cursor's shape or visibility changed (host/ui/cursor.h).
     virtual void cursorChanged() {}
+    // The program asks for the user's attention (a second copy was started):
+    // show its window restored and raised, as far as the desktop allows.
+    virtual void bringToFront() {}
     // The last top-level window that is not a dialog is about to go: the
     // program is ending. Dialogs (shown before the main window, or left
     // over it) never count.
@@ -44,6 +47,9 @@ public:
 
 // The chosen back-end, made from the settings on first use.
 Display& display();
+// The chosen back-end when one has been made, else null (teardown never
+// starts a back-end).
+Display* displayIfMade();
 // Replaces it (start-up and tests); null goes back to the settings' choice
 // on next use. Returns the previous one.
 std::unique_ptr<Display> useDisplay(std::unique_ptr<Display> d);

@@ -23,6 +23,7 @@ struct Queue {
     // Bit 7: down; bit 0: toggled.
     std::array<uint8_t, 256> keyState{};
     uint64_t passes = 0;
+    std::function<void()> passHook;
 };
 
 Queue& queue()
@@ -149,6 +150,8 @@ void beginPass()
 {
     ++queue().passes;
     display().beginPass();
+    if (queue().passHook)
+        queue().passHook();
 }
 
 } // namespace
@@ -245,6 +248,11 @@ void removeMessages(uint32_t first, uint32_t last)
 uint64_t loopPasses()
 {
     return queue().passes;
+}
+
+void setPassHook(std::function<void()> hook)
+{
+    queue().passHook = std::move(hook);
 }
 
 void clearQueue()

@@ -11,6 +11,7 @@
 // The key state of a message (getKeyState) is the state as of the last
 // input message taken from the queue, as the system keeps it.
 #include <cstdint>
+#include <functional>
 
 #include "host/ui/message.h"
 
@@ -46,6 +47,12 @@ void removeMessages(uint32_t first, uint32_t last);
 // Counts retrievals: one per peekMessage or getMessage call and one per
 // wake-up of a blocking wait.
 uint64_t loopPasses();
+
+// Runs at the start of every retrieval, so also each time a blocking wait
+// wakes up: news from outside the program's windows (a second copy asking
+// it to come to the front) reaches a waiting loop by posting a message from
+// here. An empty hook removes it.
+void setPassHook(std::function<void()> hook);
 
 // Input messages are added by host/ui/input.h. Empties the queue (tests).
 void clearQueue();

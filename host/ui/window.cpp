@@ -424,8 +424,8 @@ bool destroyWindow(HWND hwnd)
         const bool lastTop = std::none_of(s.topLevel.begin(), s.topLevel.end(), [&](Window* t) {
             return t != w && !t->destroying && !isDialogWindow(t);
         });
-        if (lastTop)
-            display().programEnding();
+        if (Display* shown = displayIfMade(); lastTop && shown)
+            shown->programEnding();
     }
     std::vector<Window*> subtree;
     collectSubtree(w, subtree);
@@ -456,6 +456,10 @@ bool destroyWindow(HWND hwnd)
             destroyMenu(d->systemMenu);
         if (s.lastActive == d)
             s.lastActive = nullptr;
+        for (Window* other : s.all) {
+            if (other->owner == d)
+                other->owner = nullptr;
+        }
         if (s.active == d)
             s.active = nullptr;
         if (s.focus == d)
@@ -897,8 +901,44 @@ bool setForegroundWindow(HWND hwnd)
     Window* w = live(hwnd);
     if (!w)
         return false;
+    if (!windowState().programActive) {
+        display().bringToFront();
+        setProgramActive(true);
+    }
     setActiveWindow(w);
     return windowState().active == getAncestor(w);
+}
+
+void setWindowOwner(HWND hwnd, HWND owner)
+{
+    Window* w = live(hwnd);
+    if (!w || w->parent)
+        return;
+    Window* top = live(owner) ? getAncestor(owner) : nullptr;
+    w->owner = top == w ? nullptr : top;
+}
+
+HWND getWindowOwner(HWND hwnd)
+{
+    Window* w = live(hwnd);
+    return w ? w->owner : nullptr;
+}
+
+HWND getLastActivePopup(HWND hwnd)
+{
+    Window* w = live(hwnd);
+    if (!w)
+        return nullptr;
+    Window* top = getAncestor(w);
+    const WindowState& s = windowState();
+    Window* last = s.active ? s.active : s.lastActive;
+    if (!live(last) || last == top || last->destroying || !isVisibleStyle(last))
+        return top;
+    for (Window* o = last->owner; o; o = o->owner) {
+        if (o == top)
+            return last;
+    }
+    return top;
 }
 
 bool isProgramActive()

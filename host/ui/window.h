@@ -203,7 +203,16 @@ HWND getActiveWindow();
 // otherwise it only becomes the window activated when the program next
 // comes to the front. Returns the previous active window.
 HWND setActiveWindow(HWND hwnd);
+// Makes the window active and brings the program to the user's attention
+// (the display back-end raises its window).
 bool setForegroundWindow(HWND hwnd);
+// Ownership of top-level windows: a dialog is owned by its owner's
+// top-level window. A null owner clears it.
+void setWindowOwner(HWND hwnd, HWND owner);
+HWND getWindowOwner(HWND hwnd);
+// The window owned by hwnd's top-level window that was active last, while
+// it is still shown (an open dialog); else that top-level window itself.
+HWND getLastActivePopup(HWND hwnd);
 // Whether the program has the user's attention (the display back-end says).
 bool isProgramActive();
 

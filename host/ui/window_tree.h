@@ -40,6 +40,8 @@ struct Window {
     HMENU menu = nullptr;
     HMENU systemMenu = nullptr;
     bool destroying = false;
+    // The top-level window that owns this one (a dialog's owner), or null.
+    Window* owner = nullptr;
 };
 
 struct WindowState {

@@ -127,9 +127,12 @@ public:
     // they were added in. The hooks belong to their makers.
     void addIdleHook(OMIdleHook* hook);
     void removeIdleHook(OMIdleHook* hook) { idleHooks_.remove(hook); }
+    // A hook being deleted leaves the list and the current pass's record.
+    void forgetIdleHook(OMIdleHook* hook);
     OMList<OMIdleHook>& getIdleHooks() { return idleHooks_; }
     // One idle pass: idle(), then every hook that is not suspended, in list
-    // order. Hooks may delete themselves or others, or add hooks, meanwhile.
+    // order. Hooks may delete themselves or others, or add hooks, meanwhile;
+    // hooks added run in the same pass, a hook moved after it ran does not.
     void runIdleHooks();
 
     void setAboutLink(const OMLink* link) { OMInstallLink(links_[kAbout], link); }
@@ -174,6 +177,9 @@ public:
     // Whether another copy of the product asked this one to come to the
     // front since the last call (the frame window answers it).
     bool takeFrontRequest();
+    // Restores a minimised frame and brings it, or its open dialog, to the
+    // front: the answer to a second copy's request.
+    void comeToFront();
 
 private:
     enum LinkSlot {
@@ -204,6 +210,8 @@ private:
     int screen_ = 0;
     int colorDepth_;
     OMList<OMIdleHook> idleHooks_;
+    // The hooks the running idle pass has visited.
+    std::vector<OMIdleHook*> idlePassRan_;
     OMLink* links_[kLinkCount] = {};
     bool active_ = false;
     bool suspended_ = false;
@@ -215,6 +223,13 @@ private:
     // Held while the object stands for the frame window of the product's
     // window class, so that a second copy finds it.
     std::unique_ptr<host::InstanceLock> frameLock_;
+    // A second copy's request is looked for at every pass of the loop (and
+    // every wake-up of its wait), at most once per this many milliseconds.
+    static constexpr uint32_t kFrontRequestLookMs = 100;
+    // What the frame is posted when a request came.
+    static constexpr uint32_t kFrontRequestMessage = host::WM_APP;
+    uint32_t lastFrontLook_ = 0;
+    void lookForFrontRequest();
 
     inline static OMApp* sApp_ = nullptr;
     inline static OMLink* sStartLink_ = nullptr;

@@ -260,21 +260,26 @@ public:
     void flip() {}
 
     OMWindow* getWindow() const { return window_; }
-    // The surface drawn into: the window's, or for a canvas without a
-    // window the one given here.
-    void setSurface(host::Surface* surface) { surface_ = surface; }
+    // The part of the client area inside the frame window's client area and
+    // the screen, in client coordinates (the whole client area without a
+    // window or frame).
+    OMRect getVisibleRect();
+    // The surface drawn into: the window's (none without a window).
     host::Surface* getSurface() const;
-    // For a canvas without a window: while minimised nothing is drawn.
-    void setMinimized(bool minimized) { minimized_ = minimized; }
+    // While the window is minimised nothing is drawn.
     bool isMinimized() const;
+
+protected:
+    // Without a window, a subclass may give the surface and the minimised
+    // state itself.
+    host::Surface* surface_ = nullptr;
+    bool minimized_ = false;
 
 private:
     OMWindow* window_;
     OMCursor* cursor_ = nullptr;
     int noCursor_ = 0;
     OMList<OMMemCanvas> backBuffers_;
-    host::Surface* surface_ = nullptr;
-    bool minimized_ = false;
     bool asDestination_ = false;
     host::Region blitClip_;
     host::Region nothing_;

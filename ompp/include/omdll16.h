@@ -14,11 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "omistream.h"
+#include "omistreamnamed.h"
 
-class OMCachedFile;
 
-class OMIStreamDLL16 : public OMIStream {
+class OMIStreamDLL16 : public OMIStreamNamed {
 public:
     // A stream over resource (id, typeName) of the container fileName; size
     // and buffer as for every stream. An id below 1, a null or empty name, a
@@ -26,19 +25,13 @@ public:
     OMIStreamDLL16(int32_t id, const char* typeName, const char* fileName, int32_t size = -1,
                    void* buffer = nullptr, int32_t bufferCapacity = 0);
     OMIStreamDLL16(const OMIStreamDLL16& other);
-    ~OMIStreamDLL16() override;
 
     const char* className() const override { return "OMIStreamDLL16"; }
-    int32_t deliver() override;
-    void close() override;
-    OMIStream* clone() const override;
+    OMIStream* clone() const override { return cloneOf(*this); }
 
-    const char* getFileName() const { return fileName_.get(); }
     const char* getTypeName() const { return typeName_.get(); }
     int32_t getId() const { return id_; }
     int32_t getFileOffset() const { return fileOffset_; }
-    // True while the stream reads a named file's memory.
-    bool readsMemory() const { return inMemory_ != 0; }
 
     // One more use of the file's cache record (made on first use); with
     // preload its headers and tables are read now. Nothing when the named
@@ -66,15 +59,6 @@ public:
     static std::vector<uint16_t> listIds(const char* fileName, const char* typeName);
 
 private:
-    // Opens the container for the first delivery, with a descriptor of the
-    // stream's own (file_ stays null when it cannot).
-    void openSource();
-
     uint16_t id_ = 0;
     std::unique_ptr<char[]> typeName_;
-    std::unique_ptr<char[]> fileName_;
-    std::FILE* file_ = nullptr;
-    int32_t fileOffset_ = 0;
-    OMCachedFile* entry_ = nullptr;
-    int32_t inMemory_ = 0;
 };

@@ -93,6 +93,24 @@ TEST(ExpandedResourceStream, AnUnpackedResourceComesBackAsTheVeryStream) {
     delete tiny;
 }
 
+// The caller of an unpacked resource reads it from its start, whole or in
+// blocks, without seeking first.
+TEST(ExpandedResourceStream, AnUnpackedResourceComesBackAtItsStart) {
+    const std::vector<uint8_t> data = restest::pattern(1000);
+    const restest::Folder folder;
+    const std::string name = folder.write("plain.bin", data);
+    for (int32_t blockSize : {-1, 100}) {
+        SCOPED_TRACE(blockSize);
+        OMIStream* result = loadASEQFromResource(new OMIStreamFile(name.c_str(), blockSize));
+        ASSERT_NE(result, nullptr);
+        EXPECT_STREQ(result->className(), "OMIStreamFile");
+        std::vector<uint8_t> read;
+        restest::drain(*result, &read);
+        EXPECT_EQ(read, data);
+        delete result;
+    }
+}
+
 // The given stream is deleted either way; malformed packed data gives an
 // empty memory stream.
 TEST(ExpandedResourceStream, PackedResourcesAreUnpackedIntoAnOwnedMemoryStream) {

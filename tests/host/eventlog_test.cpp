@@ -49,6 +49,28 @@ TEST_F(EventLogTest, AppendsOneLinePerEvent)
                              "1240 exit\n");
 }
 
+TEST_F(EventLogTest, ControlCharactersAreEscaped)
+{
+    const std::string log = tmp / "events.log";
+    host::openEventLog(log);
+    host::logEvent("dialog", std::string("a\x1B[2Jb\tc\x7F\0d", 11));
+    host::openEventLog("");
+    EXPECT_EQ(readText(log), "1234 dialog a\\x1B[2Jb\\x09c\\x7F\\x00d\n");
+}
+
+// A link in the log's place is not followed: nothing is written through it.
+TEST_F(EventLogTest, ALinkInTheLogsPlaceIsNotFollowed)
+{
+    const std::string target = tmp / "elsewhere.txt";
+    writeText(target, "kept\n");
+    const std::string log = tmp / "events.log";
+    ASSERT_EQ(::symlink(target.c_str(), log.c_str()), 0);
+    host::openEventLog(log);
+    host::logEvent("start", "x");
+    host::openEventLog("");
+    EXPECT_EQ(readText(target), "kept\n");
+}
+
 TEST_F(EventLogTest, ProgramsOfAChainShareTheFile)
 {
     const std::string log = tmp / "events.log";

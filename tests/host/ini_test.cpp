@@ -219,7 +219,22 @@ TEST_F(IniTest, RefusesTextThatWouldSplitLines)
     EXPECT_FALSE(host::writePrivateProfileString("A", "x=y", "1", "C:\\r.ini"));
     EXPECT_FALSE(host::writePrivateProfileString("A]", "x", "1", "C:\\r.ini"));
     EXPECT_FALSE(host::writePrivateProfileString(nullptr, "x", "1", "C:\\r.ini"));
+    // Keys that would read back as a section header or a comment.
+    for (const char* key : {"[B]", " [B", ";note", "  ;x"}) {
+        EXPECT_FALSE(host::writePrivateProfileString("A", key, "1", "C:\\r.ini")) << key;
+        EXPECT_FALSE(host::writePrivateProfileString("A", key, nullptr, "C:\\r.ini")) << key;
+    }
     EXPECT_EQ(readText(root / "r.ini"), start);
+    // A later real section still reads back; a key with those characters
+    // further in is stored as any other.
+    writeText(root / "r.ini", start + "[B]\ny=2\n");
+    EXPECT_FALSE(host::writePrivateProfileString("A", "[B]", "1", "C:\\r.ini"));
+    EXPECT_TRUE(host::writePrivateProfileString("A", "k[1];", "v", "C:\\r.ini"));
+    char out[16];
+    EXPECT_EQ(host::getPrivateProfileString("B", "y", "", out, sizeof out, "C:\\r.ini"), 1u);
+    EXPECT_STREQ(out, "2");
+    EXPECT_EQ(host::getPrivateProfileString("A", "k[1];", "", out, sizeof out, "C:\\r.ini"), 1u);
+    EXPECT_STREQ(out, "v");
 }
 
 TEST_F(IniTest, BareNamesLiveInTheWindowsFolder)

@@ -569,6 +569,48 @@ TEST_F(MessageTest, WindowsKeepTheirPlaceOrderAndWords)
     EXPECT_EQ(getWindowRect(second).left, 10);
 }
 
+// The window a program comes back to: the open popup its top-level window
+// owns, while it is shown; a request for the foreground activates the
+// program again.
+TEST_F(MessageTest, TheLastActivePopupOfAnOwnerAndTheForeground)
+{
+    EXPECT_EQ(getLastActivePopup(child_), frame_) << "no popup: the top-level window itself";
+    HWND popup = createWindow("Frame", "popup", WS_POPUP, 10, 10, 50, 50, nullptr);
+    setWindowOwner(popup, child_);
+    EXPECT_EQ(getWindowOwner(popup), frame_) << "owned by the owner's top-level window";
+    showWindow(popup, SW_SHOW);
+    EXPECT_EQ(getActiveWindow(), popup);
+    EXPECT_EQ(getLastActivePopup(frame_), popup);
+
+    inputActivate(false);
+    EXPECT_EQ(getActiveWindow(), nullptr);
+    EXPECT_EQ(getLastActivePopup(frame_), popup) << "the last active, while the program is away";
+    EXPECT_TRUE(setForegroundWindow(popup));
+    EXPECT_TRUE(isProgramActive());
+    EXPECT_EQ(getActiveWindow(), popup);
+
+    setActiveWindow(frame_);
+    EXPECT_EQ(getLastActivePopup(frame_), frame_);
+    setActiveWindow(popup);
+    showWindow(popup, SW_HIDE);
+    EXPECT_EQ(getLastActivePopup(frame_), frame_) << "a hidden popup does not count";
+    HWND other = createWindow("Frame", "other", WS_POPUP | WS_VISIBLE, 0, 0, 5, 5, nullptr);
+    setActiveWindow(other);
+    EXPECT_EQ(getLastActivePopup(frame_), frame_) << "a window it does not own";
+    destroyWindow(frame_);
+    EXPECT_EQ(getWindowOwner(popup), nullptr) << "the owner is gone";
+}
+
+// Destroying the last window before any display exists starts none.
+TEST_F(MessageTest, TeardownStartsNoDisplay)
+{
+    std::unique_ptr<Display> kept = useDisplay(nullptr);
+    EXPECT_EQ(displayIfMade(), nullptr);
+    destroyWindow(frame_);
+    EXPECT_EQ(displayIfMade(), nullptr);
+    useDisplay(std::move(kept));
+}
+
 TEST_F(MessageTest, SystemMenusAndMenuItems)
 {
     HMENU menu = getSystemMenu(frame_, false);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -158,14 +159,20 @@ TEST_F(PathsTest, HostPathsThroughALinkFindTheirDrive)
     EXPECT_EQ(viaLink.toWindows(root / "cd/Setup.exe"), "E:\\Setup.exe");
 }
 
-TEST_F(PathsTest, DefaultDriveCIsTheHostRoot)
+TEST_F(PathsTest, DefaultDriveCIsTheUsersDataFolder)
 {
+    const char* savedHome = std::getenv("HOME");
+    const std::string kept = savedHome ? savedHome : "";
+    ::setenv("HOME", root.path().c_str(), 1);
     host::PathTranslator fresh;
-    EXPECT_EQ(fresh.driveFolder('c'), "/");
+    EXPECT_EQ(fresh.driveFolder('c'), root / ".local/share/quillsuite");
     EXPECT_EQ(fresh.driveFolder('D'), std::nullopt);
-    std::string expected = "C:" + (root / "Data");
-    std::replace(expected.begin(), expected.end(), '/', '\\');
-    EXPECT_EQ(fresh.toWindows(root / "Data"), expected);
+    EXPECT_EQ(fresh.toWindows(root / ".local/share/quillsuite/windows"), "C:\\windows");
+    EXPECT_EQ(fresh.toWindows(root / "Data"), std::nullopt) << "the rest of the file system is no drive's";
+    if (savedHome)
+        ::setenv("HOME", kept.c_str(), 1);
+    else
+        ::unsetenv("HOME");
 
     // Relative folders are taken from the current folder; "" unmaps.
     std::filesystem::current_path(root.path());
@@ -174,6 +181,37 @@ TEST_F(PathsTest, DefaultDriveCIsTheHostRoot)
     fresh.mapDrive('D', "");
     EXPECT_EQ(fresh.driveFolder('D'), std::nullopt);
     EXPECT_EQ(fresh.toHost("D:\\x"), std::nullopt);
+}
+
+// A link inside a drive's folder may lead anywhere inside it, never out.
+TEST_F(PathsTest, LinksStayInsideTheirDrivesFolder)
+{
+    TempFolder outside;
+    writeText(outside / "secret.txt", "x");
+    std::filesystem::create_directory_symlink(outside.path(), root / "Data/out");
+    std::filesystem::create_symlink(outside / "new.txt", root / "Data/dangling");
+    std::filesystem::create_symlink("../../etc/passwd", root / "cd/up");
+    std::filesystem::create_directory_symlink(root / "cd", root / "Data/toCd");
+    std::filesystem::create_symlink("Sub/File.TXT", root / "Data/near");
+    struct Row {
+        const char* windows;
+        std::optional<std::string> host;
+    };
+    const Row rows[] = {
+        {"C:\\Data\\out\\secret.txt", std::nullopt},
+        {"C:\\Data\\out", std::nullopt},
+        {"C:\\Data\\dangling", std::nullopt},
+        {"E:\\up", std::nullopt},
+        {"C:\\cd\\up", std::nullopt},
+        {"C:\\Data\\toCd\\Setup.exe", inRoot("Data/toCd/Setup.exe")},
+        {"C:\\Data\\near", inRoot("Data/near")},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(translator.toHost(row.windows), row.host) << row.windows;
+    // A link from E's folder to the rest of C stays refused on E.
+    std::filesystem::create_directory_symlink(root / "Data", root / "cd/data");
+    EXPECT_EQ(translator.toHost("E:\\data\\Sub"), std::nullopt);
+    EXPECT_EQ(translator.toHost("C:\\cd\\data\\Sub"), inRoot("cd/data/Sub"));
 }
 
 TEST_F(PathsTest, FileHelpersTakeWindowsPaths)

@@ -350,6 +350,12 @@ TEST_F(PrinterTest, APdfPrinterWritesOneFileAtThePageSizePerDocument)
     const std::string second = out + "/Bramblewick_s_picture_1-2.pdf";
     ASSERT_TRUE(std::filesystem::exists(first));
     ASSERT_TRUE(std::filesystem::exists(second));
+    // A child's printed pictures are the user's own.
+    for (const std::string& printed : {first, second}) {
+        struct stat st;
+        ASSERT_EQ(::stat(printed.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << printed;
+    }
     const std::string info = run("pdfinfo '" + first + "' 2>&1");
     EXPECT_TRUE(std::regex_search(info, std::regex("\nPages: +1\n"))) << info;
     EXPECT_TRUE(std::regex_search(info, std::regex("\nPage size: +612 x 792 pts"))) << info;

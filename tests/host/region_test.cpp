@@ -265,6 +265,36 @@ TEST(RegionEllipse, SymmetricAndMovable) {
         EXPECT_TRUE(transposed.containsPoint(y + 25, x + 40));
 }
 
+// Rows outside the drawable range (plus or minus 32,767) are left out, so
+// a rectangle of any height costs no more than that range.
+TEST(RegionEllipse, HugeAndExtremeHeightsKeepTheDrawableRows) {
+    Region extreme;
+    extreme.setEllipse(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+    EXPECT_EQ(extreme.extents(), (RegionRect{INT32_MIN, -32767, INT32_MAX, 32768}));
+    EXPECT_EQ(extreme.rects().size(), 1u);
+
+    // Twenty million rows: only the narrow top of the ellipse can be drawn.
+    Region tall;
+    tall.setEllipse(0, 0, 100, 20000000);
+    const RegionRect top = tall.extents();
+    EXPECT_EQ(top.bottom, 32768);
+    EXPECT_GE(top.top, 0);
+    EXPECT_TRUE(tall.containsPoint(50, 32767));
+    EXPECT_FALSE(tall.containsPoint(0, 32767));
+    EXPECT_FALSE(tall.containsPoint(50, 32768));
+
+    // Cut at the edge of the range, the rows kept are the ellipse's own.
+    Region cut;
+    cut.setEllipse(0, 30000, 77, 34000);
+    Region whole;
+    whole.setEllipse(0, 20000, 77, 24000);
+    whole.offset(0, 10000);
+    const Region range(-32767, -32767, 32768, 32768);
+    whole.combine(whole, &range, CombineMode::And);
+    EXPECT_TRUE(cut.equals(whole));
+    EXPECT_EQ(cut.extents().bottom, 32768);
+}
+
 TEST(RegionEllipse, ExtremeWidthStaysExact) {
     Region e;
     e.setEllipse(INT32_MIN, 0, INT32_MAX, 3);

@@ -1,4 +1,5 @@
 #include "host/system/settings.h"
+#include "host/system/user_folders.h"
 
 #include "host/system/clock.h"
 #include "host/system/eventlog.h"
@@ -7,6 +8,10 @@
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -80,7 +85,8 @@ TEST_F(SettingsTest, CommandLineWinsAndIsTakenOut)
     EXPECT_EQ(s.screenWidth(), 800);
     EXPECT_EQ(s.screenHeight(), 600);
     EXPECT_EQ(s.installFolder(), "/a=b");
-    EXPECT_EQ(s.drives(), (std::map<char, std::string>{{'C', "/"}, {'D', "/d"}, {'E', "/env/cd"}}));
+    EXPECT_EQ(s.drives(),
+              (std::map<char, std::string>{{'C', host::userDataFolder()}, {'D', "/d"}, {'E', "/env/cd"}}));
     EXPECT_EQ(s.get("DRIVE_D"), "/d");
 }
 
@@ -134,10 +140,30 @@ TEST_F(SettingsTest, TypedAnswersFallBackOnBadValues)
     const host::Settings empty = host::Settings::fromPairs({});
     EXPECT_EQ(empty.clock(), host::ClockKind::Real);
     EXPECT_EQ(empty.windowsFolder(), "/home/kid/.local/share/quillsuite/windows");
+    EXPECT_EQ(empty.drives(), (std::map<char, std::string>{{'C', "/home/kid/.local/share/quillsuite"}}))
+        << "C: is the user's data folder, not the whole file system";
     EXPECT_EQ(empty.eventLogPath(), std::nullopt);
     EXPECT_EQ(empty.installFolder(), std::nullopt);
     EXPECT_EQ(host::Settings::fromPairs({{"event-log", ""}}).eventLogPath(), std::nullopt);
     EXPECT_EQ(host::Settings::fromPairs({{"windows", "/w"}}).windowsFolder(), "/w");
+}
+
+// Without a home folder the suite's data stays private to the user.
+TEST_F(SettingsTest, WithoutAHomeTheDataFolderIsPrivate)
+{
+    const std::string folder = host::privateTempFolder();
+    ASSERT_FALSE(folder.empty());
+    struct stat st;
+    ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(st.st_uid, ::getuid());
+    ScopedEnv home("HOME", "");
+    // The account's home stands in when there is one.
+    const passwd* pw = ::getpwuid(::getuid());
+    const std::string expected =
+        pw && pw->pw_dir && *pw->pw_dir ? std::string(pw->pw_dir) + "/.local/share/quillsuite" : folder + "/data";
+    EXPECT_EQ(host::userDataFolder(), expected);
+    EXPECT_NE(host::userDataFolder().rfind("/tmp/.local", 0), 0u);
 }
 
 TEST_F(SettingsTest, StartProcessSetsUpTheHost)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <map>
@@ -19,8 +21,11 @@
 #include "host/system/eventlog.h"
 #include "host/system/settings.h"
 #include "temp_folder.h"
+#include "virtual_clock_scope.h"
 
 namespace {
+
+using hosttest::VirtualClockScope;
 
 // Buffers of the caller's memory, as the engine keeps them.
 struct Buffers {
@@ -35,22 +40,6 @@ struct Buffers {
     }
     std::vector<uint8_t> memory;
     std::vector<host::WaveHeader> headers;
-};
-
-class VirtualClockScope {
-public:
-    VirtualClockScope()
-    {
-        auto owned = std::make_unique<host::VirtualClock>(1000);
-        clock_ = owned.get();
-        previous_ = host::useClock(std::move(owned));
-    }
-    ~VirtualClockScope() { host::useClock(std::move(previous_)); }
-    host::VirtualClock& clock() { return *clock_; }
-
-private:
-    host::VirtualClock* clock_;
-    std::unique_ptr<host::Clock> previous_;
 };
 
 std::vector<bool> doneFlags(const Buffers& buffers)
@@ -306,6 +295,80 @@ TEST(SdlWaveDevice, PlaysThroughTheDummyDriverAtTheLogicalRate)
     buffers.headers[2].clearFlags();
     device->write(buffers.headers[2]);
     EXPECT_TRUE(buffers.headers[2].isDone());
+}
+
+} // namespace
+
+namespace {
+
+// A second source that plays a constant and counts the frames pulled.
+class CountingSource : public host::AudioSource {
+public:
+    explicit CountingSource(uint32_t rate, int16_t level = 1000) : rate_(rate), level_(level) {}
+    uint32_t sampleRate() const override { return rate_; }
+    void render(int16_t* out, size_t frames) override
+    {
+        std::fill_n(out, frames * kChannels, level_);
+        pulled += frames;
+    }
+    std::atomic<uint64_t> pulled{0};
+
+private:
+    uint32_t rate_;
+    int16_t level_;
+};
+
+TEST(WaveDeviceSources, PlayBesideAClosedWaveOutput)
+{
+    // Null: pulled at their own rates as the host clock moves, open or not.
+    {
+        VirtualClockScope scope;
+        host::NullWaveOutDevice device;
+        CountingSource a(22050);
+        CountingSource b(8000);
+        device.addSource(a);
+        device.addSource(b);
+        scope.clock().advance(1000);
+        device.update();
+        EXPECT_EQ(a.pulled, 22050u);
+        EXPECT_EQ(b.pulled, 8000u);
+        device.removeSource(a);
+        scope.clock().advance(500);
+        device.update();
+        EXPECT_EQ(a.pulled, 22050u);
+        EXPECT_EQ(b.pulled, 12000u);
+    }
+    // Test: pulled when the test says, the mix kept and clipped.
+    {
+        host::TestWaveOutDevice device;
+        CountingSource a(22050, 30000);
+        CountingSource b(22050, 10000);
+        device.addSource(a);
+        device.addSource(b);
+        device.renderSources(4);
+        EXPECT_EQ(device.sourcePlayed(), std::vector<int16_t>(8, 32767));
+        device.removeSource(b);
+        EXPECT_EQ(device.operations(), (std::vector<std::string>{"add source", "add source", "remove source"}));
+    }
+    // SDL: the physical device plays a source while the wave output is
+    // closed, and stops asking once it is removed.
+    {
+        SettingsScope scope({}, "dummy");
+        std::string error;
+        std::unique_ptr<host::SdlWaveOutDevice> device = host::SdlWaveOutDevice::create(error);
+        ASSERT_TRUE(device) << error;
+        CountingSource source(11025);
+        device->addSource(source);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (source.pulled < 2048 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        EXPECT_GE(source.pulled, 2048u);
+        EXPECT_FALSE(device->isOpen());
+        device->removeSource(source);
+        const uint64_t after = source.pulled;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(source.pulled, after);
+    }
 }
 
 } // namespace

@@ -287,4 +287,89 @@ TEST_F(OMAppLoopTest, TheFrameCoversTheScreenOrTheGivenRectangle)
     }
 }
 
+// The frame's less common paths: a display change, a cancel-mode request
+// and the system-character branch.
+TEST_F(OMAppLoopTest, TheFramesDisplayChangeCancelModeAndSystemCharacters)
+{
+    struct Resizes {
+        int count = 0;
+        void resized() { ++count; }
+    };
+    // Display change: the depth is kept; the frame follows the new screen
+    // size (mode 0 only reports a change of depth).
+    struct DisplayCase {
+        int mode;
+        int depth;
+        int32_t width, height;
+        OMRect frame;
+        int resizes;
+    };
+    const DisplayCase displays[] = {
+        {2, 16, 800, 600, OMRect(0, 0, 800, 600), 1},
+        {2, 16, 640, 480, OMRect(0, 0, 640, 480), 1},
+        {0, 16, 800, 600, OMRect(10, 20, 330, 260), 1},
+        {0, 8, 800, 600, OMRect(10, 20, 330, 260), 0},
+    };
+    for (const DisplayCase& c : displays) {
+        SCOPED_TRACE(c.mode * 100 + c.depth);
+        uitest::HeadlessWorld world;
+        OMApp app(c.mode, OMRect(10, 20, 330, 260), 8);
+        Resizes resizes;
+        const OMMethodLink<Resizes> link(&resizes, &Resizes::resized);
+        app.setSizeLink(&link);
+        host::sendMessage(app.getFrame(), host::WM_DISPLAYCHANGE, host::WPARAM(c.depth),
+                          host::makeLParam(c.width, c.height));
+        EXPECT_EQ(app.getColorDepth(), c.depth);
+        EXPECT_EQ(app.getRect(), c.frame);
+        EXPECT_EQ(resizes.count, c.resizes);
+        app.setSizeLink(nullptr);
+    }
+
+    start("");
+    const host::HWND frame = app_->getFrame();
+    // Cancel mode suspends the program, and the request is remembered: the
+    // program coming back suspends again until the frame gets the focus.
+    host::sendMessage(frame, host::WM_CANCELMODE, 0, 0);
+    EXPECT_TRUE(app_->isSuspended());
+    app_->deactivateApp();
+    EXPECT_FALSE(app_->isSuspended());
+    app_->activateApp();
+    EXPECT_TRUE(app_->isSuspended()) << "the frame-cancel flag holds";
+    host::sendMessage(frame, host::WM_SETFOCUS, 0, 0);
+    EXPECT_FALSE(app_->isSuspended());
+    app_->deactivateApp();
+    app_->activateApp();
+    EXPECT_FALSE(app_->isSuspended()) << "the focus cleared the flag";
+
+    // System characters: Alt+minus is never the stage's key; in modes 2
+    // and 4 other characters reach the stage as keys first.
+    struct CharacterCase {
+        int mode;
+        host::WPARAM character;
+        std::vector<uintptr_t> keys;
+    };
+    const CharacterCase characters[] = {
+        {2, '-', {}},
+        {2, 'x', {'x'}},
+        {2, 13, {0xE802}},
+        {0, 'x', {}},
+    };
+    for (const CharacterCase& c : characters) {
+        SCOPED_TRACE(c.mode * 1000 + int(c.character));
+        stage_.reset();
+        app_.reset();
+        world_.reset();
+        world_ = std::make_unique<uitest::HeadlessWorld>();
+        app_ = std::make_unique<OMApp>(c.mode, getScreenRect(0), 8);
+        stage_ = std::make_unique<OMWindow>(omuitest::kStage, 0, 1);
+        stage_->setKeyLink(ptr(OMMethodLink<Recorder>(&rec_, &Recorder::key)));
+        stage_->activate();
+        rec_.keys.clear();
+        host::MSG m = host::stampedMessage(app_->getFrame(), host::WM_SYSCHAR, c.character, 0x20000001);
+        OMEvent::setCurrent(m);
+        host::sendMessage(app_->getFrame(), host::WM_SYSCHAR, c.character, 0x20000001);
+        EXPECT_EQ(rec_.keys, c.keys);
+    }
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 // Bitmap resources: bitmap files and bare headers in both row orders, the
 // system colours, the transparent colour and its mask, drawing on canvases,
 // resources of a library, and damaged headers.
+#include "omappscope.h"
 #include "ombitmap.h"
 
 #include <gtest/gtest.h>
@@ -206,6 +207,7 @@ TEST(OMBitmapTest, MasksMarkExactlyTheTransparentPixels)
 
 TEST(OMBitmapTest, DrawnWholeOrAroundTheTransparentColour)
 {
+    const omtest::AppScope app;
     auto bitmap = bitmapOf(bmp(picture8()));
     for (int transparent : {0, 1}) {
         OMMemCanvas canvas(6, 5, 8);
@@ -259,6 +261,7 @@ TEST(OMBitmapTest, ResourcesOfALibrary)
 
 TEST(OMBitmapTest, DamagedDataGivesNoPicture)
 {
+    const omtest::AppScope app;
     const Bytes good = bmp(picture8());
     const size_t info = 14;
     struct Case {

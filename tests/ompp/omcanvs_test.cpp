@@ -7,6 +7,8 @@
 #include <optional>
 
 #include "host/system/screen.h"
+#include "omappscope.h"
+#include "omsurfacecanvas.h"
 #include "tests/host/drawing_pictures.h"
 
 using drawtest::blank;
@@ -75,9 +77,22 @@ uint32_t whiteOf(int depth)
     return depth == 8 ? 255u : depth == 16 ? 0x7FFFu : 0xFFFFFFu;
 }
 
+// Canvases are made while an application object exists.
+class OMCanvasTest : public testing::Test {
+protected:
+    omtest::AppScope app_;
+};
+
 } // namespace
 
-TEST(OMCanvasTest, MemoryCanvasesStartWithTheDefaults)
+TEST(OMCanvasDeathTest, ACanvasNeedsTheApplicationObject)
+{
+    ASSERT_EQ(OMApp::getApp(), nullptr);
+    EXPECT_DEATH(OMMemCanvas canvas(4, 4, 8),
+                 "OMCanvas::OMCanvas - must have an OMApp instance before creating an OMCanvas!");
+}
+
+TEST_F(OMCanvasTest, MemoryCanvasesStartWithTheDefaults)
 {
     for (int depth : {8, 16, 24, 32}) {
         OMMemCanvas canvas(5, 3, depth);
@@ -108,20 +123,14 @@ TEST(OMCanvasTest, MemoryCanvasesStartWithTheDefaults)
     EXPECT_TRUE(OMMemCanvas::isTopDown());
 }
 
-TEST(OMCanvasTest, CanvasesOfOtherDepthsHaveNoPixels)
+TEST_F(OMCanvasTest, CanvasesOfOtherDepthsAreRefused)
 {
-    OMMemCanvas canvas(4, 4, 12);
-    uint8_t* bits = nullptr;
-    int32_t pitch = 0;
-    EXPECT_EQ(canvas.lockBits(&bits, &pitch), 0);
-    EXPECT_EQ(canvas.beginDraw(), 0);
-    canvas.drawRect(OMRect(0, 0, 4, 4));
-    OMMemCanvas other(4, 4, 16);
-    other.blt(&canvas, 0, 0, 4, 4, 0, 0, host::SRCCOPY, nullptr);
-    EXPECT_EQ(other.getPixels().pixel(0, 0), 0x7FFFu);
+    for (int depth : {0, 1, 4, 12, 15, 64}) {
+        EXPECT_DEATH(OMMemCanvas canvas(4, 4, depth), "canvases can only be 8, 16, 24 or 32 bit!") << depth;
+    }
 }
 
-TEST(OMCanvasTest, FrameWidthIsAtLeastOne)
+TEST_F(OMCanvasTest, FrameWidthIsAtLeastOne)
 {
     OMMemCanvas canvas(2, 2, 8);
     canvas.setFrameWidth(0);
@@ -132,7 +141,7 @@ TEST(OMCanvasTest, FrameWidthIsAtLeastOne)
     EXPECT_EQ(canvas.getFrameWidth(), 4);
 }
 
-TEST(OMCanvasTest, PalettesKeepTheSystemColoursAndMoveBlackAndWhite)
+TEST_F(OMCanvasTest, PalettesKeepTheSystemColoursAndMoveBlackAndWhite)
 {
     OMMemCanvas canvas(2, 2, 8);
     // At first: the system colours, black in between.
@@ -184,7 +193,7 @@ TEST(OMCanvasTest, PalettesKeepTheSystemColoursAndMoveBlackAndWhite)
     }
 }
 
-TEST(OMCanvasTest, SystemColoursComeFromTheScreenOrTheFixedTable)
+TEST_F(OMCanvasTest, SystemColoursComeFromTheScreenOrTheFixedTable)
 {
     struct Case {
         int screenDepth;
@@ -203,7 +212,7 @@ TEST(OMCanvasTest, SystemColoursComeFromTheScreenOrTheFixedTable)
     }
 }
 
-TEST(OMCanvasTest, ClearFillsUnlessTheColourIsTheMarker)
+TEST_F(OMCanvasTest, ClearFillsUnlessTheColourIsTheMarker)
 {
     OMMemCanvas canvas(3, 2, 8);
     canvas.clear(OMColor(7));
@@ -218,7 +227,7 @@ TEST(OMCanvasTest, ClearFillsUnlessTheColourIsTheMarker)
     EXPECT_EQ(picture(canvas), (Picture{"377", "377"}));
 }
 
-TEST(OMCanvasTest, BltClipsToBothCanvases)
+TEST_F(OMCanvasTest, BltClipsToBothCanvases)
 {
     struct Case {
         const char* name;
@@ -250,7 +259,7 @@ TEST(OMCanvasTest, BltClipsToBothCanvases)
     delete source;
 }
 
-TEST(OMCanvasTest, BltWithinOneCanvasMovesTheOldPixels)
+TEST_F(OMCanvasTest, BltWithinOneCanvasMovesTheOldPixels)
 {
     OMMemCanvas* canvas = canvas8({"1234.", "5678.", "9abc.", "....."});
     canvas->blt(canvas, 0, 0, 3, 3, 1, 1, host::SRCCOPY, nullptr);
@@ -260,7 +269,7 @@ TEST(OMCanvasTest, BltWithinOneCanvasMovesTheOldPixels)
     delete canvas;
 }
 
-TEST(OMCanvasTest, BltClipsToTheRegionAndTheCanvasClip)
+TEST_F(OMCanvasTest, BltClipsToTheRegionAndTheCanvasClip)
 {
     OMMemCanvas* source = canvas8({"1111", "2222", "3333"});
     struct Case {
@@ -288,7 +297,7 @@ TEST(OMCanvasTest, BltClipsToTheRegionAndTheCanvasClip)
     delete source;
 }
 
-TEST(OMCanvasTest, BltAppliesTheRasterOperationBetweenMemoryCanvases)
+TEST_F(OMCanvasTest, BltAppliesTheRasterOperationBetweenMemoryCanvases)
 {
     struct Case {
         uint32_t mode;
@@ -310,7 +319,7 @@ TEST(OMCanvasTest, BltAppliesTheRasterOperationBetweenMemoryCanvases)
     delete source;
 }
 
-TEST(OMCanvasTest, BltRefusesDeepSourcesOnEightBitCanvases)
+TEST_F(OMCanvasTest, BltRefusesDeepSourcesOnEightBitCanvases)
 {
     OMMemCanvas deep(2, 2, 16);
     deep.clear(OMColor(0, 0, 0));
@@ -320,7 +329,7 @@ TEST(OMCanvasTest, BltRefusesDeepSourcesOnEightBitCanvases)
     delete dest;
 }
 
-TEST(OMCanvasTest, BltToDeeperCanvasesConvertsThroughThePalette)
+TEST_F(OMCanvasTest, BltToDeeperCanvasesConvertsThroughThePalette)
 {
     OMMemCanvas* source = canvas8({"9."});
     source->getPixels().setPixel(1, 0, 249);
@@ -342,7 +351,7 @@ TEST(OMCanvasTest, BltToDeeperCanvasesConvertsThroughThePalette)
     delete source;
 }
 
-TEST(OMCanvasTest, TransparentColoursHaveAPixelValueOnEveryDepth)
+TEST_F(OMCanvasTest, TransparentColoursHaveAPixelValueOnEveryDepth)
 {
     struct Case {
         int depth;
@@ -370,7 +379,7 @@ TEST(OMCanvasTest, TransparentColoursHaveAPixelValueOnEveryDepth)
     }
 }
 
-TEST(OMCanvasTest, KeyedBltLeavesOutTheSourcesTransparentColour)
+TEST_F(OMCanvasTest, KeyedBltLeavesOutTheSourcesTransparentColour)
 {
     for (int depth : {8, 16, 24, 32}) {
         // Source: transparent black with one red pixel; destination green.
@@ -404,7 +413,7 @@ TEST(OMCanvasTest, KeyedBltLeavesOutTheSourcesTransparentColour)
     delete source;
 }
 
-TEST(OMCanvasTest, MemoryCanvasesAnswerTheirChannelMasks)
+TEST_F(OMCanvasTest, MemoryCanvasesAnswerTheirChannelMasks)
 {
     struct Case {
         int depth;
@@ -426,7 +435,7 @@ TEST(OMCanvasTest, MemoryCanvasesAnswerTheirChannelMasks)
     }
 }
 
-TEST(OMCanvasTest, LinesIncludeTheirEndPoint)
+TEST_F(OMCanvasTest, LinesIncludeTheirEndPoint)
 {
     struct Case {
         const char* name;
@@ -450,7 +459,7 @@ TEST(OMCanvasTest, LinesIncludeTheirEndPoint)
     }
 }
 
-TEST(OMCanvasTest, RectanglesAreFilledAndFramedByTheSwitches)
+TEST_F(OMCanvasTest, RectanglesAreFilledAndFramedByTheSwitches)
 {
     struct Case {
         const char* name;
@@ -475,7 +484,7 @@ TEST(OMCanvasTest, RectanglesAreFilledAndFramedByTheSwitches)
     }
 }
 
-TEST(OMCanvasTest, RegionsAreFilledAndFramed)
+TEST_F(OMCanvasTest, RegionsAreFilledAndFramed)
 {
     OMMemCanvas* canvas = canvas8(blank(6, 5));
     canvas->setFrameColor(OMColor(1));
@@ -490,7 +499,7 @@ TEST(OMCanvasTest, RegionsAreFilledAndFramed)
     delete canvas;
 }
 
-TEST(OMCanvasTest, ColoursOfOtherIndicesDrawNothing)
+TEST_F(OMCanvasTest, ColoursOfOtherIndicesDrawNothing)
 {
     OMMemCanvas* canvas = canvas8(blank(3, 2));
     canvas->setFillColor(OMColor(-2));
@@ -501,7 +510,7 @@ TEST(OMCanvasTest, ColoursOfOtherIndicesDrawNothing)
     delete canvas;
 }
 
-TEST(OMCanvasTest, DeepCanvasesDrawPaletteIndicesInTheirColours)
+TEST_F(OMCanvasTest, DeepCanvasesDrawPaletteIndicesInTheirColours)
 {
     OMMemCanvas canvas(2, 1, 16);
     canvas.setFillColor(OMColor(252));
@@ -511,7 +520,7 @@ TEST(OMCanvasTest, DeepCanvasesDrawPaletteIndicesInTheirColours)
     EXPECT_EQ(canvas.getPixels().pixel(1, 0), 0x7FFFu);
 }
 
-TEST(OMCanvasTest, BitmapsAreDrawnWholeOrThroughTheirMask)
+TEST_F(OMCanvasTest, BitmapsAreDrawnWholeOrThroughTheirMask)
 {
     host::PixelBuffer pixels(3, 2, 8);
     OMMemCanvas palette(1, 1, 8);
@@ -554,7 +563,7 @@ TEST(OMCanvasTest, BitmapsAreDrawnWholeOrThroughTheirMask)
     delete canvas;
 }
 
-TEST(OMCanvasTest, DeepCanvasesDrawBitmapsThroughTheirMasks)
+TEST_F(OMCanvasTest, DeepCanvasesDrawBitmapsThroughTheirMasks)
 {
     host::PixelBuffer pixels(2, 1, 24);
     pixels.setPixel(0, 0, 0x0000FF);  // pure blue: transparent
@@ -570,7 +579,7 @@ TEST(OMCanvasTest, DeepCanvasesDrawBitmapsThroughTheirMasks)
     }
 }
 
-TEST(OMCanvasTest, GlyphBitsTakeTheTextColour)
+TEST_F(OMCanvasTest, GlyphBitsTakeTheTextColour)
 {
     host::PixelBuffer strike(8, 2, 1);
     const host::RgbQuad table[] = {{0, 0, 0, 0}, {255, 255, 255, 0}};
@@ -603,10 +612,10 @@ TEST(OMCanvasTest, GlyphBitsTakeTheTextColour)
     EXPECT_EQ(deep.getPixels().pixel(2, 0), 0x123456u);
 }
 
-TEST(OMCanvasTest, WindowCanvasesDrawIntoTheirSurface)
+TEST_F(OMCanvasTest, WindowCanvasesDrawIntoTheirSurface)
 {
     ScreenDepth screen(8);
-    OMWndCanvas canvas(nullptr);
+    omtest::SurfaceCanvas canvas;
     EXPECT_STREQ(canvas.className(), "OMWndCanvas");
     EXPECT_EQ(canvas.getDepth(), host::screenFormat().bitsPerPixel);
     EXPECT_EQ(canvas.getWidth(), 0);
@@ -654,10 +663,10 @@ TEST(OMCanvasTest, WindowCanvasesDrawIntoTheirSurface)
     delete source;
 }
 
-TEST(OMCanvasTest, WindowCanvasesTakeTheScreensDepth)
+TEST_F(OMCanvasTest, WindowCanvasesTakeTheScreensDepth)
 {
     ScreenDepth screen(16);
-    OMWndCanvas canvas(nullptr);
+    omtest::SurfaceCanvas canvas;
     EXPECT_EQ(canvas.getDepth(), 16);
     host::Surface surface(2, 1, 16);
     canvas.setSurface(&surface);

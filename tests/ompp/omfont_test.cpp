@@ -1,6 +1,7 @@
 // Fonts: bitmap fonts from NFNT resources (both byte orders, measuring,
 // missing characters, damaged data, text on a canvas against a row dump),
 // TrueType fonts by face name and the system font.
+#include "omappscope.h"
 #include "omfont.h"
 #include "omnfnt.h"
 
@@ -256,6 +257,7 @@ TEST(OMNFNTFontTest, BlockModeStreamsGiveAnEmptyFont)
 // baseline lies under row 3.
 TEST(OMNFNTFontTest, TextOnACanvasMatchesTheRowDump)
 {
+    const omtest::AppScope app;
     const Picture expected = {
         "..5.....5...5...",
         ".5.5.5...5.5.5..",
@@ -290,6 +292,7 @@ TEST(OMNFNTFontTest, TextOnACanvasMatchesTheRowDump)
 
 TEST(OMNFNTFontTest, CanvasTextKeepsToTheClipAndTheCanvas)
 {
+    const omtest::AppScope app;
     auto font = fontOf(written(testFont()));
     OMMemCanvas canvas(16, 8, 8);
     canvas.clear(OMColor(0));
@@ -433,6 +436,7 @@ TEST(OMFontTest, EmptyTextHasNoWidthInEveryKind)
 
 TEST(OMFontTest, CanvasesWriteTrueTypeAndSystemTextFromTheBaseline)
 {
+    const omtest::AppScope app;
     OMTTFont trueType("Arial");
     OMSysFont system;
     for (OMFont* font : std::initializer_list<OMFont*>{&trueType, &system, nullptr}) {

@@ -266,6 +266,11 @@ TEST_F(IdleHookTest, HooksChangeTheListDuringAPass)
          "eabcd"},
         {"adds a hook right after itself", [](IdleHookTest& t, std::vector<OMIdleHook*>&) { t.hook('e', 1); }, "abecd",
          "abecd"},
+        // A hook that already ran and is moved does not run again in the pass.
+        {"adds itself again", [](IdleHookTest& t, std::vector<OMIdleHook*>& h) { t.app_.addIdleHook(h[1]); }, "abcd",
+         "abcd"},
+        {"adds an earlier hook again", [](IdleHookTest& t, std::vector<OMIdleHook*>& h) { t.app_.addIdleHook(h[0]); },
+         "abcd", "bacd"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -289,6 +294,21 @@ TEST_F(IdleHookTest, HooksChangeTheListDuringAPass)
         }
         EXPECT_EQ(app_.getIdleHooks().count(), 0);
     }
+}
+
+TEST_F(IdleHookTest, ALastHookThatAddsItselfEveryTimeRunsOncePerPass)
+{
+    int runs = 0;
+    OMIdleHook* last = nullptr;
+    hook('a', 0);
+    last = hook('z', 9, [&] {
+        // Bounded, so that a walk that never ends still fails the test.
+        if (++runs < 5)
+            app_.addIdleHook(last);
+    });
+    EXPECT_EQ(pass(), "az");
+    EXPECT_EQ(pass(), "az");
+    EXPECT_EQ(runs, 2);
 }
 
 TEST_F(IdleHookTest, SuspendedHooksAreSkippedUntilResumed)

@@ -150,16 +150,22 @@ TEST_F(OMMenuTest, SubmenusAreNumberedWhereTheyStand)
     bar->addMenu(menu, "Menu");
     bar->install();
 
-    EXPECT_EQ(sub->getItem(0)->command, 1u);
-    EXPECT_EQ(sub->getItem(2)->command, 2u);
-    EXPECT_EQ(menu->getItem(2)->command, 3u);
+    // The counter runs over every item but separators: "a" 0, the submenu
+    // item 1 (it keeps its submenu and takes no command), "b" 2, "c" 3 and
+    // "d" 4.
+    EXPECT_EQ(menu->getItem(0)->command, 0u);
+    EXPECT_EQ(menu->getItem(1)->command, 1u);
+    EXPECT_EQ(sub->getItem(0)->command, 2u);
+    EXPECT_EQ(sub->getItem(2)->command, 3u);
+    EXPECT_EQ(menu->getItem(2)->command, 4u);
     // The submenu item still opens its submenu.
     EXPECT_EQ(menu->getItem(1)->kind, OMMenuItem::kSubmenu);
     EXPECT_EQ(host::getSubMenu(menu->getHandle(), 1), sub->getHandle());
 
-    EXPECT_EQ(bar->dispatchCommand(2), 1);
-    EXPECT_EQ(OMMenu::getLastChosen(), 2);
+    EXPECT_EQ(bar->dispatchCommand(1), 0);
     EXPECT_EQ(bar->dispatchCommand(3), 1);
+    EXPECT_EQ(OMMenu::getLastChosen(), 2);
+    EXPECT_EQ(bar->dispatchCommand(4), 1);
     EXPECT_EQ(OMMenu::getLastChosen(), 2);
     EXPECT_EQ(trace(), (std::vector<std::string>{"c", "d"}));
 }
@@ -260,6 +266,25 @@ TEST_F(OMMenuTest, TheApplicationsMenuBarGoesBackToTheDefaultWhenDeleted)
     delete bar;
     EXPECT_EQ(app->getMenuBar(), standard);
     EXPECT_EQ(host::getMenu(app->getFrame()), standard->getHandle());
+}
+
+// Resetting while the default bar is in use replaces it: the old one is
+// freed (also when its own deletion asked for the reset), never leaked.
+TEST_F(OMMenuTest, ResettingTheDefaultMenuBarFreesTheOldOne)
+{
+    const int32_t bars = OMMenuBar::allMenuBars().count();
+    OMMenuBar* standard = app->getMenuBar();
+    app->resetMenuBar();
+    OMMenuBar* replaced = app->getMenuBar();
+    EXPECT_NE(replaced, standard);
+    EXPECT_EQ(OMMenuBar::allMenuBars().count(), bars);
+    EXPECT_EQ(host::getMenu(app->getFrame()), replaced->getHandle());
+
+    delete replaced;
+    EXPECT_NE(app->getMenuBar(), nullptr);
+    EXPECT_EQ(OMMenuBar::allMenuBars().count(), bars);
+    app.reset();
+    EXPECT_EQ(OMMenuBar::allMenuBars().count(), bars - 1);
 }
 
 // The frame hands the opening and the commands of its menu bar to the menu

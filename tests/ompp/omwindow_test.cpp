@@ -213,9 +213,12 @@ TEST_F(OMWindowTest, ALeftReleaseWithoutCaptureIsDropped)
     start();
     auto a = window("a", OMRect(100, 100, 300, 300));
     a->activate();
+    // Shown by its activation, the window hears it; the release without a
+    // press (and so without the capture) reaches no operation.
+    EXPECT_EQ(journal_.lines, std::vector<std::string>{"a:activated"});
     host::postMessage(a->getHandle(), host::WM_LBUTTONUP, 0, host::makeLParam(5, 5));
     runPasses(3);
-    EXPECT_TRUE(journal_.lines.empty() || journal_.lines == std::vector<std::string>{"a:activated"});
+    EXPECT_EQ(journal_.lines, std::vector<std::string>{"a:activated"});
 }
 
 TEST_F(OMWindowTest, FlushInputDropsQueuedInputAndTheCapture)
@@ -314,6 +317,89 @@ TEST_F(OMWindowTest, APatternDrawnInAWindowIsCapturedAsPNG)
     };
     for (const Probe& p : probes)
         EXPECT_EQ(shot->pixel(p.x, p.y), p.rgb) << p.x << "," << p.y;
+}
+
+// Messages of a system control reach the control object kept in the
+// control's user-data word.
+TEST_F(OMWindowTest, ControlMessagesReachTheControlObject)
+{
+    struct Recorder : OMChildControl {
+        std::vector<std::string> calls;
+        void command(uintptr_t control, uintptr_t wParam) override
+        {
+            calls.push_back(std::to_string(control) + "," + std::to_string(wParam));
+        }
+        intptr_t brush(uintptr_t) override { return 77; }
+    };
+    start();
+    auto w = window("w", OMRect(0, 0, 100, 100));
+    host::WindowClass controlClass;
+    controlClass.procedure = &host::defWindowProc;
+    controlClass.name = "TestControl";
+    host::registerClass(controlClass);
+    const host::HWND control =
+        host::createWindow("TestControl", "", host::WS_CHILD, 0, 0, 10, 10, w->getHandle());
+    Recorder recorder;
+    host::setWindowUserData(control, reinterpret_cast<intptr_t>(&recorder));
+    const auto controlParam = reinterpret_cast<host::LPARAM>(control);
+    const std::string controlText = std::to_string(reinterpret_cast<uintptr_t>(control));
+
+    struct Row {
+        uint32_t message;
+        host::WPARAM wParam;
+        host::LPARAM lParam;
+        const char* call;  // null: the control object hears nothing
+    };
+    const Row rows[] = {
+        {host::WM_COMMAND, 5, controlParam, "control,5"},
+        {host::WM_COMMAND, 5, 0, nullptr},
+        {host::WM_VSCROLL, 2, controlParam, "control,2"},
+        // A list box's Enter key arrives as (13, 13); other keys stay with it.
+        {host::WM_VKEYTOITEM, 13 | (4 << 16), controlParam, "13,13"},
+        {host::WM_VKEYTOITEM, host::VK_DOWN, controlParam, nullptr},
+        {host::WM_VKEYTOITEM, 13, 0, nullptr},
+    };
+    for (const Row& r : rows) {
+        recorder.calls.clear();
+        host::sendMessage(w->getHandle(), r.message, r.wParam, r.lParam);
+        std::vector<std::string> expected;
+        if (r.call) {
+            std::string call = r.call;
+            if (call.rfind("control", 0) == 0)
+                call = controlText + call.substr(7);
+            expected.push_back(call);
+        }
+        EXPECT_EQ(recorder.calls, expected) << std::hex << r.message << " " << r.wParam;
+    }
+    EXPECT_EQ(host::sendMessage(w->getHandle(), host::WM_CTLCOLORLISTBOX, 0, controlParam), 77);
+    host::destroyWindow(control);
+    host::unregisterClass("TestControl");
+}
+
+// A copy from a window canvas reads only what the window shows: the part
+// inside the frame's client area and the screen.
+TEST_F(OMWindowTest, ACopyFromAWindowCanvasIsClippedToTheFrameAndTheScreen)
+{
+    start();
+    const OMRect screen = getScreenRect(0);
+    auto w = window("w", OMRect(screen.right() - 4, 10, screen.right() + 6, 12));
+    w->show();
+    OMWndCanvas* canvas = w->getCanvas();
+    ASSERT_EQ(canvas->getWidth(), 10);
+    EXPECT_EQ(canvas->getVisibleRect(), OMRect(0, 0, 4, 2));
+    canvas->clear(OMColor(7));
+
+    OMMemCanvas back(10, 2, 8);
+    back.clear(OMColor(1));
+    back.blt(canvas, 0, 0, 10, 2, 0, 0, host::SRCCOPY, nullptr);
+    EXPECT_EQ(back.getPixels().pixel(3, 1), 7u);
+    EXPECT_EQ(back.getPixels().pixel(4, 1), 1u) << "outside the frame and the screen";
+    // The copy keeps its place: a source from x 2 lands at 2 in the destination.
+    back.clear(OMColor(1));
+    back.blt(canvas, 2, 0, 8, 2, 2, 0, host::SRCCOPY, nullptr);
+    EXPECT_EQ(back.getPixels().pixel(2, 0), 7u);
+    EXPECT_EQ(back.getPixels().pixel(3, 0), 7u);
+    EXPECT_EQ(back.getPixels().pixel(4, 0), 1u);
 }
 
 } // namespace

@@ -11,10 +11,15 @@
 #include <vector>
 
 #include "host/system/instance.h"
+#include "host/ui/dialog.h"
+#include "host/ui/input.h"
+#include "host/ui/window.h"
 #include "omapp.h"
 #include "ommodule.h"
 #include "omtestprogram.h"
+#include "omuitest.h"
 #include "omwinmain.h"
+#include "tools/lib/dialog_template_writer.h"
 
 namespace omtest {
 
@@ -239,70 +244,123 @@ char receive(int fd)
     return ::read(fd, &c, 1) == 1 ? c : ' ';
 }
 
-TEST(WinMainTest, ASecondCopyOfAProductOnlyBringsTheFirstToTheFront)
+// The first copy of a product, started in a forked process: its frame is
+// minimised and the program inactive (with an open dialog of the frame
+// active last when asked), so its loop blocks waiting for messages. Once
+// told to go on it runs its loop until it is active again, then reports
+// what it shows: "restored" or "minimised", "active" or "inactive", and the
+// window on top ("frame" or "dialog").
+pid_t startFirstCopy(const host::Instance& product, bool withDialog, int toParent, int fromParent)
 {
-    const host::Instance product = omtest::makeInstance(uniqueName("single").c_str(), "3.1");
-    int toParent[2];
-    int toHolder[2];
-    ASSERT_EQ(::pipe(toParent), 0);
-    ASSERT_EQ(::pipe(toHolder), 0);
-
-    // The first copy: runs until told to stop, with its application object
-    // standing for its frame window.
     std::fflush(nullptr);
     const pid_t holder = ::fork();
-    ASSERT_GE(holder, 0);
-    if (holder == 0) {
-        ::close(toParent[0]);
+    if (holder != 0)
+        return holder;
+    omtest::setEntry([&] {
+        uitest::HeadlessWorld world;
+        OMApp app(0, OMRect(0, 0, 640, 480), 8);
+        const host::HWND frame = app.getFrame();
+        host::showWindow(frame, host::SW_MINIMIZE);
+        host::HWND dialog = nullptr;
+        if (withDialog) {
+            tools::DialogResource d;
+            d.style = 0x80C80080;  // popup, caption, system menu, modal frame
+            d.cx = 100;
+            d.cy = 40;
+            d.title = "Open";
+            const std::vector<uint8_t> bytes = tools::writeDialogTemplate(d);
+            dialog = host::createDialogIndirectParam(
+                bytes.data(), bytes.size(), frame, [](host::HWND, uint32_t, host::WPARAM, host::LPARAM) -> host::INT_PTR { return 0; },
+                0);
+            host::showWindow(dialog, host::SW_SHOWNORMAL);
+            host::setActiveWindow(dialog);
+        }
+        host::inputActivate(false);
+        char ready = 'R';
+        if (::write(toParent, &ready, 1) != 1)
+            return;
+        char go;
+        if (::read(fromParent, &go, 1) != 1)
+            return;
+        // Idle tasks run only once the program is active again.
+        omuitest::StopAfter stop(app, 1);
+        app.run();
+        const host::HWND top = host::getTopWindow(nullptr);
+        std::string report = std::string(host::isIconic(frame) ? "minimised" : "restored") + "," +
+                             (host::isProgramActive() ? "active" : "inactive") + "," +
+                             (top == frame ? "frame" : top && top == dialog ? "dialog" : "other") + "\n";
+        if (::write(toParent, report.data(), report.size()) != ssize_t(report.size()))
+            return;
+    });
+    host::Instance copy = product;
+    WinMain(&copy, nullptr, "", 1);
+    std::_Exit(0);
+}
+
+std::string readLine(int fd)
+{
+    std::string line;
+    for (char c = receive(fd); c != '\n' && c != ' '; c = receive(fd))
+        line += c;
+    return line;
+}
+
+TEST(WinMainTest, ASecondCopyOfAProductOnlyBringsTheFirstToTheFront)
+{
+    struct Case {
+        bool withDialog;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {false, "restored,active,frame"},
+        {true, "restored,active,dialog"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.withDialog ? "with an open dialog" : "frame only");
+        const host::Instance product = omtest::makeInstance(uniqueName("single").c_str(), "3.1");
+        int toParent[2];
+        int toHolder[2];
+        ASSERT_EQ(::pipe(toParent), 0);
+        ASSERT_EQ(::pipe(toHolder), 0);
+        const pid_t holder = startFirstCopy(product, c.withDialog, toParent[1], toHolder[0]);
+        ASSERT_GE(holder, 0);
+        ::close(toParent[1]);
+        ::close(toHolder[0]);
+        ASSERT_EQ(receive(toParent[0]), 'R');
+
+        // A second copy of the same product runs nothing and returns 0.
+        EXPECT_EQ(runProgram(product, [] { moduleLog().push_back("entry"); }), "rc=0,list kept");
+
+        if (!c.withDialog) {
+            // Another product, or another version of it, runs side by side.
+            for (const char* version : {"3.1", "3.2"}) {
+                const host::Instance other =
+                    omtest::makeInstance(version == std::string("3.1") ? uniqueName("other").c_str()
+                                                                       : uniqueName("single").c_str(),
+                                         version);
+                const std::string log = runProgram(other, [] {
+                    OMApp app(2, OMRect(), 8);
+                    moduleLog().push_back("entry");
+                });
+                EXPECT_EQ(log,
+                          "start A,start B,start C,start D,entry,cleanup A,cleanup B,cleanup C,cleanup E,rc=0,list freed")
+                    << version;
+            }
+        }
+
+        // The first copy, blocked in its wait, wakes up and comes forward.
+        send(toHolder[1], 'G');
+        EXPECT_EQ(readLine(toParent[0]), c.shown);
         ::close(toHolder[1]);
-        omtest::setEntry([&] {
-            OMApp app(0, OMRect(0, 0, 640, 480), 8);
-            char ready = 'R';
-            if (::write(toParent[1], &ready, 1) != 1)
-                return;
-            char go;
-            if (::read(toHolder[0], &go, 1) != 1)
-                return;
-            const char front = app.takeFrontRequest() ? 'F' : 'N';
-            if (::write(toParent[1], &front, 1) != 1)
-                return;
-        });
-        host::Instance copy = product;
-        WinMain(&copy, nullptr, "", 1);
-        std::_Exit(0);
+        ::close(toParent[0]);
+        int status = 0;
+        ::waitpid(holder, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+        // With the first copy gone the product starts again.
+        EXPECT_EQ(runProgram(product, [] { moduleLog().push_back("entry"); }),
+                  "start A,start B,start C,start D,entry,cleanup A,cleanup B,cleanup C,cleanup E,rc=0,list freed");
     }
-    ::close(toParent[1]);
-    ::close(toHolder[0]);
-    ASSERT_EQ(receive(toParent[0]), 'R');
-
-    // A second copy of the same product runs nothing and returns 0.
-    EXPECT_EQ(runProgram(product, [] { moduleLog().push_back("entry"); }), "rc=0,list kept");
-
-    // Another product, or another version of it, runs side by side.
-    for (const char* version : {"3.1", "3.2"}) {
-        const host::Instance other =
-            omtest::makeInstance(version == std::string("3.1") ? uniqueName("other").c_str()
-                                                               : uniqueName("single").c_str(),
-                                 version);
-        const std::string log = runProgram(other, [] {
-            OMApp app(2, OMRect(), 8);
-            moduleLog().push_back("entry");
-        });
-        EXPECT_EQ(log, "start A,start B,start C,start D,entry,cleanup A,cleanup B,cleanup C,cleanup E,rc=0,list freed")
-            << version;
-    }
-
-    send(toHolder[1], 'G');
-    EXPECT_EQ(receive(toParent[0]), 'F');
-    ::close(toHolder[1]);
-    ::close(toParent[0]);
-    int status = 0;
-    ::waitpid(holder, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-
-    // With the first copy gone the product starts again.
-    EXPECT_EQ(runProgram(product, [] { moduleLog().push_back("entry"); }),
-              "start A,start B,start C,start D,entry,cleanup A,cleanup B,cleanup C,cleanup E,rc=0,list freed");
 }
 
 } // namespace

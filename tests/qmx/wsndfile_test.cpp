@@ -19,9 +19,9 @@ uint8_t clampedSum(uint8_t a, uint8_t b)
     return uint8_t(std::clamp(int(a) + int(b) - 128, 0, 255));
 }
 
-class MixerTest : public SoundFixture {};
+class QmxMixerTest : public SoundFixture {};
 
-TEST_F(MixerTest, EffectAndMusicMixAsTheirSumClampedBehindALoudFirstBlock)
+TEST_F(QmxMixerTest, EffectAndMusicMixAsTheirSumClampedBehindALoudFirstBlock)
 {
     const auto loud = samples(8192, [](size_t) { return 255; });
     const auto effect = samples(3000, [](size_t i) { return (i * 7) % 256; });
@@ -46,7 +46,7 @@ TEST_F(MixerTest, EffectAndMusicMixAsTheirSumClampedBehindALoudFirstBlock)
     playOut();
 }
 
-TEST_F(MixerTest, ShortEffectAloneIsOneBlockOfItsLengthMixedAtOnce)
+TEST_F(QmxMixerTest, ShortEffectAloneIsOneBlockOfItsLengthMixedAtOnce)
 {
     const auto effect = samples(3000, [](size_t i) { return i % 256; });
     data({{"WAVE", 5, "", wave(effect, 22050)}});
@@ -58,7 +58,7 @@ TEST_F(MixerTest, ShortEffectAloneIsOneBlockOfItsLengthMixedAtOnce)
     EXPECT_GE(countCalls("ResetTimer"), 1);
 }
 
-TEST_F(MixerTest, HeaderSizesBeyondTheResourcePlayOnlyWhatItHolds)
+TEST_F(QmxMixerTest, HeaderSizesBeyondTheResourcePlayOnlyWhatItHolds)
 {
     struct Case {
         const char* name;
@@ -92,7 +92,7 @@ TEST_F(MixerTest, HeaderSizesBeyondTheResourcePlayOnlyWhatItHolds)
     }
 }
 
-TEST_F(MixerTest, AMusicShorterThanItsHeaderOrNoneAtAllPlaysNothing)
+TEST_F(QmxMixerTest, AMusicShorterThanItsHeaderOrNoneAtAllPlaysNothing)
 {
     data({{"WAVE", 9, "", std::vector<uint8_t>(30, 0x80)}});
     QMXMusicStart(9);
@@ -104,7 +104,7 @@ TEST_F(MixerTest, AMusicShorterThanItsHeaderOrNoneAtAllPlaysNothing)
     EXPECT_TRUE(device_->writes().empty());
 }
 
-TEST_F(MixerTest, TwentyReplacedEffectsKeepNoSlotAndTheLastPlays)
+TEST_F(QmxMixerTest, TwentyReplacedEffectsKeepNoSlotAndTheLastPlays)
 {
     std::vector<tools::ContainerResource> resources;
     for (uint16_t n = 1; n <= 20; ++n)
@@ -126,7 +126,7 @@ TEST_F(MixerTest, TwentyReplacedEffectsKeepNoSlotAndTheLastPlays)
     EXPECT_EQ(rest.size(), 20000u - 8192u);
 }
 
-TEST_F(MixerTest, AStarvedChannelLosesTheRestOfItsBlock)
+TEST_F(QmxMixerTest, AStarvedChannelLosesTheRestOfItsBlock)
 {
     data({{"WAVE", 4, "", wave(samples(20000, [](size_t) { return 200; }))}});
     smPlaySFX(4, 0, 0);
@@ -140,7 +140,7 @@ TEST_F(MixerTest, AStarvedChannelLosesTheRestOfItsBlock)
     EXPECT_EQ(sndNumLeftToPlay[0], 20000 - 2 * 8192);
 }
 
-TEST_F(MixerTest, AChannelPlaysUntilItsLastBufferIsDone)
+TEST_F(QmxMixerTest, AChannelPlaysUntilItsLastBufferIsDone)
 {
     data({{"WAVE", 4, "", wave(samples(3000, [](size_t) { return 1; }))}});
     smPlaySFX(4, 0, 0);
@@ -155,7 +155,7 @@ TEST_F(MixerTest, AChannelPlaysUntilItsLastBufferIsDone)
     EXPECT_FALSE(sndIsThisPlaying(0));
 }
 
-TEST_F(MixerTest, EffectsStartOnlyWithZeroArgumentsAndTheSwitchOn)
+TEST_F(QmxMixerTest, EffectsStartOnlyWithZeroArgumentsAndTheSwitchOn)
 {
     const auto sound = samples(20000, [](size_t) { return 3; });
     data({{"WAVE", 4, "", wave(sound)}});
@@ -177,7 +177,7 @@ TEST_F(MixerTest, EffectsStartOnlyWithZeroArgumentsAndTheSwitchOn)
     EXPECT_EQ(heard().size(), sound.size());
 }
 
-TEST_F(MixerTest, MusicFreedWhilePlayingStopsItsChannel)
+TEST_F(QmxMixerTest, MusicFreedWhilePlayingStopsItsChannel)
 {
     data({{"WAVE", 12, "", wave(samples(30000, [](size_t) { return 50; }))}});
     QMXMusicLoad(12);
@@ -198,7 +198,7 @@ TEST_F(MixerTest, MusicFreedWhilePlayingStopsItsChannel)
     EXPECT_EQ(sndNumLeftToPlay[1], 0);
 }
 
-TEST_F(MixerTest, TheDeviceKeepsTheRateItOpenedWithUntilTheMixerEnds)
+TEST_F(QmxMixerTest, TheDeviceKeepsTheRateItOpenedWithUntilTheMixerEnds)
 {
     data({{"WAVE", 1, "", wave(samples(100, [](size_t) { return 7; }), 11025)},
           {"WAVE", 2, "", wave(samples(100, [](size_t) { return 7; }), 22050)}});
@@ -240,7 +240,7 @@ TEST(WaveUtil, SampleLoops)
 
 // On the null device a wait on the mixer moves virtual time: starting an
 // effect behind two queued buffers and playing it out both end.
-TEST_F(MixerTest, WaitsOnTheNullDeviceMoveVirtualTime)
+TEST_F(QmxMixerTest, WaitsOnTheNullDeviceMoveVirtualTime)
 {
     host::useWaveOutDevice(std::make_unique<host::NullWaveOutDevice>());
     host::SteppingClock* clock = host::useSteppingClock();

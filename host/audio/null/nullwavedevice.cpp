@@ -1,5 +1,7 @@
 #include "host/audio/null/nullwavedevice.h"
 
+#include <algorithm>
+
 #include "host/system/clock.h"
 
 namespace host {
@@ -61,8 +63,38 @@ void NullWaveOutDevice::restart()
     last_ = clock().milliseconds();
 }
 
+void NullWaveOutDevice::addSource(AudioSource& source)
+{
+    removeSource(source);
+    sources_.push_back({&source, clock().milliseconds(), 0});
+}
+
+void NullWaveOutDevice::removeSource(AudioSource& source)
+{
+    std::erase_if(sources_, [&](const Source& s) { return s.source == &source; });
+}
+
+void NullWaveOutDevice::pullSources()
+{
+    constexpr size_t kChunk = 4096;
+    const uint32_t now = clock().milliseconds();
+    for (Source& s : sources_) {
+        s.credit += uint64_t(now - s.last) * s.source->sampleRate();
+        s.last = now;
+        uint64_t frames = s.credit / 1000;
+        s.credit %= 1000;
+        scratch_.resize(kChunk * AudioSource::kChannels);
+        while (frames > 0) {
+            const size_t n = size_t(std::min<uint64_t>(frames, kChunk));
+            s.source->render(scratch_.data(), n);
+            frames -= n;
+        }
+    }
+}
+
 void NullWaveOutDevice::update()
 {
+    pullSources();
     if (!open_ || paused_)
         return;
     const uint32_t now = clock().milliseconds();

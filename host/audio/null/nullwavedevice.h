@@ -2,6 +2,7 @@
 // The null wave device: plays nothing, and marks buffers done at the sample
 // rate as the host clock moves (on the virtual clock, as the program waits).
 #include <deque>
+#include <vector>
 
 #include "host/audio/wavedevice.h"
 
@@ -24,9 +25,24 @@ public:
     void restart() override;
     bool isPaused() const override { return paused_; }
 
+    // Also pulls the second sources for the time gone by.
     void update() override;
 
+    void addSource(AudioSource& source) override;
+    void removeSource(AudioSource& source) override;
+
 private:
+    struct Source {
+        AudioSource* source;
+        // Host clock time up to which it has been pulled.
+        uint32_t last;
+        // Time not yet turned into whole frames, in frame-milliseconds.
+        uint64_t credit;
+    };
+    void pullSources();
+
+    std::vector<Source> sources_;
+    std::vector<int16_t> scratch_;
     std::deque<WaveHeader*> queue_;
     bool open_ = false;
     bool paused_ = false;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <vector>
 
 namespace host {
 
@@ -28,6 +29,14 @@ struct SdlWaveOutDevice::State {
     bool paused = false;
     bool flushed = true;
     uint32_t rate = 0;
+    // Second sources, each converted by a stream of its own.
+    struct Source {
+        AudioSource* source;
+        SDL_AudioStream* stream;
+    };
+    std::vector<Source> sources;
+    std::vector<int16_t> pulled;
+    std::vector<int16_t> converted;
 
     static void SDLCALL callback(void* user, Uint8* out, int length)
     {
@@ -64,6 +73,26 @@ struct SdlWaveOutDevice::State {
         }
         if (got < length)
             std::memset(out + got, obtained.silence, static_cast<size_t>(length - got));
+        mixSources(reinterpret_cast<int16_t*>(out), length);
+    }
+
+    // Adds every second source to the device's 16-bit samples.
+    void mixSources(int16_t* out, int length)
+    {
+        constexpr size_t kPull = 256;
+        const size_t samples = size_t(length) / sizeof(int16_t);
+        converted.resize(samples);
+        pulled.resize(kPull * AudioSource::kChannels);
+        for (Source& s : sources) {
+            while (SDL_AudioStreamAvailable(s.stream) < length) {
+                s.source->render(pulled.data(), kPull);
+                if (SDL_AudioStreamPut(s.stream, pulled.data(), int(pulled.size() * sizeof(int16_t))) != 0)
+                    break;
+            }
+            const int n = SDL_AudioStreamGet(s.stream, converted.data(), length);
+            for (size_t i = 0; n > 0 && i < size_t(n) / sizeof(int16_t); ++i)
+                out[i] = int16_t(std::clamp(int32_t(out[i]) + converted[i], -32768, 32767));
+        }
     }
 
     void dropQueue()
@@ -149,8 +178,10 @@ void SdlWaveOutDevice::close()
         state_->paused = false;
         state_->rate = 0;
     }
-    // Logically closed: the physical device stays open and stops asking.
-    SDL_PauseAudioDevice(state_->device, 1);
+    // Logically closed: the physical device stays open and stops asking,
+    // unless a second source still plays.
+    if (state_->sources.empty())
+        SDL_PauseAudioDevice(state_->device, 1);
     if (stream)
         SDL_FreeAudioStream(stream);
 }
@@ -198,6 +229,41 @@ void SdlWaveOutDevice::restart()
 bool SdlWaveOutDevice::isPaused() const
 {
     return state_->paused;
+}
+
+void SdlWaveOutDevice::addSource(AudioSource& source)
+{
+    removeSource(source);
+    SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_S16SYS, AudioSource::kChannels, int(source.sampleRate()),
+                                                 state_->obtained.format, state_->obtained.channels,
+                                                 state_->obtained.freq);
+    if (!stream)
+        return;
+    {
+        Lock guard(*this);
+        state_->sources.push_back({&source, stream});
+    }
+    SDL_PauseAudioDevice(state_->device, 0);
+}
+
+void SdlWaveOutDevice::removeSource(AudioSource& source)
+{
+    SDL_AudioStream* stream = nullptr;
+    bool idle = false;
+    {
+        Lock guard(*this);
+        auto& sources = state_->sources;
+        auto it = std::find_if(sources.begin(), sources.end(), [&](const State::Source& s) { return s.source == &source; });
+        if (it != sources.end()) {
+            stream = it->stream;
+            sources.erase(it);
+        }
+        idle = sources.empty() && !state_->open;
+    }
+    if (stream)
+        SDL_FreeAudioStream(stream);
+    if (idle)
+        SDL_PauseAudioDevice(state_->device, 1);
 }
 
 void SdlWaveOutDevice::lock()

@@ -34,6 +34,9 @@ public:
     void restart() override;
     bool isPaused() const override;
 
+    void addSource(AudioSource& source) override;
+    void removeSource(AudioSource& source) override;
+
     void lock() override;
     void unlock() override;
 

@@ -1,5 +1,7 @@
 #include "host/audio/test/testwavedevice.h"
 
+#include <algorithm>
+
 namespace host {
 
 bool TestWaveOutDevice::open(uint32_t rate)
@@ -85,8 +87,35 @@ std::vector<uint8_t> TestWaveOutDevice::queuedBytes(size_t i) const
     return std::vector<uint8_t>(header->data, header->data + header->length);
 }
 
+void TestWaveOutDevice::addSource(AudioSource& source)
+{
+    operations_.push_back("add source");
+    sources_.push_back(&source);
+}
+
+void TestWaveOutDevice::removeSource(AudioSource& source)
+{
+    if (std::erase(sources_, &source) > 0)
+        operations_.push_back("remove source");
+}
+
+void TestWaveOutDevice::renderSources(size_t frames)
+{
+    const size_t samples = frames * AudioSource::kChannels;
+    std::vector<int32_t> mix(samples, 0);
+    std::vector<int16_t> one(samples);
+    for (AudioSource* source : sources_) {
+        source->render(one.data(), frames);
+        for (size_t i = 0; i < samples; ++i)
+            mix[i] += one[i];
+    }
+    for (int32_t v : mix)
+        sourcePlayed_.push_back(int16_t(std::clamp(v, -32768, 32767)));
+}
+
 void TestWaveOutDevice::clearRecords()
 {
+    sourcePlayed_.clear();
     writes_.clear();
     played_.clear();
     operations_.clear();

@@ -34,6 +34,9 @@ public:
     void restart() override;
     bool isPaused() const override { return paused_; }
 
+    void addSource(AudioSource& source) override;
+    void removeSource(AudioSource& source) override;
+
     // The test's side.
     // With 0 devices every open fails.
     void setDeviceCount(int count) { deviceCount_ = count; }
@@ -48,7 +51,13 @@ public:
     std::vector<uint8_t> queuedBytes(size_t i) const;
     const std::vector<Write>& writes() const { return writes_; }
     const std::vector<uint8_t>& played() const { return played_; }
-    // "open 22050", "open 7 refused", "close", "reset", "pause", "restart".
+    // Pulls frames from every second source and keeps their mix (stereo,
+    // clipped) in sourcePlayed.
+    void renderSources(size_t frames);
+    size_t sourceCount() const { return sources_.size(); }
+    const std::vector<int16_t>& sourcePlayed() const { return sourcePlayed_; }
+    // "open 22050", "open 7 refused", "close", "reset", "pause", "restart",
+    // "add source", "remove source".
     const std::vector<std::string>& operations() const { return operations_; }
     void clearRecords();
 
@@ -58,6 +67,8 @@ private:
     std::vector<uint8_t> played_;
     std::vector<std::string> operations_;
     std::set<uint32_t> refused_;
+    std::vector<AudioSource*> sources_;
+    std::vector<int16_t> sourcePlayed_;
     int deviceCount_ = 1;
     bool open_ = false;
     bool paused_ = false;

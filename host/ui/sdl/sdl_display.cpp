@@ -172,6 +172,14 @@ void SdlDisplay::cursorChanged()
     s_->applyCursor();
 }
 
+void SdlDisplay::bringToFront()
+{
+    if (!s_->shown)
+        return;
+    SDL_RestoreWindow(s_->window);
+    SDL_RaiseWindow(s_->window);
+}
+
 void SdlDisplay::programEnding()
 {
     if (s_->shown) {

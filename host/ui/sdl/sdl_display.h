@@ -68,6 +68,7 @@ public:
     void beginPass() override;
     void waitForInput(bool block) override;
     void cursorChanged() override;
+    void bringToFront() override;
     void programEnding() override;
 
     // The native window's SDL id.

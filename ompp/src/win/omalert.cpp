@@ -1,3 +1,5 @@
+// Alert boxes: a message box over the program, its answer as the engine
+// reads it.
 #include "omalert.h"
 
 #include "host/ui/dialog_message_box.h"

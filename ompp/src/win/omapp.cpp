@@ -1,6 +1,13 @@
+// The application object: its frame window, the idle tasks, the events
+// it fires through its links and the request of a second copy.
 #include "omapp.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "host/system/clock.h"
 #include "host/ui/cursor.h"
+#include "host/ui/queue.h"
 #include "host/ui/display.h"
 #include "host/ui/window.h"
 #include "omalert.h"
@@ -21,8 +28,14 @@ int compareIdlePriority(OMIdleHook* a, OMIdleHook* b)
 // The about box is task- and system-modal.
 constexpr uint32_t kAboutBoxFlags = 0x3000;
 
-void runIdleHook(OMIdleHook* hook)
+// A hook runs at most once per pass: one that moves itself (or another hook
+// that already ran) to the end is not run again, so a pass always ends.
+// Hooks added during the pass still run in it.
+void runIdleHook(OMIdleHook* hook, std::vector<OMIdleHook*>* ran)
 {
+    if (std::find(ran->begin(), ran->end(), hook) != ran->end())
+        return;
+    ran->push_back(hook);
     if (!hook->isSuspended())
         hook->run();
 }
@@ -93,12 +106,15 @@ OMApp::OMApp(int mode, const OMRect& rect, const OMColor& background, int colorD
     host::bringWindowToTop(frame_);
     host::showWindow(frame_, host::SW_SHOW);
     host::setFocus(frame_);
+    lastFrontLook_ = host::clock().milliseconds();
+    host::setPassHook([this] { lookForFrontRequest(); });
     const host::RECT placed = host::getWindowRect(frame_);
     rect_ = OMRect(placed.left, placed.top, placed.right, placed.bottom);
 }
 
 OMApp::~OMApp()
 {
+    host::setPassHook(nullptr);
     // The menu bar in use goes first; it must not fall back to a new default.
     OMMenuBar* bar = menuBar_;
     menuBar_ = nullptr;
@@ -157,7 +173,17 @@ void OMApp::addIdleHook(OMIdleHook* hook)
 void OMApp::runIdleHooks()
 {
     idle();
-    idleHooks_.apply(&runIdleHook);
+    // A pass run from inside a hook counts as part of the one running.
+    if (idleHooks_.applyDepth() < 0)
+        idlePassRan_.clear();
+    idleHooks_.apply(&runIdleHook, &idlePassRan_);
+}
+
+void OMApp::forgetIdleHook(OMIdleHook* hook)
+{
+    idleHooks_.remove(hook);
+    // A new hook made at the same address later in the pass still runs.
+    idlePassRan_.erase(std::remove(idlePassRan_.begin(), idlePassRan_.end(), hook), idlePassRan_.end());
 }
 
 bool OMApp::takeFrontRequest()

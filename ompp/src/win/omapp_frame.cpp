@@ -100,6 +100,9 @@ host::LRESULT OMApp::handleFrame(uint32_t message, host::WPARAM wParam, host::LP
     using namespace host;
     OMWindow* window = OMWindow::getActiveWindow();
     switch (message) {
+    case kFrontRequestMessage:
+        comeToFront();
+        return 0;
     case WM_MOVE: {
         if (mode_ == 4)
             return 0;

@@ -1,5 +1,6 @@
 // The application object's message loop, its activation and suspension,
 // and the frame's menus.
+#include "host/system/clock.h"
 #include "host/ui/cursor.h"
 #include "host/ui/menu.h"
 #include "host/ui/queue.h"
@@ -12,9 +13,6 @@
 
 namespace {
 
-// Passes between two looks at a second copy's request to come to the front.
-constexpr uint32_t kFrontRequestInterval = 64;
-
 void fireOnce(OMLink*& slot, void (*clear)())
 {
     OMLink* link = slot;
@@ -25,6 +23,11 @@ void fireOnce(OMLink*& slot, void (*clear)())
     if (slot == link) {
         clear();
     }
+}
+
+bool isSameBar(OMMenuBar* bar, OMMenuBar* wanted)
+{
+    return bar == wanted;
 }
 
 } // namespace
@@ -39,7 +42,6 @@ void OMApp::run()
     running_ = true;
     fireOnce(sStartLink_, [] { setStartLink(nullptr); });
 
-    uint32_t pass = 0;
     while (running_) {
         host::MSG msg;
         bool got;
@@ -61,14 +63,36 @@ void OMApp::run()
         }
         if (!waiting_)
             runIdleHooks();
-        if (++pass % kFrontRequestInterval == 0 && takeFrontRequest() && frame_) {
-            if (host::isIconic(frame_))
-                host::sendMessage(frame_, host::WM_SYSCOMMAND, host::SC_RESTORE, 0);
-            host::bringWindowToTop(frame_);
-            host::setForegroundWindow(frame_);
-        }
     }
     fireOnce(sExitLink_, [] { setExitLink(nullptr); });
+}
+
+void OMApp::lookForFrontRequest()
+{
+    // A look costs a system call: a few times a second is enough.
+    const uint32_t now = host::clock().milliseconds();
+    if (now - lastFrontLook_ < kFrontRequestLookMs)
+        return;
+    lastFrontLook_ = now;
+    // Posted, so that a loop blocked in its wait (this one or a modal
+    // dialog's) wakes up and the frame handles it.
+    if (frame_ && takeFrontRequest())
+        host::postMessage(frame_, kFrontRequestMessage, 0, 0);
+}
+
+void OMApp::comeToFront()
+{
+    if (!frame_)
+        return;
+    // An open dialog of the frame comes up rather than the frame under it;
+    // it is taken before restoring the frame makes the frame the last active.
+    host::HWND front = host::getLastActivePopup(frame_);
+    if (host::isIconic(frame_))
+        host::sendMessage(frame_, host::WM_SYSCOMMAND, host::SC_RESTORE, 0);
+    if (!front || !host::isWindow(front))
+        front = frame_;
+    host::bringWindowToTop(front);
+    host::setForegroundWindow(front);
 }
 
 void OMApp::setWaiting(bool waiting)
@@ -151,9 +175,18 @@ void OMApp::resetMenuBar()
 {
     if (frame_)
         host::setMenu(frame_, nullptr);
-    if (!menuBar_ || menuBar_ == defaultMenuBar_)
-        defaultMenuBar_ = new OMMenuBar();
+    if (menuBar_ && menuBar_ != defaultMenuBar_) {
+        setMenuBar(defaultMenuBar_);
+        return;
+    }
+    // The default bar itself is replaced by a new one. Called from that
+    // bar's destructor it has already left the list of bars; otherwise it is
+    // freed here, once the new one is current.
+    OMMenuBar* old = defaultMenuBar_;
+    defaultMenuBar_ = new OMMenuBar();
     setMenuBar(defaultMenuBar_);
+    if (old && OMMenuBar::allMenuBars().find(&isSameBar, old))
+        delete old;
 }
 
 void OMApp::buildSystemMenu(bool minimized)

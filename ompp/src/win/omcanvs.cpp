@@ -49,8 +49,10 @@ OMCanvas::OMCanvas(int depth)
 {
     if (!OMApp::isInitialized())
         OMDebugFatal("OMCanvas::OMCanvas - global instances of OMCanvas are not allowed!");
+    if (!OMApp::getApp())
+        OMDebugFatal("OMCanvas::OMCanvas - must have an OMApp instance before creating an OMCanvas!");
     if (depth != 8 && depth != 16 && depth != 24 && depth != 32)
-        OMDebugError("OMCanvas::OMCanvas - canvases can only be 8, 16, 24 or 32 bit!");
+        OMDebugFatal("OMCanvas::OMCanvas - canvases can only be 8, 16, 24 or 32 bit!");
     defaultFont_ = createDefaultFont();
     font_ = defaultFont_;
     OMColor system[256];
@@ -216,6 +218,9 @@ void OMCanvas::blt(OMCanvas* source, int32_t sx, int32_t sy, int32_t width, int3
     OMRect destinationRect(dx, dy, dx + width, dy + height);
     // A window canvas's bounds are its client area, which its surface is.
     clipPair(sourceRect, destinationRect, OMRect(0, 0, source->getWidth(), source->getHeight()));
+    // Only what a window shows can be read from it.
+    if (std::strcmp(source->className(), "OMWndCanvas") == 0)
+        clipPair(sourceRect, destinationRect, static_cast<OMWndCanvas*>(source)->getVisibleRect());
     clipPair(destinationRect, sourceRect, OMRect(0, 0, getWidth(), getHeight()));
     if (!destinationRect.isSet())
         return;

@@ -5,6 +5,7 @@
 #include "host/drawing/shapes.h"
 #include "host/ui/display.h"
 #include "host/ui/window.h"
+#include "omapp.h"
 #include "omcursor.h"
 #include "omutil.h"
 #include "omwindow.h"
@@ -40,6 +41,24 @@ int32_t OMWndCanvas::getWidth()
 {
     host::Surface* surface = getSurface();
     return surface ? surface->width() : 0;
+}
+
+OMRect OMWndCanvas::getVisibleRect()
+{
+    OMRect visible(0, 0, getWidth(), getHeight());
+    if (!window_)
+        return visible;
+    const host::HWND hwnd = window_->getHandle();
+    const host::POINT screen = host::mapWindowPoint(nullptr, hwnd, host::POINT{0, 0});
+    const OMRect screenRect = getScreenRect(0);
+    visible &= OMRect(screen.x, screen.y, screen.x + screenRect.width(), screen.y + screenRect.height());
+    const OMApp* app = OMApp::getApp();
+    if (const host::HWND frame = app ? app->getFrame() : nullptr; frame && frame != hwnd) {
+        const host::POINT origin = host::mapWindowPoint(frame, hwnd, host::POINT{0, 0});
+        const host::RECT client = host::getClientRect(frame);
+        visible &= OMRect(origin.x, origin.y, origin.x + client.right, origin.y + client.bottom);
+    }
+    return visible;
 }
 
 void OMWndCanvas::clear(const OMColor& color)

@@ -1,3 +1,5 @@
+// Colours and the reference-counted palettes in their cache, ordered by
+// last use.
 #include "omcolor.h"
 
 #include "omlist.h"

@@ -1,3 +1,4 @@
+// Reports of programming errors on stderr; a fatal one ends the program.
 #include "omdebug.h"
 
 #include <cstdio>

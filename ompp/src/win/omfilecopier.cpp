@@ -2,7 +2,7 @@
 // action per exchange with the main thread. The main thread changes the
 // state only after the ready event, the worker only after the go event, so
 // the two never act at the same time.
-#include "omcachedfile.h"
+#include "omfilecopier.h"
 
 #include "omapp.h"
 #include "omdebug.h"
@@ -57,12 +57,12 @@ OMFileCopier::OMFileCopier(const char* source, const char* destination, const OM
     OMInstallLink(link_, link);
     if (!OMApp::isInitialized()) {
         OMDebugError("OMFileCopier made before the library is initialised");
-        error_ = 1;
+        error_ = true;
         return;
     }
     std::unique_ptr<char[]> resolved = source ? OMSearchPath::resolve(source) : nullptr;
     if (!resolved || offset < 0 || length < -1) {
-        error_ = 1;
+        error_ = true;
         return;
     }
     sourceName_ = std::move(resolved);
@@ -75,7 +75,7 @@ OMFileCopier::OMFileCopier(const char* source, const char* destination, const OM
     } catch (const std::system_error&) {
         // No thread to be had: the job fails like an unreadable source.
         worker_.reset();
-        error_ = 1;
+        error_ = true;
         return;
     }
     if (start) {
@@ -151,9 +151,9 @@ void OMFileCopier::step() {
         worker_->ready.wait();
         join();
         if (state == kFailed)
-            error_ = 1;
+            error_ = true;
         else
-            done_ = 1;
+            done_ = true;
     }
 }
 
@@ -203,7 +203,7 @@ void OMFileCopier::abort() {
     join();
     // Stopped before its end: the job failed.
     if (!done_)
-        error_ = 1;
+        error_ = true;
 }
 
 void OMFileCopier::join() {
@@ -256,7 +256,7 @@ void OMFileCopier::workerOpen() {
             state_ = kFailed;
             return;
         }
-        createdDestination_ = 1;
+        createdDestination_ = true;
         // Chunks are large: written straight through, no second buffer.
         std::setvbuf(destination_, nullptr, _IONBF, 0);
     }

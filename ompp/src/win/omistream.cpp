@@ -1,6 +1,6 @@
 // The stream base: buffer set-up, seeking and the whole-mode hand-over that
 // every kind of stream shares.
-#include "omistream.h"
+#include "omistreambase.h"
 
 #include <algorithm>
 #include <new>
@@ -56,7 +56,7 @@ bool OMIStream::prepareBuffer() {
         bufferSize_ = kDefaultBlockSize;
     if (buffer_)
         return true;
-    callerBuffer_ = 0;
+    callerBuffer_ = false;
     callerCapacity_ = 0;
     if (bufferSize_ <= 0)
         return false;
@@ -78,7 +78,7 @@ void OMIStream::releaseBuffer() {
     if (!borrowed_)
         delete[] buffer_;
     buffer_ = nullptr;
-    borrowed_ = 0;
+    borrowed_ = false;
 }
 
 int32_t OMIStream::deliverHeld(int32_t available) {
@@ -105,11 +105,11 @@ void OMIStream::matchCurrentBlock(const OMIStream& source) {
 
 void OMIStream::makeEmpty() {
     releaseBuffer();
-    callerBuffer_ = 0;
+    callerBuffer_ = false;
     callerCapacity_ = 0;
     buffer_ = nullptr;
     bufferSize_ = 0;
-    whole_ = 0;
+    whole_ = false;
     length_ = 0;
     held_ = 0;
     resetPosition();

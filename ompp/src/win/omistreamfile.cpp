@@ -1,10 +1,9 @@
 // File streams: a disk file found through the search path, or the memory of
 // the named file of that name.
-#include "omistream.h"
+#include "omistreamfile.h"
 
 #include "omapp.h"
 #include "omcachedfile.h"
-#include "omtext.h"
 #include "omdebug.h"
 #include "ommodule.h"
 #include "host/system/paths.h"
@@ -75,20 +74,19 @@ OMIStreamFile::OMIStreamFile(const char* fileName, int32_t size, void* buffer,
         makeEmpty();
         return;
     }
-    fileName_ = OMCopyText(fileName);
-    entry_ = OMCachedFile::find(fileName_.get());
+    attach(fileName);
     if (entry_ && !entry_->getDestination()) {
         const int32_t heldSize = entry_->getSize();
         const uint8_t* held = entry_->getData();
         if (held || (entry_->getStatus() == 0 && heldSize == 0)) {
             // The named file's memory is the stream's one whole block.
-            inMemory_ = 1;
+            inMemory_ = true;
             length_ = heldSize;
             borrowWhole(held, heldSize);
         }
     }
     if (!inMemory_) {
-        const std::string path = namedFilePath(entry_, fileName_.get());
+        const std::string path = sourcePath();
         if (std::FILE* file = path.empty() ? nullptr : host::openFile(path, "rb")) {
             const long measured = fileSize(file);
             length_ = measured < 0 ? 0 : static_cast<int32_t>(measured);
@@ -96,44 +94,9 @@ OMIStreamFile::OMIStreamFile(const char* fileName, int32_t size, void* buffer,
         }
         setBufferSize(size, buffer, bufferCapacity);
     }
-    if (entry_)
-        entry_->addStreamUser();
-}
-
-OMIStreamFile::OMIStreamFile(const OMIStreamFile& other) : OMIStream(other), entry_(other.entry_) {
-    if (other.fileName_)
-        fileName_ = OMCopyText(other.fileName_.get());
-    if (entry_)
-        entry_->addStreamUser();
-    if (other.inMemory_) {
-        inMemory_ = 1;
-        shareBorrowed(other);
-    }
-}
-
-OMIStreamFile::~OMIStreamFile() {
-    close();
-    if (entry_)
-        entry_->releaseStreamUser();
-}
-
-OMIStream* OMIStreamFile::clone() const {
-    auto* copy = new OMIStreamFile(*this);
-    copy->matchCurrentBlock(*this);
-    return copy;
 }
 
 void OMIStreamFile::openSource() {
-    const std::string path = namedFilePath(entry_, fileName_.get());
+    const std::string path = sourcePath();
     file_ = path.empty() ? nullptr : openForReading(path);
-}
-
-int32_t OMIStreamFile::deliver() {
-    if (!open_ && length_ > 0)
-        openSource();
-    return deliverFromFile(file_, 0);
-}
-
-void OMIStreamFile::close() {
-    closeFileSource(file_, inMemory_ != 0);
 }

@@ -1,6 +1,6 @@
 // Memory streams over a caller's block: always whole, open and
 // caller-buffered.
-#include "omistream.h"
+#include "omistreammem.h"
 
 #include "omapp.h"
 #include "omdebug.h"
@@ -16,10 +16,10 @@ OMIStreamMem::OMIStreamMem(int32_t size, const void* data) {
     bufferSize_ = size;
     length_ = size;
     held_ = size;
-    callerBuffer_ = 1;
+    callerBuffer_ = true;
     callerCapacity_ = size;
-    whole_ = 1;
-    open_ = 1;
+    whole_ = true;
+    open_ = true;
 }
 
 OMIStreamMem::OMIStreamMem(const OMIStreamMem& other) : OMIStream(other) {

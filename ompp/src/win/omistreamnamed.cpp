@@ -1,10 +1,12 @@
-// The stream base's part for streams over a named file (file and container
-// streams): the file's path, the registry's memory, and reading the file
-// block by block or whole.
-#include "omistream.h"
+// Streams over a named file (file and container streams): the name and the
+// registry's entry, the file's path, the registry's memory, and reading the
+// file block by block or whole.
+#include "omistreamnamed.h"
 
 #include "omcachedfile.h"
 #include "omsearch.h"
+#include "omtext.h"
+#include "host/system/paths.h"
 
 #include <algorithm>
 
@@ -24,69 +26,100 @@ void closeIfOpen(std::FILE*& file) {
 
 } // namespace
 
-std::string OMIStream::namedFilePath(const OMCachedFile* entry, const char* fileName) {
-    if (entry && entry->getDestination())
-        return entry->getDestination();
-    if (!fileName)
+OMIStreamNamed::OMIStreamNamed(const OMIStreamNamed& other)
+    : OMIStream(other), entry_(other.entry_), fileOffset_(other.fileOffset_) {
+    if (other.fileName_)
+        fileName_ = OMCopyText(other.fileName_.get());
+    if (entry_)
+        entry_->addStreamUser();
+    if (other.inMemory_) {
+        // The copy reads the same memory, open.
+        inMemory_ = true;
+        buffer_ = other.buffer_;
+        borrowed_ = true;
+        held_ = other.held_;
+        open_ = true;
+        data_ = other.data_;
+    }
+}
+
+OMIStreamNamed::~OMIStreamNamed() {
+    close();
+    if (entry_)
+        entry_->releaseStreamUser();
+}
+
+OMCachedFile* OMIStreamNamed::attach(const char* fileName) {
+    fileName_ = OMCopyText(fileName);
+    entry_ = OMCachedFile::find(fileName);
+    if (entry_)
+        entry_->addStreamUser();
+    return entry_;
+}
+
+std::string OMIStreamNamed::sourcePath() const {
+    if (entry_ && entry_->getDestination())
+        return entry_->getDestination();
+    if (!fileName_)
         return {};
-    const std::unique_ptr<char[]> resolved = OMSearchPath::resolve(fileName);
+    const std::unique_ptr<char[]> resolved = OMSearchPath::resolve(fileName_.get());
     return resolved ? std::string(resolved.get()) : std::string();
 }
 
-void OMIStream::borrowWhole(const uint8_t* bytes, int32_t count) {
-    whole_ = 1;
+void OMIStreamNamed::openSource() {
+    const std::string path = sourcePath();
+    file_ = path.empty() ? nullptr : host::openFile(path, "rb");
+}
+
+void OMIStreamNamed::borrowWhole(const uint8_t* bytes, int32_t count) {
+    whole_ = true;
     bufferSize_ = -1;
     buffer_ = const_cast<uint8_t*>(bytes);
-    borrowed_ = 1;
+    borrowed_ = true;
     held_ = bytes ? count : 0;
-    open_ = 1;
+    open_ = true;
     data_ = buffer_;
     blockOffset_ = 0;
 }
 
-void OMIStream::shareBorrowed(const OMIStream& other) {
-    buffer_ = other.buffer_;
-    borrowed_ = 1;
-    held_ = other.held_;
-    open_ = 1;
-    data_ = other.data_;
-}
-
-int32_t OMIStream::deliverFromFile(std::FILE*& file, int32_t fileOffset) {
+int32_t OMIStreamNamed::deliver() {
+    if (!open_ && length_ > 0)
+        openSource();
     if (!open_) {
-        open_ = 1;
+        open_ = true;
         held_ = 0;
-        if (length_ <= 0 || !file)
+        if (length_ <= 0 || !file_)
             return 0;
         if (!prepareBuffer()) {
-            closeIfOpen(file);
+            closeIfOpen(file_);
             return 0;
         }
         if (whole_) {
             // All of it at once (as much as the buffer holds), then the file
             // is closed again.
-            held_ = readFileAt(file, fileOffset, buffer_, std::min(length_, bufferCapacity()));
-            closeIfOpen(file);
+            held_ = readFileAt(file_, fileOffset_, buffer_, std::min(length_, bufferCapacity()));
+            closeIfOpen(file_);
         }
     }
     if (whole_)
         return deliverHeld(held_);
-    if (position_ >= length_ || !file)
+    if (position_ >= length_ || !file_)
         return 0;
     const int32_t count = std::min(bufferCapacity(), length_ - position_);
-    const int32_t read = readFileAt(file, long(fileOffset) + position_, buffer_, count);
+    const int32_t read = readFileAt(file_, long(fileOffset_) + position_, buffer_, count);
     blockOffset_ = position_;
     position_ += read;
     data_ = buffer_;
     return read;
 }
 
-void OMIStream::closeFileSource(std::FILE*& file, bool overBorrowedMemory) {
-    closeIfOpen(file);
+void OMIStreamNamed::close() {
+    closeIfOpen(file_);
     resetPosition();
-    if (overBorrowedMemory)
+    // A stream over the registry's memory stays open over it.
+    if (inMemory_)
         return;
     releaseBuffer();
     held_ = 0;
-    open_ = 0;
+    open_ = false;
 }

@@ -62,7 +62,7 @@ void OMIStreamRes::releaseResource() {
 
 int32_t OMIStreamRes::deliver() {
     if (!open_) {
-        open_ = 1;
+        open_ = true;
         held_ = 0;
         if (length_ <= 0 || !loadResource())
             return 0;
@@ -76,7 +76,7 @@ int32_t OMIStreamRes::deliver() {
                 releaseResource();
             } else {
                 buffer_ = const_cast<uint8_t*>(resourceData_);
-                borrowed_ = 1;
+                borrowed_ = true;
                 held_ = available;
             }
         } else if (!prepareBuffer()) {
@@ -101,5 +101,5 @@ void OMIStreamRes::close() {
     releaseResource();
     held_ = 0;
     resetPosition();
-    open_ = 0;
+    open_ = false;
 }

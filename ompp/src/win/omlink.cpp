@@ -1,3 +1,5 @@
+// Installing owned link clones, and idle hooks that leave the idle list
+// when deleted.
 #include "omlink.h"
 
 #include "omapp.h"
@@ -18,6 +20,6 @@ OMIdleHook::OMIdleHook(const OMLink* link, uint32_t priority)
 OMIdleHook::~OMIdleHook()
 {
     if (OMApp* app = OMApp::getApp())
-        app->removeIdleHook(this);
+        app->forgetIdleHook(this);
     delete link_;
 }

@@ -128,8 +128,11 @@ void OMMenu::number(uint32_t& counter)
         if (item->kind == OMMenuItem::kSeparator)
             continue;
         // A submenu item stays what it is (rewriting it as text would drop
-        // its submenu from the system menu); its items are numbered here.
+        // its submenu from the system menu) but uses up a number like every
+        // other item, so the commands after it keep theirs; its items are
+        // numbered next.
         if (item->kind == OMMenuItem::kSubmenu) {
+            item->command = counter++;
             if (item->submenu)
                 item->submenu->number(counter);
             continue;

@@ -1,3 +1,5 @@
+// The module list: each module's start and clean-up functions, in the
+// order their records were made.
 #include "ommodule.h"
 
 #include "omwinmain.h"

@@ -379,6 +379,16 @@ host::LRESULT OMWindow::handle(uint32_t message, host::WPARAM wParam, host::LPAR
             control->command(uintptr_t(lParam), wParam);
         return 0;
     }
+    case WM_VKEYTOITEM: {
+        // A list box's key: Enter goes to its control object as (13, 13).
+        auto* control =
+            lParam ? reinterpret_cast<OMChildControl*>(getWindowUserData(reinterpret_cast<HWND>(lParam))) : nullptr;
+        if (!control)
+            return defWindowProc(handle_, message, wParam, lParam);
+        if (loWord(wParam) == 13)
+            control->command(13, 13);
+        return -1;
+    }
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:
     case WM_CTLCOLORBTN:

@@ -1,3 +1,5 @@
+// The program's start: the single-instance test, the product strings, the
+// module list's start and clean-up around the program's entry.
 #include "omwinmain.h"
 
 #include <cstring>

@@ -9,11 +9,9 @@
 #include "omresfile.h"
 #include "omresource.h"
 #include "omwinmain.h"
-
-#include <unistd.h>
+#include "tests/support/fuzz_scratch.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,15 +23,11 @@ namespace {
 
 volatile uint32_t gSink;
 
-// A file of our own for the streams, which read containers by name.
+// A file of our own for the streams, which read containers by name; it
+// goes when the target ends.
 const std::string& fuzzFile() {
-    static const std::string path = [] {
-        const auto folder = std::filesystem::temp_directory_path() /
-                            ("container-fuzz-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder);
-        return (folder / "fuzz.rsc").string();
-    }();
-    return path;
+    static const fuzzsupport::ScratchFile file("fuzz.rsc");
+    return file.path();
 }
 
 void writeInput(const uint8_t* data, size_t size) {

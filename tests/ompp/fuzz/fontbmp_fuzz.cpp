@@ -21,9 +21,10 @@ namespace {
 
 volatile int32_t gSink;
 
-// Engine objects need an initialised library: WinMain runs on a thread of
-// its own whose program entry waits for the end of the process, while the
-// fuzzer drives the engine from its thread.
+// Engine objects need an initialised library and an application object:
+// WinMain runs on a thread of its own whose program entry waits for the end
+// of the process, while the fuzzer makes the application object and drives
+// the engine from its thread.
 void waitForever()
 {
     std::promise<void>().get_future().wait();
@@ -86,6 +87,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     std::thread([] { WinMain(&fuzzInstance(), nullptr, "", 1); }).detach();
     while (!OMApp::isInitialized())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Canvases need an application object; it lives as long as the process.
+    static OMApp* const app = new OMApp(2, OMRect(0, 0, 640, 480), 8);
+    (void)app;
     return 0;
 }
 

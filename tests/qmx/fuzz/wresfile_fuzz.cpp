@@ -6,6 +6,7 @@
 
 #include "formats/necontainer.h"
 #include "host/system/paths.h"
+#include "tests/support/fuzz_scratch.h"
 
 #include <unistd.h>
 
@@ -20,10 +21,11 @@ void sndDoTimeSlice() {}
 
 namespace {
 
+// The library opens files by name; the file goes when the target ends.
 std::string scratchFile()
 {
-    static const std::string path = "/tmp/qmx-wresfile-fuzz-" + std::to_string(::getpid()) + ".dat";
-    return path;
+    static const fuzzsupport::ScratchFile file("wresfile.dat");
+    return file.path();
 }
 
 void check(bool condition)

@@ -1,0 +1,42 @@
+#include "host/media/ffmpeg/ffmpeg_input.h"
+
+#include <mutex>
+
+#include "host/media/movie_header.h"
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+namespace host {
+
+FormatContext openMovieInput(const std::string& hostPath)
+{
+    // Damaged files are expected here; FFmpeg's complaints would only fill
+    // the terminal.
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
+    const AVInputFormat* smk = av_find_input_format("smk");
+    if (!smk || !readMovieHeader(hostPath))
+        return nullptr;
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, hostPath.c_str(), smk, nullptr) != 0)
+        return nullptr;
+    return FormatContext(format);
+}
+
+CodecContext openStreamDecoder(const AVStream& stream)
+{
+    const AVCodec* codec = avcodec_find_decoder(stream.codecpar->codec_id);
+    if (!codec)
+        return nullptr;
+    CodecContext context(avcodec_alloc_context3(codec));
+    if (!context || avcodec_parameters_to_context(context.get(), stream.codecpar) < 0)
+        return nullptr;
+    context->thread_count = 1;
+    if (avcodec_open2(context.get(), codec, nullptr) < 0)
+        return nullptr;
+    return context;
+}
+
+} // namespace host
