@@ -28,7 +28,10 @@ int main(int argc, char** argv)
 {
     // Headless, and virtual time unless the command line or the environment
     // ask otherwise: given first, these lose to the caller's settings.
+    // Drive C is the host's root, so that DATA may be any host path.
     std::vector<std::string> given = {"--host-display=headless"};
+    if (!std::getenv("QVHOST_DRIVE_C"))
+        given.push_back("--host-drive-c=/");
     if (!std::getenv("QVHOST_CLOCK"))
         given.push_back("--host-clock=virtual");
     given.insert(given.end(), argv + 1, argv + argc);
