@@ -70,7 +70,6 @@ qv_fuzzer(cursor_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/host/fuzz/cursor_fuzz.
 qv_fuzzer(wresfile_fuzz SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/qmx/fuzz/wresfile_fuzz.cpp
   ${CMAKE_SOURCE_DIR}/QMX/SRC/WIN/wresfile.cpp
-  ${CMAKE_SOURCE_DIR}/QMX/SRC/STANDIN/wsndfile_standin.cpp
   ${CMAKE_SOURCE_DIR}/QMX/SRC/qmxtrace.cpp
   ${CMAKE_SOURCE_DIR}/formats/necontainer.cpp
   INCLUDES ${CMAKE_SOURCE_DIR}/QMX/INCLUDE
@@ -117,6 +116,15 @@ qv_fuzzer(players_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/qvpw/fuzz/players_fuz
   ${CMAKE_SOURCE_DIR}/QVPW/zntprogress.cpp
   INCLUDES ${CMAKE_SOURCE_DIR}/ompp/include ${CMAKE_SOURCE_DIR}/QVPW
   LIBS qvhost)
+
+# Lip-sync tracks, loaded into the track buffer and played to their end.
+qv_fuzzer(lips_fuzz SOURCES
+  ${CMAKE_CURRENT_SOURCE_DIR}/qmx/fuzz/lips_fuzz.cpp
+  ${CMAKE_SOURCE_DIR}/QMX/SRC/lipsutil.cpp
+  ${CMAKE_SOURCE_DIR}/QMX/SRC/qmxtrace.cpp
+  INCLUDES ${CMAKE_SOURCE_DIR}/QMX/INCLUDE
+  LIBS qvhost)
+
 # Movie files opened and decoded through FFmpeg, with their soundtracks.
 file(GLOB qv_fuzz_media_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/host/media/*.cpp
   ${CMAKE_SOURCE_DIR}/host/media/ffmpeg/*.cpp)

@@ -2,6 +2,8 @@
 // virtual clock unless the host settings ask for the real one.
 //
 //   qmxtool anim DATA SCENE [FRAMES]   plays a scene of animated objects
+//   qmxtool sound DATA [--music NUMBER] [--effect NUMBER] [--out FILE]
+//                                      mixes music and an effect
 #include "tools/qmxtool.h"
 
 #include "host/system/settings.h"
@@ -15,7 +17,8 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: qmxtool anim DATA SCENE [FRAMES]\n");
+    std::fprintf(stderr, "usage: qmxtool anim DATA SCENE [FRAMES]\n"
+                         "       qmxtool sound DATA [--music NUMBER] [--effect NUMBER] [--out FILE]\n");
     return qmxtool::kUsageError;
 }
 
@@ -25,7 +28,10 @@ int main(int argc, char** argv)
 {
     // Headless, and virtual time unless the command line or the environment
     // ask otherwise: given first, these lose to the caller's settings.
+    // Drive C is the host's root, so that DATA may be any host path.
     std::vector<std::string> given = {"--host-display=headless"};
+    if (!std::getenv("QVHOST_DRIVE_C"))
+        given.push_back("--host-drive-c=/");
     if (!std::getenv("QVHOST_CLOCK"))
         given.push_back("--host-clock=virtual");
     given.insert(given.end(), argv + 1, argv + argc);
@@ -40,5 +46,7 @@ int main(int argc, char** argv)
             args.emplace_back(argv[i]);
     if (args.size() >= 3 && args.size() <= 4 && args[0] == "anim")
         return qmxtool::runWithData(args[1], qmxtool::animScreen, args);
+    if (args.size() >= 2 && args[0] == "sound")
+        return qmxtool::runWithData(args[1], qmxtool::soundScreen, args);
     return usage();
 }

@@ -6,10 +6,20 @@
 #include "qmxtypes.h"
 #include "wresfile.h"
 
+#include "formats/user_info.h"
+
 #include <cstdint>
 
-// The player's record, the program's own.
-struct USER_INFO;
+// The player's record.
+using formats::USER_INFO;
+
+// An effects player of the program's own: SoundStart, SoundStop and
+// SoundTest go to it in place of the library's sound list on the mixer.
+struct SOUNDPLAYER {
+    void (*start)(int16_t number);
+    void (*stop)();
+    int16_t (*test)();
+};
 
 // Non-zero when the WinG library is installed (WING32.DLL in the system
 // folder).
@@ -81,6 +91,15 @@ struct SHELLBUILD {
     bool letterAnswers;
     // Records of the loaded-animation pool.
     int16_t animPoolSize;
+    // The container holding WAVE number for the mixer's effect channel (0:
+    // none); null: the build plays no effects on the mixer.
+    int16_t (*soundFile)(int16_t number);
+    // The effects player; null: the library's own.
+    const SOUNDPLAYER* soundPlayer;
+    // SoundToggle: the sound played as the switch goes off, and whether the
+    // switch is kept in the player's record (else only for this run).
+    int16_t soundOffSound;
+    bool soundInPlayerRecord;
 };
 
 // The preschool program's build, with the library's seven data files and
@@ -89,7 +108,8 @@ extern const SHELLBUILD kPreschoolShell;
 // The launcher's build, with its own data files and search.
 constexpr SHELLBUILD LauncherShell(void (*openDataFiles)(), void (*closeDataFiles)(),
                                    void (*loadResource)(const char*, int16_t, HGLOBAL*, void**),
-                                   int16_t (*unloadResource)(HGLOBAL))
+                                   int16_t (*unloadResource)(HGLOBAL),
+                                   const SOUNDPLAYER* soundPlayer = nullptr)
 {
     return SHELLBUILD{.className = "QMXKEZ2",
                       .title = "Wordmeadow",
@@ -103,7 +123,11 @@ constexpr SHELLBUILD LauncherShell(void (*openDataFiles)(), void (*closeDataFile
                       .unloadResource = unloadResource,
                       .holdsResource = nullptr,
                       .letterAnswers = true,
-                      .animPoolSize = 100};
+                      .animPoolSize = 100,
+                      .soundFile = nullptr,
+                      .soundPlayer = soundPlayer,
+                      .soundOffSound = 21040,
+                      .soundInPlayerRecord = false};
 }
 // The program's build of the library.
 const SHELLBUILD& ShellBuild();

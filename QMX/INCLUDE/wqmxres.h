@@ -41,4 +41,7 @@ int16_t resLoadNX(const char* type, int16_t number, HGLOBAL* handle, void** data
 int16_t resUnload(HGLOBAL handle);
 // Whether an open data file holds the resource; nothing is read.
 bool resHolds(const char* type, int16_t number);
+// The index of the data file that holds WAVE number, by its number range.
 int16_t FindSoundDLL(int16_t number);
+// That data file's container handle; 0 when it is not open.
+int16_t SoundDLL(int16_t number);

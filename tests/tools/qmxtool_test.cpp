@@ -6,6 +6,7 @@
 #include "tools/lib/container_writer.h"
 
 #include "tests/host/temp_folder.h"
+#include "tests/tools/qmxtool_run.h"
 
 #include <gtest/gtest.h>
 
@@ -79,30 +80,9 @@ std::vector<tools::ContainerResource> sceneData()
             {"QVGB", 40, "", palette}};
 }
 
-std::string toolPath()
-{
-    const char* dir = std::getenv("QV_TOOLS_DIR");
-    return (dir ? std::string(dir) : std::string(QV_BINARY_DIR) + "/tools") + "/qmxtool";
-}
-
-struct Result {
-    int exitCode = -1;
-    std::string out;
-};
-
-Result runTool(const std::string& arguments)
-{
-    Result r;
-    std::FILE* pipe = ::popen(("'" + toolPath() + "' " + arguments + " 2>/dev/null").c_str(), "r");
-    if (!pipe)
-        return r;
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        r.out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+using qmxtooltest::Result;
+using qmxtooltest::runTool;
+using qmxtooltest::toolPath;
 
 std::string readText(const fs::path& path)
 {

@@ -139,7 +139,11 @@ const SHELLBUILD kPreschoolShell = {.className = "QMXNUV2",
                                     .unloadResource = resUnload,
                                     .holdsResource = resHolds,
                                     .letterAnswers = false,
-                                    .animPoolSize = 150};
+                                    .animPoolSize = 150,
+                                    .soundFile = SoundDLL,
+                                    .soundPlayer = nullptr,
+                                    .soundOffSound = 1238,
+                                    .soundInPlayerRecord = true};
 
 void OpenDLLs()
 {
@@ -240,6 +244,11 @@ bool inRanges(const NumberRange (&ranges)[N], int16_t number)
 }
 
 } // namespace
+
+int16_t SoundDLL(int16_t number)
+{
+    return DLLInfo[FindSoundDLL(number)];
+}
 
 int16_t FindSoundDLL(int16_t number)
 {

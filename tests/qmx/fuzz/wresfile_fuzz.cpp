@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+// Loads pump the sound between chunks; no mixer here.
+void sndDoTimeSlice() {}
+
 namespace {
 
 // The library opens files by name; the file goes when the target ends.
