@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace host {
 
@@ -81,6 +82,11 @@ public:
     // gone by on the host clock here.
     virtual void update() {}
 
+    // Milliseconds until the first queued buffer is done, at the rate it
+    // plays; nothing when none is playing. A waiting program wakes then to
+    // feed the device.
+    virtual std::optional<uint32_t> msUntilNextDone() { return std::nullopt; }
+
     // The lock under which the caller rewrites queued buffers.
     virtual void lock() {}
     virtual void unlock() {}
@@ -106,5 +112,7 @@ std::unique_ptr<WaveOutDevice> useWaveOutDevice(std::unique_ptr<WaveOutDevice> d
 // The back-end the settings name: an SDL2 device, or the null device when
 // the settings ask for it or SDL2 has no sound output (logged).
 std::unique_ptr<WaveOutDevice> makeWaveOutDevice();
+// The chosen device's msUntilNextDone; nothing when none has been chosen.
+std::optional<uint32_t> msUntilWaveDone();
 
 } // namespace host

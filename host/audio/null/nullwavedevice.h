@@ -25,6 +25,7 @@ public:
     bool isPaused() const override { return paused_; }
 
     void update() override;
+    std::optional<uint32_t> msUntilNextDone() override;
 
 private:
     std::deque<WaveHeader*> queue_;

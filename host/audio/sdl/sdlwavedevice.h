@@ -34,6 +34,8 @@ public:
     void restart() override;
     bool isPaused() const override;
 
+    std::optional<uint32_t> msUntilNextDone() override;
+
     void lock() override;
     void unlock() override;
 

@@ -13,6 +13,7 @@
 #include "host/ui/sdl/sdl_display.h"
 #include "host/ui/sdl/sdl_screen_image.h"
 #include "host/ui/sdl/sdl_viewport.h"
+#include "host/ui/screen_watch.h"
 
 namespace host {
 
@@ -25,6 +26,9 @@ struct SdlDisplay::State {
     int32_t textureHeight = 0;
     uint32_t windowId = 0;
 
+    // What was last composed, and whether it must be composed again.
+    PixelBuffer composed;
+    ScreenWatch watch;
     SdlScreenImage image;
     SdlCursor cursor;
     Viewport viewport;
@@ -48,6 +52,9 @@ struct SdlDisplay::State {
     ~State();
 
     // sdl_display.cpp
+    // Waits at most timeout ms for a native event, kept in waited; true
+    // when one is there.
+    bool waitForEvent(uint32_t timeout);
     void followProgram();
     void present();
     bool refreshTexture();
