@@ -9,7 +9,7 @@
 
 namespace host {
 
-inline constexpr uint32_t kPollRestMs = 5;
+inline constexpr uint32_t kPollRestMs = 9;
 
 // limit, or less when a queued sound buffer is done sooner.
 uint32_t restMs(uint32_t limit);

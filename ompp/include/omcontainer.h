@@ -73,6 +73,13 @@ private:
         std::vector<IdEntry> entries;
     };
     void buildIdIndex();
+    // Types already looked up by name: the name table is walked once per
+    // name.
+    struct FoundType {
+        std::string name;
+        std::optional<formats::TypeInfo> type;
+    };
+    mutable std::vector<FoundType> foundTypes_;
 
     bool valid_ = false;
     std::vector<TypeIds> idIndex_;

@@ -158,8 +158,10 @@ bool SdlDisplay::State::waitForEvent(uint32_t timeout)
     if (waited)
         return true;
     SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, int(timeout)) == 0)
+    if (SDL_WaitEventTimeout(&e, int(timeout)) == 0) {
+        pumpedEmpty = true;
         return false;
+    }
     waited = e;
     return true;
 }

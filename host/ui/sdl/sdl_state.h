@@ -41,6 +41,9 @@ struct SdlDisplay::State {
 
     // The event that ended a wait, handled first on the next pass.
     std::optional<SDL_Event> waited;
+    // The last wait ended with SDL's queue pumped and empty: the next pass
+    // need not ask the window system again.
+    bool pumpedEmpty = false;
     // Input being delivered: a window procedure that polls meanwhile must
     // not take later events ahead of the current one.
     bool delivering = false;

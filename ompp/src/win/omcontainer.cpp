@@ -177,7 +177,20 @@ std::optional<TypeInfo> OMContainer::findType(const char* typeName) const {
 }
 
 OMContainer::Location OMContainer::findResource(int32_t id, const char* typeName) const {
-    const auto type = findType(typeName);
+    if (!valid_ || !typeName)
+        return Location();
+    const FoundType* known = nullptr;
+    for (const FoundType& found : foundTypes_) {
+        if (found.name == typeName) {
+            known = &found;
+            break;
+        }
+    }
+    if (!known) {
+        foundTypes_.push_back(FoundType{typeName, findType(typeName)});
+        known = &foundTypes_.back();
+    }
+    const std::optional<TypeInfo>& type = known->type;
     if (!type || id < 0 || id > 0x7FFF)
         return Location();
     for (const TypeIds& ids : idIndex_) {
