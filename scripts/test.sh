@@ -5,6 +5,7 @@
 #   QV_JOBS          parallel jobs (default: all cores)
 #   QV_BUILD_DIR     build folder (default build)
 #   QV_SKIP_FUZZ=1   leaves the fuzz targets out
+#   QV_SANITIZE=OFF  builds without the sanitizers
 #   QV_FUZZ_SECONDS  seconds per fuzz target (scripts/fuzz.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,7 +24,7 @@ export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 source tests/sanitizers/env.sh
 
 phase "configure: $BUILD (RelWithDebInfo with the sanitizers, no benchmarks)"
-cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_BUILD_BENCHMARKS=OFF -DQV_SANITIZE=ON >/dev/null
+cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_BUILD_BENCHMARKS=OFF -DQV_SANITIZE="${QV_SANITIZE:-ON}" >/dev/null
 
 phase "build: $JOBS jobs"
 cmake --build "$BUILD" -j "$JOBS"

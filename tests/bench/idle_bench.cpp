@@ -4,18 +4,23 @@
 // skipped when there is neither), and each case reports the share of one
 // core its process used, from the process's own CPU time. For the engine in
 // a window it also reports the loop's passes a second and the longest gap
-// between two passes. Exits 0 when every case stays under 2 % of a core and
-// the engine's longest gap under 20 ms.
+// between two passes, and, as a reference, what a bare loop sleeping as the
+// resting engine does costs on this machine. Exits 0 when every case stays
+// under 2 % of a core and the engine's longest gap under 20 ms.
 //   idle_bench [--seconds=N]   N seconds per case (default 10)
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "host/ui/rest.h"
 #include "idle_report.h"
 #include "tests/host/sdl_xvfb.h"
 
@@ -129,6 +134,17 @@ int main(int argc, char** argv)
             std::fflush(stdout);
         }
     }
+    // The reference: what waking as often as the engine's resting loop
+    // costs on this machine with nothing else done.
+    const double floorSeconds = std::min(seconds, 3.0);
+    const double cpuStart = idlebench::secondsOf(CLOCK_PROCESS_CPUTIME_ID);
+    const double wallStart = idlebench::secondsOf(CLOCK_MONOTONIC);
+    while (idlebench::secondsOf(CLOCK_MONOTONIC) - wallStart < floorSeconds)
+        std::this_thread::sleep_for(std::chrono::milliseconds(host::kPollRestMs));
+    const double floorPercent = (idlebench::secondsOf(CLOCK_PROCESS_CPUTIME_ID) - cpuStart) /
+                                (idlebench::secondsOf(CLOCK_MONOTONIC) - wallStart) * 100.0;
+    std::printf("idle reference: a bare %u ms sleep loop %.1f%% of a core\n", unsigned(host::kPollRestMs),
+                floorPercent);
     std::printf("idle: goal below %.0f%% of a core in every case %s\n", kGoalPercent, holds ? "holds" : "FAILS");
     return holds ? 0 : 1;
 }
