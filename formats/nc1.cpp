@@ -47,10 +47,19 @@ std::vector<uint8_t> unpackNC1(const uint8_t* data, size_t size)
             const uint8_t* s = o - distance;
             if (distance >= length) {
                 std::memcpy(o, s, length);
+            } else if (distance == 1) {
+                std::memset(o, *s, length);
             } else {
-                // Overlapping copy: each byte may repeat one just written.
-                for (size_t i = 0; i < length; ++i)
-                    o[i] = s[i];
+                // Overlapping copy: the output repeats the last `distance`
+                // bytes. Lay the pattern once, then double what is written
+                // (a whole number of patterns) until the run is complete.
+                std::memcpy(o, s, distance);
+                size_t done = distance;
+                while (done < length) {
+                    const size_t step = std::min(done, length - done);
+                    std::memcpy(o + done, o, step);
+                    done += step;
+                }
             }
             produced += length;
         }

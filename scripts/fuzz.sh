@@ -1,25 +1,33 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang and runs each for a fixed number of
-# inputs over a small seed corpus made here with the project's own writers.
-# Any crash or sanitizer report fails the run.
-#   QV_FUZZ_RUNS   inputs per target (default 20000)
-#   QV_BUILD_DIR   the normal build, whose tools make the seeds (default build)
+# Builds the libFuzzer targets with clang and runs each for a fixed time
+# over a small seed corpus made here with the project's own writers, so the
+# run's length grows only with the number of targets. Any crash or
+# sanitizer report fails the run.
+#   QV_FUZZ_SECONDS  seconds per target (default 15)
+#   QV_JOBS          parallel build jobs (default: all cores)
+#   QV_BUILD_DIR     the normal build, whose tools make the seeds (default build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+phase() { echo "== $(date +%H:%M:%S) $*"; }
 
-RUNS=${QV_FUZZ_RUNS:-20000}
+SECONDS_EACH=${QV_FUZZ_SECONDS:-15}
+JOBS=${QV_JOBS:-$(nproc)}
 BUILD=${QV_FUZZ_BUILD_DIR:-build-fuzz}
 TOOLS=${QV_BUILD_DIR:-build}/tools
 
+phase "fuzz configure: $BUILD (clang, libFuzzer)"
 CC=clang CXX=clang++ cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DQV_FUZZ=ON -DQV_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build "$BUILD" -j "$(nproc)" --target fuzzers
+  -DQV_FUZZ=ON -DQV_SANITIZE=OFF -DQV_BUILD_BENCHMARKS=OFF >/dev/null
+phase "fuzz build: $JOBS jobs"
+cmake --build "$BUILD" -j "$JOBS" --target fuzzers
 
 CORPUS="$BUILD/corpus"
 rm -rf "$CORPUS"
 mkdir -p "$CORPUS/seeds"
 SEEDS="$CORPUS/seeds"
 printf 'ASEQ data for the seeds, ASEQ data for the seeds, ASEQ data.' > "$SEEDS/bytes.bin"
+# The seed tools come from the normal build, which may carry the sanitizers.
+if [ -f tests/sanitizers/env.sh ]; then source tests/sanitizers/env.sh; fi
 if [ -x "$TOOLS/qvrc" ]; then
   "$TOOLS/qvrc" write "$SEEDS/named.rsc" ASEQ:1="$SEEDS/bytes.bin" WAVE:5="$SEEDS/bytes.bin" \
     "snd :3=$SEEDS/bytes.bin" TEXT:20="$SEEDS/bytes.bin" >/dev/null
@@ -64,13 +72,14 @@ fi
 
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+phase "fuzz: $(grep -c . "$BUILD/fuzzers.txt") targets, $SECONDS_EACH s each"
 status=0
 while read -r name; do
   [ -n "$name" ] || continue
   dir="$CORPUS/$name"
   mkdir -p "$dir"
   cp "$SEEDS"/* "$dir"/
-  if "$BUILD/fuzz/$name" -runs="$RUNS" -max_len=8192 -timeout=20 -rss_limit_mb=4096 \
+  if "$BUILD/fuzz/$name" -max_total_time="$SECONDS_EACH" -max_len=8192 -timeout=20 -rss_limit_mb=4096 \
        "$dir" >"$CORPUS/$name.log" 2>&1; then
     echo "fuzz: $name $(grep -Eo 'Done [0-9]+ runs in [0-9]+ second' "$CORPUS/$name.log" | tail -1)"
   else

@@ -1,23 +1,37 @@
 #!/usr/bin/env bash
-# Sets up a fresh Debian machine, builds the suite, runs the fuzz targets for
-# a fixed number of inputs and then every test.
-#   QV_BUILD_DIR   build folder (default build)
-#   QV_SKIP_FUZZ=1 leaves the fuzz targets out
+# Sets up a fresh Debian machine, builds the suite and its tests under
+# AddressSanitizer and UndefinedBehaviorSanitizer (any report fails the test
+# that made it), runs each fuzz target for a time budget and then every test.
+#   QV_JOBS          parallel jobs (default: all cores)
+#   QV_BUILD_DIR     build folder (default build)
+#   QV_SKIP_FUZZ=1   leaves the fuzz targets out
+#   QV_SANITIZE=OFF  builds without the sanitizers
+#   QV_FUZZ_SECONDS  seconds per fuzz target (scripts/fuzz.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+phase() { echo "== $(date +%H:%M:%S) $*"; }
 
+phase "setup: Debian packages"
 bash scripts/setup-debian.sh
 
-JOBS=$(nproc)
+JOBS=${QV_JOBS:-$(nproc)}
+export QV_JOBS=$JOBS
 BUILD=${QV_BUILD_DIR:-build}
 export QV_BUILD_DIR=$BUILD
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
+# The test programs run while they build (test discovery): the options hold
+# from here on.
+source tests/sanitizers/env.sh
 
-cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+phase "configure: $BUILD (RelWithDebInfo with the sanitizers, no benchmarks)"
+cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_BUILD_BENCHMARKS=OFF -DQV_SANITIZE="${QV_SANITIZE:-ON}" >/dev/null
+
+phase "build: $JOBS jobs"
 cmake --build "$BUILD" -j "$JOBS"
 
 if [ "${QV_SKIP_FUZZ:-0}" != 1 ]; then
   bash scripts/fuzz.sh
 fi
 
+phase "tests: $JOBS jobs"
 ctest --test-dir "$BUILD" -j "$JOBS" --output-on-failure --timeout 300

@@ -85,6 +85,15 @@ host::LRESULT MainWndProc(host::HWND hwnd, uint32_t message, host::WPARAM wParam
 
 // One poll: the event code (16 bits).
 int16_t CheckEvent();
+// The same poll inside a wait for the clock to reach deadline (frame
+// pacing: the frame's end): under the real clock a poll that finds nothing
+// sleeps towards the deadline instead of returning at once, and input or a
+// sound buffer to refill wakes it. 0: no deadline, as CheckEvent.
+int16_t CheckEventUntil(uint32_t deadline);
+// Waits until the clock reaches deadline, keeping the sound fed: under the
+// real clock it sleeps between sound pumps; under the virtual clock it
+// reads the clock as a busy wait does.
+void WaitForClock(uint32_t deadline);
 // The next two polls give 0.
 void ClearEvents();
 // 1 while the left, right or middle button is down.

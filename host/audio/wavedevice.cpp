@@ -55,6 +55,12 @@ WaveOutDevice& waveOutDevice()
     return *chosen;
 }
 
+std::optional<uint32_t> msUntilWaveDone()
+{
+    std::unique_ptr<WaveOutDevice>& chosen = chosenDevice();
+    return chosen ? chosen->msUntilNextDone() : std::nullopt;
+}
+
 bool waveOutDeviceChosen()
 {
     return chosenDevice() != nullptr;

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "host/audio/audiosource.h"
 
@@ -87,6 +88,10 @@ public:
     // output is open. After removeSource the device no longer calls it.
     virtual void addSource(AudioSource& source) = 0;
     virtual void removeSource(AudioSource& source) = 0;
+    // Milliseconds until the first queued buffer is done, at the rate it
+    // plays; nothing when none is playing. A waiting program wakes then to
+    // feed the device.
+    virtual std::optional<uint32_t> msUntilNextDone() { return std::nullopt; }
 
     // The lock under which the caller rewrites queued buffers.
     virtual void lock() {}
@@ -113,5 +118,7 @@ std::unique_ptr<WaveOutDevice> useWaveOutDevice(std::unique_ptr<WaveOutDevice> d
 // The back-end the settings name: an SDL2 device, or the null device when
 // the settings ask for it or SDL2 has no sound output (logged).
 std::unique_ptr<WaveOutDevice> makeWaveOutDevice();
+// The chosen device's msUntilNextDone; nothing when none has been chosen.
+std::optional<uint32_t> msUntilWaveDone();
 
 } // namespace host

@@ -22,6 +22,10 @@ bool sameColors(const PixelBuffer& a, const PixelBuffer& b)
 {
     if (a.bitsPerPixel() > 8)
         return true;
+    const size_t entries = size_t(1) << a.bitsPerPixel();
+    if (size_t(a.colorCount()) == entries && size_t(b.colorCount()) == entries &&
+        std::memcmp(a.colorTable(), b.colorTable(), entries * sizeof(RgbQuad)) == 0)
+        return true;
     for (uint32_t i = 0; i < (1u << a.bitsPerPixel()); ++i) {
         const RgbQuad ca = a.colorOf(i);
         const RgbQuad cb = b.colorOf(i);
@@ -29,6 +33,44 @@ bool sameColors(const PixelBuffer& a, const PixelBuffer& b)
             return false;
     }
     return true;
+}
+
+// The destination values of a palette source's colours. The last table is
+// kept with the colour tables it was made from, so that copies through one
+// palette (the usual case: every frame through the same palette) make it
+// once per palette change; finding nearest colours on a palette target is
+// the costly part.
+void tableFor(const PixelBuffer& src, const PixelBuffer& dst, uint32_t* table)
+{
+    struct Made {
+        int srcDepth = 0;
+        int dstDepth = 0;
+        std::vector<RgbQuad> srcColors;
+        std::vector<RgbQuad> dstColors;
+        uint32_t table[256] = {};
+    };
+    static Made last;
+    const int entries = 1 << src.bitsPerPixel();
+    auto same = [](const std::vector<RgbQuad>& kept, const PixelBuffer& b) {
+        return kept.size() == size_t(b.colorCount()) &&
+               (kept.empty() || std::memcmp(kept.data(), b.colorTable(), kept.size() * sizeof(RgbQuad)) == 0);
+    };
+    const bool palettedTarget = dst.bitsPerPixel() <= 8;
+    if (last.srcDepth != src.bitsPerPixel() || last.dstDepth != dst.bitsPerPixel() || !same(last.srcColors, src) ||
+        (palettedTarget && !same(last.dstColors, dst))) {
+        for (int i = 0; i < entries; ++i) {
+            const RgbQuad c = src.colorOf(uint32_t(i));
+            last.table[i] = dst.pixelValue(c.red, c.green, c.blue);
+        }
+        last.srcDepth = src.bitsPerPixel();
+        last.dstDepth = dst.bitsPerPixel();
+        last.srcColors.assign(src.colorTable(), src.colorTable() + src.colorCount());
+        if (palettedTarget)
+            last.dstColors.assign(dst.colorTable(), dst.colorTable() + dst.colorCount());
+        else
+            last.dstColors.clear();
+    }
+    std::copy_n(last.table, entries, table);
 }
 
 // Turns source pixel values into destination pixel values.
@@ -55,11 +97,7 @@ public:
             return;
         }
         if (src->bitsPerPixel() <= 8) {
-            const int entries = 1 << src->bitsPerPixel();
-            for (int i = 0; i < entries; ++i) {
-                const RgbQuad c = src->colorOf(uint32_t(i));
-                table_[i] = dst.pixelValue(c.red, c.green, c.blue);
-            }
+            tableFor(*src, dst, table_);
             byTable_ = true;
         }
     }
@@ -115,41 +153,43 @@ struct Job {
 
 class Runner {
 public:
-    Runner(Job& job, Converter& convert, int32_t maxSpan)
-        : job_(job), convert_(convert), source_(size_t(maxSpan)), values_(size_t(maxSpan)),
-          destination_(size_t(maxSpan)), skip_(size_t(maxSpan))
+    Runner(Job& job, Converter& convert, int32_t maxSpan) : job_(job), convert_(convert), maxSpan_(maxSpan)
     {
-        if (job.columns && job.src)
-            sourceRow_.resize(size_t(job.src->width()));
         const int depth = job.dst.bitsPerPixel();
-        rowCopy_ = job.src && !job.columns && !job.key && job.rop == 0xCC && convert.isIdentity() && depth >= 8;
-        byteTable_ = job.src && !job.columns && !job.key && job.rop == 0xCC && convert.isTable() &&
-                     job.src->bitsPerPixel() == 8 && depth == 8;
-        for (int i = 0; i < 256 && byteTable_; ++i)
-            byteMap_[i] = uint8_t(convert.table()[i]);
+        const bool plainCopy = job.src && !job.columns && !job.key && job.rop == 0xCC;
+        rowCopy_ = plainCopy && convert.isIdentity() && depth >= 8;
+        // A palette source onto any target of whole bytes: one table look-up
+        // per pixel.
+        byTable_ = plainCopy && convert.isTable() && job.src->bitsPerPixel() == 8 && depth >= 8;
     }
 
     void run(const RegionRect& r)
     {
         const int32_t n = r.right - r.left;
-        if (rowCopy_ || byteTable_) {
+        if (rowCopy_ || byTable_) {
             // Source and destination never overlap here (a transfer within
             // one buffer reads a copy), so plain row copies do.
             const size_t pixelBytes = size_t(job_.dst.bitsPerPixel() / 8);
+            const size_t sourceBytes = rowCopy_ ? pixelBytes : 1;
             uint8_t* d = job_.dst.row(r.top) + size_t(r.left) * pixelBytes;
-            const uint8_t* s = job_.src->row(r.top + job_.offsetY) + size_t(r.left + job_.offsetX) * pixelBytes;
+            const uint8_t* s = job_.src->row(r.top + job_.offsetY) + size_t(r.left + job_.offsetX) * sourceBytes;
             const ptrdiff_t dStep = job_.dst.isTopDown() ? job_.dst.pitch() : -job_.dst.pitch();
             const ptrdiff_t sStep = job_.src->isTopDown() ? job_.src->pitch() : -job_.src->pitch();
-            const size_t rowBytes = size_t(n) * pixelBytes;
-            for (int32_t y = r.top; y < r.bottom; ++y, d += dStep, s += sStep) {
-                if (rowCopy_) {
-                    std::memcpy(d, s, rowBytes);
-                } else {
-                    for (int32_t i = 0; i < n; ++i)
-                        d[i] = byteMap_[s[i]];
-                }
-            }
+            const int32_t rows = r.bottom - r.top;
+            if (rowCopy_)
+                copyRowBytes(d, dStep, s, sStep, size_t(n) * pixelBytes, rows);
+            else
+                lookUpRows(d, dStep, s, sStep, n, rows, int(pixelBytes));
             return;
+        }
+        if (source_.empty()) {
+            // Scratch rows only for the general path.
+            source_.resize(size_t(maxSpan_));
+            values_.resize(size_t(maxSpan_));
+            destination_.resize(size_t(maxSpan_));
+            skip_.resize(size_t(maxSpan_));
+            if (job_.columns && job_.src)
+                sourceRow_.resize(size_t(job_.src->width()));
         }
         for (int32_t y = r.top; y < r.bottom; ++y) {
             const int32_t sy = job_.rows ? (*job_.rows)[size_t(y - job_.mapTop)] : y + job_.offsetY;
@@ -159,6 +199,70 @@ public:
     }
 
 private:
+    static void copyRowBytes(uint8_t* d, ptrdiff_t dStep, const uint8_t* s, ptrdiff_t sStep, size_t bytes, int32_t rows)
+    {
+        if (bytes <= 16) {
+            // Short rows (narrow cels, small clip rectangles): no call per row.
+            for (int32_t y = 0; y < rows; ++y, d += dStep, s += sStep) {
+                if (bytes >= 8) {
+                    uint64_t head, tail;
+                    std::memcpy(&head, s, 8);
+                    std::memcpy(&tail, s + bytes - 8, 8);
+                    std::memcpy(d, &head, 8);
+                    std::memcpy(d + bytes - 8, &tail, 8);
+                } else {
+                    for (size_t i = 0; i < bytes; ++i)
+                        d[i] = s[i];
+                }
+            }
+            return;
+        }
+        for (int32_t y = 0; y < rows; ++y, d += dStep, s += sStep)
+            std::memcpy(d, s, bytes);
+    }
+
+    void lookUpRows(uint8_t* d, ptrdiff_t dStep, const uint8_t* s, ptrdiff_t sStep, int32_t n, int32_t rows,
+                    int pixelBytes) const
+    {
+        const uint32_t* table = convert_.table();
+        switch (pixelBytes) {
+        case 1: {
+            uint8_t map[256];
+            for (int i = 0; i < 256; ++i)
+                map[i] = uint8_t(table[i]);
+            for (int32_t y = 0; y < rows; ++y, d += dStep, s += sStep)
+                for (int32_t i = 0; i < n; ++i)
+                    d[i] = map[s[i]];
+            return;
+        }
+        case 2: {
+            uint16_t map[256];
+            for (int i = 0; i < 256; ++i)
+                map[i] = uint16_t(table[i]);
+            for (int32_t y = 0; y < rows; ++y, d += dStep, s += sStep)
+                for (int32_t i = 0; i < n; ++i)
+                    std::memcpy(d + size_t(i) * 2, &map[s[i]], 2);
+            return;
+        }
+        case 3:
+            for (int32_t y = 0; y < rows; ++y, d += dStep, s += sStep) {
+                uint8_t* o = d;
+                for (int32_t i = 0; i < n; ++i, o += 3) {
+                    const uint32_t v = table[s[i]];
+                    o[0] = uint8_t(v);
+                    o[1] = uint8_t(v >> 8);
+                    o[2] = uint8_t(v >> 16);
+                }
+            }
+            return;
+        default:
+            for (int32_t y = 0; y < rows; ++y, d += dStep, s += sStep)
+                for (int32_t i = 0; i < n; ++i)
+                    std::memcpy(d + size_t(i) * 4, &table[s[i]], 4);
+            return;
+        }
+    }
+
     void general(int32_t x, int32_t y, int32_t n, int32_t sy)
     {
         bool anySkipped = false;
@@ -198,14 +302,14 @@ private:
 
     Job& job_;
     Converter& convert_;
+    int32_t maxSpan_;
     std::vector<uint32_t> sourceRow_;
     std::vector<uint32_t> source_;
     std::vector<uint32_t> values_;
     std::vector<uint32_t> destination_;
     std::vector<uint8_t> skip_;
     bool rowCopy_ = false;
-    bool byteTable_ = false;
-    uint8_t byteMap_[256] = {};
+    bool byTable_ = false;
 };
 
 // An owned copy of a buffer's rows top .. bottom - 1 (same format, same colours).
@@ -226,11 +330,12 @@ void runJob(Job& job, Converter& convert, const RegionRect& area, const Region* 
         runner.run(area);
         return;
     }
-    Region cut(area.left, area.top, area.right, area.bottom);
-    if (!cut.combine(cut, clip, CombineMode::And))
-        return;
-    for (const RegionRect& r : cut.rects())
-        runner.run(r);
+    // The region's rectangles do not overlap, so each cut to the area is
+    // one part of the transfer.
+    for (RegionRect r : clip->rects()) {
+        if (intersect(r, area))
+            runner.run(r);
+    }
 }
 
 // What a transfer needs before it runs; false when it draws nothing.

@@ -210,6 +210,12 @@ bool isTrueTypeFamilyInstalled(const std::string& family)
     return false;
 }
 
+uint64_t& addedFilesChanges()
+{
+    static uint64_t changes = 0;
+    return changes;
+}
+
 bool addFontResource(const std::string& hostPath)
 {
     for (AddedFile& file : addedFiles()) {
@@ -238,6 +244,7 @@ bool addFontResource(const std::string& hostPath)
     if (file.faces.empty())
         return false;
     addedFiles().push_back(std::move(file));
+    ++addedFilesChanges();
     return true;
 }
 
@@ -247,8 +254,10 @@ bool removeFontResource(const std::string& hostPath)
     for (size_t i = 0; i < files.size(); ++i) {
         if (files[i].path != hostPath)
             continue;
-        if (--files[i].count == 0)
+        if (--files[i].count == 0) {
             files.erase(files.begin() + long(i));
+            ++addedFilesChanges();
+        }
         return true;
     }
     return false;

@@ -1,6 +1,7 @@
 #pragma once
 // Where the TrueType faces are: fontconfig's installed fonts, and the font
 // files this process added (AddFontResource), which come first.
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -18,5 +19,9 @@ struct FaceLocation {
 // that family, else fontconfig's best match (its default face for an empty
 // family or a missing one).
 std::optional<FaceLocation> findFace(const std::string& family, bool bold, bool italic);
+
+// Counts the changes to the added font files: what findFace answers may
+// differ after one.
+uint64_t& addedFilesChanges();
 
 } // namespace host

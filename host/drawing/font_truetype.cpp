@@ -9,6 +9,7 @@
 #include <array>
 #include <climits>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "host/drawing/font.h"
@@ -262,9 +263,53 @@ private:
     mutable std::array<Glyph, 256> glyphs_;
 };
 
-} // namespace
+// A handle on a cached font: fonts made from the same description share
+// one face, its metrics and its rendered glyphs.
+class SharedFont : public Font {
+public:
+    explicit SharedFont(std::shared_ptr<const Font> font) : font_(std::move(font)) {}
 
-std::unique_ptr<Font> createFont(const LogFont& logFont)
+    const std::string& faceName() const override { return font_->faceName(); }
+    const TextMetrics& metrics() const override { return font_->metrics(); }
+    int32_t textExtent(const char* text, size_t length) const override { return font_->textExtent(text, length); }
+    AbcWidths charAbcWidths(uint8_t character) const override { return font_->charAbcWidths(character); }
+    void drawText(PixelBuffer& dst, int32_t x, int32_t y, const char* text, size_t length, ColorRef color,
+                  const Region* clip) const override
+    {
+        font_->drawText(dst, x, y, text, length, color, clip);
+    }
+
+private:
+    std::shared_ptr<const Font> font_;
+};
+
+// Loaded fonts by face name, size, weight and style, so that a program that
+// makes a font around every text it draws matches and loads the face once.
+// Forgotten when the added font files change; bounded, as the programs
+// use a handful of fonts.
+struct FontCache {
+    static constexpr size_t kMaxFonts = 64;
+    struct Entry {
+        LogFont key;
+        std::shared_ptr<const Font> font;
+    };
+    uint64_t filesChanges = 0;
+    std::vector<Entry> entries;
+};
+
+FontCache& fontCache()
+{
+    static FontCache& cache = *new FontCache();
+    return cache;
+}
+
+bool sameDescription(const LogFont& a, const LogFont& b)
+{
+    return a.height == b.height && a.weight == b.weight && a.italic == b.italic && a.underline == b.underline &&
+           a.faceName == b.faceName;
+}
+
+std::unique_ptr<Font> loadFont(const LogFont& logFont)
 {
     FT_Library lib = library();
     if (!lib)
@@ -283,6 +328,28 @@ std::unique_ptr<Font> createFont(const LogFont& logFont)
         return nullptr;
     }
     return std::make_unique<TrueTypeFont>(face, logFont, *location);
+}
+
+} // namespace
+
+std::unique_ptr<Font> createFont(const LogFont& logFont)
+{
+    FontCache& cache = fontCache();
+    if (cache.filesChanges != addedFilesChanges()) {
+        cache.entries.clear();
+        cache.filesChanges = addedFilesChanges();
+    }
+    for (const FontCache::Entry& entry : cache.entries) {
+        if (sameDescription(entry.key, logFont))
+            return std::make_unique<SharedFont>(entry.font);
+    }
+    std::shared_ptr<const Font> font = loadFont(logFont);
+    if (!font)
+        return nullptr;
+    if (cache.entries.size() >= FontCache::kMaxFonts)
+        cache.entries.erase(cache.entries.begin());
+    cache.entries.push_back(FontCache::Entry{logFont, font});
+    return std::make_unique<SharedFont>(std::move(font));
 }
 
 } // namespace host

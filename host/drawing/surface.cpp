@@ -32,6 +32,7 @@ void Surface::unrealizePalette()
 
 void Surface::setSystemColors(const PaletteEntry* realized)
 {
+    ++changeCount_;
     if (bitsPerPixel_ != 8)
         return;
     PaletteEntry system[256];
@@ -48,6 +49,7 @@ void Surface::invalidate(const RegionRect& rect)
 {
     Region area(0, 0, width(), height());
     const Region part(rect.left, rect.top, rect.right, rect.bottom);
+    ++changeCount_;
     if (area.combine(area, &part, CombineMode::And))
         changed_.combine(changed_, &area, CombineMode::Or);
 }

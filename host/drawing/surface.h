@@ -18,7 +18,13 @@ public:
     // palette as colour table on 8 bits.
     Surface(int32_t width, int32_t height, int bitsPerPixel);
 
-    PixelBuffer& pixels() { return pixels_; }
+    // Whoever takes the pixels to write counts as changing them, so that
+    // the display never misses a drawing that did not mark its area.
+    PixelBuffer& pixels()
+    {
+        ++changeCount_;
+        return pixels_;
+    }
     const PixelBuffer& pixels() const { return pixels_; }
     int32_t width() const { return pixels_.width(); }
     int32_t height() const { return pixels_.height(); }
@@ -39,12 +45,18 @@ public:
     // The changed area since the last call, which forgets it.
     Region takeChanges();
 
+    // Counts the changes of every surface (drawing marked, pixels taken to
+    // write, size or palette changed): the display composes the screen
+    // again only when it moved.
+    static uint64_t changeCount() { return changeCount_; }
+
 private:
     void setSystemColors(const PaletteEntry* realized);
 
     int bitsPerPixel_;
     PixelBuffer pixels_;
     Region changed_;
+    static inline uint64_t changeCount_ = 0;
 };
 
 } // namespace host

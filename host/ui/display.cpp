@@ -1,5 +1,8 @@
 #include "host/ui/display.h"
 
+#include <cstring>
+#include <utility>
+
 #include "host/drawing/blit.h"
 #include "host/drawing/shapes.h"
 #include "host/system/screen.h"
@@ -43,11 +46,11 @@ void composeWindow(PixelBuffer& screen, const Window* w, const Region& within)
     }
     if (client.isEmpty())
         return;
-    if (w->surface && !w->surface->pixels().isEmpty()) {
+    if (w->surface && !std::as_const(*w->surface).pixels().isEmpty()) {
         BlitOptions options;
         options.clip = &client;
-        bitBlt(screen, origin.x, origin.y, w->surface->width(), w->surface->height(), &w->surface->pixels(), 0, 0,
-               SRCCOPY, options);
+        bitBlt(screen, origin.x, origin.y, w->surface->width(), w->surface->height(),
+               &std::as_const(*w->surface).pixels(), 0, 0, SRCCOPY, options);
     }
     // Children over their parent, bottom to top.
     for (auto it = w->children.rbegin(); it != w->children.rend(); ++it)
@@ -78,11 +81,22 @@ std::unique_ptr<Display> useDisplay(std::unique_ptr<Display> d)
 
 PixelBuffer composeScreen()
 {
+    PixelBuffer screen;
+    composeScreenInto(screen);
+    return screen;
+}
+
+void composeScreenInto(PixelBuffer& screen)
+{
     const ScreenFormat f = screenFormat();
     int depth = f.bitsPerPixel;
     if (depth != 8 && depth != 16 && depth != 24 && depth != 32)
         depth = 8;
-    PixelBuffer screen(f.width, f.height, depth, true);
+    if (screen.isEmpty() || screen.width() != f.width || screen.height() != f.height ||
+        screen.bitsPerPixel() != depth || !screen.isTopDown())
+        screen = PixelBuffer(f.width, f.height, depth, true);
+    else
+        std::memset(screen.bits(), 0, screen.byteSize());
     if (depth == 8) {
         PaletteEntry system[256];
         getSystemPalette(system);
@@ -95,7 +109,6 @@ PixelBuffer composeScreen()
     const std::vector<Window*>& tops = windowState().topLevel;
     for (auto it = tops.rbegin(); it != tops.rend(); ++it)
         composeWindow(screen, *it, whole);
-    return screen;
 }
 
 void getSystemPalette(PaletteEntry* out)

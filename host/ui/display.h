@@ -32,8 +32,14 @@ public:
     virtual void beginPass() = 0;
     // The pass found no message. block: the program waits until one comes
     // (sleep until input may be there, or move virtual time to it);
-    // otherwise it polls again at once (a real back-end may yield briefly).
+    // otherwise it polls again soon: under the real clock the back-end rests
+    // as host/ui/rest.h says.
     virtual void waitForInput(bool block) = 0;
+    // Under the real clock: waits at most ms for native input, the next
+    // timeline step or a queued sound buffer's completion (a program's timed
+    // wait that must stay open to input). Under a virtual clock it returns
+    // at once: the program's own polls move the clock.
+    virtual void rest(uint32_t ms);
     // The cursor's shape or visibility changed (host/ui/cursor.h).
     virtual void cursorChanged() {}
     // The program asks for the user's attention (a second copy was started):
@@ -59,6 +65,9 @@ std::unique_ptr<Display> useDisplay(std::unique_ptr<Display> d);
 // top-level windows bottom to top, each followed by its children; borders
 // and captions in light grey. Minimised windows are not shown.
 PixelBuffer composeScreen();
+// The same into a buffer kept by the caller, reused when it has the screen's
+// size and depth.
+void composeScreenInto(PixelBuffer& screen);
 
 // The system palette (256 entries; on screens deeper than 8 bits the static
 // colours and black).

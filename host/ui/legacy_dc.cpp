@@ -248,6 +248,20 @@ void copyRow(uint8_t* out, const uint8_t* in, int32_t count, int depth, const Ro
                 out[i] = t.bytes[in[i]];
         }
         return;
+    case 16:
+        for (int32_t i = 0; i < count; ++i) {
+            const uint16_t v = uint16_t(t.values[in[i]]);
+            std::memcpy(out + size_t(i) * 2, &v, 2);
+        }
+        return;
+    case 24:
+        for (int32_t i = 0; i < count; ++i, out += 3) {
+            const uint32_t v = t.values[in[i]];
+            out[0] = uint8_t(v);
+            out[1] = uint8_t(v >> 8);
+            out[2] = uint8_t(v >> 16);
+        }
+        return;
     case 32:
         for (int32_t i = 0; i < count; ++i) {
             const uint32_t v = t.values[in[i]];
@@ -279,7 +293,7 @@ void copyIndexed(const Target& target, const Region& area, int32_t x, int32_t y,
         const int32_t count = r.right - r.left;
         for (int32_t row = r.top; row < r.bottom; ++row) {
             const uint8_t* in = rows.first + (row - y) * rows.pitch + (r.left - x);
-            if (depth == 8 || depth == 32) {
+            if (depth >= 8) {
                 uint8_t* out = pixels.row(row) + size_t(r.left) * size_t(depth / 8);
                 copyRow(out, in, count, depth, tables);
                 continue;

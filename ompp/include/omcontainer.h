@@ -61,7 +61,28 @@ private:
     // The offset of the type after the name-table type.
     size_t afterNameTable() const;
 
+    // Where each type's resources are, by number: built once over the
+    // table, so that finding a resource never walks its type's records.
+    struct IdEntry {
+        uint16_t id;  // bits 0-14 of rnID
+        Location location;
+    };
+    struct TypeIds {
+        size_t typeOffset;
+        // Sorted by id; the first record of a number comes first.
+        std::vector<IdEntry> entries;
+    };
+    void buildIdIndex();
+    // Types already looked up by name: the name table is walked once per
+    // name.
+    struct FoundType {
+        std::string name;
+        std::optional<formats::TypeInfo> type;
+    };
+    mutable std::vector<FoundType> foundTypes_;
+
     bool valid_ = false;
+    std::vector<TypeIds> idIndex_;
     bool hasNameTable_ = false;
     formats::ResourceTable table_;
     formats::ByteView nameTable_;

@@ -1,8 +1,8 @@
 // The older library's Copy2Screen of the whole stage: the window repaints
 // at once and copies the working half of the screen buffer through the
 // palette onto its surface. Each buffer kind is timed against a memcpy of
-// the same 640 x 480 bytes in the same run; the counter "memcpy_ratio" is
-// the copy's time over the memcpy's.
+// the bytes the surface takes (640 x 480 at its depth) in the same run;
+// the counter "ratio" is the copy's time over the memcpy's, "goal" its bound.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -126,7 +126,8 @@ private:
 void copyWholeStage(benchmark::State& state, bool wing, int depth)
 {
     Stage stage(wing, depth);
-    constexpr size_t kBytes = size_t(kStageWidth) * kStageHeight;
+    // The reference copies the bytes the window's surface takes.
+    const size_t kBytes = size_t(kStageWidth) * kStageHeight * size_t(depth / 8);
     std::vector<uint8_t> source(kBytes, 7);
     std::vector<uint8_t> target(kBytes);
     double copySeconds = 0;
@@ -143,7 +144,8 @@ void copyWholeStage(benchmark::State& state, bool wing, int depth)
         memcpySeconds += secondsSince(copied, end);
         state.SetIterationTime(secondsSince(start, copied));
     }
-    state.counters["memcpy_ratio"] = memcpySeconds > 0 ? copySeconds / memcpySeconds : 0;
+    state.counters["ratio"] = memcpySeconds > 0 ? copySeconds / memcpySeconds : 0;
+    state.counters["goal"] = 3.0;
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kBytes));
 }
 

@@ -190,6 +190,32 @@ TEST(NC1, DecodesTokens)
     }
 }
 
+// Overlapping copies repeat the pattern of the last `distance` bytes,
+// whatever the distance and length: each case against a byte-by-byte copy.
+TEST(NC1, OverlappingCopiesRepeatThePattern)
+{
+    for (int distance = 1; distance <= 20; ++distance) {
+        for (int length : {0, 1, 2, 3, 7, 19, 20, 21, 40, 41, 64, 127, 128, 200, 255}) {
+            SCOPED_TRACE(std::to_string(distance) + " back, " + std::to_string(length) + " long");
+            // The first byte, distance - 1 literals, then the copy.
+            Bytes body = {1, uint8_t(distance - 1)};
+            Bytes expected = {1};
+            for (int i = 1; i < distance; ++i) {
+                body.push_back(uint8_t(i * 37 + 1));
+                expected.push_back(uint8_t(i * 37 + 1));
+            }
+            for (uint8_t b : {uint8_t(0x80), uint8_t(distance), uint8_t(length)})
+                body.push_back(b);
+            for (int i = 0; i < length; ++i)
+                expected.push_back(expected[expected.size() - size_t(distance)]);
+            Bytes input = nc1(uint32_t(expected.size()), {});
+            for (uint8_t b : body)
+                input.push_back(b);
+            EXPECT_EQ(unpack(input), expected);
+        }
+    }
+}
+
 TEST(NC1, RefusesMalformedData)
 {
     Bytes notNC1 = nc1(1, {'a'});

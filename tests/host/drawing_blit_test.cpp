@@ -303,3 +303,55 @@ TEST(DrawingBlit, BottomUpBuffersCopyByPictureRows)
     host::bitBlt(up, 0, 1, 4, 2, &dst, 0, 0, host::SRCCOPY);
     EXPECT_EQ(picture(up), (Picture{"....", "1234", "5678"}));
 }
+
+// Palette sources copy by table at every depth: each pixel inside the clip
+// region takes its colour's value, pixels outside keep theirs, bottom-up
+// targets included; a palette changed between two copies is seen by the
+// second, on the source and on a palette target.
+TEST(DrawingBlit, PaletteCopiesFollowEachPaletteChange)
+{
+    PixelBuffer src(37, 9, 8);
+    for (int32_t y = 0; y < src.height(); ++y)
+        for (int32_t x = 0; x < src.width(); ++x)
+            src.setPixel(x, y, uint32_t((x * 7 + y * 3) & 0xFF));
+    auto paint = [&](int shift) {
+        host::RgbQuad table[256];
+        for (int i = 0; i < 256; ++i)
+            table[i] = host::RgbQuad{uint8_t(i + shift), uint8_t(255 - i), uint8_t(i * 3 + shift), 0};
+        src.setColorTable(0, 256, table);
+    };
+    host::Region clip(2, 1, 9, 4);
+    const host::Region more(12, 0, 30, 8);
+    clip.combine(clip, &more, host::CombineMode::Or);
+    for (int depth : {8, 16, 24, 32}) {
+        for (bool topDown : {true, false}) {
+            for (int shift : {0, 40}) {
+                SCOPED_TRACE(std::to_string(depth) + (topDown ? " top-down" : " bottom-up") + " shift " +
+                             std::to_string(shift));
+                paint(shift);
+                PixelBuffer dst(37, 9, depth, topDown);
+                if (depth == 8) {
+                    // A target palette of its own, different for each shift.
+                    host::RgbQuad table[256];
+                    for (int i = 0; i < 256; ++i)
+                        table[i] = host::RgbQuad{uint8_t(255 - i), uint8_t(i + shift), uint8_t(i), 0};
+                    dst.setColorTable(0, 256, table);
+                }
+                for (int32_t y = 0; y < dst.height(); ++y)
+                    for (int32_t x = 0; x < dst.width(); ++x)
+                        dst.setPixel(x, y, 1);
+                host::BlitOptions options;
+                options.clip = &clip;
+                host::bitBlt(dst, 0, 0, 37, 9, &src, 0, 0, host::SRCCOPY, options);
+                for (int32_t y = 0; y < dst.height(); ++y) {
+                    for (int32_t x = 0; x < dst.width(); ++x) {
+                        const host::RgbQuad c = src.colorOf(src.pixel(x, y));
+                        const uint32_t expected =
+                            clip.containsPoint(x, y) ? dst.pixelValue(c.red, c.green, c.blue) : 1u;
+                        ASSERT_EQ(dst.pixel(x, y), expected) << x << ", " << y;
+                    }
+                }
+            }
+        }
+    }
+}

@@ -69,17 +69,28 @@ TEST(NullWaveDevice, MarksBuffersDoneAtTheRateOnTheHostClock)
         host::NullWaveOutDevice device;
         ASSERT_TRUE(device.open(c.rate));
         Buffers buffers(2, c.length);
+        EXPECT_EQ(device.msUntilNextDone(), std::nullopt);
         device.write(buffers.headers[0]);
         device.write(buffers.headers[1]);
+        // A waiting program is told when to wake for the next buffer.
+        EXPECT_EQ(device.msUntilNextDone(), c.firstDoneMs);
         scope.clock().advance(c.firstDoneMs - 1);
+        EXPECT_EQ(device.msUntilNextDone(), 1u);
         device.update();
         EXPECT_EQ(doneFlags(buffers), (std::vector<bool>{false, false}));
         scope.clock().advance(1);
         device.update();
         EXPECT_EQ(doneFlags(buffers), (std::vector<bool>{true, false}));
-        scope.clock().advance(c.firstDoneMs);
+        // The second is due exactly when the device says.
+        const uint32_t next = device.msUntilNextDone().value_or(0);
+        EXPECT_LE(next, c.firstDoneMs);
+        scope.clock().advance(next - 1);
+        device.update();
+        EXPECT_EQ(doneFlags(buffers), (std::vector<bool>{true, false}));
+        scope.clock().advance(1);
         device.update();
         EXPECT_EQ(doneFlags(buffers), (std::vector<bool>{true, true}));
+        EXPECT_EQ(device.msUntilNextDone(), std::nullopt);
     }
 }
 

@@ -17,9 +17,8 @@ namespace {
 
 // Passes of the pump that follow a change of activation.
 constexpr int16_t kBackgroundPasses = 4;
-// Where the pump found nothing to do, an idle program gives the processor
-// back: briefly while it runs its frames, longer while in the background.
-constexpr uint32_t kForegroundRestMs = 1;
+// Where the pump found nothing to do in the background, the program rests
+// this long (input ends the rest at once).
 constexpr uint32_t kBackgroundRestMs = 10;
 
 bool inBackground()
@@ -29,15 +28,23 @@ bool inBackground()
 
 // Nothing was waiting. Under the virtual clock time moves on: the empty
 // poll itself moves it a step, and a program in the background waits for
-// the next input. Under the real clock the program sleeps a little.
-void rest(bool background)
+// the next input. Under the real clock the empty poll has rested briefly;
+// a program in the background rests longer, and a frame wait rests until
+// its deadline. Input, and a sound buffer to refill, end either rest.
+void rest(bool background, uint32_t deadline)
 {
     if (host::virtualClock()) {
         if (background)
             host::display().waitForInput(true);
         return;
     }
-    host::clock().wait(background ? kBackgroundRestMs : kForegroundRestMs);
+    if (background) {
+        host::display().rest(kBackgroundRestMs);
+        return;
+    }
+    const uint32_t now = host::timeGetTime();
+    if (deadline != 0 && int32_t(deadline - now) > 0)
+        host::display().rest(deadline - now);
 }
 
 // The stage position of the pointer.
@@ -52,6 +59,11 @@ void readPointer()
 } // namespace
 
 int16_t CheckEvent()
+{
+    return CheckEventUntil(0);
+}
+
+int16_t CheckEventUntil(uint32_t deadline)
 {
     gCurrEvent = 0;
     for (;;) {
@@ -72,7 +84,7 @@ int16_t CheckEvent()
             gWaitFlag = kBackgroundPasses;
         }
         if (!found && gQuitFlag != -1)
-            rest(background);
+            rest(background, deadline);
         if (gWaitFlag > 0) {
             --gWaitFlag;
             if (gQuitFlag != -1)
@@ -95,6 +107,24 @@ int16_t CheckEvent()
         return 0;
     }
     return gCurrEvent;
+}
+
+void WaitForClock(uint32_t deadline)
+{
+    for (;;) {
+        sndDoTimeSlice();
+        const uint32_t now = host::timeGetTime();
+        if (int32_t(deadline - now) <= 0)
+            return;
+        // A stepping virtual clock moves as the busy wait reads it; a plain
+        // one is moved here so that the wait ends.
+        if (host::VirtualClock* virtualTime = host::virtualClock()) {
+            if (!dynamic_cast<host::SteppingClock*>(virtualTime))
+                virtualTime->advance(1);
+        } else {
+            host::display().rest(deadline - now);
+        }
+    }
 }
 
 void ClearEvents()

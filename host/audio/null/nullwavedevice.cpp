@@ -4,6 +4,8 @@
 
 #include "host/system/clock.h"
 
+#include <algorithm>
+
 namespace host {
 
 bool NullWaveOutDevice::open(uint32_t rate)
@@ -120,6 +122,22 @@ void NullWaveOutDevice::update()
     }
     // The device ran dry: time without buffers plays nothing.
     credit_ = 0;
+}
+
+} // namespace host
+
+namespace host {
+
+std::optional<uint32_t> NullWaveOutDevice::msUntilNextDone()
+{
+    if (!open_ || paused_ || queue_.empty() || rate_ == 0)
+        return std::nullopt;
+    const WaveHeader* header = queue_.front();
+    const uint64_t rest = uint64_t(header->length - header->played) * 1000;
+    const uint64_t owed = rest > credit_ ? rest - credit_ : 0;
+    const uint64_t total = (owed + rate_ - 1) / rate_;
+    const uint32_t elapsed = clock().milliseconds() - last_;
+    return uint32_t(std::min<uint64_t>(total > elapsed ? total - elapsed : 0, UINT32_MAX));
 }
 
 } // namespace host

@@ -27,6 +27,7 @@ public:
 
     // Also pulls the second sources for the time gone by.
     void update() override;
+    std::optional<uint32_t> msUntilNextDone() override;
 
     void addSource(AudioSource& source) override;
     void removeSource(AudioSource& source) override;

@@ -266,6 +266,16 @@ void SdlWaveOutDevice::removeSource(AudioSource& source)
         SDL_PauseAudioDevice(state_->device, 1);
 }
 
+std::optional<uint32_t> SdlWaveOutDevice::msUntilNextDone()
+{
+    Lock held(*this);
+    if (!state_->open || state_->paused || state_->queue.empty() || state_->rate == 0)
+        return std::nullopt;
+    const WaveHeader& header = *state_->queue.front();
+    const uint64_t rest = header.length > header.played ? header.length - header.played : 0;
+    return uint32_t(std::min<uint64_t>(rest * 1000 / state_->rate, UINT32_MAX));
+}
+
 void SdlWaveOutDevice::lock()
 {
     SDL_LockAudioDevice(state_->device);

@@ -36,6 +36,7 @@ public:
 
     void addSource(AudioSource& source) override;
     void removeSource(AudioSource& source) override;
+    std::optional<uint32_t> msUntilNextDone() override;
 
     void lock() override;
     void unlock() override;

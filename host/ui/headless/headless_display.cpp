@@ -11,6 +11,7 @@
 #include "host/system/eventlog.h"
 #include "host/system/settings.h"
 #include "host/ui/png.h"
+#include "host/ui/rest.h"
 #include "host/ui/virtual_time.h"
 #include "host/ui/window_tree.h"
 
@@ -138,12 +139,9 @@ void HeadlessDisplay::waitForInput(bool block)
     const std::optional<uint32_t> due = nextDueTime();
     const uint32_t now = clock().milliseconds();
     if (!virtualTime) {
-        if (!block)
-            return;
-        uint32_t sleep = 5;
-        if (due && *due > now)
-            sleep = std::min<uint32_t>(sleep, *due - now);
-        std::this_thread::sleep_for(std::chrono::milliseconds(sleep));
+        // Nothing wakes a headless program but the timeline, the sound and
+        // its own clock: it rests as a windowed one does.
+        rest(kPollRestMs);
         return;
     }
     if (!block) {
@@ -162,6 +160,20 @@ void HeadlessDisplay::waitForInput(bool block)
     // time moves on by a fixed step.
     if (next_ >= options_.steps.size())
         virtualTime->advance(kIdleWaitStepMs);
+}
+
+void HeadlessDisplay::rest(uint32_t ms)
+{
+    // A step due at a loop pass comes only by passing.
+    if (virtualClock() || (next_ < options_.steps.size() && options_.steps[next_].when == TimelineStep::When::Pass))
+        return;
+    uint32_t sleep = restMs(ms);
+    const std::optional<uint32_t> due = nextDueTime();
+    const uint32_t now = clock().milliseconds();
+    if (due)
+        sleep = *due > now ? std::min(sleep, *due - now) : 0;
+    if (sleep > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(sleep));
 }
 
 void HeadlessDisplay::programEnding()

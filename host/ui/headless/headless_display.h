@@ -5,7 +5,8 @@
 // that is not a dialog goes, or the process exits with windows still up) as
 // "exit.png". The program counts as in front and not minimised until the
 // timeline says otherwise. Under the virtual clock its waits move time as
-// host/ui/virtual_time.h says.
+// host/ui/virtual_time.h says; under the real clock they sleep until the
+// next step is due (host/ui/rest.h).
 //
 // Host settings it reads:
 //   timeline     host path of the timeline file (default: none, no input)
@@ -43,6 +44,7 @@ public:
 
     void beginPass() override;
     void waitForInput(bool block) override;
+    void rest(uint32_t ms) override;
     void programEnding() override;
 
     // Writes the composed screen to capture-dir/NAME.png (a safe form of

@@ -9,6 +9,7 @@
 
 #include "host/system/eventlog.h"
 #include "host/system/screen.h"
+#include "host/ui/rest.h"
 #include "host/ui/sdl/sdl_state.h"
 #include "host/ui/virtual_time.h"
 #include "host/ui/window.h"
@@ -17,11 +18,11 @@ namespace host {
 
 namespace {
 
-// An empty poll waits this long for native input: the loop still turns a
-// thousand times a second, but an idle program does not keep a core busy.
-constexpr int kPollWaitMs = 1;
+// Under a virtual clock an empty poll waits this long for native input
+// before the clock moves its step. (Under the real clock: host/ui/rest.h.)
+constexpr uint32_t kVirtualPollWaitMs = 1;
 // A blocking wait looks up at least this often.
-constexpr int kBlockWaitMs = 100;
+constexpr uint32_t kBlockWaitMs = 100;
 // Room left on the desktop for the window's frame when choosing its size.
 constexpr int kFrameRoom = 64;
 
@@ -146,25 +147,40 @@ void SdlDisplay::beginPass()
     s_->present();
 }
 
-void SdlDisplay::waitForInput(bool block)
+bool SdlDisplay::State::waitForEvent(uint32_t timeout)
 {
-    const int timeout = block ? kBlockWaitMs : kPollWaitMs;
-    bool event = s_->waited.has_value();
-    if (s_->delivering) {
+    if (delivering) {
         // A procedure waits while input is being delivered: nothing can
         // reach it before that is done.
-        SDL_Delay(uint32_t(timeout));
-        event = false;
-    } else if (!event) {
-        SDL_Event e;
-        event = SDL_WaitEventTimeout(&e, timeout) != 0;
-        if (event)
-            s_->waited = e;
+        SDL_Delay(timeout);
+        return false;
     }
+    if (waited)
+        return true;
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, int(timeout)) == 0) {
+        pumpedEmpty = true;
+        return false;
+    }
+    waited = e;
+    return true;
+}
+
+void SdlDisplay::waitForInput(bool block)
+{
+    VirtualClock* virtualTime = virtualClock();
+    const uint32_t timeout = block ? kBlockWaitMs : virtualTime ? kVirtualPollWaitMs : restMs(kPollRestMs);
+    const bool event = s_->waitForEvent(timeout);
     // A virtual clock moves as it does headless, so that the program's
     // waits end.
-    if (VirtualClock* virtualTime = virtualClock())
+    if (virtualTime)
         virtualTime->advance(block && !event ? kIdleWaitStepMs : kPollStepMs);
+}
+
+void SdlDisplay::rest(uint32_t ms)
+{
+    if (!virtualClock() && ms > 0)
+        s_->waitForEvent(restMs(ms));
 }
 
 void SdlDisplay::cursorChanged()
@@ -276,7 +292,10 @@ void SdlDisplay::State::present()
 
 bool SdlDisplay::State::refreshTexture()
 {
-    const PixelBuffer screen = composeScreen();
+    if (!watch.changed() && texture)
+        return false;
+    composeScreenInto(composed);
+    const PixelBuffer& screen = composed;
     if (screen.isEmpty())
         return false;
     if (!texture || textureWidth != screen.width() || textureHeight != screen.height()) {

@@ -67,6 +67,7 @@ public:
 
     void beginPass() override;
     void waitForInput(bool block) override;
+    void rest(uint32_t ms) override;
     void cursorChanged() override;
     void bringToFront() override;
     void programEnding() override;

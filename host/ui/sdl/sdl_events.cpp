@@ -38,7 +38,9 @@ void SdlDisplay::State::pumpEvents()
     }
     // Everything that is there now; SDL_PollEvent would stop early at the
     // end of its own poll cycle.
-    SDL_PumpEvents();
+    if (!pumpedEmpty)
+        SDL_PumpEvents();
+    pumpedEmpty = false;
     SDL_Event e;
     while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
         handleEvent(e);

@@ -13,6 +13,7 @@
 #include "host/ui/sdl/sdl_display.h"
 #include "host/ui/sdl/sdl_screen_image.h"
 #include "host/ui/sdl/sdl_viewport.h"
+#include "host/ui/screen_watch.h"
 
 namespace host {
 
@@ -25,6 +26,9 @@ struct SdlDisplay::State {
     int32_t textureHeight = 0;
     uint32_t windowId = 0;
 
+    // What was last composed, and whether it must be composed again.
+    PixelBuffer composed;
+    ScreenWatch watch;
     SdlScreenImage image;
     SdlCursor cursor;
     Viewport viewport;
@@ -37,6 +41,9 @@ struct SdlDisplay::State {
 
     // The event that ended a wait, handled first on the next pass.
     std::optional<SDL_Event> waited;
+    // The last wait ended with SDL's queue pumped and empty: the next pass
+    // need not ask the window system again.
+    bool pumpedEmpty = false;
     // Input being delivered: a window procedure that polls meanwhile must
     // not take later events ahead of the current one.
     bool delivering = false;
@@ -48,6 +55,9 @@ struct SdlDisplay::State {
     ~State();
 
     // sdl_display.cpp
+    // Waits at most timeout ms for a native event, kept in waited; true
+    // when one is there.
+    bool waitForEvent(uint32_t timeout);
     void followProgram();
     void present();
     bool refreshTexture();

@@ -1,6 +1,7 @@
 // The engine's lookup rules over a parsed resource container.
 #include "omcontainer.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <string_view>
@@ -57,6 +58,29 @@ OMContainer::OMContainer(const formats::ResourceTable& table, ByteView nameTable
     hasNameTable_ = first && first->typeId == formats::kNameTableTypeId && first->resourceCount > 0;
     if (!hasNameTable_)
         nameTable_ = {};
+    buildIdIndex();
+}
+
+void OMContainer::buildIdIndex() {
+    forEachType(table_, formats::kFirstTypeOffset, [&](const TypeInfo& type) {
+        TypeIds ids{type.offset, {}};
+        ids.entries.reserve(type.resourceCount);
+        for (uint16_t i = 0; i < type.resourceCount; ++i) {
+            const auto info = formats::readNameInfo(table_, type, i);
+            if (!info)
+                break;
+            Location location;
+            // A damaged resource is found as not there.
+            const auto span = formats::resourceSpan(*info, table_.alignShift, fileSize_);
+            if (span && span->length > 0 && span->offset <= INT32_MAX && span->length <= INT32_MAX)
+                location = Location{true, int32_t(span->length), int32_t(span->offset)};
+            ids.entries.push_back(IdEntry{uint16_t(info->id & 0x7FFF), location});
+        }
+        std::stable_sort(ids.entries.begin(), ids.entries.end(),
+                         [](const IdEntry& a, const IdEntry& b) { return a.id < b.id; });
+        idIndex_.push_back(std::move(ids));
+        return false;
+    });
 }
 
 OMContainer OMContainer::overFile(ByteView file) {
@@ -153,24 +177,31 @@ std::optional<TypeInfo> OMContainer::findType(const char* typeName) const {
 }
 
 OMContainer::Location OMContainer::findResource(int32_t id, const char* typeName) const {
-    Location location;
-    const auto type = findType(typeName);
-    if (!type)
-        return location;
-    for (uint16_t i = 0; i < type->resourceCount; ++i) {
-        const auto info = formats::readNameInfo(table_, *type, i);
-        if (!info || (info->id & 0x7FFF) != id)
-            continue;
-        // The first resource of that number decides; a damaged one is not found.
-        const auto span = formats::resourceSpan(*info, table_.alignShift, fileSize_);
-        if (span && span->length > 0 && span->offset <= INT32_MAX && span->length <= INT32_MAX) {
-            location.found = true;
-            location.length = int32_t(span->length);
-            location.offset = int32_t(span->offset);
+    if (!valid_ || !typeName)
+        return Location();
+    const FoundType* known = nullptr;
+    for (const FoundType& found : foundTypes_) {
+        if (found.name == typeName) {
+            known = &found;
+            break;
         }
-        return location;
     }
-    return location;
+    if (!known) {
+        foundTypes_.push_back(FoundType{typeName, findType(typeName)});
+        known = &foundTypes_.back();
+    }
+    const std::optional<TypeInfo>& type = known->type;
+    if (!type || id < 0 || id > 0x7FFF)
+        return Location();
+    for (const TypeIds& ids : idIndex_) {
+        if (ids.typeOffset != type->offset)
+            continue;
+        // The first resource of that number decides.
+        const auto at = std::lower_bound(ids.entries.begin(), ids.entries.end(), uint16_t(id),
+                                         [](const IdEntry& e, uint16_t wanted) { return e.id < wanted; });
+        return at != ids.entries.end() && at->id == id ? at->location : Location();
+    }
+    return Location();
 }
 
 std::vector<uint16_t> OMContainer::listIds(const char* typeName) const {

@@ -1,0 +1,95 @@
+// Opening a resource by type and number through the open resource files: in
+// a container of 5,000 resources against the same open in a container of
+// 10, in the same run. Goal: the large file opens as fast as the small one
+// (at most 1.5 times the time), as the lookup comes from the index built
+// when the file was opened.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "host/system/paths.h"
+#include "host/system/program.h"
+#include "omistream.h"
+#include "omresfile.h"
+#include "omwinmain.h"
+#include "tests/host/temp_folder.h"
+#include "tools/lib/container_writer.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string writeContainer(const std::string& path, int count)
+{
+    std::vector<tools::ContainerResource> resources;
+    for (int i = 0; i < count; ++i)
+        resources.push_back({"ASEQ", uint16_t(1 + i), "", std::vector<uint8_t>(16, uint8_t(i))});
+    std::string error;
+    tools::writeContainerFile(path, resources, {}, error);
+    return host::paths().toWindows(path).value_or("");
+}
+
+// Seconds per open and close of the resource with the largest number.
+double openTime(const std::string& windowsPath, int count, int repeats)
+{
+    OMResFile::open(windowsPath.c_str(), true);
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < repeats; ++i) {
+        OMIStream* stream = OMResFile::openResource(count, "ASEQ", -1);
+        benchmark::DoNotOptimize(stream);
+        delete stream;
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count() / repeats;
+    OMResFile::close(windowsPath.c_str(), true);
+    return seconds;
+}
+
+void BM_OpenResource(benchmark::State& state)
+{
+    hosttest::TempFolder folder;
+    const std::string large = writeContainer(folder / "LARGE.RSC", 5000);
+    const std::string small = writeContainer(folder / "SMALL.RSC", 10);
+    double largeSeconds = 0;
+    double smallSeconds = 0;
+    for (auto _ : state) {
+        largeSeconds += openTime(large, 5000, 200);
+        smallSeconds += openTime(small, 10, 200);
+    }
+    const double n = double(state.iterations());
+    state.counters["large_us"] = largeSeconds / n * 1e6;
+    state.counters["small_us"] = smallSeconds / n * 1e6;
+    state.counters["ratio"] = smallSeconds > 0 ? largeSeconds / smallSeconds : 0;
+    state.counters["goal"] = 1.5;
+}
+
+BENCHMARK(BM_OpenResource)->Iterations(20);
+
+int gArgc = 0;
+char** gArgv = nullptr;
+
+void runBenchmarks()
+{
+    benchmark::Initialize(&gArgc, gArgv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+}
+
+} // namespace
+
+// Resource files need an initialised engine: the run is the program's entry.
+void (*const OMProgramEntry)() = runBenchmarks;
+
+int main(int argc, char** argv)
+{
+    gArgc = argc;
+    gArgv = argv;
+    host::Instance instance;
+    instance.programFile = argv[0];
+    instance.versionStrings["ProductName"] = "resource bench " + std::to_string(::getpid());
+    instance.versionStrings["ProductVersion"] = "1.0";
+    return WinMain(&instance, nullptr, "", 1);
+}
