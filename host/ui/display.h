@@ -34,6 +34,11 @@ public:
     // (sleep until input may be there, or move virtual time to it);
     // otherwise it polls again at once (a real back-end may yield briefly).
     virtual void waitForInput(bool block) = 0;
+    // A window was painted (updateWindow). A back-end that shows the screen
+    // once per pass shows it now when the program has made no pass for a
+    // while: a program that draws step by step without pumping messages (a
+    // screen transition) is seen as it draws.
+    virtual void windowPainted() {}
     // The cursor's shape or visibility changed (host/ui/cursor.h).
     virtual void cursorChanged() {}
     // The last top-level window that is not a dialog is about to go: the

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "host/system/clock.h"
 #include "host/system/eventlog.h"
 #include "host/system/screen.h"
 #include "host/ui/sdl/sdl_state.h"
@@ -141,6 +142,7 @@ SdlDisplay::~SdlDisplay()
 
 void SdlDisplay::beginPass()
 {
+    s_->lastPass = clock().milliseconds();
     s_->pumpEvents();
     s_->followProgram();
     s_->present();
@@ -165,6 +167,14 @@ void SdlDisplay::waitForInput(bool block)
     // waits end.
     if (VirtualClock* virtualTime = virtualClock())
         virtualTime->advance(block && !event ? kIdleWaitStepMs : kPollStepMs);
+}
+
+void SdlDisplay::windowPainted()
+{
+    if (clock().milliseconds() - s_->lastPass < kOutsidePassMs)
+        return;
+    s_->pumpInput();
+    s_->present();
 }
 
 void SdlDisplay::cursorChanged()
