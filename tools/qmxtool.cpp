@@ -2,6 +2,7 @@
 // virtual clock unless the host settings ask for the real one.
 //
 //   qmxtool anim DATA SCENE [FRAMES]   plays a scene of animated objects
+//   qmxtool text DATA FONT TEXT         measures and draws a text in a font
 #include "tools/qmxtool.h"
 
 #include "host/system/settings.h"
@@ -15,7 +16,8 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: qmxtool anim DATA SCENE [FRAMES]\n");
+    std::fprintf(stderr, "usage: qmxtool anim DATA SCENE [FRAMES]\n"
+                         "       qmxtool text DATA FONT TEXT\n");
     return qmxtool::kUsageError;
 }
 
@@ -40,5 +42,7 @@ int main(int argc, char** argv)
             args.emplace_back(argv[i]);
     if (args.size() >= 3 && args.size() <= 4 && args[0] == "anim")
         return qmxtool::runWithData(args[1], qmxtool::animScreen, args);
+    if (args.size() == 4 && args[0] == "text")
+        return qmxtool::runWithData(args[1], qmxtool::textScreen, args);
     return usage();
 }

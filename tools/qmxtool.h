@@ -24,5 +24,7 @@ void runEachFrame(void (*step)());
 
 // qmxtool anim DATA SCENE [FRAMES]
 int animScreen(const std::vector<std::string>& args);
+// qmxtool text DATA FONT TEXT
+int textScreen(const std::vector<std::string>& args);
 
 } // namespace qmxtool
