@@ -2,29 +2,19 @@
 // tables, each checked against the resource.
 #include "formats/nfnt.h"
 
+#include <cstring>
+
 namespace formats {
 
 std::optional<NfntHeader> readNfntHeader(ByteView font, ByteOrder order)
 {
     if (font.size < kNfntHeaderSize)
         return std::nullopt;
+    NfntHeader h;
     int16_t fields[13];
     for (size_t i = 0; i < 13; ++i)
         fields[i] = int16_t(*readU16(font, 2 * i, order));
-    NfntHeader h;
-    h.fontType = fields[0];
-    h.firstChar = fields[1];
-    h.lastChar = fields[2];
-    h.widMax = fields[3];
-    h.kernMax = fields[4];
-    h.nDescent = fields[5];
-    h.fRectWidth = fields[6];
-    h.fRectHeight = fields[7];
-    h.owTLoc = fields[8];
-    h.ascent = fields[9];
-    h.descent = fields[10];
-    h.leading = fields[11];
-    h.rowWords = fields[12];
+    std::memcpy(&h, fields, sizeof h);
     return h;
 }
 

@@ -92,6 +92,17 @@ protected:
         return out;
     }
 
+    // The first paint of each iris step from paint from on: steps are 40 ms
+    // apart, a step's paints come at one time.
+    static std::vector<size_t> firstPaintsOfSteps(size_t from)
+    {
+        std::vector<size_t> out;
+        for (size_t i = from; i < gPaints.size(); ++i)
+            if (i == from || gPaints[i].time != gPaints[i - 1].time)
+                out.push_back(i);
+        return out;
+    }
+
     // The ellipse of radius r around (x, y) of the stage, on the window.
     static host::Region circle(int x, int y, int r)
     {
@@ -241,10 +252,7 @@ TEST_F(TransitionTest, CircleOutOpensOnTheWorkingScreen)
     const uint32_t start = host::clock().milliseconds();
     EXPECT_EQ(CircleOut(320, 240, 0, 0), 0);
     // Radius 8 to 312, 40 ms apart.
-    std::vector<size_t> stepStarts;
-    for (size_t i = 0; i < gPaints.size(); ++i)
-        if (i == 0 || gPaints[i].time != gPaints[i - 1].time)
-            stepStarts.push_back(i);
+    const std::vector<size_t> stepStarts = firstPaintsOfSteps(0);
     ASSERT_EQ(stepStarts.size(), 39u);
     for (size_t s = 0; s < stepStarts.size(); ++s) {
         const Paint& first = gPaints[stepStarts[s]];
@@ -304,10 +312,7 @@ TEST_F(TransitionTest, CircleInBlackensTheSidesThenCloses)
 
     // Then radius 240 down to 8: the stage less the circle.
     const host::Region stage(gXOffset, gYOffset, gXOffset + 640, gYOffset + 480);
-    std::vector<size_t> stepStarts;
-    for (size_t i = 2; i < gPaints.size(); ++i)
-        if (i == 2 || gPaints[i].time != gPaints[i - 1].time)
-            stepStarts.push_back(i);
+    const std::vector<size_t> stepStarts = firstPaintsOfSteps(2);
     ASSERT_EQ(stepStarts.size(), 30u);
     for (size_t s = 0; s < stepStarts.size(); ++s) {
         const Paint& first = gPaints[stepStarts[s]];

@@ -9,8 +9,6 @@
 #include "omdebug.h"
 #include "omistream.h"
 
-#include "formats/nfnt.h"
-
 OMNFNTFont::OMNFNTFont(OMIStream* stream)
 {
     if (!OMApp::isInitialized()) {
@@ -49,8 +47,7 @@ bool OMNFNTFont::load(const uint8_t* data, int32_t size)
     const auto layout = formats::parseNfnt(bytes, order);
     if (!layout)
         return false;
-    static_assert(sizeof(FontRec) == sizeof(formats::NfntHeader), "the same 13 fields");
-    std::memcpy(&header_, &layout->header, sizeof header_);
+    header_ = layout->header;
 
     locations_.resize(layout->tableEntries);
     for (size_t i = 0; i < layout->tableEntries; ++i)
