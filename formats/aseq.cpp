@@ -8,22 +8,6 @@
 
 namespace formats {
 
-std::optional<uint16_t> readU16(ByteView bytes, uint64_t offset, ByteOrder order)
-{
-    const auto v = readU16(bytes, offset);
-    if (!v || order == ByteOrder::Little)
-        return v;
-    return uint16_t(*v >> 8 | *v << 8);
-}
-
-std::optional<uint32_t> readU32(ByteView bytes, uint64_t offset, ByteOrder order)
-{
-    const auto v = readU32(bytes, offset);
-    if (!v || order == ByteOrder::Little)
-        return v;
-    return uint32_t(*v >> 24 | (*v >> 8 & 0xFF00) | (*v << 8 & 0xFF0000) | *v << 24);
-}
-
 namespace {
 
 bool readImages(ByteView block, ByteOrder order, AseqLayout& layout)

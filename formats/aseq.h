@@ -21,8 +21,6 @@
 
 namespace formats {
 
-enum class ByteOrder { Little, Big };
-
 inline constexpr size_t kAseqHeaderSize = 10;
 inline constexpr size_t kAseqSlotSize = 4;
 inline constexpr size_t kAseqStepSize = 8;
@@ -52,10 +50,6 @@ struct AseqLayout {
     size_t imageAreaOffset = 0;
     std::vector<AseqImage> images;
 };
-
-// A 16-bit or 32-bit field in the given order; nothing when not held.
-std::optional<uint16_t> readU16(ByteView bytes, uint64_t offset, ByteOrder order);
-std::optional<uint32_t> readU32(ByteView bytes, uint64_t offset, ByteOrder order);
 
 // The block's structure, its fields read in the given order. Nothing unless
 // it holds at least one sequence, the header, the offset table, the slots,

@@ -61,6 +61,9 @@ fi
 if [ -x "$TOOLS/qvplayer" ]; then
   "$TOOLS/qvplayer" "$SEEDS/user1GP.DAT" level=1,2 'numProb[0][1]=3' 'zntAttempted[0][1]=4' >/dev/null
 fi
+# A two-character bitmap font, little-endian: header, strike, locations,
+# offsets and widths.
+printf '\x00\x90\x00\x00\x01\x00\x03\x00\x00\x00\x00\x00\x02\x00\x02\x00\x0b\x00\x02\x00\x00\x00\x00\x00\x01\x00''\x80\x00\x40\x00''\x00\x00\x02\x00\x02\x00\x02\x00''\x00\x03\xff\x00\xff\x00\xff\x00' > "$SEEDS/font.nfnt"
 printf 'REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Q]\r\n@="C:\\\\x\\\\"\r\n"N"="v"\r\n' > "$SEEDS/registry.reg"
 
 if [ -x "$TOOLS/qvmps" ]; then

@@ -103,6 +103,14 @@ qv_fuzzer(aseq_fuzz SOURCES
   ${CMAKE_SOURCE_DIR}/formats/aseq.cpp
   ${CMAKE_SOURCE_DIR}/formats/rle.cpp
   INCLUDES ${CMAKE_SOURCE_DIR}/QMX/INCLUDE)
+# The older library's bitmap fonts: the shared layout, the slots, the
+# measures and the drawing.
+qv_fuzzer(qmxfont_fuzz SOURCES
+  ${CMAKE_CURRENT_SOURCE_DIR}/qmx/fuzz/qmxfont_fuzz.cpp
+  ${CMAKE_SOURCE_DIR}/QMX/SRC/qmxfont.cpp
+  ${CMAKE_SOURCE_DIR}/QMX/SRC/qmxtrace.cpp
+  ${CMAKE_SOURCE_DIR}/formats/nfnt.cpp
+  INCLUDES ${CMAKE_SOURCE_DIR}/QMX/INCLUDE)
 # The registry file's text.
 qv_fuzzer(registry_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/host/fuzz/registry_fuzz.cpp
   ${CMAKE_SOURCE_DIR}/host/system/registry_text.cpp

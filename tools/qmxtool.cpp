@@ -4,6 +4,7 @@
 //   qmxtool anim DATA SCENE [FRAMES]   plays a scene of animated objects
 //   qmxtool sound DATA [--music NUMBER] [--effect NUMBER] [--out FILE]
 //                                      mixes music and an effect
+//   qmxtool text DATA FONT TEXT         measures and draws a text in a font
 #include "tools/qmxtool.h"
 
 #include "host/system/settings.h"
@@ -18,7 +19,8 @@ namespace {
 int usage()
 {
     std::fprintf(stderr, "usage: qmxtool anim DATA SCENE [FRAMES]\n"
-                         "       qmxtool sound DATA [--music NUMBER] [--effect NUMBER] [--out FILE]\n");
+                         "       qmxtool sound DATA [--music NUMBER] [--effect NUMBER] [--out FILE]\n"
+                         "       qmxtool text DATA FONT TEXT\n");
     return qmxtool::kUsageError;
 }
 
@@ -48,5 +50,7 @@ int main(int argc, char** argv)
         return qmxtool::runWithData(args[1], qmxtool::animScreen, args);
     if (args.size() >= 2 && args[0] == "sound")
         return qmxtool::runWithData(args[1], qmxtool::soundScreen, args);
+    if (args.size() == 4 && args[0] == "text")
+        return qmxtool::runWithData(args[1], qmxtool::textScreen, args);
     return usage();
 }

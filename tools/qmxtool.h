@@ -24,6 +24,8 @@ void runEachFrame(void (*step)());
 
 // qmxtool anim DATA SCENE [FRAMES]
 int animScreen(const std::vector<std::string>& args);
+// qmxtool text DATA FONT TEXT
+int textScreen(const std::vector<std::string>& args);
 
 // qmxtool sound DATA [--music NUMBER] [--effect NUMBER] [--out FILE]
 int soundScreen(const std::vector<std::string>& args);

@@ -40,6 +40,12 @@ public:
     // wait that must stay open to input). Under a virtual clock it returns
     // at once: the program's own polls move the clock.
     virtual void rest(uint32_t ms);
+
+    // A window was painted (updateWindow). A back-end that shows the screen
+    // once per pass shows it now when the program has made no pass for a
+    // while: a program that draws step by step without pumping messages (a
+    // screen transition) is seen as it draws.
+    virtual void windowPainted() {}
     // The cursor's shape or visibility changed (host/ui/cursor.h).
     virtual void cursorChanged() {}
     // The program asks for the user's attention (a second copy was started):

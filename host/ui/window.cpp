@@ -1083,8 +1083,11 @@ bool updateWindow(HWND hwnd)
     Window* w = live(hwnd);
     if (!w)
         return false;
-    if (isWindowVisible(w) && (!w->update.isEmpty() || w->internalPaint))
+    if (isWindowVisible(w) && (!w->update.isEmpty() || w->internalPaint)) {
         sendMessage(w, WM_PAINT, 0, 0);
+        if (Display* shown = displayIfMade())
+            shown->windowPainted();
+    }
     return true;
 }
 

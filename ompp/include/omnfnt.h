@@ -9,27 +9,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "formats/nfnt.h"
 #include "host/drawing/pixels.h"
 #include "omfont.h"
 
 class OMIStream;
 
 // The NFNT header, in the machine's byte order.
-struct FontRec {
-    int16_t fontType;     // bit 15 set when read in the right byte order
-    int16_t firstChar;
-    int16_t lastChar;
-    int16_t widMax;
-    int16_t kernMax;      // added to every glyph's offset
-    int16_t nDescent;
-    int16_t fRectWidth;
-    int16_t fRectHeight;  // rows of the strike
-    int16_t owTLoc;       // 16-bit words from this field to the offset/width table
-    int16_t ascent;
-    int16_t descent;
-    int16_t leading;
-    int16_t rowWords;     // width of the strike in 16-bit words
-};
+using FontRec = formats::NfntHeader;
 
 // Where a character's glyph lies and how it is placed.
 struct OMNFNTGlyph {
@@ -38,8 +25,6 @@ struct OMNFNTGlyph {
     int32_t offset = 0;   // kernMax + the glyph's offset: from the pen to the image
     int32_t advance = 0;
 };
-
-static_assert(sizeof(FontRec) == 26, "FontRec is the 26-byte header");
 
 class OMNFNTFont : public OMFont {
 public:

@@ -17,6 +17,7 @@
 #include "host/system/settings.h"
 #include "host/ui/keyboard.h"
 #include "host/ui/sdl/sdl_display.h"
+#include "host/ui/virtual_time.h"
 #include "tests/host/sdl_xvfb.h"
 
 namespace {
@@ -204,6 +205,72 @@ TEST_F(SdlDisplayTest, WindowShowsTheComposedScreenScaledInBlackBars)
         ASSERT_TRUE(left >= 0 && top >= 0 && left + 1400 <= width && top + 1000 <= height);
         compare(root, width, left, top);
     }
+}
+
+TEST_F(SdlDisplayTest, APaintWhileNoPassesAreMadeIsShownAtOnce)
+{
+    host::useClock(std::make_unique<host::VirtualClock>(1000));
+    const host::HWND window = makeScreenWindow();
+    realizeTestPalette(5);
+    host::PixelBuffer& pixels = host::windowSurface(window)->pixels();
+    auto paint = [&](uint32_t index) {
+        for (int32_t y = 0; y < pixels.height(); ++y)
+            for (int32_t x = 0; x < pixels.width(); ++x)
+                pixels.setPixel(x, y, index);
+        host::invalidateRect(window, nullptr, false);
+        host::updateWindow(window);
+    };
+    auto colourOf = [](uint32_t index) {
+        const host::PixelBuffer screen = host::composeScreen();
+        const host::RgbQuad c = screen.colorOf(index);
+        return 0xFF000000u | uint32_t(c.red) << 16 | uint32_t(c.green) << 8 | c.blue;
+    };
+    // What the X server shows at the screen's centre; 0 when it cannot tell.
+    auto shownAtCentre = [&]() -> uint32_t {
+        int32_t width = 0, height = 0;
+        const std::vector<uint32_t> root = grabRootWindow(width, height);
+        int left = 0, top = 0;
+        SDL_GetWindowPosition(SDL_GetWindowFromID(display().windowId()), &left, &top);
+        const host::Viewport v = display().viewport();
+        const int32_t x = left + v.x + v.width / 2;
+        const int32_t y = top + v.y + v.height / 2;
+        return root.empty() || x >= width || y >= height ? 0 : root[size_t(y) * size_t(width) + size_t(x)];
+    };
+
+    paint(20);
+    settle();
+    if (shownAtCentre() == 0)
+        GTEST_SKIP() << "the X server's screen cannot be read";
+    EXPECT_EQ(shownAtCentre(), colourOf(20));
+    // A paint just after a pass waits for the next pass.
+    paint(30);
+    EXPECT_EQ(shownAtCentre(), colourOf(20));
+    // A program that has made no pass for a while (a transition blocks it)
+    // is seen as it paints.
+    host::virtualClock()->advance(host::kOutsidePassMs);
+    paint(40);
+    EXPECT_EQ(shownAtCentre(), colourOf(40));
+    paint(50);
+    EXPECT_EQ(shownAtCentre(), colourOf(50));
+}
+
+TEST_F(SdlDisplayTest, APressWhileNoPassesAreMadeReachesTheButtonState)
+{
+    host::useClock(std::make_unique<host::VirtualClock>(1000));
+    const host::HWND window = makeScreenWindow();
+    settle();
+    auto paint = [&] {
+        host::invalidateRect(window, nullptr, false);
+        host::updateWindow(window);
+    };
+    pushMouse(display().windowId(), SDL_MOUSEBUTTONDOWN, 661, 421);
+    paint();
+    EXPECT_FALSE(host::asyncKeyDown(host::VK_LBUTTON));
+    host::virtualClock()->advance(host::kOutsidePassMs);
+    paint();
+    EXPECT_TRUE(host::asyncKeyDown(host::VK_LBUTTON));
+    // The press waits in the queue for the program as it would have.
+    EXPECT_EQ(withMessage(takeMessages(), host::WM_LBUTTONDOWN).size(), 1u);
 }
 
 TEST_F(SdlDisplayTest, PointerIsMappedBackThroughTheScaling)

@@ -142,7 +142,9 @@ protected:
     // The window and buffer as WinMain and the program's checks leave them,
     // without the program: a screen of this size and depth, the window
     // 2 pixels wider, the buffer of this kind and the clip the whole buffer.
-    void openScreen(Buffer kind, int width = 640, int height = 480, int depth = 8)
+    // A test may put its own procedure in front of MainWndProc.
+    void openScreen(Buffer kind, int width = 640, int height = 480, int depth = 8,
+                    host::WNDPROC procedure = MainWndProc)
     {
         host::setScreenFormat(host::ScreenFormat{width, height, depth, 1});
         startWorld("", kind != Buffer::Dib, kind == Buffer::WinGBottomUp);
@@ -150,7 +152,7 @@ protected:
         resetShell();
         host::WindowClass windowClass;
         windowClass.style = host::CS_BYTEALIGNCLIENT | host::CS_CLASSDC;
-        windowClass.procedure = MainWndProc;
+        windowClass.procedure = procedure;
         windowClass.name = "QMXTEST";
         host::registerClass(windowClass);
         gWnd = host::createWindow("QMXTEST", "screen", host::WS_POPUP, 0, 0, width + 2, height, nullptr);

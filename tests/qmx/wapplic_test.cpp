@@ -103,8 +103,9 @@ TEST_F(ShellRunTest, StartsUpAndTearsDownInOrder)
         if (row.font)
             expected.push_back("fntNew 1014");
         expected.push_back("LogoDriver");
+        // The toy's data hold no font 1014: gFont is -1.
         if (row.font)
-            expected.push_back("fntDispose 0");
+            expected.push_back("fntDispose -1");
         expected.insert(expected.end(), tearDown.begin(), tearDown.end());
         EXPECT_EQ(calls(), expected);
         EXPECT_EQ(toy::program().frames, 3);

@@ -1,9 +1,11 @@
 // qmxtool anim: one scene played from data written at test time, its output
 // compared with the golden file tests/tools/golden/qmxtool_anim.txt; the
 // same data as a folder of the seven data files; and the errors that end it
-// with 2.
+// with 2. qmxtool text: a text's measures and pixels in a font written at
+// test time.
 #include "tools/lib/aseq_writer.h"
 #include "tools/lib/container_writer.h"
+#include "tools/lib/nfnt_writer.h"
 
 #include "tests/host/temp_folder.h"
 #include "tests/tools/qmxtool_run.h"
@@ -150,6 +152,43 @@ TEST_F(QmxToolTest, MistakesAndMissingDataEndWith2)
     }
     EXPECT_EQ(runTool("anim '" + data() + "'").exitCode, 2);
     EXPECT_EQ(runTool("anim '" + data() + "' '" + scene() + "' many").exitCode, 2);
+}
+
+TEST_F(QmxToolTest, TextShowsTheMeasuresAndThePixels)
+{
+    // ascent 4, descent 2, kernMax -1; '?' is missing and drawn as 126.
+    tools::NfntFont font;
+    font.ascent = 4;
+    font.descent = 2;
+    font.kernMax = -1;
+    font.byteOrder = tools::NfntByteOrder::LittleEndian;
+    font.missingMark = tools::NfntMissingMark::OlderLibrary;
+    font.glyphs['A'] = {{".#.", "#.#", "###", "#.#", "...", "..."}, 1, 4};
+    font.glyphs['j'] = {{"..", ".#", "..", ".#", ".#", "#."}, 0, 3};
+    font.glyphs[126] = {{"#.", ".#", "#.", ".#", "..", ".."}, 1, 3};
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(tools::writeNfnt(font, bytes, error)) << error;
+    const std::string fonts = folder_ / "fonts.dat";
+    ASSERT_TRUE(tools::writeContainerFile(fonts, {{"NFNT", 2000, "", bytes}}, {}, error)) << error;
+
+    const Result r = runTool("text '" + fonts + "' 2000 'Aj?'");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "width 10 ascent 4 descent 2\n"
+                     ".#.....#..\n"
+                     "#.#.#...#.\n"
+                     "###....#..\n"
+                     "#.#.#...#.\n"
+                     "....#.....\n"
+                     "...#......\n");
+    // A font the data does not hold, a number that is none, a text missing.
+    for (const std::string& arguments : {"text '" + fonts + "' 2001 A", "text '" + fonts + "' font A",
+                                         "text '" + fonts + "' 2000"}) {
+        SCOPED_TRACE(arguments);
+        const Result bad = runTool(arguments);
+        EXPECT_EQ(bad.exitCode, 2);
+        EXPECT_EQ(bad.out, "");
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "host/system/clock.h"
 #include "host/system/eventlog.h"
 #include "host/system/screen.h"
 #include "host/ui/rest.h"
@@ -142,6 +143,7 @@ SdlDisplay::~SdlDisplay()
 
 void SdlDisplay::beginPass()
 {
+    s_->lastPass = clock().milliseconds();
     s_->pumpEvents();
     s_->followProgram();
     s_->present();
@@ -181,6 +183,14 @@ void SdlDisplay::rest(uint32_t ms)
 {
     if (!virtualClock() && ms > 0)
         s_->waitForEvent(restMs(ms));
+}
+
+void SdlDisplay::windowPainted()
+{
+    if (clock().milliseconds() - s_->lastPass < kOutsidePassMs)
+        return;
+    s_->pumpInput();
+    s_->present();
 }
 
 void SdlDisplay::cursorChanged()

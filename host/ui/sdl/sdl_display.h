@@ -17,6 +17,10 @@
 //   the program's close command; moving the native window moves nothing
 //   in the programs' world;
 // - when the program minimises itself, the native window follows.
+// A window painted when the program has made no pass for kOutsidePassMs of
+// its clock (it blocks in a screen transition) is shown at once, and the
+// mouse and keys waiting meanwhile are taken in, so that the async state
+// sees a click; other native events wait for the next pass.
 // The native window appears with the program's first visible window, takes
 // its title, and goes away when the program ends.
 //
@@ -44,6 +48,8 @@ namespace host {
 
 // A program that cannot open its window ends with this code.
 inline constexpr int kNoDisplayExitCode = 3;
+// A paint this long after the last pass is shown at once.
+inline constexpr uint32_t kOutsidePassMs = 10;
 
 struct SdlOptions {
     // Full screen whatever the program's windows.
@@ -68,6 +74,7 @@ public:
     void beginPass() override;
     void waitForInput(bool block) override;
     void rest(uint32_t ms) override;
+    void windowPainted() override;
     void cursorChanged() override;
     void bringToFront() override;
     void programEnding() override;

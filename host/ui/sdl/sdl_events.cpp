@@ -47,6 +47,18 @@ void SdlDisplay::State::pumpEvents()
     delivering = false;
 }
 
+void SdlDisplay::State::pumpInput()
+{
+    if (delivering || waited)
+        return;
+    delivering = true;
+    SDL_PumpEvents();
+    SDL_Event e;
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_KEYDOWN, SDL_MOUSEWHEEL) > 0)
+        handleEvent(e);
+    delivering = false;
+}
+
 POINT SdlDisplay::State::screenPointAt(int32_t x, int32_t y) const
 {
     // Window coordinates are points; the viewport is in pixels, which differ

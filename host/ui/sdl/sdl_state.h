@@ -39,6 +39,8 @@ struct SdlDisplay::State {
     bool programMinimized = false;
     std::string title;
 
+    // The clock's time at the last pass.
+    uint32_t lastPass = 0;
     // The event that ended a wait, handled first on the next pass.
     std::optional<SDL_Event> waited;
     // The last wait ended with SDL's queue pumped and empty: the next pass
@@ -66,6 +68,8 @@ struct SdlDisplay::State {
 
     // sdl_events.cpp
     void pumpEvents();
+    // Only the mouse and key events, outside a pass.
+    void pumpInput();
     void handleEvent(const SDL_Event& e);
     void handleKey(const SDL_KeyboardEvent& key);
     void handleWindowEvent(const SDL_WindowEvent& w);

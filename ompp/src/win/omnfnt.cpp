@@ -1,6 +1,6 @@
-// Bitmap fonts from "NFNT" resources: the header, the strike and the two
-// tables are copied out of the stream, each checked against the bytes it
-// holds; anything that does not fit leaves the font empty.
+// Bitmap fonts from "NFNT" resources: the shared layout reader finds the
+// header, the strike and the two tables within the bytes the stream holds;
+// they are copied out, and anything that does not fit leaves the font empty.
 #include "omnfnt.h"
 
 #include <cstring>
@@ -8,15 +8,6 @@
 #include "omapp.h"
 #include "omdebug.h"
 #include "omistream.h"
-
-namespace {
-
-uint16_t readWord(const uint8_t* p, bool bigEndian)
-{
-    return bigEndian ? uint16_t((p[0] << 8) | p[1]) : uint16_t(p[0] | (p[1] << 8));
-}
-
-} // namespace
 
 OMNFNTFont::OMNFNTFont(OMIStream* stream)
 {
@@ -46,45 +37,33 @@ OMNFNTFont::OMNFNTFont(OMIStream* stream)
 
 bool OMNFNTFont::load(const uint8_t* data, int32_t size)
 {
-    if (size < kHeaderSize)
+    const formats::ByteView bytes{data, size_t(size)};
+    const auto type = formats::readU16(bytes, 0);
+    if (!type)
         return false;
     // fontType has bit 15 set when read in the right order; the x86 order is
     // little-endian, so a clear bit means a big-endian (Macintosh) resource.
-    const bool bigEndian = !(readWord(data, false) & 0x8000);
-    int16_t fields[13];
-    for (int i = 0; i < 13; ++i)
-        fields[i] = int16_t(readWord(data + 2 * i, bigEndian));
-    std::memcpy(&header_, fields, sizeof header_);
+    const formats::ByteOrder order = (*type & 0x8000) ? formats::ByteOrder::Little : formats::ByteOrder::Big;
+    const auto layout = formats::parseNfnt(bytes, order);
+    if (!layout)
+        return false;
+    header_ = layout->header;
 
-    if (header_.fRectHeight < 0 || header_.rowWords < 0)
-        return false;
-    // n = lastChar - firstChar as the 16-bit value it is; both tables hold
-    // n + 3 entries.
-    const uint16_t n = uint16_t(header_.lastChar - header_.firstChar);
-    if (header_.lastChar < header_.firstChar)
-        return false;
-    const int64_t tableBytes = 2 * int64_t(n) + 6;
-    const int64_t owTable = 16 + 2 * int64_t(uint16_t(header_.owTLoc));
-    const int64_t locationTable = owTable - tableBytes;
-    const int64_t strikeBytes = int64_t(header_.rowWords) * 2 * header_.fRectHeight;
-    if (locationTable < kHeaderSize || owTable + tableBytes > size || kHeaderSize + strikeBytes > size)
-        return false;
-
-    const size_t entries = size_t(n) + 3;
-    locations_.resize(entries);
-    for (size_t i = 0; i < entries; ++i)
-        locations_[i] = readWord(data + locationTable + 2 * int64_t(i), bigEndian);
+    locations_.resize(layout->tableEntries);
+    for (size_t i = 0; i < layout->tableEntries; ++i)
+        locations_[i] = *formats::readU16(bytes, layout->locationOffset + 2 * i, order);
     // The offset/width entries are byte pairs, never swapped.
-    offsetWidths_.assign(data + owTable, data + owTable + tableBytes);
+    const uint8_t* offsetWidths = data + layout->offsetWidthOffset;
+    offsetWidths_.assign(offsetWidths, offsetWidths + layout->tableSize());
 
     // The strike as a 1-bit picture, strike row 0 at the top.
-    if (header_.rowWords > 0 && header_.fRectHeight > 0) {
+    if (layout->rowBytes > 0 && layout->strikeRows > 0) {
         strike_ = host::PixelBuffer(int32_t(header_.rowWords) * 16, header_.fRectHeight, 1, false);
         const host::RgbQuad colors[2] = {host::RgbQuad{0, 0, 0, 0}, host::RgbQuad{255, 255, 255, 0}};
         strike_.setColorTable(0, 2, colors);
-        const size_t rowBytes = size_t(header_.rowWords) * 2;
         for (int32_t row = 0; row < header_.fRectHeight; ++row)
-            std::memcpy(strike_.row(row), data + kHeaderSize + size_t(row) * rowBytes, rowBytes);
+            std::memcpy(strike_.row(row), data + layout->strikeOffset + size_t(row) * layout->rowBytes,
+                        layout->rowBytes);
     }
     return true;
 }
