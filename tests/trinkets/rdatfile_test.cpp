@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,31 @@ void writeContent(const std::string& path, const std::vector<uint8_t>& bytes)
 {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
+
+// Local time is UTC while it lives.
+class UtcZone {
+public:
+    UtcZone()
+    {
+        if (const char* zone = std::getenv("TZ"))
+            saved_ = zone;
+        ::setenv("TZ", "UTC", 1);
+        ::tzset();
+    }
+    ~UtcZone()
+    {
+        if (saved_)
+            ::setenv("TZ", saved_->c_str(), 1);
+        else
+            ::unsetenv("TZ");
+        ::tzset();
+    }
+    UtcZone(const UtcZone&) = delete;
+    UtcZone& operator=(const UtcZone&) = delete;
+
+private:
+    std::optional<std::string> saved_;
+};
 
 // Each test's files live in a fresh folder under drive R:, which holds a
 // lower-case "users" folder as an install does.
@@ -379,10 +405,7 @@ TEST_F(RDatFileTest, RefusedNamesAreCountedNowhere)
 
 TEST_F(RDatFileTest, TimesOfTheLastChange)
 {
-    const char* const savedZone = std::getenv("TZ");
-    const std::string saved = savedZone ? savedZone : "";
-    ::setenv("TZ", "UTC", 1);
-    ::tzset();
+    const UtcZone zone;
     // 2026-12-13 06:39:01 UTC.
     writeContent(globals(), varrecords::fileBytes(1, {{"old", "1", 1797143941}}, 4));
     auto store = create(4);
@@ -394,19 +417,11 @@ TEST_F(RDatFileTest, TimesOfTheLastChange)
     set(*store, "varTime", {"old"}, "1/1");
     set(*store, "deltaTime", {"old"}, "5");
     EXPECT_EQ(get(*store, "varTime", {"old"}), "12/13");
-    if (savedZone)
-        ::setenv("TZ", saved.c_str(), 1);
-    else
-        ::unsetenv("TZ");
-    ::tzset();
 }
 
 TEST_F(RDatFileTest, TheDumpListsEveryRecord)
 {
-    const char* const savedZone = std::getenv("TZ");
-    const std::string saved = savedZone ? savedZone : "";
-    ::setenv("TZ", "UTC", 1);
-    ::tzset();
+    const UtcZone zone;
     const std::vector<Record> records = {
         {"totalUsers", "2", 1797143941}, {"empty", " ", 1797100000}, {"user1", "Ann", 0}};
     writeContent(globals(), varrecords::fileBytes(2, records, 3));
@@ -422,11 +437,6 @@ TEST_F(RDatFileTest, TheDumpListsEveryRecord)
               " modified Sat Dec 12 18:26:40 2026\r\n"
               "   2) user1                            = Ann                             "
               " modified Thu Jan  1 00:00:00 1970\r\n");
-    if (savedZone)
-        ::setenv("TZ", saved.c_str(), 1);
-    else
-        ::unsetenv("TZ");
-    ::tzset();
 }
 
 TEST_F(RDatFileTest, TheDumpNeverWritesOverItsSource)

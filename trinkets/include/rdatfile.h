@@ -99,6 +99,10 @@ protected:
     // lookup that did not find it, with the name only, and counts it; null
     // when no record is free.
     RDatVariable* newNamedRecord();
+    // Reads a name and a position from the script arguments: the variable
+    // of that name, made with the name only when missing (made is then
+    // set); null when the name is refused or no record is free.
+    RDatVariable* subVarArguments(int32_t& position, bool& made);
     void stepSubVar(int32_t step);
 
     int32_t varCount = 0;

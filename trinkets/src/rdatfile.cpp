@@ -328,35 +328,36 @@ void RDatFile::getSubVarProperty(OMScriptResult& out)
     out.set(text);
 }
 
+RDatVariable* RDatFile::subVarArguments(int32_t& position, bool& made)
+{
+    made = false;
+    const char* name = OMScriptArgs::next();
+    position = argInt(OMScriptArgs::next());
+    if (capacity == 0 || !takeName(name))
+        return nullptr;
+    const int32_t index = findVariable(nameBuffer);
+    if (index >= 0)
+        return variables[index];
+    // A new variable keeps the value its free record held, normally " ".
+    made = true;
+    return newNamedRecord();
+}
+
 void RDatFile::setSubVar(const char* value)
 {
-    if (capacity == 0)
-        return;
-    const char* name = OMScriptArgs::next();
-    const int32_t position = argInt(OMScriptArgs::next());
-    if (!takeName(name))
-        return;
-    const int32_t index = findVariable(nameBuffer);
-    // A new variable keeps the value its free record held, normally " ".
-    RDatVariable* variable = index >= 0 ? variables[index] : newNamedRecord();
-    if (variable)
+    int32_t position = 0;
+    bool made = false;
+    if (RDatVariable* variable = subVarArguments(position, made))
         variable->setDataAtPos(value[0], position);
 }
 
 void RDatFile::stepSubVar(int32_t step)
 {
-    if (capacity == 0)
+    int32_t position = 0;
+    bool made = false;
+    RDatVariable* variable = subVarArguments(position, made);
+    if (!variable || made)
         return;
-    const char* name = OMScriptArgs::next();
-    const int32_t position = argInt(OMScriptArgs::next());
-    if (!takeName(name))
-        return;
-    const int32_t index = findVariable(nameBuffer);
-    if (index < 0) {
-        newNamedRecord();
-        return;
-    }
-    RDatVariable* variable = variables[index];
     // Signed 8-bit arithmetic, wrapping; a position outside 0 ... 30 is
     // refused by the record.
     const int8_t character = int8_t(variable->getDataAtPos(position));
