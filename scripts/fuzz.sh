@@ -41,6 +41,13 @@ if [ -x "$TOOLS/qvplayer" ]; then
 fi
 printf 'REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Q]\r\n@="C:\\\\x\\\\"\r\n"N"="v"\r\n' > "$SEEDS/registry.reg"
 
+if [ -x "$TOOLS/qvmps" ]; then
+  printf 'yield 1\nx=[ a "b c" ]\nprocedure go p\n[\nfor i 1 3\n[\nif i=p\nbreak\nelse\nsay x.i a|2|3\n]\n]\ncall go 2\n' \
+    > "$SEEDS/script.mps"
+  QVMPS="$(cd "$TOOLS" && pwd)/qvmps"
+  (cd "$SEEDS" && "$QVMPS" compile script.mps script.mpc >/dev/null 2>&1 || true)
+fi
+
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 status=0

@@ -1,21 +1,40 @@
 // qvmps: the script tool. Runs the engine's script layer without a program.
 //   qvmps classes [--profile creative|assessment|reporter] [--use NAME]...
+//   qvmps eval [--set NAME=TEXT]... EXPRESSION...
+//   qvmps compile SCRIPT OUT
+//   qvmps dump FILE
+//   qvmps run [--profile creative|assessment|reporter] [--time-limit MS] SCRIPT
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "omwinmain.h"
 #include "qvmps_classes.h"
+#include "qvmps_commands.h"
 
-// The tool has no program entry: it never starts WinMain.
-void (*const OMProgramEntry)() = nullptr;
+// Only "qvmps run" starts WinMain, with its script program as the entry.
+void (*const OMProgramEntry)() = qvmpsRunEntry;
 
 int main(int argc, char** argv)
 {
     const std::vector<std::string> arguments(argv + (argc > 1 ? 2 : argc), argv + argc);
     const std::string command = argc > 1 ? argv[1] : "";
+    const int rest = argc > 2 ? argc - 2 : 0;
+    char** restArgv = argv + (argc > 2 ? 2 : argc);
     if (command == "classes")
         return qvmpsClasses(arguments, std::cout, std::cerr);
-    std::cerr << "usage: qvmps classes [--profile creative|assessment|reporter] [--use NAME]...\n";
+    if (command == "eval")
+        return qvmpsEval(rest, restArgv);
+    if (command == "compile")
+        return qvmpsCompile(rest, restArgv);
+    if (command == "dump")
+        return qvmpsDump(rest, restArgv);
+    if (command == "run")
+        return qvmpsRun(rest, restArgv, argv[0]);
+    std::cerr << "usage: qvmps classes [--profile creative|assessment|reporter] [--use NAME]...\n"
+                 "       qvmps eval [--set NAME=TEXT]... EXPRESSION...\n"
+                 "       qvmps compile SCRIPT OUT\n"
+                 "       qvmps dump FILE\n"
+                 "       qvmps run [--profile creative|assessment|reporter] [--time-limit MS] SCRIPT\n";
     return 2;
 }

@@ -78,6 +78,14 @@ public:
     void run();
     // Makes the loop end after its current pass.
     void quit() { running_ = false; }
+    // A fatal error ends the program in order: the loop does not start, or
+    // ends after its current pass; the entry function returns, the modules'
+    // clean-up runs, and then WinMain ends the process with this code.
+    static void exitAfterCleanUp(int code);
+    static bool exitPending() { return sExitPending_; }
+    static int pendingExitCode() { return sPendingExitCode_; }
+    // Forgets a pending exit (tests that provoke a fatal error).
+    static void clearPendingExit() { sExitPending_ = false; }
     bool isRunning() const { return running_; }
 
     // The program became active or inactive; a modal system interaction
@@ -218,6 +226,8 @@ private:
 
     inline static OMApp* sApp_ = nullptr;
     inline static OMLink* sStartLink_ = nullptr;
+    inline static bool sExitPending_ = false;
+    inline static int sPendingExitCode_ = 0;
     inline static OMLink* sExitLink_ = nullptr;
     inline static bool sDirectDrawRequested_ = false;
     inline static bool sUsingDirectDraw_ = false;

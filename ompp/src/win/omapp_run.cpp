@@ -29,8 +29,19 @@ void fireOnce(OMLink*& slot, void (*clear)())
 
 } // namespace
 
+void OMApp::exitAfterCleanUp(int code)
+{
+    sExitPending_ = true;
+    sPendingExitCode_ = code;
+    if (sApp_)
+        sApp_->quit();
+}
+
 void OMApp::run()
 {
+    // A fatal error before the loop: it does not start.
+    if (sExitPending_)
+        return;
     host::redrawWindow(frame_, nullptr,
                        host::RDW_INVALIDATE | host::RDW_ERASE | host::RDW_INTERNALPAINT | host::RDW_UPDATENOW |
                            host::RDW_ALLCHILDREN);
@@ -40,7 +51,7 @@ void OMApp::run()
     fireOnce(sStartLink_, [] { setStartLink(nullptr); });
 
     uint32_t pass = 0;
-    while (running_) {
+    while (running_ && !sExitPending_) {
         host::MSG msg;
         bool got;
         if (waiting_) {

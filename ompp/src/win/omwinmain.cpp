@@ -1,5 +1,6 @@
 #include "omwinmain.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "host/system/instance.h"
@@ -103,5 +104,8 @@ int WinMain(host::Instance* instance, host::Instance* previous, const char* comm
     delete OMModuleList();
     OMModuleList() = nullptr;
     gProgram.className.clear();
+    // A fatal error asked for its exit code once everything is cleaned up.
+    if (OMApp::exitPending())
+        std::exit(OMApp::pendingExitCode());
     return 0;
 }
