@@ -88,27 +88,22 @@ qv_fuzzer(dialog_template_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/host/fuzz/dia
   ${CMAKE_SOURCE_DIR}/host/ui/dialog_layout.cpp
   LIBS qvhost)
 
-# The script compiler and the compiled-script reader.
-set(qv_fuzz_script_sources
-  ${CMAKE_SOURCE_DIR}/trinkets/src/rvar.cpp
-  ${CMAKE_SOURCE_DIR}/trinkets/src/rvartable.cpp
-  ${CMAKE_SOURCE_DIR}/trinkets/src/rexpr.cpp
-  ${CMAKE_SOURCE_DIR}/trinkets/src/rcompiler.cpp
-  ${CMAKE_SOURCE_DIR}/trinkets/src/rscriptfile.cpp
-  ${CMAKE_SOURCE_DIR}/trinkets/src/rscriptdump.cpp)
-qv_fuzzer(rscript_compile_fuzz SOURCES
-  ${CMAKE_CURRENT_SOURCE_DIR}/trinkets/fuzz/rscript_compile_fuzz.cpp ${qv_fuzz_script_sources}
-  LIBS qvhost INCLUDES ${CMAKE_SOURCE_DIR}/trinkets/include ${CMAKE_SOURCE_DIR}/ompp/include)
-qv_fuzzer(rscript_file_fuzz SOURCES
-  ${CMAKE_CURRENT_SOURCE_DIR}/trinkets/fuzz/rscript_file_fuzz.cpp ${qv_fuzz_script_sources}
-  LIBS qvhost INCLUDES ${CMAKE_SOURCE_DIR}/trinkets/include ${CMAKE_SOURCE_DIR}/ompp/include)
-
 # Class names and creation strings as scripts give them to the registry.
 file(GLOB qv_fuzz_trinkets_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/trinkets/src/*.cpp)
 # Without the variables file: a creation string names the file it makes.
 set(qv_fuzz_registry_sources ${qv_fuzz_trinkets_sources})
 list(FILTER qv_fuzz_registry_sources EXCLUDE REGEX "/rdat[a-z]*\\.cpp$")
 qv_fuzzer(creation_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/trinkets/fuzz/creation_fuzz.cpp
+  ${qv_fuzz_registry_sources}
+  INCLUDES ${CMAKE_SOURCE_DIR}/trinkets/include ${CMAKE_SOURCE_DIR}/trinkets/src
+  LIBS qv_fuzz_engine)
+
+# The script compiler and the compiled-script reader.
+qv_fuzzer(rscript_compile_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/trinkets/fuzz/rscript_compile_fuzz.cpp
+  ${qv_fuzz_registry_sources}
+  INCLUDES ${CMAKE_SOURCE_DIR}/trinkets/include ${CMAKE_SOURCE_DIR}/trinkets/src
+  LIBS qv_fuzz_engine)
+qv_fuzzer(rscript_file_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/trinkets/fuzz/rscript_file_fuzz.cpp
   ${qv_fuzz_registry_sources}
   INCLUDES ${CMAKE_SOURCE_DIR}/trinkets/include ${CMAKE_SOURCE_DIR}/trinkets/src
   LIBS qv_fuzz_engine)
