@@ -104,39 +104,13 @@ std::vector<uint8_t> VariablesFile::toBytes() const
 
 int32_t VariablesFile::findVariable(std::string_view name, int32_t* firstEmpty) const
 {
-    int32_t first = -1;
-    int32_t found = -1;
-    if (usedCount_ != 0) {
-        int32_t seen = 0;
-        for (int32_t i = 0; i < capacity(); ++i) {
-            const RDATA& record = records_[size_t(i)];
-            if (isFreeRecord(record)) {
-                if (first == -1) {
-                    first = i;
-                    if (seen == usedCount_)
-                        break;
-                }
-                continue;
-            }
-            ++seen;
-            if (recordName(record) == name) {
-                found = i;
-                break;
-            }
-        }
-    }
-    if (firstEmpty)
-        *firstEmpty = first;
-    return found;
+    return findVariableIn(capacity(), usedCount_, name, [this](int32_t i) -> const RDATA& { return records_[size_t(i)]; },
+                          firstEmpty);
 }
 
 int32_t VariablesFile::scanVariable(std::string_view name) const
 {
-    for (int32_t i = 0; i < capacity(); ++i) {
-        if (recordName(records_[size_t(i)]) == name)
-            return i;
-    }
-    return -1;
+    return scanVariableIn(capacity(), name, [this](int32_t i) -> const RDATA& { return records_[size_t(i)]; });
 }
 
 std::string_view VariablesFile::valueOf(std::string_view name) const
@@ -147,16 +121,7 @@ std::string_view VariablesFile::valueOf(std::string_view name) const
 
 int32_t VariablesFile::findFreeRecord(int32_t from) const
 {
-    from = std::clamp(from, 0, capacity());
-    for (int32_t i = from; i < capacity(); ++i) {
-        if (isFreeRecord(records_[size_t(i)]))
-            return i;
-    }
-    for (int32_t i = 0; from != 0 && i < from; ++i) {
-        if (isFreeRecord(records_[size_t(i)]))
-            return i;
-    }
-    return -1;
+    return findFreeRecordIn(capacity(), from, [this](int32_t i) -> const RDATA& { return records_[size_t(i)]; });
 }
 
 std::optional<VariablesFile> openVariablesFile(VariablesFileOpener open, std::string_view path,

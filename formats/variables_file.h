@@ -46,6 +46,66 @@ inline constexpr uint64_t variablesFileSize(int32_t capacity)
     return uint64_t(kVariablesCountSize) + uint64_t(kRDataSize) * uint64_t(capacity < 0 ? 0 : capacity);
 }
 
+// The record rules over any store of records, for keepers that hold their
+// records their own way; recordAt(i) gives record i as a const RDATA&.
+// The lookup with the early stop: see VariablesFile::findVariable.
+template <class RecordAt>
+int32_t findVariableIn(int32_t capacity, int32_t usedCount, std::string_view name, RecordAt recordAt,
+                       int32_t* firstEmpty)
+{
+    int32_t first = -1;
+    int32_t found = -1;
+    if (usedCount != 0) {
+        int32_t seen = 0;
+        for (int32_t i = 0; i < capacity; ++i) {
+            const RDATA& record = recordAt(i);
+            if (isFreeRecord(record)) {
+                if (first == -1) {
+                    first = i;
+                    if (seen == usedCount)
+                        break;
+                }
+                continue;
+            }
+            ++seen;
+            if (recordName(record) == name) {
+                found = i;
+                break;
+            }
+        }
+    }
+    if (firstEmpty)
+        *firstEmpty = first;
+    return found;
+}
+
+// The plain scan: see VariablesFile::scanVariable.
+template <class RecordAt>
+int32_t scanVariableIn(int32_t capacity, std::string_view name, RecordAt recordAt)
+{
+    for (int32_t i = 0; i < capacity; ++i) {
+        if (recordName(recordAt(i)) == name)
+            return i;
+    }
+    return -1;
+}
+
+// The free-record search: see VariablesFile::findFreeRecord.
+template <class RecordAt>
+int32_t findFreeRecordIn(int32_t capacity, int32_t from, RecordAt recordAt)
+{
+    from = from < 0 ? 0 : (from > capacity ? capacity : from);
+    for (int32_t i = from; i < capacity; ++i) {
+        if (isFreeRecord(recordAt(i)))
+            return i;
+    }
+    for (int32_t i = 0; from != 0 && i < from; ++i) {
+        if (isFreeRecord(recordAt(i)))
+            return i;
+    }
+    return -1;
+}
+
 // A variables file in memory: the used count and its records.
 class VariablesFile {
 public:

@@ -26,7 +26,6 @@ OMScriptableObject* makeNamed()
 }
 OMComponentRegistration sliderClass("RSlider", makeNamed);
 OMComponentRegistration dialogClass("OMTrinketDialog", makeNamed);
-OMComponentRegistration datFileClass("RDatFile", makeNamed);
 OMComponentRegistration textClass("RText", makeNamed);
 
 TEST(OMComponentRegistration, FindsClassesInAnyCaseFirstRecordFirst)

@@ -1,0 +1,462 @@
+#include "rdatfile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "host/system/eventlog.h"
+#include "host/system/paths.h"
+#include "omalert.h"
+#include "omcomponent.h"
+
+namespace {
+
+constexpr int32_t kTextSize = formats::kVariableTextSize;
+// Each array variable holds this many characters of its array.
+constexpr int32_t kArrayChunk = 30;
+
+// A script's number argument: decimal, 0 when missing or not a number,
+// clamped to 32 bits.
+int32_t argInt(const char* text)
+{
+    errno = 0;
+    const long long value = std::strtoll(text, nullptr, 10);
+    return int32_t(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
+}
+
+// The name of the array variable that holds element `index` of an array.
+std::string arrayVariableName(const char* name, int64_t first)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%lld", static_cast<long long>(first));
+    std::string out = name;
+    out += text;
+    std::snprintf(text, sizeof text, "to%lld", static_cast<long long>(first + kArrayChunk - 1));
+    return out + text;
+}
+
+// The standard 24-character date text of a time stamp in local time.
+std::string dateText(int32_t stamp)
+{
+    static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const std::time_t time = stamp;
+    const std::tm* local = std::localtime(&time);
+    char text[64];
+    if (!local || local->tm_wday < 0 || local->tm_wday > 6 || local->tm_mon < 0 || local->tm_mon > 11)
+        std::snprintf(text, sizeof text, "%24d", stamp);
+    else
+        std::snprintf(text, sizeof text, "%.3s %.3s%3d %.2d:%.2d:%.2d %d", kDays[local->tm_wday],
+                      kMonths[local->tm_mon], local->tm_mday, local->tm_hour, local->tm_min, local->tm_sec,
+                      local->tm_year + 1900);
+    return text;
+}
+
+OMScriptableObject* makeRDatFile()
+{
+    const int32_t capacity = argInt(OMScriptArgs::next());
+    const char* path = OMScriptArgs::next();
+    return new RDatFile(capacity, path);
+}
+
+OMComponentRegistration rdatFileClass("RDatFile", makeRDatFile);
+
+} // namespace
+
+RDatFile::RDatFile(int32_t requested, const char* fileName)
+{
+    filename = fileName ? fileName : "";
+    for (char& c : filename) {
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    }
+    capacity = std::clamp(requested, 0, kMaxVariables);
+    // The path rules match any case on disk, so every program finds the one
+    // file whatever case it writes.
+    std::optional<formats::VariablesFile> loaded = formats::openVariablesFile(
+        host::openFile, filename, capacity, RDatVariable::now(), formats::VariablesOpen::CreateMissing);
+    if (!loaded) {
+        capacity = 0;
+    } else {
+        varCount = loaded->usedCount();
+        for (int32_t i = 0; i < capacity; ++i) {
+            variables[i] = new RDatVariable;
+            variables[i]->record() = loaded->record(i);
+        }
+    }
+    firstEmpty = 0;
+    lastEmpty = 0;
+}
+
+RDatFile::~RDatFile()
+{
+    // An object without records read nothing, so it writes nothing.
+    if (capacity > 0) {
+        formats::VariablesFile out(capacity, 0);
+        out.setUsedCount(varCount);
+        for (int32_t i = 0; i < capacity; ++i)
+            out.record(i) = variables[i]->record();
+        if (!formats::writeVariablesFile(host::openFile, filename, out))
+            host::logEvent("variables-file", "not written back: " + filename);
+    }
+    for (RDatVariable*& variable : variables) {
+        delete variable;
+        variable = nullptr;
+    }
+}
+
+void RDatFile::declareInterface()
+{
+    declareMethod("dump", this, &RDatFile::dump);
+    declareMethod("incSubVar", this, &RDatFile::incSubVar);
+    declareMethod("decSubVar", this, &RDatFile::decSubVar);
+    declareMethod("createArray", this, &RDatFile::createArray);
+    declareProperty("var", this, &RDatFile::setVar, &RDatFile::getVar);
+    declareProperty("hexVar", this, &RDatFile::setHexVar, &RDatFile::getHexVar);
+    declareProperty("subVar", this, &RDatFile::setSubVar, &RDatFile::getSubVarProperty);
+    declareProperty("arrayVar", this, &RDatFile::setArrayVar, &RDatFile::getArrayVar);
+    declareProperty("newVar", this, &RDatFile::setNewVar, &RDatFile::writeNothing);
+    declareProperty("varTime", this, &RDatFile::ignoreValue, &RDatFile::getVarTimeProperty);
+    declareProperty("deltaTime", this, &RDatFile::ignoreValue, &RDatFile::getDeltaTimeProperty);
+}
+
+RDatVariable* RDatFile::getRecord(int32_t index) const
+{
+    return index >= 0 && index < capacity ? variables[index] : nullptr;
+}
+
+bool RDatFile::takeName(const char* name)
+{
+    if (!name)
+        name = "";
+    const size_t length = std::strlen(name);
+    // A name the record would turn into "empty" would be counted without
+    // being stored, and the count would lie to every program on the file.
+    if (length >= size_t(kTextSize) || formats::kFreeVariableName == name)
+        return false;
+    std::memmove(nameBuffer, name, length + 1);
+    return true;
+}
+
+RDatVariable* RDatFile::scan(const char* name) const
+{
+    const int32_t index = formats::scanVariableIn(capacity, name ? name : "",
+                                                  [this](int32_t i) -> const formats::RDATA& { return variables[i]->record(); });
+    return index < 0 ? nullptr : variables[index];
+}
+
+int32_t RDatFile::findVariable(const char* name)
+{
+    int32_t first = -1;
+    const int32_t index = formats::findVariableIn(
+        capacity, varCount, name ? name : "", [this](int32_t i) -> const formats::RDATA& { return variables[i]->record(); },
+        &first);
+    firstEmpty = first;
+    if (first >= 0)
+        lastEmpty = first;
+    return index;
+}
+
+RDatVariable* RDatFile::newNamedRecord()
+{
+    // With a count of 0 the lookup stopped before it met a free record.
+    const int32_t target = varCount == 0 ? 0 : firstEmpty;
+    if (target < 0 || target >= capacity)
+        return nullptr;
+    variables[target]->setName(nameBuffer);
+    ++varCount;
+    return variables[target];
+}
+
+void RDatFile::setVariable(const char* name, const char* value, int32_t length)
+{
+    if (capacity == 0 || !takeName(name))
+        return;
+    if (!value)
+        value = "";
+    if (length > 0) {
+        length = std::min(length, kTextSize);
+        std::memmove(valueBuffer, value, size_t(length));
+        value = valueBuffer;
+    }
+    const int32_t index = findVariable(nameBuffer);
+    if (index >= 0) {
+        variables[index]->setData(value, length);
+        return;
+    }
+    const int32_t target = varCount == 0 ? 0 : firstEmpty;
+    if (target < 0 || target >= capacity)
+        return;
+    variables[target]->setAll(nameBuffer, value, length);
+    ++varCount;
+}
+
+void RDatFile::removeVariable(const char* name)
+{
+    if (capacity == 0 || !takeName(name))
+        return;
+    const int32_t index = findVariable(nameBuffer);
+    if (index < 0)
+        return;
+    variables[index]->clearEntry();
+    --varCount;
+}
+
+void RDatFile::getVariable(const char* name, char* out, int32_t length)
+{
+    const RDatVariable* variable = scan(name);
+    if (!variable) {
+        std::memcpy(out, "empty", 6);
+        return;
+    }
+    if (length > 0) {
+        std::memcpy(out, variable->record().data, size_t(std::min(length, kTextSize)));
+        return;
+    }
+    // A raw value without a zero byte is cut so the text and its zero fit
+    // the caller's 32 bytes.
+    const std::string_view text = variable->getData();
+    const size_t n = std::min(text.size(), size_t(kTextSize - 1));
+    std::memcpy(out, text.data(), n);
+    out[n] = '\0';
+}
+
+void RDatFile::getVarTime(const char* name, char* out)
+{
+    out[0] = '\0';
+    const RDatVariable* variable = scan(name);
+    if (!variable)
+        return;
+    const std::time_t time = variable->record().timeStamp;
+    if (const std::tm* local = std::localtime(&time))
+        std::snprintf(out, kTextSize, "%d/%d", local->tm_mon + 1, local->tm_mday);
+}
+
+void RDatFile::getDeltaTime(const char* name, char* out)
+{
+    const RDatVariable* variable = scan(name);
+    const int64_t delta = variable ? int64_t(RDatVariable::now()) - variable->record().timeStamp : 0;
+    std::snprintf(out, kTextSize, "%d", int32_t(delta));
+}
+
+void RDatFile::getSubVar(const char* name, int32_t position, char* out)
+{
+    const RDatVariable* variable = scan(name);
+    if (!variable || position < 0 || position >= kTextSize) {
+        std::memcpy(out, "empty", 6);
+        return;
+    }
+    out[0] = variable->getDataAtPos(position);
+    out[1] = '\0';
+}
+
+void RDatFile::newVariable(const char* name, const char* value)
+{
+    if (capacity == 0 || !takeName(name))
+        return;
+    const int32_t index = formats::findFreeRecordIn(
+        capacity, lastEmpty, [this](int32_t i) -> const formats::RDATA& { return variables[i]->record(); });
+    if (index < 0)
+        return;
+    variables[index]->setAll(nameBuffer, value ? value : "", 0);
+    ++varCount;
+}
+
+void RDatFile::setVar(const char* value)
+{
+    const char* name = OMScriptArgs::next();
+    setVariable(name, value, 0);
+}
+
+void RDatFile::getVar(OMScriptResult& out)
+{
+    const RDatVariable* variable = scan(OMScriptArgs::next());
+    if (!variable) {
+        out.set("empty");
+        return;
+    }
+    const std::string_view text = variable->getData();
+    out.format("%.*s", int(text.size()), text.data());
+}
+
+void RDatFile::setHexVar(const char* value)
+{
+    const char* name = OMScriptArgs::next();
+    // The text's bytes, then zero bytes up to the record's 32.
+    char bytes[kTextSize] = {};
+    std::memcpy(bytes, value, std::min(std::strlen(value), size_t(kTextSize)));
+    setVariable(name, bytes, kTextSize);
+}
+
+void RDatFile::getHexVar(OMScriptResult& out)
+{
+    char bytes[kTextSize + 1] = {};
+    getVariable(OMScriptArgs::next(), bytes, kTextSize);
+    std::memcpy(out.data(), bytes, sizeof bytes);
+}
+
+void RDatFile::getVarTimeProperty(OMScriptResult& out)
+{
+    char text[kTextSize];
+    getVarTime(OMScriptArgs::next(), text);
+    out.set(text);
+}
+
+void RDatFile::getDeltaTimeProperty(OMScriptResult& out)
+{
+    char text[kTextSize];
+    getDeltaTime(OMScriptArgs::next(), text);
+    out.set(text);
+}
+
+void RDatFile::setNewVar(const char* value)
+{
+    const char* name = OMScriptArgs::next();
+    newVariable(name, value);
+}
+
+void RDatFile::getSubVarProperty(OMScriptResult& out)
+{
+    const char* name = OMScriptArgs::next();
+    const int32_t position = argInt(OMScriptArgs::next());
+    char text[kTextSize];
+    getSubVar(name, position, text);
+    out.set(text);
+}
+
+RDatVariable* RDatFile::subVarArguments(int32_t& position, bool& made)
+{
+    made = false;
+    const char* name = OMScriptArgs::next();
+    position = argInt(OMScriptArgs::next());
+    if (capacity == 0 || !takeName(name))
+        return nullptr;
+    const int32_t index = findVariable(nameBuffer);
+    if (index >= 0)
+        return variables[index];
+    // A new variable keeps the value its free record held, normally " ".
+    made = true;
+    return newNamedRecord();
+}
+
+void RDatFile::setSubVar(const char* value)
+{
+    int32_t position = 0;
+    bool made = false;
+    if (RDatVariable* variable = subVarArguments(position, made))
+        variable->setDataAtPos(value[0], position);
+}
+
+void RDatFile::stepSubVar(int32_t step)
+{
+    int32_t position = 0;
+    bool made = false;
+    RDatVariable* variable = subVarArguments(position, made);
+    if (!variable || made)
+        return;
+    // Signed 8-bit arithmetic, wrapping; a position outside 0 ... 30 is
+    // refused by the record.
+    const int8_t character = int8_t(variable->getDataAtPos(position));
+    variable->setDataAtPos(char(int8_t(character + step)), position);
+}
+
+void RDatFile::incSubVar()
+{
+    stepSubVar(1);
+}
+
+void RDatFile::decSubVar()
+{
+    stepSubVar(-1);
+}
+
+void RDatFile::createArray()
+{
+    const char* name = OMScriptArgs::next();
+    const int32_t size = argInt(OMScriptArgs::next());
+    const char fill = OMScriptArgs::next()[0];
+    if (capacity == 0)
+        return;
+    std::memset(valueBuffer, fill, sizeof valueBuffer);
+    valueBuffer[kArrayChunk] = '\0';
+    for (int32_t k = 0; k <= size / kArrayChunk; ++k) {
+        const std::string variable = arrayVariableName(name, int64_t(kArrayChunk) * k);
+        const int32_t before = varCount;
+        newVariable(variable.c_str(), valueBuffer);
+        // Nothing stored: the store is full or the names have grown too
+        // long, and both stay so for the rest of the array.
+        if (varCount == before)
+            break;
+    }
+}
+
+void RDatFile::setArrayVar(const char* value)
+{
+    const char* name = OMScriptArgs::next();
+    const int32_t index = argInt(OMScriptArgs::next());
+    if (capacity == 0 || index < 0)
+        return;
+    const int32_t chunk = index / kArrayChunk;
+    if (!takeName(arrayVariableName(name, int64_t(kArrayChunk) * chunk).c_str()))
+        return;
+    const int32_t found = findVariable(nameBuffer);
+    if (found >= 0)
+        variables[found]->setDataAtPos(value[0], index - kArrayChunk * chunk);
+}
+
+void RDatFile::getArrayVar(OMScriptResult& out)
+{
+    const char* name = OMScriptArgs::next();
+    const int32_t index = argInt(OMScriptArgs::next());
+    const int32_t chunk = index / kArrayChunk;
+    const RDatVariable* variable =
+        index < 0 ? nullptr : scan(arrayVariableName(name, int64_t(kArrayChunk) * chunk).c_str());
+    if (!variable) {
+        out.set("empty");
+        return;
+    }
+    const char text[2] = {variable->getDataAtPos(index - kArrayChunk * chunk), '\0'};
+    out.set(text);
+}
+
+std::string RDatFile::dumpFileName(const std::string& fileName)
+{
+    const size_t separator = fileName.find_last_of("\\/:");
+    const size_t namePart = separator == std::string::npos ? 0 : separator + 1;
+    std::string dumpName = fileName;
+    for (size_t at = namePart; at + 4 <= dumpName.size(); ++at) {
+        if (host::equalsNoCase(std::string_view(dumpName).substr(at, 4), ".DAT")) {
+            dumpName.erase(at);
+            break;
+        }
+    }
+    // Without a ".DAT" the extension is added, so the dump never writes over
+    // the variables file itself.
+    return dumpName + ".TXT";
+}
+
+void RDatFile::dump()
+{
+    const std::string dumpName = dumpFileName(filename);
+    std::FILE* out = host::openFile(dumpName, "wb");
+    if (!out) {
+        // The players' data is still in memory and still written back at
+        // the end, so the program goes on.
+        alertBox("Unable to open dump file", 0x3000, "TAVRIN Fatal Error!");
+        return;
+    }
+    // Text lines of a Windows text file: CR LF.
+    std::fprintf(out, "# of used variables = %4d \r\n", varCount);
+    for (int32_t i = 0; i < capacity; ++i) {
+        const RDatVariable& variable = *variables[i];
+        const std::string_view name = variable.getName();
+        const std::string_view value = variable.getData();
+        std::fprintf(out, " %3d) %-32.*s = %-32.*s modified %s\r\n", i, int(name.size()), name.data(),
+                     int(value.size()), value.data(), dateText(variable.record().timeStamp).c_str());
+    }
+    std::fclose(out);
+}
