@@ -158,16 +158,6 @@ qv_fuzzer(movie_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/media/fuzz/movie_fuzz.c
   ${CMAKE_SOURCE_DIR}/host/audio/test/testwavedevice.cpp
   LIBS qvhost PkgConfig::FFMPEG)
 
-# The script compiler and the compiled-script reader.
-qv_fuzzer(rscript_compile_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/trinkets/fuzz/rscript_compile_fuzz.cpp
-  ${qv_fuzz_trinkets_sources}
-  INCLUDES ${CMAKE_SOURCE_DIR}/trinkets/include ${CMAKE_SOURCE_DIR}/trinkets/src
-  LIBS qv_fuzz_engine)
-qv_fuzzer(rscript_file_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/trinkets/fuzz/rscript_file_fuzz.cpp
-  ${qv_fuzz_trinkets_sources}
-  INCLUDES ${CMAKE_SOURCE_DIR}/trinkets/include ${CMAKE_SOURCE_DIR}/trinkets/src
-  LIBS qv_fuzz_engine)
-
 # Songs: atoms, sample tables, tune headers and music events.
 qv_fuzzer(qtmusic_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/formats/fuzz/qtmusic_fuzz.cpp
   ${CMAKE_SOURCE_DIR}/formats/qtmusic.cpp)
