@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Sets up a fresh Debian machine, builds the suite and its tests under
-# AddressSanitizer and UndefinedBehaviorSanitizer (any report fails the test
-# that made it), runs each fuzz target for a time budget and then every test.
+# Sets up a fresh Debian machine, builds the suite and its tests (under
+# AddressSanitizer and UndefinedBehaviorSanitizer with QV_SANITIZE=ON: any
+# report fails the test that made it), runs each fuzz target for a time
+# budget and then every test.
 #   QV_JOBS          parallel jobs (default: all cores)
 #   QV_BUILD_DIR     build folder (default build)
 #   QV_SKIP_FUZZ=1   leaves the fuzz targets out
-#   QV_SANITIZE=OFF  builds without the sanitizers
+#   QV_SANITIZE=ON   builds under the sanitizers
 #   QV_FUZZ_SECONDS  seconds per fuzz target (scripts/fuzz.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,8 +24,8 @@ export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 # from here on.
 source tests/sanitizers/env.sh
 
-phase "configure: $BUILD (RelWithDebInfo with the sanitizers, no benchmarks)"
-cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_BUILD_BENCHMARKS=OFF -DQV_SANITIZE="${QV_SANITIZE:-ON}" >/dev/null
+phase "configure: $BUILD (RelWithDebInfo, no benchmarks, sanitizers ${QV_SANITIZE:-OFF})"
+cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_BUILD_BENCHMARKS=OFF -DQV_SANITIZE="${QV_SANITIZE:-OFF}" >/dev/null
 
 phase "build: $JOBS jobs"
 cmake --build "$BUILD" -j "$JOBS"

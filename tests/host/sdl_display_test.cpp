@@ -212,8 +212,9 @@ TEST_F(SdlDisplayTest, APaintWhileNoPassesAreMadeIsShownAtOnce)
     host::useClock(std::make_unique<host::VirtualClock>(1000));
     const host::HWND window = makeScreenWindow();
     realizeTestPalette(5);
-    host::PixelBuffer& pixels = host::windowSurface(window)->pixels();
     auto paint = [&](uint32_t index) {
+        // Taken for each paint: taking the pixels for writing marks the change.
+        host::PixelBuffer& pixels = host::windowSurface(window)->pixels();
         for (int32_t y = 0; y < pixels.height(); ++y)
             for (int32_t x = 0; x < pixels.width(); ++x)
                 pixels.setPixel(x, y, index);
