@@ -10,6 +10,7 @@
 
 #include "host/system/clock.h"
 #include "host/system/paths.h"
+#include "host/system/program.h"
 #include "host/system/program_resources.h"
 #include "host/ui/window.h"
 
@@ -17,7 +18,6 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 QMXPROC gMainNewProc;
 QMXPROC gKeyboardHandler;
@@ -78,7 +78,7 @@ void closeData()
 
 const SHELLBUILD& ShellBuild()
 {
-    static const std::string title = "qmxtool " + std::to_string(::getpid());
+    static const std::string title = "qmxtool " + std::to_string(host::currentProcessId());
     static SHELLBUILD build = [] {
         SHELLBUILD b = kPreschoolShell;
         b.title = title.c_str();

@@ -5,7 +5,6 @@
 // clock unless the host settings say otherwise. Trace-log lines go to
 // stdout. Exit status: 0 the script ended, 1 it could not be loaded or
 // compiled, 2 a run-time error stopped it, 124 the time limit passed first.
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -156,7 +155,7 @@ int qvmpsRun(int argc, char** argv, const char* programName)
     host::Instance instance;
     instance.programFile = programName ? programName : "qvmps";
     // A product of its own per run, so that runs side by side all start.
-    instance.versionStrings["ProductName"] = "qvmps run " + std::to_string(::getpid());
+    instance.versionStrings["ProductName"] = "qvmps run " + std::to_string(host::currentProcessId());
     instance.versionStrings["ProductVersion"] = "1.0";
     WinMain(&instance, nullptr, "", 1);
     return gRun.status;

@@ -9,7 +9,6 @@
 // written; the others stay silent), starts it and lets it play, calling
 // idle, until idle gives 0 or T milliseconds (default 60000) have been
 // rendered; the sound is written as 16-bit stereo at the synthesizer's rate.
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>

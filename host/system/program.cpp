@@ -1,5 +1,7 @@
 #include "host/system/program.h"
 
+#include <unistd.h>
+
 #include "host/system/paths.h"
 
 namespace host {
@@ -25,6 +27,11 @@ bool queryVersionString(const Instance* instance, const std::string& query, std:
         }
     }
     return false;
+}
+
+unsigned long currentProcessId()
+{
+    return static_cast<unsigned long>(::getpid());
 }
 
 } // namespace host

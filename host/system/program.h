@@ -19,4 +19,8 @@ struct Instance {
 // the last backslash in the instance's strings. False when missing.
 bool queryVersionString(const Instance* instance, const std::string& query, std::string& value);
 
+// The running process's number (tools make product names of their own with it,
+// so that runs side by side each start).
+unsigned long currentProcessId();
+
 } // namespace host

@@ -9,15 +9,15 @@ namespace {
 TEST(TestMovieLibrary, PlaysTheGivenFramesAndRecordsEveryCall)
 {
     host::TestMovieLibrary library;
-    host::TestMovieSpec spec;
-    spec.width = 2;
-    spec.height = 2;
-    spec.frameTime = 5000;
-    spec.frames = {{{1, 2, 3, 4}, std::vector<host::RgbQuad>{{10, 20, 30, 0}}, {{0, 0, 2, 2}}},
+    host::TestMovieContent content;
+    content.width = 2;
+    content.height = 2;
+    content.frameTime = 5000;
+    content.frames = {{{1, 2, 3, 4}, std::vector<host::RgbQuad>{{10, 20, 30, 0}}, {{0, 0, 2, 2}}},
                    {{1, 2, 3, 5}, std::nullopt, {{1, 1, 1, 1}}},
                    {{6, 6, 6, 6}, std::vector<host::RgbQuad>{{0, 0, 0, 0}, {1, 2, 3, 0}}, {}}};
-    spec.summary[3] = 42;
-    library.addMovie("/movies/a.smk", spec);
+    content.summary[3] = 42;
+    library.addMovie("/movies/a.smk", content);
 
     EXPECT_FALSE(library.open("/movies/b.smk", 0x400, -1));
     std::unique_ptr<host::Movie> movie = library.open("/movies/a.smk", 0xFE400, -1);

@@ -9,14 +9,14 @@ namespace {
 
 class TestMovie : public Movie {
 public:
-    TestMovie(std::shared_ptr<const TestMovieSpec> spec, std::shared_ptr<std::vector<std::string>> calls,
+    TestMovie(std::shared_ptr<const TestMovieContent> content, std::shared_ptr<std::vector<std::string>> calls,
               std::shared_ptr<bool> waiting)
-        : spec_(std::move(spec)), calls_(std::move(calls)), waiting_(std::move(waiting))
+        : content_(std::move(content)), calls_(std::move(calls)), waiting_(std::move(waiting))
     {
-        record_.width = spec_->width;
-        record_.height = spec_->height;
-        record_.frames = uint32_t(spec_->frames.size());
-        record_.frameTime = spec_->frameTime;
+        record_.width = content_->width;
+        record_.height = content_->height;
+        record_.frames = uint32_t(content_->frames.size());
+        record_.frameTime = content_->frameTime;
         record_.paletteFormat = nativePaletteFormat();
         land(0);
     }
@@ -38,7 +38,7 @@ public:
     void doFrame() override
     {
         calls_->push_back("doFrame " + std::to_string(record_.frameNumber));
-        const TestMovieFrame& frame = spec_->frames[record_.frameNumber];
+        const TestMovieFrame& frame = content_->frames[record_.frameNumber];
         if (frame.indexes.size() >= size_t(record_.width) * record_.height)
             writeToTarget(frame.indexes.data());
         setChangedRects(frame.rects);
@@ -66,7 +66,7 @@ public:
     void summary(uint32_t (&words)[kMovieSummaryWords]) override
     {
         calls_->push_back("summary");
-        std::copy(std::begin(spec_->summary), std::end(spec_->summary), words);
+        std::copy(std::begin(content_->summary), std::end(content_->summary), words);
     }
 
 private:
@@ -74,7 +74,7 @@ private:
     void land(uint32_t frame)
     {
         record_.frameNumber = frame;
-        const auto& frames = spec_->frames;
+        const auto& frames = content_->frames;
         record_.newPalette = frame == 0 || frames[frame].palette ? 1 : 0;
         std::vector<RgbQuad> colors(256);
         for (uint32_t i = 0; i <= frame; ++i)
@@ -94,7 +94,7 @@ private:
         }
     }
 
-    std::shared_ptr<const TestMovieSpec> spec_;
+    std::shared_ptr<const TestMovieContent> content_;
     std::shared_ptr<std::vector<std::string>> calls_;
     std::shared_ptr<bool> waiting_;
 };
@@ -106,9 +106,9 @@ TestMovieLibrary::TestMovieLibrary()
 {
 }
 
-void TestMovieLibrary::addMovie(const std::string& hostPath, TestMovieSpec spec)
+void TestMovieLibrary::addMovie(const std::string& hostPath, TestMovieContent content)
 {
-    movies_[hostPath] = std::make_shared<const TestMovieSpec>(std::move(spec));
+    movies_[hostPath] = std::make_shared<const TestMovieContent>(std::move(content));
 }
 
 std::unique_ptr<Movie> TestMovieLibrary::open(const std::string& hostPath, uint32_t flags, int32_t extraBuffer)

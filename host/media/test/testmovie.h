@@ -29,7 +29,7 @@ struct TestMovieFrame {
     std::vector<MovieRect> rects;
 };
 
-struct TestMovieSpec {
+struct TestMovieContent {
     uint32_t width = 0;
     uint32_t height = 0;
     uint32_t frameTime = 6666;
@@ -44,14 +44,14 @@ public:
     std::unique_ptr<Movie> open(const std::string& hostPath, uint32_t flags, int32_t extraBuffer) override;
 
     // The test's side.
-    void addMovie(const std::string& hostPath, TestMovieSpec spec);
+    void addMovie(const std::string& hostPath, TestMovieContent content);
     // Whether wait answers "not yet" on every movie.
     void setWaiting(bool waiting) { *waiting_ = waiting; }
     const std::vector<std::string>& calls() const { return *calls_; }
     void clearCalls() { calls_->clear(); }
 
 private:
-    std::map<std::string, std::shared_ptr<const TestMovieSpec>> movies_;
+    std::map<std::string, std::shared_ptr<const TestMovieContent>> movies_;
     std::shared_ptr<std::vector<std::string>> calls_;
     std::shared_ptr<bool> waiting_;
 };
