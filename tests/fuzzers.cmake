@@ -153,3 +153,10 @@ qv_fuzzer(movie_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/media/fuzz/movie_fuzz.c
   ${CMAKE_SOURCE_DIR}/host/audio/test/testwavedevice.cpp
   LIBS qvhost PkgConfig::FFMPEG)
 
+
+# ASEQ pictures decoded in every direction and depth, hit-tested and
+# recoloured.
+qv_fuzzer(aseqdraw_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/trinkets/fuzz/aseqdraw_fuzz.cpp
+  ${CMAKE_SOURCE_DIR}/trinkets/src/aseqdraw.cpp
+  INCLUDES ${CMAKE_SOURCE_DIR}/trinkets/include
+  LIBS qv_fuzz_engine)

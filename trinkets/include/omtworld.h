@@ -132,6 +132,7 @@ public:
     void setMovedOnly(int32_t flag) { movedOnly_ = flag; }
     int32_t getMovedOnly() const { return movedOnly_; }
     void setMoveHook(const OMLink* link) { OMInstallLink(moveHook_, link); }
+    OMLink* getMoveHook() const { return moveHook_; }
     void setInputHook(const OMLink* link) { OMInstallLink(inputHook_, link); }
     void setFlushLink(const OMLink* link) { OMInstallLink(flushLink_, link); }
     void setBeforeTickHook(int which, const OMLink* link) { OMInstallLink(beforeTickHooks_[which & 1], link); }
