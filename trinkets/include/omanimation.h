@@ -336,6 +336,8 @@ private:
     // Per image: its header, checked against the block at parse.
     std::vector<uint8_t*> images_;
     std::vector<SequenceStruct*> sequenceTable_;
+    // Records held by each sequence (block or private copy).
+    std::vector<int32_t> sequenceLength_;
     std::vector<uint8_t> owned_;
     uint32_t dueTime_ = 0;
     int32_t keepRhythm_ = 1;
@@ -355,7 +357,8 @@ private:
     int32_t lastSeqPos_ = 0;
     int32_t stopPosition_ = -1;
     int16_t id_ = 0;
-    OMList<OMAnimationItem> sounds_;
+    // Entries shared with copies; walked by const queries too.
+    mutable OMList<OMAnimationItem> sounds_;
     bool empty_ = false;
     // The empty animation's single end record.
     SequenceStruct emptyRecord_{0, 0, kEnd, 0};
@@ -388,6 +391,7 @@ void loadPaletteTableFromResource(OMResource* resource, OMColor* table);
 
 // The first image header of a one-sequence block, the first byte after
 // sequence 0's records; a big-endian block has its counts, sequence 0's
-// record count and that image's header words converted in place (the flag
-// stays set). Null when the block does not hold them.
+// record count and that image's header words converted in place and its
+// flag cleared, so drawing it again finds it converted. Null when the block
+// does not hold them.
 uint8_t* aseqFirstPicture(uint8_t* block, size_t size);
