@@ -176,6 +176,7 @@ public:
     // The record at pos (-1: the position); null outside 0..lastSeqPos.
     const SequenceStruct* getFrameRecord(int32_t pos = -1) const;
     int32_t getImageCount() const { return imageCount_; }
+    int32_t getFramesPerSecond() const { return framesPerSecond_; }
     // 0 for an index out of range.
     int32_t getImageWidth(int32_t index) const;
     int32_t getImageHeight(int32_t index) const;
@@ -216,7 +217,8 @@ public:
     OMList<OMAnimationItem>& getSounds() { return sounds_; }
     int32_t getPlayingSounds() const { return playingSounds_; }
 
-    // Links: each holder keeps a clone (null removes it).
+    // Links: each holder keeps a clone (null removes it). The special link
+    // is fired with the record's code.
     void setLoopLink(const OMLink* link) { OMInstallLink(loopLink_, link); }
     void setEndLink(const OMLink* link, int32_t afterSounds = 0);
     void setFrameLink(const OMLink* link) { OMInstallLink(frameLink_, link); }

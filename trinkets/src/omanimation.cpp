@@ -728,7 +728,7 @@ bool OMAnimation::runCommand(bool& advancing)
         return step(true);
     }
     if (code <= kSpecialLimit) {
-        OMFireLink(specialLink_, record.Pad);
+        OMFireLink(specialLink_, record.Frame);
         if (sCurrent_ != this)
             return false;
         fireEvent("special");
