@@ -176,6 +176,7 @@ public:
     // The record at pos (-1: the position); null outside 0..lastSeqPos.
     const SequenceStruct* getFrameRecord(int32_t pos = -1) const;
     int32_t getImageCount() const { return imageCount_; }
+    int32_t getFramesPerSecond() const { return framesPerSecond_; }
     // 0 for an index out of range.
     int32_t getImageWidth(int32_t index) const;
     int32_t getImageHeight(int32_t index) const;
@@ -216,7 +217,8 @@ public:
     OMList<OMAnimationItem>& getSounds() { return sounds_; }
     int32_t getPlayingSounds() const { return playingSounds_; }
 
-    // Links: each holder keeps a clone (null removes it).
+    // Links: each holder keeps a clone (null removes it). The special link
+    // is fired with the record's code.
     void setLoopLink(const OMLink* link) { OMInstallLink(loopLink_, link); }
     void setEndLink(const OMLink* link, int32_t afterSounds = 0);
     void setFrameLink(const OMLink* link) { OMInstallLink(frameLink_, link); }
@@ -336,6 +338,8 @@ private:
     // Per image: its header, checked against the block at parse.
     std::vector<uint8_t*> images_;
     std::vector<SequenceStruct*> sequenceTable_;
+    // Records held by each sequence (block or private copy).
+    std::vector<int32_t> sequenceLength_;
     std::vector<uint8_t> owned_;
     uint32_t dueTime_ = 0;
     int32_t keepRhythm_ = 1;
@@ -355,7 +359,8 @@ private:
     int32_t lastSeqPos_ = 0;
     int32_t stopPosition_ = -1;
     int16_t id_ = 0;
-    OMList<OMAnimationItem> sounds_;
+    // Entries shared with copies; walked by const queries too.
+    mutable OMList<OMAnimationItem> sounds_;
     bool empty_ = false;
     // The empty animation's single end record.
     SequenceStruct emptyRecord_{0, 0, kEnd, 0};
@@ -388,6 +393,7 @@ void loadPaletteTableFromResource(OMResource* resource, OMColor* table);
 
 // The first image header of a one-sequence block, the first byte after
 // sequence 0's records; a big-endian block has its counts, sequence 0's
-// record count and that image's header words converted in place (the flag
-// stays set). Null when the block does not hold them.
+// record count and that image's header words converted in place and its
+// flag cleared, so drawing it again finds it converted. Null when the block
+// does not hold them.
 uint8_t* aseqFirstPicture(uint8_t* block, size_t size);
