@@ -126,9 +126,22 @@ public:
     void remapColors(const uint8_t* table, int32_t selector);
     void swapColors(uint8_t a, uint8_t b, int32_t selector);
     void replaceColors(int32_t count, const uint8_t* fromList, const uint8_t* toList, int32_t selector);
-    // Deep stages: draws the canvas image into its own canvas unless it has
-    // one already.
+    // Deep stages keep one pre-drawn canvas per image and direction, keyed
+    // with a pixel value no palette entry of the animation gives, and copy
+    // it onto the stage. prepareImageCanvas makes the canvas image's for
+    // the current direction unless it exists.
     void prepareImageCanvas();
+    // That canvas of an image (made when missing); null on 8-bit stages, for
+    // an image out of range or a direction above 7.
+    OMMemCanvas* getImageCanvas(int32_t index);
+    // Slots of the image canvas array per image.
+    static constexpr int32_t kImageCanvasSlots = 8;
+
+private:
+    // Passes the selected images' drawn pixels through the table.
+    void recolor(const uint8_t* table, int32_t selector);
+
+public:
     // ---- end of drawing --------------------------------------------------
 
     virtual void play();

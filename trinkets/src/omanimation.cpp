@@ -205,7 +205,7 @@ OMAnimation::~OMAnimation()
     if (palette_)
         palette_->release();
     if (lastUser && imageCanvases_) {
-        for (int32_t i = 0; i < imageCount_; ++i)
+        for (int32_t i = 0; i < imageCount_ * kImageCanvasSlots; ++i)
             delete imageCanvases_[i];
         delete[] imageCanvases_;
     }
@@ -346,7 +346,7 @@ void OMAnimation::placeAt(int32_t x, int32_t y)
         palette_ = OMPalette::latest();
         if (palette_)
             palette_->addRef();
-        imageCanvases_ = new OMMemCanvas*[size_t(std::max(imageCount_, 1))]();
+        imageCanvases_ = new OMMemCanvas*[size_t(std::max(imageCount_, 1) * kImageCanvasSlots)]();
         canvasImage_ = record.Frame;
         prepareImageCanvas();
     }
