@@ -38,10 +38,11 @@ public:
     OMPictureURL(const OMRect& rect, OMIStream* stream);
     ~OMPictureURL() override;
 
-    // The first picture of the ASEQ data drawn at (0, 0). The drawing of
-    // ASEQ pictures belongs to the animation code, which fills these in.
-    void loadBackground(OMIStream* stream) override {}
-    void loadBackgroundResource(int32_t resource) override {}
+    // The first picture of the ASEQ data drawn at (0, 0), direction 0; the
+    // stream is deleted. The resource form takes the number of an ASEQ
+    // resource of the program.
+    void loadBackground(OMIStream* stream) override;
+    void loadBackgroundResource(int32_t resource) override;
     OMCanvas* getBackgroundCanvas() override { return background_; }
     // Pushes a snapshot of the rectangle, cut to the background.
     void saveArea(const OMRect& rect) override;

@@ -2,6 +2,8 @@
 #include "ompicurl.h"
 
 #include "host/drawing/rop.h"
+#include "omanimation.h"
+#include "omresource.h"
 
 OMCanvasSnapshot::OMCanvasSnapshot(const OMRect& rect, OMCanvas* source) : x_(rect.left()), y_(rect.top())
 {
@@ -27,6 +29,16 @@ OMPictureURL::OMPictureURL(const OMRect& rect, OMIStream* stream)
     : background_(new OMMemCanvas(rect.width(), rect.height(), 8, 1))
 {
     loadBackground(stream);
+}
+
+void OMPictureURL::loadBackground(OMIStream* stream)
+{
+    drawASEQPictureFromStream(background_, stream, 0);
+}
+
+void OMPictureURL::loadBackgroundResource(int32_t resource)
+{
+    drawASEQPictureFromResource(background_, new OMResource(resource, "ASEQ"), 0);
 }
 
 OMPictureURL::~OMPictureURL()
