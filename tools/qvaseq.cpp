@@ -6,6 +6,8 @@
 //   qvaseq play FILE [--sequence N] [--repeat N] [--ms T]
 //                                  plays it on a headless stage and prints
 //                                  its events with the world time
+//   qvaseq draw FILE --image N ... OUT.png, qvaseq hit FILE --image N X Y
+//                                  (qvaseq_draw.h)
 #include "tools/lib/aseq_writer.h"
 #include "tools/lib/file_bytes.h"
 
@@ -20,10 +22,23 @@
 #include "host/system/program.h"
 #include "host/system/settings.h"
 #include "omwinmain.h"
+#include "qvaseq_draw.h"
 #include "qvaseq_engine.h"
 
-// Only dump and play start WinMain.
-void (*const OMProgramEntry)() = qvaseqEntry;
+namespace {
+
+void programEntry()
+{
+    if (qvaseqDrawRequest().active)
+        qvaseqDrawEntry(qvaseqRequest().status);
+    else
+        qvaseqEntry();
+}
+
+} // namespace
+
+// Only dump, play, draw and hit start WinMain.
+void (*const OMProgramEntry)() = programEntry;
 
 namespace {
 
@@ -31,7 +46,10 @@ int usage()
 {
     std::fprintf(stderr, "usage: qvaseq write OUT DESCRIPTION\n"
                          "       qvaseq dump FILE\n"
-                         "       qvaseq play FILE [--sequence N] [--repeat N] [--ms T]\n");
+                         "       qvaseq play FILE [--sequence N] [--repeat N] [--ms T]\n"
+                         "       qvaseq draw FILE --image N [--direction D] [--depth 8|16|24|32] [--palette QVGB]\n"
+                         "                   [--background INDEX] [--size WxH] [--at X,Y] OUT.png\n"
+                         "       qvaseq hit FILE --image N [--direction D] X Y\n");
     return 2;
 }
 
@@ -92,6 +110,12 @@ int main(int argc, char** argv)
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "write" && argc == 4)
         return write(argv[2], argv[3]);
+    if ((command == "draw" || command == "hit") && argc >= 3) {
+        const int parsed = qvaseqDrawParse(argc, argv);
+        if (parsed != 0)
+            return parsed == 2 ? usage() : parsed;
+        return runEngine(argv[0]);
+    }
     QvaseqRequest& request = qvaseqRequest();
     if (command == "dump" && argc == 3) {
         request.play = false;
