@@ -153,3 +153,9 @@ qv_fuzzer(movie_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/media/fuzz/movie_fuzz.c
   ${CMAKE_SOURCE_DIR}/host/audio/test/testwavedevice.cpp
   LIBS qvhost PkgConfig::FFMPEG)
 
+# ASEQ blocks through the engine's animation: the checks before the in-place
+# conversion, playback, drawing and hit testing on an 8-bit stage.
+qv_fuzzer(omanimation_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/trinkets/fuzz/omanimation_fuzz.cpp
+  ${qv_fuzz_registry_sources}
+  INCLUDES ${CMAKE_SOURCE_DIR}/trinkets/include ${CMAKE_SOURCE_DIR}/trinkets/src ${CMAKE_SOURCE_DIR}
+  LIBS qv_fuzz_engine)
