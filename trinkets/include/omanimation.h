@@ -273,6 +273,8 @@ private:
     void makeEmpty();
     void placeAt(int32_t x, int32_t y);
     void findLastSeqPos();
+    // The position of the n-th picture record (from 1), or lastSeqPos.
+    int32_t findPicture(int32_t n) const;
     // Fires the frame link; then, still alive and advancing, moves on.
     // False when the animation was destroyed.
     bool step(bool advance);
