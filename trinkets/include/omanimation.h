@@ -162,7 +162,9 @@ public:
     // would pass a leading sound record.
     void playFromStart();
 
-    // Queries.
+    // Queries. getPosition() is the record position; the trinket's
+    // getPosition(x, y) stays.
+    using OMTrinket::getPosition;
     int32_t getSequence() const { return sequence_; }
     int32_t getNumberOfSequences() const { return numberOfSequences_; }
     int32_t getPosition() const { return position_; }

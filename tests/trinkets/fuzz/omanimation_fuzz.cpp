@@ -9,9 +9,11 @@
 #include <memory>
 #include <vector>
 
+#include <string>
+
 #include "host/system/clock.h"
-#include "host/ui/display.h"
-#include "host/ui/headless/headless_display.h"
+#include "host/system/settings.h"
+#include "host/system/program.h"
 #include "omanimation.h"
 #include "omapp.h"
 #include "omcanvs.h"
@@ -20,35 +22,26 @@
 #include "omtworld.h"
 #include "omwinmain.h"
 
-// The fuzzer is not an engine program; nothing runs WinMain.
-void (*const OMProgramEntry)() = nullptr;
+// The target is an engine program: its own main starts the library through
+// WinMain, whose entry makes the stage and runs the fuzzer's driver.
+void fuzzEntry();
+void (*const OMProgramEntry)() = fuzzEntry;
+
+extern "C" int LLVMFuzzerRunDriver(int* argc, char*** argv, int (*callback)(const uint8_t* data, size_t size));
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace {
 
 volatile size_t gSink;
+int gArgc;
+char** gArgv;
+int gStatus;
+OMTrinketWorld* gWorld;
 
 void check(bool condition)
 {
     if (!condition)
         std::abort();
-}
-
-struct Stage {
-    Stage()
-    {
-        host::useClock(std::make_unique<host::VirtualClock>());
-        host::useDisplay(std::make_unique<host::HeadlessDisplay>(host::HeadlessOptions()));
-        app = new OMApp(2, OMRect(0, 0, 640, 480), 8);
-        world = new OMTrinketWorld(OMRect(0, 0, 640, 480), new OMPaletteURL, 0);
-    }
-    OMApp* app;
-    OMTrinketWorld* world;
-};
-
-Stage& stage()
-{
-    static Stage made;
-    return made;
 }
 
 void exercise(OMAnimation& animation, OMTrinketWorld& world)
@@ -89,17 +82,43 @@ void exercise(OMAnimation& animation, OMTrinketWorld& world)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    Stage& s = stage();
     std::vector<uint8_t> copy(data, data + size);
     // Memory of its own size, so that any read past the block is caught.
     auto* block = new uint8_t[size ? size : 1];
-    std::memcpy(block, data, size);
-    auto* animation = new OMAnimation(new OMIStreamMem(int32_t(size), block), 0, 0, s.world);
+    if (size)
+        std::memcpy(block, data, size);
+    auto* animation = new OMAnimation(new OMIStreamMem(int32_t(size), block), 0, 0, gWorld);
     if (animation->isEmpty())
-        check(std::memcmp(block, copy.data(), size) == 0);
+        check(size == 0 || std::memcmp(block, copy.data(), size) == 0);
     else
-        exercise(*animation, *s.world);
+        exercise(*animation, *gWorld);
     delete animation;
     delete[] block;
     return 0;
+}
+
+void fuzzEntry()
+{
+    auto* app = new OMApp(2, OMRect(0, 0, 640, 480), 8);
+    gWorld = new OMTrinketWorld(OMRect(0, 0, 640, 480), new OMPaletteURL, 0);
+    gStatus = LLVMFuzzerRunDriver(&gArgc, &gArgv, &LLVMFuzzerTestOneInput);
+    delete gWorld;
+    delete app;
+}
+
+int main(int argc, char** argv)
+{
+    gArgc = argc;
+    gArgv = argv;
+    std::string program = argv[0];
+    std::string display = "--host-display=headless";
+    std::string clock = "--host-clock=virtual";
+    char* hostArgs[] = {program.data(), display.data(), clock.data()};
+    host::startProcess(3, hostArgs);
+    host::Instance instance;
+    instance.programFile = program;
+    instance.versionStrings["ProductName"] = "omanimation_fuzz " + std::to_string(host::currentProcessId());
+    instance.versionStrings["ProductVersion"] = "1.0";
+    WinMain(&instance, nullptr, "", 1);
+    return gStatus;
 }
