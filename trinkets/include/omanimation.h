@@ -175,7 +175,9 @@ public:
     // would pass a leading sound record.
     void playFromStart();
 
-    // Queries.
+    // Queries. getPosition() is the record position; the trinket's
+    // getPosition(x, y) stays.
+    using OMTrinket::getPosition;
     int32_t getSequence() const { return sequence_; }
     int32_t getNumberOfSequences() const { return numberOfSequences_; }
     int32_t getPosition() const { return position_; }
@@ -286,6 +288,8 @@ private:
     void makeEmpty();
     void placeAt(int32_t x, int32_t y);
     void findLastSeqPos();
+    // The position of the n-th picture record (from 1), or lastSeqPos.
+    int32_t findPicture(int32_t n) const;
     // Fires the frame link; then, still alive and advancing, moves on.
     // False when the animation was destroyed.
     bool step(bool advance);

@@ -56,8 +56,10 @@ OMAnimationItem::~OMAnimationItem()
 
 OMList<OMAnimation>& OMAnimation::getAnimations()
 {
-    static OMList<OMAnimation> animations;
-    return animations;
+    // Never destroyed: animations that outlive the program's statics still
+    // leave it.
+    static auto* animations = new OMList<OMAnimation>;
+    return *animations;
 }
 
 OMAnimation::OMAnimation(OMIStream* stream, int32_t x, int32_t y, OMTrinketWorld* world)
@@ -428,11 +430,7 @@ void OMAnimation::showVisibleFrame(int32_t n, bool forced)
 {
     if (n <= 0)
         return;
-    int32_t p = 0;
-    int32_t seen = 0;
-    for (; p < lastSeqPos_; ++p)
-        if (records_[p].Frame >= 0 && ++seen == n)
-            break;
+    int32_t p = findPicture(n);
     while (p > 0 && records_[p].Frame < 0)
         --p;
     setFrame(p, forced);
@@ -480,6 +478,15 @@ int32_t OMAnimation::getImageHeight(int32_t index) const
 {
     const uint8_t* image = getImageHeader(index);
     return image ? int16_t(uint16_t(image[4] | (image[5] << 8))) : 0;
+}
+
+int32_t OMAnimation::findPicture(int32_t n) const
+{
+    int32_t seen = 0;
+    for (int32_t p = 0; p < lastSeqPos_; ++p)
+        if (records_[p].Frame >= 0 && ++seen == n)
+            return p;
+    return lastSeqPos_;
 }
 
 int32_t OMAnimation::getVisibleFrame() const

@@ -109,10 +109,5 @@ void OMAnimation::addSoundRecord(int16_t id, int32_t n)
         n = getVisibleFrame();
     if (n <= 0)
         return;
-    int32_t p = 0;
-    int32_t seen = 0;
-    for (; p < lastSeqPos_; ++p)
-        if (records_[p].Frame >= 0 && ++seen == n)
-            break;
-    insertFrame(SequenceStruct{0, 0, kSound, id}, p);
+    insertFrame(SequenceStruct{0, 0, kSound, id}, findPicture(n));
 }

@@ -115,8 +115,7 @@ void OMTAnimCursor::setPosition(int32_t x, int32_t y)
 void OMTAnimCursor::getPosition(int32_t& x, int32_t& y)
 {
     if (animation_)
-        // OMAnimation's getPosition() is its sequence position.
-        static_cast<OMTrinket*>(animation_)->getPosition(x, y);
+        animation_->getPosition(x, y);
     else
         OMTCursor::getPosition(x, y);
 }
