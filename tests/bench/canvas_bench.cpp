@@ -4,17 +4,14 @@
 // Each is timed against a memcpy of the bytes written in the same run.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cstring>
 #include <string>
 #include <type_traits>
 #include <vector>
 
-#include "host/system/program.h"
+#include "engine_bench_main.h"
 #include "omcanvs.h"
-#include "omwinmain.h"
 
 namespace {
 
@@ -138,28 +135,9 @@ BENCHMARK(BM_FullCanvasBlt)->UseManualTime();
 BENCHMARK(BM_RegionBlt)->UseManualTime();
 BENCHMARK(BM_Blt8To32)->UseManualTime();
 
-int gArgc = 0;
-char** gArgv = nullptr;
-
-void runBenchmarks()
-{
-    benchmark::Initialize(&gArgc, gArgv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-}
-
 } // namespace
-
-// Canvases need an initialised engine: the run is the program's entry.
-void (*const OMProgramEntry)() = runBenchmarks;
 
 int main(int argc, char** argv)
 {
-    gArgc = argc;
-    gArgv = argv;
-    host::Instance instance;
-    instance.programFile = argv[0];
-    instance.versionStrings["ProductName"] = "canvas bench " + std::to_string(::getpid());
-    instance.versionStrings["ProductVersion"] = "1.0";
-    return WinMain(&instance, nullptr, "", 1);
+    return engine_bench::start(argc, argv, "canvas bench");
 }
