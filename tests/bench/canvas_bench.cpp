@@ -12,6 +12,7 @@
 
 #include "engine_bench_main.h"
 #include "omcanvs.h"
+#include "tests/ompp/omappscope.h"
 
 namespace {
 
@@ -77,6 +78,7 @@ void fillPattern(OMMemCanvas& canvas)
 
 void BM_FullCanvasBlt(benchmark::State& state)
 {
+    omtest::AppScope app;
     OMMemCanvas from(kWidth, kHeight, 8);
     OMMemCanvas to(kWidth, kHeight, 8);
     fillPattern(from);
@@ -87,6 +89,7 @@ void BM_FullCanvasBlt(benchmark::State& state)
 // Ten columns and five rows of 60 x 90 rectangles, apart from each other.
 void BM_RegionBlt(benchmark::State& state)
 {
+    omtest::AppScope app;
     OMMemCanvas from(kWidth, kHeight, 8);
     OMMemCanvas to(kWidth, kHeight, 8);
     fillPattern(from);
@@ -124,6 +127,7 @@ void BM_RegionBlt(benchmark::State& state)
 // of the bytes written.
 void BM_Blt8To32(benchmark::State& state)
 {
+    omtest::AppScope app;
     OMMemCanvas from(kWidth, kHeight, 8);
     OMMemCanvas to(kWidth, kHeight, 32);
     fillPattern(from);
