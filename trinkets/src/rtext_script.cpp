@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <initializer_list>
 
 #include "omcomponent.h"
 #include "omfont.h"
@@ -62,54 +64,56 @@ OMComponentRegistration textClass("RText", makeRText);
 void RText::declareInterface()
 {
     OMTrinket::declareInterface();
+    using Setter = void (RText::*)(const char*);
+    using Getter = void (RText::*)(OMScriptResult&);
+    struct Property {
+        const char* name;
+        Setter set;  // null: read-only
+        Getter get;  // null: write-only
+    };
+    static constexpr Property kProperties[] = {
+        {"center", &RText::scriptSetCenter, &RText::scriptGetCenter},
+        {"color", &RText::scriptSetColor, nullptr},
+        {"colorIndex", &RText::scriptSetColorIndex, &RText::scriptGetColorIndex},
+        {"cursor", &RText::scriptSetCursor, nullptr},
+        {"font", &RText::scriptSetFont, nullptr},
+        {"fontAscent", nullptr, &RText::scriptGetFontAscent},
+        {"fontDescent", nullptr, &RText::scriptGetFontDescent},
+        {"fontLeading", nullptr, &RText::scriptGetFontLeading},
+        {"outline", &RText::scriptSetOutline, &RText::scriptGetOutline},
+        {"outlineColor", &RText::scriptSetOutlineColor, nullptr},
+        {"pointX", &RText::scriptSetPointX, &RText::scriptGetPointX},
+        {"pointY", &RText::scriptSetPointY, &RText::scriptGetPointY},
+        {"text", &RText::scriptSetText, &RText::scriptGetText},
+        {"textHeight", nullptr, &RText::scriptGetTextHeight},
+        {"textWidth", nullptr, &RText::scriptGetTextWidth},
+        {"userData", &RText::scriptSetUserData, &RText::scriptGetUserData},
+        {"wrap", &RText::scriptSetWrap, &RText::scriptGetWrap},
+    };
+    // The properties in the order given.
+    const auto declare = [this](std::initializer_list<const char*> names) {
+        for (const char* name : names) {
+            for (const Property& property : kProperties) {
+                if (std::strcmp(property.name, name) == 0)
+                    declareProperty(property.name, this, property.set, property.get);
+            }
+        }
+    };
     switch (OMGetProgramProfile()) {
     case OMProgramProfile::creative:
-        declareProperty("center", this, &RText::scriptSetCenter, &RText::scriptGetCenter);
-        declareProperty("colorIndex", this, &RText::scriptSetColorIndex, &RText::scriptGetColorIndex);
-        declareProperty("fontAscent", this, nullptr, &RText::scriptGetFontAscent);
-        declareProperty("fontDescent", this, nullptr, &RText::scriptGetFontDescent);
-        declareProperty("fontLeading", this, nullptr, &RText::scriptGetFontLeading);
-        declareProperty("pointX", this, &RText::scriptSetPointX, &RText::scriptGetPointX);
-        declareProperty("pointY", this, &RText::scriptSetPointY, &RText::scriptGetPointY);
-        declareProperty("text", this, &RText::scriptSetText, &RText::scriptGetText);
-        declareProperty("textHeight", this, nullptr, &RText::scriptGetTextHeight);
-        declareProperty("textWidth", this, nullptr, &RText::scriptGetTextWidth);
-        declareProperty("userData", this, &RText::scriptSetUserData, &RText::scriptGetUserData);
-        declareProperty("wrap", this, &RText::scriptSetWrap, &RText::scriptGetWrap);
-        declareProperty("cursor", this, &RText::scriptSetCursor, nullptr);
-        declareProperty("font", this, &RText::scriptSetFont, nullptr);
+        declare({"center", "colorIndex", "fontAscent", "fontDescent", "fontLeading", "pointX", "pointY", "text",
+                 "textHeight", "textWidth", "userData", "wrap", "cursor", "font"});
         declareMethod("stamp", this, &RText::scriptStamp);
         break;
     case OMProgramProfile::assessment:
-        declareProperty("colorIndex", this, &RText::scriptSetColorIndex, &RText::scriptGetColorIndex);
-        declareProperty("fontAscent", this, nullptr, &RText::scriptGetFontAscent);
-        declareProperty("fontDescent", this, nullptr, &RText::scriptGetFontDescent);
-        declareProperty("fontLeading", this, nullptr, &RText::scriptGetFontLeading);
-        declareProperty("text", this, &RText::scriptSetText, &RText::scriptGetText);
-        declareProperty("textHeight", this, nullptr, &RText::scriptGetTextHeight);
-        declareProperty("textWidth", this, nullptr, &RText::scriptGetTextWidth);
-        declareProperty("userData", this, &RText::scriptSetUserData, &RText::scriptGetUserData);
-        declareProperty("wrap", this, &RText::scriptSetWrap, &RText::scriptGetWrap);
+        declare({"colorIndex", "fontAscent", "fontDescent", "fontLeading", "text", "textHeight", "textWidth",
+                 "userData", "wrap"});
         declareMethod("setFont", this, &RText::scriptAssessmentSetFont);
         break;
     case OMProgramProfile::reporter:
         // Its "x" and "y" are the base's.
-        declareProperty("center", this, &RText::scriptSetCenter, &RText::scriptGetCenter);
-        declareProperty("color", this, &RText::scriptSetColor, nullptr);
-        declareProperty("cursor", this, &RText::scriptSetCursor, nullptr);
-        declareProperty("font", this, &RText::scriptSetFont, nullptr);
-        declareProperty("fontAscent", this, nullptr, &RText::scriptGetFontAscent);
-        declareProperty("fontDescent", this, nullptr, &RText::scriptGetFontDescent);
-        declareProperty("fontLeading", this, nullptr, &RText::scriptGetFontLeading);
-        declareProperty("outline", this, &RText::scriptSetOutline, &RText::scriptGetOutline);
-        declareProperty("outlineColor", this, &RText::scriptSetOutlineColor, nullptr);
-        declareProperty("pointX", this, &RText::scriptSetPointX, &RText::scriptGetPointX);
-        declareProperty("pointY", this, &RText::scriptSetPointY, &RText::scriptGetPointY);
-        declareProperty("text", this, &RText::scriptSetText, &RText::scriptGetText);
-        declareProperty("textHeight", this, nullptr, &RText::scriptGetTextHeight);
-        declareProperty("textWidth", this, nullptr, &RText::scriptGetTextWidth);
-        declareProperty("userData", this, &RText::scriptSetUserData, &RText::scriptGetUserData);
-        declareProperty("wrap", this, &RText::scriptSetWrap, &RText::scriptGetWrap);
+        declare({"center", "color", "cursor", "font", "fontAscent", "fontDescent", "fontLeading", "outline",
+                 "outlineColor", "pointX", "pointY", "text", "textHeight", "textWidth", "userData", "wrap"});
         declareMethod("stamp", this, &RText::scriptBaseStamp);
         declareMethod("unstamp", this, &RText::scriptBaseUnstamp);
         break;
