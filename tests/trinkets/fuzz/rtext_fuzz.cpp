@@ -9,6 +9,7 @@
 
 #include "omistreammem.h"
 #include "omnfnt.h"
+#include "omwinmain.h"
 #include "rtext.h"
 #include "tools/lib/nfnt_writer.h"
 
