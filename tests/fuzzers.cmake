@@ -97,6 +97,12 @@ qv_fuzzer(creation_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/trinkets/fuzz/creati
   INCLUDES ${CMAKE_SOURCE_DIR}/trinkets/include ${CMAKE_SOURCE_DIR}/trinkets/src
   LIBS qv_fuzz_engine)
 
+# The text trinket's line breaking over any text.
+qv_fuzzer(rtext_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/trinkets/fuzz/rtext_fuzz.cpp
+  ${qv_fuzz_registry_sources} ${CMAKE_SOURCE_DIR}/tools/lib/nfnt_writer.cpp
+  INCLUDES ${CMAKE_SOURCE_DIR}/trinkets/include ${CMAKE_SOURCE_DIR}/trinkets/src ${CMAKE_SOURCE_DIR}
+  LIBS qv_fuzz_engine)
+
 # The script compiler and the compiled-script reader.
 qv_fuzzer(rscript_compile_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/trinkets/fuzz/rscript_compile_fuzz.cpp
   ${qv_fuzz_registry_sources}
