@@ -29,7 +29,7 @@ const char* const kMenu = R"(POPUP "&File"
 BEGIN
     MENUITEM "&Open", 101
     MENUITEM SEPARATOR
-    MENUITEM "Caf\xc3\xa9", 102, GRAYED, CHECKED
+    MENUITEM "Café", 102, GRAYED, CHECKED
     POPUP "More", INACTIVE
     BEGIN
         MENUITEM "Deep", 103, MENUBREAK
