@@ -3,6 +3,7 @@
 // and frames draw.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -171,6 +172,20 @@ TEST(OMTMenuTest, ItemOperationsActOnTheirKindsAndRefuseTheRest)
         else
             EXPECT_EQ(err, "");
     }
+}
+
+// A list with an ordering places items itself, whatever the position.
+TEST(OMTMenuTest, AnOrderedItemListDecidesThePlace)
+{
+    MenuStage stage;
+    MenuOwner owner{new OMTMenu(nullptr, nullptr, nullptr)};
+    owner.menu->getItems().setCompare(
+        [](OMTMenuItem* a, OMTMenuItem* b) { return std::strcmp(a->getText(), b->getText()) < 0 ? 1 : 0; });
+    for (const char* text : {"cc", "aa", "bb"})
+        owner.menu->insert(0, text, nullptr, nullptr);
+    const char* const sorted[] = {"aa", "bb", "cc"};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_STREQ(owner.menu->getString(i), sorted[i]) << i;
 }
 
 TEST(OMTMenuTest, RemoveHandsBackTheDetachedSubmenuAndClearsTheHover)
