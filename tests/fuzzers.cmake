@@ -87,6 +87,12 @@ qv_fuzzer(dialog_template_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/host/fuzz/dia
   ${CMAKE_SOURCE_DIR}/host/ui/dialog_layout.cpp
   LIBS qvhost)
 
+# MENU templates, read into menus and walked.
+qv_fuzzer(menu_template_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/host/fuzz/menu_template_fuzz.cpp
+  ${CMAKE_SOURCE_DIR}/host/ui/menu_resource.cpp
+  ${CMAKE_SOURCE_DIR}/host/ui/menu.cpp
+  LIBS qvhost)
+
 # Class names and creation strings as scripts give them to the registry.
 file(GLOB qv_fuzz_trinkets_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/trinkets/src/*.cpp)
 # Without the variables file: a creation string names the file it makes.
