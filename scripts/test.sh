@@ -24,8 +24,10 @@ export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 # from here on.
 source tests/sanitizers/env.sh
 
-phase "configure: $BUILD (RelWithDebInfo, no benchmarks, sanitizers ${QV_SANITIZE:-OFF})"
-cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_BUILD_BENCHMARKS=OFF -DQV_SANITIZE="${QV_SANITIZE:-OFF}" >/dev/null
+# The benchmarks are built (not run) so that they keep building as the code
+# under them changes; scripts/bench.sh runs them.
+phase "configure: $BUILD (RelWithDebInfo, benchmarks built, sanitizers ${QV_SANITIZE:-OFF})"
+cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_BUILD_BENCHMARKS=ON -DQV_SANITIZE="${QV_SANITIZE:-OFF}" >/dev/null
 
 phase "build: $JOBS jobs"
 cmake --build "$BUILD" -j "$JOBS"

@@ -97,6 +97,12 @@ qv_fuzzer(dialog_template_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/host/fuzz/dia
   ${CMAKE_SOURCE_DIR}/host/ui/dialog_layout.cpp
   LIBS qvhost)
 
+# MENU templates, read into menus and walked.
+qv_fuzzer(menu_template_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/host/fuzz/menu_template_fuzz.cpp
+  ${CMAKE_SOURCE_DIR}/host/ui/menu_resource.cpp
+  ${CMAKE_SOURCE_DIR}/host/ui/menu.cpp
+  LIBS qvhost)
+
 # Class names and creation strings as scripts give them to the registry.
 file(GLOB qv_fuzz_trinkets_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/trinkets/src/*.cpp)
 # Without the variables file: a creation string names the file it makes.
@@ -105,6 +111,12 @@ list(FILTER qv_fuzz_registry_sources EXCLUDE REGEX "/rdat[a-z]*\\.cpp$")
 qv_fuzzer(creation_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/trinkets/fuzz/creation_fuzz.cpp
   ${qv_fuzz_registry_sources}
   INCLUDES ${CMAKE_SOURCE_DIR}/trinkets/include ${CMAKE_SOURCE_DIR}/trinkets/src
+  LIBS qv_fuzz_engine)
+
+# The text trinket's line breaking over any text.
+qv_fuzzer(rtext_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/trinkets/fuzz/rtext_fuzz.cpp
+  ${qv_fuzz_registry_sources} ${CMAKE_SOURCE_DIR}/tools/lib/nfnt_writer.cpp
+  INCLUDES ${CMAKE_SOURCE_DIR}/trinkets/include ${CMAKE_SOURCE_DIR}/trinkets/src ${CMAKE_SOURCE_DIR}
   LIBS qv_fuzz_engine)
 
 # The script compiler and the compiled-script reader.

@@ -2,6 +2,7 @@
 // virtual clock unless the host settings ask for the real one.
 //
 //   qmxtool anim DATA SCENE [FRAMES]   plays a scene of animated objects
+//   qmxtool print DATA SCENE MODE      prints a scene in a print mode
 //   qmxtool sound DATA [--music NUMBER] [--effect NUMBER] [--out FILE]
 //                                      mixes music and an effect
 //   qmxtool text DATA FONT TEXT         measures and draws a text in a font
@@ -19,6 +20,7 @@ namespace {
 int usage()
 {
     std::fprintf(stderr, "usage: qmxtool anim DATA SCENE [FRAMES]\n"
+                         "       qmxtool print DATA SCENE MODE\n"
                          "       qmxtool sound DATA [--music NUMBER] [--effect NUMBER] [--out FILE]\n"
                          "       qmxtool text DATA FONT TEXT\n");
     return qmxtool::kUsageError;
@@ -48,6 +50,8 @@ int main(int argc, char** argv)
             args.emplace_back(argv[i]);
     if (args.size() >= 3 && args.size() <= 4 && args[0] == "anim")
         return qmxtool::runWithData(args[1], qmxtool::animScreen, args);
+    if (args.size() == 4 && args[0] == "print")
+        return qmxtool::runWithData(args[1], qmxtool::printScreen, args);
     if (args.size() >= 2 && args[0] == "sound")
         return qmxtool::runWithData(args[1], qmxtool::soundScreen, args);
     if (args.size() == 4 && args[0] == "text")

@@ -22,8 +22,14 @@ int runWithData(const std::string& data, Screen screen, const std::vector<std::s
 // program ends when a step sets gQuitFlag to -1.
 void runEachFrame(void (*step)());
 
+// Places a scene's objects (the SCENE of qmxtool anim); 0, or 2 once it
+// has reported what is wrong.
+int loadScene(const std::string& path);
+
 // qmxtool anim DATA SCENE [FRAMES]
 int animScreen(const std::vector<std::string>& args);
+// qmxtool print DATA SCENE MODE
+int printScreen(const std::vector<std::string>& args);
 // qmxtool text DATA FONT TEXT
 int textScreen(const std::vector<std::string>& args);
 

@@ -213,20 +213,27 @@ void nextFrame()
 
 } // namespace
 
+int loadScene(const std::string& path)
+{
+    std::vector<Command> commands;
+    std::string error;
+    if (!readScene(path, commands, error))
+        return fail(path, error);
+    for (const Command& c : commands) {
+        const std::string why = place(c);
+        if (!why.empty())
+            return fail(path + ":" + std::to_string(c.line), why);
+    }
+    return 0;
+}
+
 int animScreen(const std::vector<std::string>& args)
 {
     long count = kDefaultFrames;
     if (args.size() == 4 && !number(args[3], 0, kMaxFrames, count))
         return fail(args[3], "FRAMES is 0 to " + std::to_string(kMaxFrames));
-    std::vector<Command> commands;
-    std::string error;
-    if (!readScene(args[2], commands, error))
-        return fail(args[2], error);
-    for (const Command& c : commands) {
-        const std::string why = place(c);
-        if (!why.empty())
-            return fail(args[2] + ":" + std::to_string(c.line), why);
-    }
+    if (const int failed = loadScene(args[2]))
+        return failed;
     printAnimations();
     frames() = Frames{int(count), 0};
     runEachFrame(nextFrame);

@@ -2,12 +2,16 @@
 //
 //   qvrc write OUT [options] TYPE:ID=FILE... [@LISTFILE...]
 //
+// A MENU resource from a ".mnu" file is written from its description
+// (tools/lib/menu_description.h): MENU:ID=FILE.mnu.
+//
 // Options:
 //   --no-name-table   no name table (types must then be named or standard)
 //   --named-types     store the type names in the resource table
 //   --align N         alignment shift 0-15 (default: the smallest from 4 up)
 //   --module NAME     module name (default: OUT's name without extension)
 #include "tools/lib/container_writer.h"
+#include "tools/lib/menu_description.h"
 #include "tools/lib/resource_list.h"
 
 #include <cctype>
@@ -85,8 +89,13 @@ int main(int argc, char** argv)
     }
 
     std::vector<tools::ContainerResource> resources;
-    if (!tools::loadResources(entries, resources, error) ||
-        !tools::writeContainerFile(outPath, resources, options, error))
+    if (!tools::loadResources(entries, resources, error))
+        return fail(error);
+    for (size_t i = 0; i < resources.size(); ++i) {
+        if (!tools::compileMenuResource(entries[i].file, resources[i], error))
+            return fail(error);
+    }
+    if (!tools::writeContainerFile(outPath, resources, options, error))
         return fail(error);
     return 0;
 }

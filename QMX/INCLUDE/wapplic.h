@@ -102,6 +102,10 @@ int16_t Button();
 uint32_t timerGetMilliSecondCount();
 
 void DoPaint(host::HWND hwnd);
+// Prints the stage, or the part of it the print mode chooses (xCopy2Printer,
+// wscreen.h), on one page of the default printer without a dialog. A
+// printer that is missing or fails prints nothing and nothing is reported.
+void DoPrint(int16_t nPartScreen);
 void DoMenu(host::HWND hwnd, int16_t command);
 void HandleTaskBar(int16_t State);
 void WinSetup();

@@ -14,6 +14,10 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace host {
+class PrinterDC;
+}
+
 constexpr int16_t kScreenWidth = 640;
 constexpr int16_t kScreenHeight = 960;
 // The background half starts here.
@@ -94,3 +98,21 @@ VSCREENROWS WinGRows();
 // out (the other block loses the same rows and columns).
 void CopyBlockRows(const VSCREENROWS& rows, int32_t bufferWidth, int32_t bufferHeight, int32_t srcX,
                    int32_t srcY, int32_t width, int32_t height, int32_t dstX, int32_t dstY);
+
+// Print modes of xCopy2Printer: what is printed, and the printed height's
+// limit in inches.
+enum : int16_t {
+    kPrintStage = 0,        // the given area (10)
+    kPrintLeftFigure = 2,   // the figure of objects 15 to 10, 3 and 2 left of the middle (4)
+    kPrintRightFigure = 3,  // the same objects right of the middle (3)
+    kPrintSmallRight = 5,   // small and middle-sized objects on the right (5)
+    kPrintAroundObject = 6, // draw-list object 5 with a 44-pixel margin (10)
+};
+// Prints the mode's area of the given area of the working screen on the
+// printer's open page: as an 8-bit picture in gPalTable's colours, fitted to
+// nine tenths of the printable page, held to the mode's height and centred.
+// The figure modes first fill the given area with white and redraw their
+// objects into it, and leave the screen so. The area is limited to the
+// stage; false, with nothing printed, when no pixel of it remains (or the
+// object modes find no object) or the printer refuses the picture.
+bool xCopy2Printer(host::PrinterDC* printer, int16_t mode, int16_t x, int16_t y, int16_t width, int16_t height);

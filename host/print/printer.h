@@ -21,7 +21,8 @@
 // The device: 600 pixels per inch, US Letter portrait (5100 x 6600 pixels),
 // a quarter-inch unprintable edge (offsets 150, 150), so a printable area of
 // 4800 x 6300 pixels whose corner is the device's origin. It prints bitmaps
-// of any size and is no palette device.
+// of any size and is no palette device. A back-end may describe another
+// page (tests: other dots per inch, fewer raster capabilities).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -31,7 +32,16 @@
 
 namespace host {
 
-// What the device reports about its page, in device pixels.
+// Raster capability bits.
+inline constexpr int RC_BITBLT = 0x0001;
+inline constexpr int RC_BITMAP64 = 0x0008;
+inline constexpr int RC_DI_BITMAP = 0x0080;
+inline constexpr int RC_PALETTE = 0x0100;
+inline constexpr int RC_STRETCHBLT = 0x0800;
+inline constexpr int RC_STRETCHDIB = 0x2000;
+
+// What the device reports about its page, in device pixels, and what it can
+// do with bitmaps.
 struct PrinterGeometry {
     int32_t dpiX = 600;
     int32_t dpiY = 600;
@@ -41,11 +51,13 @@ struct PrinterGeometry {
     int32_t offsetY = 150;
     int32_t printableWidth = 4800;
     int32_t printableHeight = 6300;
+    int32_t rasterCaps = RC_BITBLT | RC_BITMAP64 | RC_DI_BITMAP | RC_STRETCHBLT | RC_STRETCHDIB;
 
     // The same page turned a quarter (landscape).
     PrinterGeometry turned() const
     {
-        return {dpiY, dpiX, physicalHeight, physicalWidth, offsetY, offsetX, printableHeight, printableWidth};
+        return {dpiY,    dpiX,    physicalHeight,  physicalWidth,  offsetY,
+                offsetX, printableHeight, printableWidth, rasterCaps};
     }
 };
 

@@ -115,7 +115,7 @@ int PrinterDC::getDeviceCaps(int index) const
     case NUMCOLORS:
         return -1;
     case RASTERCAPS:
-        return RC_BITBLT | RC_BITMAP64 | RC_DI_BITMAP | RC_STRETCHBLT | RC_STRETCHDIB;
+        return page_.rasterCaps;
     case LOGPIXELSX:
         return page_.dpiX;
     case LOGPIXELSY:

@@ -17,6 +17,7 @@
 #include "host/drawing/rop.h"
 #include "host/print/printer.h"
 #include "host/system/win_errors.h"
+#include "host/ui/legacy_dc.h"
 
 namespace host {
 
@@ -40,14 +41,6 @@ inline constexpr int PHYSICALOFFSETY = 113;
 
 inline constexpr int DT_RASPRINTER = 2;
 
-// Raster capability bits.
-inline constexpr int RC_BITBLT = 0x0001;
-inline constexpr int RC_BITMAP64 = 0x0008;
-inline constexpr int RC_DI_BITMAP = 0x0080;
-inline constexpr int RC_PALETTE = 0x0100;
-inline constexpr int RC_STRETCHBLT = 0x0800;
-inline constexpr int RC_STRETCHDIB = 0x2000;
-
 // Print dialog flags.
 inline constexpr uint32_t PD_RETURNDC = 0x0100;
 inline constexpr uint32_t PD_RETURNDEFAULT = 0x0400;
@@ -57,11 +50,8 @@ inline constexpr int16_t DMORIENT_PORTRAIT = 1;
 inline constexpr int16_t DMORIENT_LANDSCAPE = 2;
 inline constexpr int16_t DMRES_HIGH = -4;
 
-// Colour table kinds of a transfer.
-inline constexpr uint32_t DIB_RGB_COLORS = 0;
-inline constexpr uint32_t DIB_PAL_COLORS = 1;
-
-inline constexpr int GDI_ERROR = -1;
+// The colour table kinds of a transfer (DIB_RGB_COLORS, DIB_PAL_COLORS),
+// GDI_ERROR and palettes are the drawing contexts' (legacy_dc.h).
 
 // Last-error codes the printer device reports (and ERROR_INVALID_PARAMETER).
 inline constexpr uint32_t ERROR_WRITE_FAULT = 29;
@@ -146,6 +136,14 @@ public:
                       int32_t sh, const uint8_t* block, size_t blockSize, uint32_t usage, uint32_t rop);
     // Drawing reaches the printer at once: there is nothing pending.
     bool gdiFlush() const { return true; }
+    // The device has no palette: the selection is kept and handed back, and
+    // changes nothing of what is printed. Returns the one it replaces.
+    HPALETTE selectPalette(HPALETTE palette)
+    {
+        HPALETTE previous = palette_;
+        palette_ = palette;
+        return previous;
+    }
 
     // The error code of the last call that failed.
     uint32_t getLastError() const { return lastError_; }
@@ -162,6 +160,7 @@ private:
     std::unique_ptr<PrintJob> job_;
     bool inPage_ = false;
     uint32_t lastError_ = 0;
+    HPALETTE palette_ = nullptr;
 };
 
 } // namespace host

@@ -46,7 +46,7 @@ Menu* make(bool popup)
 Menu::Item makeItem(uint32_t flags, uintptr_t id, std::string_view text)
 {
     Menu::Item item;
-    item.flags = flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_POPUP | MF_SEPARATOR);
+    item.flags = flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_POPUP | MF_SEPARATOR | MF_MENUBARBREAK | MF_MENUBREAK);
     if (flags & MF_POPUP)
         item.submenu = live(reinterpret_cast<HMENU>(id));
     else
@@ -225,7 +225,11 @@ HMENU getSubMenu(HMENU menu, int position)
 uint32_t getMenuState(HMENU menu, uint32_t item, uint32_t flags)
 {
     Menu::Item* it = findItem(live(menu), item, flags);
-    return it ? it->flags : 0xFFFFFFFFu;
+    if (!it)
+        return 0xFFFFFFFFu;
+    if (it->submenu)
+        return (it->flags & 0xFF) | uint32_t(std::min<size_t>(it->submenu->items.size(), 0xFF)) << 8;
+    return it->flags;
 }
 
 std::string getMenuString(HMENU menu, uint32_t item, size_t maxLength, uint32_t flags)

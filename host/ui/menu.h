@@ -23,6 +23,9 @@ enum : uint32_t {
     MF_DISABLED = 0x0002,
     MF_CHECKED = 0x0008,
     MF_POPUP = 0x0010,
+    MF_MENUBARBREAK = 0x0020,
+    MF_MENUBREAK = 0x0040,
+    MF_END = 0x0080,   // the last item of a level in a MENU resource
     MF_SEPARATOR = 0x0800,
     MF_BYPOSITION = 0x0400,
 };
@@ -47,7 +50,8 @@ int getMenuItemCount(HMENU menu);
 int32_t getMenuItemId(HMENU menu, int position);
 HMENU getSubMenu(HMENU menu, int position);
 // The item's flags (MF_GRAYED, MF_DISABLED, MF_CHECKED, MF_POPUP,
-// MF_SEPARATOR); 0xFFFFFFFF when there is no such item.
+// MF_SEPARATOR, the menu breaks); a popup's item count in bits 8 to 15 in
+// place of its flags' high byte; 0xFFFFFFFF when there is no such item.
 uint32_t getMenuState(HMENU menu, uint32_t item, uint32_t flags);
 // The item's text, cut to maxLength characters.
 std::string getMenuString(HMENU menu, uint32_t item, size_t maxLength, uint32_t flags);

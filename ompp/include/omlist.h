@@ -34,6 +34,7 @@ public:
     OMList& operator=(const OMList&) = delete;
 
     void setCompare(CompareFunction compare) { compare_ = compare; }
+    CompareFunction getCompare() const { return compare_; }
 
     // Without a comparison: at the tail. With one: after the last item a
     // for which compare(a, item) != 0, or at the head.

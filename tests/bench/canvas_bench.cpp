@@ -4,17 +4,15 @@
 // Each is timed against a memcpy of the bytes written in the same run.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cstring>
 #include <string>
 #include <type_traits>
 #include <vector>
 
-#include "host/system/program.h"
+#include "engine_bench_main.h"
 #include "omcanvs.h"
-#include "omwinmain.h"
+#include "tests/ompp/omappscope.h"
 
 namespace {
 
@@ -80,6 +78,7 @@ void fillPattern(OMMemCanvas& canvas)
 
 void BM_FullCanvasBlt(benchmark::State& state)
 {
+    omtest::AppScope app;
     OMMemCanvas from(kWidth, kHeight, 8);
     OMMemCanvas to(kWidth, kHeight, 8);
     fillPattern(from);
@@ -90,6 +89,7 @@ void BM_FullCanvasBlt(benchmark::State& state)
 // Ten columns and five rows of 60 x 90 rectangles, apart from each other.
 void BM_RegionBlt(benchmark::State& state)
 {
+    omtest::AppScope app;
     OMMemCanvas from(kWidth, kHeight, 8);
     OMMemCanvas to(kWidth, kHeight, 8);
     fillPattern(from);
@@ -127,6 +127,7 @@ void BM_RegionBlt(benchmark::State& state)
 // of the bytes written.
 void BM_Blt8To32(benchmark::State& state)
 {
+    omtest::AppScope app;
     OMMemCanvas from(kWidth, kHeight, 8);
     OMMemCanvas to(kWidth, kHeight, 32);
     fillPattern(from);
@@ -138,28 +139,9 @@ BENCHMARK(BM_FullCanvasBlt)->UseManualTime();
 BENCHMARK(BM_RegionBlt)->UseManualTime();
 BENCHMARK(BM_Blt8To32)->UseManualTime();
 
-int gArgc = 0;
-char** gArgv = nullptr;
-
-void runBenchmarks()
-{
-    benchmark::Initialize(&gArgc, gArgv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-}
-
 } // namespace
-
-// Canvases need an initialised engine: the run is the program's entry.
-void (*const OMProgramEntry)() = runBenchmarks;
 
 int main(int argc, char** argv)
 {
-    gArgc = argc;
-    gArgv = argv;
-    host::Instance instance;
-    instance.programFile = argv[0];
-    instance.versionStrings["ProductName"] = "canvas bench " + std::to_string(::getpid());
-    instance.versionStrings["ProductVersion"] = "1.0";
-    return WinMain(&instance, nullptr, "", 1);
+    return engine_bench::start(argc, argv, "canvas bench");
 }

@@ -43,7 +43,7 @@ char* GetDataPath()
 }
 const SHELLBUILD& ShellBuild()
 {
-    static const SHELLBUILD build = LauncherShell(nullptr, nullptr);
+    static const SHELLBUILD build = LauncherShell(nullptr, nullptr, nullptr, nullptr);
     return build;
 }
 

@@ -5,17 +5,14 @@
 // when the file was opened.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <chrono>
 #include <string>
 #include <vector>
 
+#include "engine_bench_main.h"
 #include "host/system/paths.h"
-#include "host/system/program.h"
 #include "omistream.h"
 #include "omresfile.h"
-#include "omwinmain.h"
 #include "tests/host/temp_folder.h"
 #include "tools/lib/container_writer.h"
 
@@ -68,28 +65,9 @@ void BM_OpenResource(benchmark::State& state)
 
 BENCHMARK(BM_OpenResource)->Iterations(20);
 
-int gArgc = 0;
-char** gArgv = nullptr;
-
-void runBenchmarks()
-{
-    benchmark::Initialize(&gArgc, gArgv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-}
-
 } // namespace
-
-// Resource files need an initialised engine: the run is the program's entry.
-void (*const OMProgramEntry)() = runBenchmarks;
 
 int main(int argc, char** argv)
 {
-    gArgc = argc;
-    gArgv = argv;
-    host::Instance instance;
-    instance.programFile = argv[0];
-    instance.versionStrings["ProductName"] = "resource bench " + std::to_string(::getpid());
-    instance.versionStrings["ProductVersion"] = "1.0";
-    return WinMain(&instance, nullptr, "", 1);
+    return engine_bench::start(argc, argv, "resource bench");
 }

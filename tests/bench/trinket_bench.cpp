@@ -4,19 +4,16 @@
 // run; the counter "fullcopy_ratio" is the update's time over the copy's.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <chrono>
 #include <string>
 
-#include "host/system/program.h"
+#include "engine_bench_main.h"
 #include "host/system/settings.h"
 #include "omapp.h"
 #include "omcanvs.h"
 #include "ompalurl.h"
 #include "omtrinket.h"
 #include "omtworld.h"
-#include "omwinmain.h"
 
 namespace {
 
@@ -87,30 +84,11 @@ void BM_WorldUpdate(benchmark::State& state)
 
 BENCHMARK(BM_WorldUpdate)->UseManualTime();
 
-int gArgc = 0;
-char** gArgv = nullptr;
-
-void runBenchmarks()
-{
-    benchmark::Initialize(&gArgc, gArgv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-}
-
 } // namespace
-
-// The world needs an initialised engine: the run is the program's entry.
-void (*const OMProgramEntry)() = runBenchmarks;
 
 int main(int argc, char** argv)
 {
-    gArgc = argc;
-    gArgv = argv;
     // No window and no sound: the stage is drawn headless.
     host::useSettings(host::Settings::fromPairs({{"display", "headless"}, {"audio", "null"}}));
-    host::Instance instance;
-    instance.programFile = argv[0];
-    instance.versionStrings["ProductName"] = "trinket bench " + std::to_string(::getpid());
-    instance.versionStrings["ProductVersion"] = "1.0";
-    return WinMain(&instance, nullptr, "", 1);
+    return engine_bench::start(argc, argv, "trinket bench");
 }

@@ -208,6 +208,26 @@ TEST_F(PrinterTest, TheDeviceReportsItsPageInBothOrientations)
     EXPECT_FALSE(raster & host::RC_PALETTE);
 }
 
+TEST_F(PrinterTest, TheDeviceReportsTheBackEndsOwnPage)
+{
+    host::PrinterGeometry page;
+    page.dpiX = page.dpiY = 300;
+    page.printableWidth = 2400;
+    page.printableHeight = 3200;
+    page.rasterCaps = host::RC_BITBLT | host::RC_STRETCHDIB;
+    useRecorder(page);
+    host::DeviceMode landscape;
+    landscape.orientation = host::DMORIENT_LANDSCAPE;
+    for (const host::DeviceMode* mode : {static_cast<const host::DeviceMode*>(nullptr),
+                                         static_cast<const host::DeviceMode*>(&landscape)}) {
+        const auto dc = host::createPrinterDC("qvprint", "Recorder", "PRN:", mode);
+        ASSERT_NE(dc, nullptr);
+        EXPECT_EQ(dc->getDeviceCaps(host::RASTERCAPS), host::RC_BITBLT | host::RC_STRETCHDIB);
+        EXPECT_EQ(dc->getDeviceCaps(host::LOGPIXELSY), 300);
+        EXPECT_EQ(dc->getDeviceCaps(host::HORZRES), mode ? 3200 : 2400);
+    }
+}
+
 TEST_F(PrinterTest, DocumentsAndPagesAreBracketed)
 {
     host::RecordingPrinter* recorder = useRecorder();

@@ -2,7 +2,7 @@
 // compared with the golden file tests/tools/golden/qmxtool_anim.txt; the
 // same data as a folder of the seven data files; and the errors that end it
 // with 2. qmxtool text: a text's measures and pixels in a font written at
-// test time.
+// test time. qmxtool print: what print modes put on the page.
 #include "tools/lib/aseq_writer.h"
 #include "tools/lib/container_writer.h"
 #include "tools/lib/nfnt_writer.h"
@@ -152,6 +152,38 @@ TEST_F(QmxToolTest, MistakesAndMissingDataEndWith2)
     }
     EXPECT_EQ(runTool("anim '" + data() + "'").exitCode, 2);
     EXPECT_EQ(runTool("anim '" + data() + "' '" + scene() + "' many").exitCode, 2);
+}
+
+TEST_F(QmxToolTest, PrintShowsTheAreaAndThePlaceOnThePage)
+{
+    // A 4 x 3 picture right of the middle; the page is the host's (600
+    // dots per inch, 4800 x 6300 printable).
+    const std::string printScene = folder_ / "print.txt";
+    std::ofstream(printScene) << "background 30 40\nobject 14 12 400 100\n";
+    // Each run gets a Windows folder of the test's own for the profile.
+    const std::string windows = "--host-windows='" + std::string(folder_ / "windows") + "' ";
+    struct Row {
+        const char* mode;
+        const char* out;
+    };
+    const Row rows[] = {
+        {"0", "document Print\narea 0 0 640 480\nblock 240 1530 4320 3240 source 0 0 640 480\n"},
+        // Held to 3 inches high.
+        {"3", "document Print\narea 400 100 4 3\nblock 1200 2250 2400 1800 source 400 100 4 3\n"},
+        {"2", "nothing printed\n"},
+        {"6", "nothing printed\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.mode);
+        const Result r = runTool(windows + "print '" + data() + "' '" + printScene + "' " + row.mode);
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.out, row.out);
+    }
+    for (const char* mode : {"1", "4", "7", "x"}) {
+        const Result bad = runTool(windows + "print '" + data() + "' '" + printScene + "' " + mode);
+        EXPECT_EQ(bad.exitCode, 2) << mode;
+        EXPECT_EQ(bad.out, "") << mode;
+    }
 }
 
 TEST_F(QmxToolTest, TextShowsTheMeasuresAndThePixels)

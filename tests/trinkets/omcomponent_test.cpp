@@ -26,7 +26,7 @@ OMScriptableObject* makeNamed()
 }
 OMComponentRegistration sliderClass("RSlider", makeNamed);
 OMComponentRegistration dialogClass("OMTrinketDialog", makeNamed);
-OMComponentRegistration textClass("RText", makeNamed);
+OMComponentRegistration hotSpotClass("RHotSpot", makeNamed);
 
 TEST(OMComponentRegistration, FindsClassesInAnyCaseFirstRecordFirst)
 {
@@ -115,8 +115,8 @@ TEST(OMComponentRegistration, AnswersOnlyTheClassesOfTheProgramsProfile)
         {OMProgramProfile::reporter, "RSlider", true},
         {OMProgramProfile::reporter, "omtrinketdialog", false},
         {OMProgramProfile::reporter, "RDatFile", false},
-        {OMProgramProfile::assessment, "RText", true},
-        {OMProgramProfile::reporter, "RText", true},
+        {OMProgramProfile::assessment, "RHotSpot", true},
+        {OMProgramProfile::reporter, "RHotSpot", true},
         // Classes the table does not name belong to every profile.
         {OMProgramProfile::assessment, "TestProbe", true},
         {OMProgramProfile::reporter, "TestProbe", true},

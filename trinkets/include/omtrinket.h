@@ -177,6 +177,10 @@ public:
     void setFlags(int32_t bits) { flags_ |= bits; }
     void clearFlags(int32_t bits) { flags_ &= ~bits; }
     int32_t getFlags() const { return flags_; }
+    // The refusal bits (of kAllFlags) a modal menu or dialog put aside on
+    // entry, given back when it closes; -1 while none are put aside.
+    void setModalFlags(int32_t bits) { modalFlags_ = bits; }
+    int32_t getModalFlags() const { return modalFlags_; }
     void setKind(int32_t kind) { kind_ = kind; }
     int32_t getKind() const { return kind_; }
     void setTag(int32_t tag) { tag_ = tag; }
@@ -297,6 +301,8 @@ private:
     OMLink* flyOffLink_ = nullptr;
     OMCursor* flyCursor_ = nullptr;
     OMCursor* dragCursor_ = nullptr;
+    // Not copied: a clone made while a menu is open keeps its own bits.
+    int32_t modalFlags_ = -1;
 
     inline static int32_t sDefaultVisible_ = 1;
     inline static OMCursor* sDefaultFlyCursor_ = nullptr;

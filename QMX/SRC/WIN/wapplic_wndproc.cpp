@@ -1,7 +1,6 @@
 // WAPPLIC: the main window's procedure and the painting of its stage.
 #include "wapplic.h"
 
-#include "doprint.h"
 #include "wscreen.h"
 
 #include "host/drawing/color.h"
