@@ -10,6 +10,7 @@
 
 #include "omprofile.h"
 #include "scriptprobe.h"
+#include "trinkettest.h"
 
 namespace {
 
@@ -24,9 +25,8 @@ OMScriptableObject* makeNamed()
 {
     return new Probe;
 }
-OMComponentRegistration sliderClass("RSlider", makeNamed);
 OMComponentRegistration dialogClass("OMTrinketDialog", makeNamed);
-OMComponentRegistration hotSpotClass("RHotSpot", makeNamed);
+OMComponentRegistration notBuiltClass("RNotBuilt", makeNamed);
 
 TEST(OMComponentRegistration, FindsClassesInAnyCaseFirstRecordFirst)
 {
@@ -100,6 +100,8 @@ TEST(OMComponentRegistration, CreateFromStringSplitsAtBlanksAndQuotes)
 
 TEST(OMComponentRegistration, AnswersOnlyTheClassesOfTheProgramsProfile)
 {
+    // The real sliders join the default world.
+    trinkettest::Stage stage;
     struct Row {
         OMProgramProfile profile;
         const char* name;
@@ -115,8 +117,8 @@ TEST(OMComponentRegistration, AnswersOnlyTheClassesOfTheProgramsProfile)
         {OMProgramProfile::reporter, "RSlider", true},
         {OMProgramProfile::reporter, "omtrinketdialog", false},
         {OMProgramProfile::reporter, "RDatFile", false},
-        {OMProgramProfile::assessment, "RHotSpot", true},
-        {OMProgramProfile::reporter, "RHotSpot", true},
+        {OMProgramProfile::assessment, "RNotBuilt", true},
+        {OMProgramProfile::reporter, "RNotBuilt", true},
         // Classes the table does not name belong to every profile.
         {OMProgramProfile::assessment, "TestProbe", true},
         {OMProgramProfile::reporter, "TestProbe", true},
