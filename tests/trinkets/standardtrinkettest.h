@@ -9,7 +9,9 @@
 
 #include "host/system/clock.h"
 #include "omanimation.h"
+#include "omevent.h"
 #include "omistreammem.h"
+#include "omtworld.h"
 #include "tests/trinkets/trinkettest.h"
 #include "tools/lib/aseq_writer.h"
 
@@ -76,6 +78,7 @@ public:
         blocks().clear();
     }
     void add(int16_t id, std::vector<uint8_t> bytes) { blocks()[id] = std::move(bytes); }
+    void remove(int16_t id) { blocks().erase(id); }
 
 private:
     static std::map<int16_t, std::vector<uint8_t>>& blocks()
@@ -90,6 +93,27 @@ private:
             return nullptr;
         return new OMIStreamMem(int32_t(it->second.size()), it->second.data());
     }
+};
+
+// Mouse input handed straight to a world, at points the test gives: no
+// program loop runs, so no world tick comes between.
+class Mouse {
+public:
+    explicit Mouse(OMTrinketWorld& world) : world_(world) { OMEvent::setPointHook(&hook); }
+    ~Mouse() { OMEvent::setPointHook(nullptr); }
+    void down(int32_t x, int32_t y) { at() = OMPoint(x, y); world_.mouseDown(); }
+    void move(int32_t x, int32_t y) { at() = OMPoint(x, y); world_.mouseMove(); }
+    void up(int32_t x, int32_t y) { at() = OMPoint(x, y); world_.mouseUp(); }
+
+private:
+    static OMPoint& at()
+    {
+        static OMPoint point;
+        return point;
+    }
+    static void hook(OMPoint& point) { point = at(); }
+
+    OMTrinketWorld& world_;
 };
 
 inline void setClock(uint32_t ms)
