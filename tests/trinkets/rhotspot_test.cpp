@@ -12,6 +12,9 @@
 #include "omcomponent.h"
 #include "omcursor.h"
 #include "omprofile.h"
+#include "omsearch.h"
+#include "tests/host/temp_folder.h"
+#include "tools/lib/sound_writer.h"
 #include "tests/enginetest.h"
 #include "tests/trinkets/standardtrinkettest.h"
 
@@ -132,6 +135,32 @@ TEST(RHotSpot, EachProgramDeclaresItsInterface)
     std::unique_ptr<RHotSpot> front(createSpot("0 0 10 10"));
     back->invokeMethod("top", OMScriptArgsEnd);
     EXPECT_GT(back->getZ(), front->getZ());
+}
+
+TEST(RHotSpot, TheReportersClickSoundIsFoundThroughTheSearchPath)
+{
+    trinkettest::Stage stage;
+    hosttest::TempFolder folder;
+    const std::vector<uint8_t> wave = tools::writeWave(std::vector<uint8_t>(2205, 128), 22050);
+    hosttest::writeText(folder / "12.wav", std::string(wave.begin(), wave.end()));
+    OMSearchPath::addDirectory(folder.path().c_str(), false);
+    struct Row {
+        OMProgramProfile profile;
+        const char* text;
+        bool sound;
+    };
+    for (const Row& row : {Row{OMProgramProfile::reporter, "0 0 10 10 0 12", true},
+                           Row{OMProgramProfile::reporter, "0 0 10 10 0 13", false},
+                           Row{OMProgramProfile::reporter, "0 0 10 10 0", false},
+                           Row{OMProgramProfile::creative, "0 0 10 10 0 12", false}}) {
+        ProfileScope profile(row.profile);
+        std::unique_ptr<RHotSpot> spot(createSpot(row.text));
+        ASSERT_TRUE(spot) << row.text;
+        EXPECT_EQ(spot->hasClickSound(), row.sound) << row.text;
+        // The release plays it before "hit".
+        spot->onMouseUp();
+    }
+    OMSearchPath::clear();
 }
 
 } // namespace

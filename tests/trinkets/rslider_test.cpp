@@ -72,6 +72,19 @@ TEST(RSlider, LayoutAndStateTextFollowTheTrack)
     EXPECT_EQ(vertical.getThumbRect(), OMRect(10, 140, 30, 160));
 }
 
+TEST(RSlider, DrawsTheTrackLightAndThePartsDark)
+{
+    SliderStage s;
+    s.slider->setPosition(50);
+    s.slider->draw();
+    const uint32_t track = s.stage.offscreen(150, 110);
+    const uint32_t thumb = s.stage.offscreen(200, 110);
+    EXPECT_NE(track, thumb);
+    EXPECT_EQ(s.stage.offscreen(90, 110), thumb);
+    EXPECT_EQ(s.stage.offscreen(310, 110), thumb);
+    EXPECT_NE(s.stage.offscreen(150, 100), track);   // the black frame
+}
+
 TEST(RSlider, SetPositionClampsAndNotifiesByItsRule)
 {
     struct Row {

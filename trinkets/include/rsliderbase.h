@@ -11,6 +11,7 @@
 #include "omtrinket.h"
 
 class OMAnimation;
+class OMCanvas;
 
 class RSliderBase : public OMTrinket {
 public:
@@ -78,6 +79,9 @@ public:
     static uint32_t getRepeatMark() { return sRepeatMark_; }
 
 protected:
+    // The track in light grey with a black frame, leaving those settings on
+    // the world's canvas; returns the canvas.
+    OMCanvas* drawTrack();
     // The thumb's top-left corner for a position.
     OMPoint thumbCorner(int32_t position) const;
     // An animation of the ASEQ block of that id at (x, y) in this slider's

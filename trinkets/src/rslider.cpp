@@ -51,12 +51,7 @@ void RSlider::stateString(OMScriptResult& out)
 
 void RSlider::draw()
 {
-    OMCanvas* canvas = getCanvas();
-    canvas->setFrameColor(OMColor(0, 0, 0));
-    canvas->setFramed(1);
-    canvas->setFilled(1);
-    canvas->setFillColor(OMColor(0xC000, 0xC000, 0xC000));
-    canvas->drawRect(track_);
+    OMCanvas* canvas = drawTrack();
     canvas->setFillColor(OMColor(0x8000, 0x8000, 0x8000));
     canvas->drawRect(decrease_);
     canvas->drawRect(increase_);

@@ -3,6 +3,8 @@
 #include "rsliderbase.h"
 
 #include "omanimation.h"
+#include "omcanvs.h"
+#include "omcolor.h"
 #include "omevent.h"
 #include "omistream.h"
 #include "omprofile.h"
@@ -189,6 +191,17 @@ void RSliderBase::tick()
     }
     default: break;
     }
+}
+
+OMCanvas* RSliderBase::drawTrack()
+{
+    OMCanvas* canvas = getCanvas();
+    canvas->setFrameColor(OMColor(0, 0, 0));
+    canvas->setFramed(1);
+    canvas->setFilled(1);
+    canvas->setFillColor(OMColor(0xC000, 0xC000, 0xC000));
+    canvas->drawRect(track_);
+    return canvas;
 }
 
 OMAnimation* RSliderBase::makePiece(int16_t id, int32_t x, int32_t y)

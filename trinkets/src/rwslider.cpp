@@ -3,8 +3,6 @@
 #include "rwslider.h"
 
 #include "omanimation.h"
-#include "omcanvs.h"
-#include "omcolor.h"
 #include "omcomponent.h"
 #include "omscriptargs.h"
 #include "omscriptresult.h"
@@ -78,12 +76,7 @@ void RWSlider::offset(int32_t& dx, int32_t& dy)
 
 void RWSlider::draw()
 {
-    OMCanvas* canvas = getCanvas();
-    canvas->setFrameColor(OMColor(0, 0, 0));
-    canvas->setFramed(1);
-    canvas->setFilled(1);
-    canvas->setFillColor(OMColor(0xC000, 0xC000, 0xC000));
-    canvas->drawRect(track_);
+    drawTrack();
 }
 
 OMAnimation* RWSlider::pieceOf(int32_t state) const
