@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "omcomponent.h"
+#include "omcursor.h"
 #include "omprofile.h"
 #include "omscriptargs.h"
 #include "tests/enginetest.h"
@@ -223,6 +224,25 @@ TEST_F(PushButton, FactoryPlacesTheButtonOrUsesTheStoredPosition)
     }
     OMAnimation::setSourceHook(nullptr);
     EXPECT_EQ(OMComponentRegistration::create("RPButton", "1", "2", "3001", OMScriptArgsEnd), nullptr);
+}
+
+TEST_F(PushButton, ButtonsTakeTheModulesCursorsWhenMade)
+{
+    trinkettest::Stage stage;
+    // Empty at start: the world shows the arrow over such a button.
+    std::unique_ptr<RPButton> early(make(stage));
+    EXPECT_EQ(early->getCursor(), nullptr);
+    OMCursor hand(-4, nullptr), grab(-3, nullptr);
+    RPButton::setButtonCursor(&hand);
+    RPButton::setButtonDragCursor(&grab);
+    std::unique_ptr<RPButton> later(make(stage));
+    EXPECT_EQ(later->getCursor(), &hand);
+    EXPECT_EQ(later->getDragCursor(), &grab);
+    EXPECT_EQ(early->getCursor(), nullptr);
+    RPButton::setButtonCursor(nullptr);
+    RPButton::setButtonDragCursor(nullptr);
+    later.reset();
+    early.reset();
 }
 
 TEST_F(PushButton, CloneIsAButtonExceptInTheCreativeProgram)

@@ -303,11 +303,16 @@ TEST_F(AnimatedSlider, MissingPiecesAreLeftOut)
     EXPECT_EQ(slider.getPosition(), 40);
 
     OMAnimation::setSourceHook(nullptr);
-    ProfileScope creative(OMProgramProfile::creative);
-    RWSlider bare(OMPoint(100, 100), 200, 0, 0, 0);
-    EXPECT_EQ(bare.getDecreasePiece(), nullptr);
-    bare.step(1);
-    EXPECT_EQ(bare.getPosition(), 1);
+    {
+        ProfileScope creative(OMProgramProfile::creative);
+        RWSlider bare(OMPoint(100, 100), 200, 0, 0, 0);
+        EXPECT_EQ(bare.getDecreasePiece(), nullptr);
+        bare.step(1);
+        EXPECT_EQ(bare.getPosition(), 1);
+    }
+    // Without the source hook the reporter stops.
+    ProfileScope reporter(OMProgramProfile::reporter);
+    EXPECT_DEATH(RGauge(OMPoint(0, 0), 0, 0, 0), "URL has to be installed in OMAnimation");
 }
 
 TEST_F(AnimatedSlider, GaugeFitsItsTrackInsideTheFrame)
