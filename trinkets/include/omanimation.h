@@ -244,8 +244,8 @@ public:
     OMLink* getEndLink() const { return endLink_; }
     OMLink* getFrameLink() const { return frameLink_; }
     OMLink* getSpecialLink() const { return specialLink_; }
-    // The programs' name for a repeat count for ever (non-zero) or none.
-    void setForever(int32_t on) { setRepeatCount(on ? -1 : 0); }
+    // The programs' name for the repeat count.
+    void setForever(int32_t count) { setRepeatCount(count); }
 
     // Class-wide hooks and switches.
     static void setSourceHook(OMAnimationStreamHook hook) { sSourceHook_ = hook; }
