@@ -16,7 +16,9 @@
 #
 # A DIALOG resource from a file ending in ".dlg" is a readable dialog
 # description, turned into the template by qvdlg
-# (tools/lib/dialog_description.h).
+# (tools/lib/dialog_description.h); an ASEQ resource from a file ending in
+# ".anim" is a readable animation description, turned into the block by
+# qvaseq write (tools/lib/aseq_writer.h).
 #
 # TYPE is a standard name (DIALOG, CURSOR, BITMAP, MENU, ICON, RCDATA ...) or
 # any other name, blanks kept ("snd :3=click.snd"); ID is a number from 1 to
@@ -27,8 +29,8 @@
 #   qv_program_resources(<target> <source>)
 #
 # This file is also the build step itself, run as "cmake -P" with
-# QV_RES_SOURCE, QV_RES_OUTPUT, QV_RES_WORK, QV_RES_QVRC and QV_RES_QVDLG
-# set.
+# QV_RES_SOURCE, QV_RES_OUTPUT, QV_RES_WORK, QV_RES_QVRC, QV_RES_QVDLG and
+# QV_RES_QVASEQ set.
 
 if(NOT CMAKE_SCRIPT_MODE_FILE)
   set(QV_PROGRAM_RESOURCES_SCRIPT ${CMAKE_CURRENT_LIST_FILE} CACHE INTERNAL "")
@@ -85,9 +87,9 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
     add_custom_command(OUTPUT ${output}
       COMMAND ${CMAKE_COMMAND} -DQV_RES_SOURCE=${source} -DQV_RES_OUTPUT=${output}
               -DQV_RES_WORK=${work} -DQV_RES_QVRC=$<TARGET_FILE:qvrc>
-              -DQV_RES_QVDLG=$<TARGET_FILE:qvdlg>
+              -DQV_RES_QVDLG=$<TARGET_FILE:qvdlg> -DQV_RES_QVASEQ=$<TARGET_FILE:qvaseq>
               -P ${QV_PROGRAM_RESOURCES_SCRIPT}
-      DEPENDS ${sources} ${files} qvrc qvdlg ${QV_PROGRAM_RESOURCES_SCRIPT}
+      DEPENDS ${sources} ${files} qvrc qvdlg qvaseq ${QV_PROGRAM_RESOURCES_SCRIPT}
       COMMENT "Building program resources ${name}.rsc"
       VERBATIM)
     add_custom_target(${target}_resources DEPENDS ${output})
@@ -118,6 +120,7 @@ set(list "")
 set(version "")
 set(inline 0)
 set(dialogs 0)
+set(animations 0)
 set(includes 0)
 set(number 0)
 # Lines are cut by hand: a line may hold ";", which a CMake list would split.
@@ -171,6 +174,14 @@ while(NOT content STREQUAL "")
         message(FATAL_ERROR "${QV_RES_SOURCE}:${number}: ${file} is not a dialog description")
       endif()
       set(file ${template})
+    elseif(resource MATCHES "^ASEQ:" AND file MATCHES "\\.anim$")
+      math(EXPR animations "${animations} + 1")
+      set(block ${QV_RES_WORK}/aseq-${animations}.bin)
+      execute_process(COMMAND ${QV_RES_QVASEQ} write ${block} ${file} RESULT_VARIABLE result)
+      if(NOT result EQUAL 0)
+        message(FATAL_ERROR "${QV_RES_SOURCE}:${number}: ${file} is not an animation description")
+      endif()
+      set(file ${block})
     endif()
     string(APPEND list "${resource}=${file}\n")
   else()

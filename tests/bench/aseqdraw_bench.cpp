@@ -91,7 +91,7 @@ void drawAll(benchmark::State& state, int32_t inset)
     canvas.lockBits(&bits, &pitch);
     const AseqCanvasBits target{bits, pitch, kWidth, kHeight, 8};
     const int32_t side = kSide - 2 * inset;
-    timeAgainstMemcpy(state, size_t(kCount) * size_t(side) * size_t(side), inset ? 60.0 : 30.0, [&] {
+    timeAgainstMemcpy(state, size_t(kCount) * size_t(side) * size_t(side), inset ? 80.0 : 40.0, [&] {
         for (int i = 0; i < kCount; ++i) {
             const OMPoint at = place(i);
             const OMRect clip(at.x() + inset, at.y() + inset, at.x() + kSide - inset, at.y() + kSide - inset);
@@ -133,7 +133,7 @@ void BM_DeepKeyedCopy(benchmark::State& state)
     int32_t pitch = 0;
     prepared.lockBits(&bits, &pitch);
     aseqDrawPicture({bits, pitch, kSide, kSide, 32}, 0, 0, image, 0, nullptr, &deep);
-    timeAgainstMemcpy(state, size_t(kCount) * kSide * kSide * 4, 30.0, [&] {
+    timeAgainstMemcpy(state, size_t(kCount) * kSide * kSide * 4, 40.0, [&] {
         for (int i = 0; i < kCount; ++i) {
             const OMPoint at = place(i);
             stage.blt(&prepared, 0, 0, kSide, kSide, at.x(), at.y(), OMCanvasTransparentBlt | 0x00CC0020u, nullptr);

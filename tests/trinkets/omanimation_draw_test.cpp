@@ -223,6 +223,27 @@ TEST_F(AnimationDrawing, TheFirstPictureBecomesTheBackground)
     EXPECT_EQ(pixel(&canvas, 0, 0), 0u);
 }
 
+TEST_F(AnimationDrawing, PaletteTablesTakeTheLowBytes)
+{
+    // Entry i: red 0x1200 + i (the high byte is dropped), green i, blue 255.
+    std::vector<uint8_t> data;
+    for (int i = 0; i < 256; ++i)
+        for (int v : {0x1200 + i, i, 255}) {
+            data.push_back(uint8_t(v));
+            data.push_back(uint8_t(v >> 8));
+        }
+    OMColor table[256];
+    loadPaletteTable(new OMIStreamMem(int32_t(data.size()), data.data()), table);
+    EXPECT_EQ(table[7].getRed(), 0x0700);
+    EXPECT_EQ(table[7].getGreen(), 0x0700);
+    EXPECT_EQ(table[7].getBlue(), 0xFF00);
+    EXPECT_EQ(OMPalette::latest(), nullptr) << "an 8-bit stage caches nothing";
+    // A short stream leaves the table as it was.
+    OMColor untouched[256];
+    loadPaletteTable(new OMIStreamMem(100, data.data()), untouched);
+    EXPECT_EQ(untouched[7].getRed(), 0);
+}
+
 TEST_F(AnimationDrawing, DrawingToOtherCanvasesStaysOnThem)
 {
     std::vector<uint8_t> bytes = still({{2, 2, {1, 2, 3, 4}}});

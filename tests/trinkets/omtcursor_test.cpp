@@ -144,6 +144,17 @@ TEST_F(TrinketCursor, CurrentCursorFollowsTheMouseAndHidesWithTheGlobalHide)
     delete cursor;
     EXPECT_EQ(OMCursor::getCurrent(), nullptr);
     EXPECT_EQ(stage.world().getMoveHook(), nullptr);
+
+    // A move link the program put in its place stays when the cursor goes.
+    cursor = make();
+    stage.world().getCanvas()->setCursor(cursor);
+    trinkettest::Entry other(&stage.log, "other");
+    const OMMethodLink<trinkettest::Entry> otherLink(&other, &trinkettest::Entry::fire);
+    stage.world().setMoveHook(&otherLink);
+    delete cursor;
+    ASSERT_NE(stage.world().getMoveHook(), nullptr);
+    EXPECT_EQ(stage.world().getMoveHook()->getTarget(), static_cast<void*>(&other));
+    stage.world().setMoveHook(nullptr);
 }
 
 TEST_F(TrinketCursor, ResourceIdsAndMissingAnimations)

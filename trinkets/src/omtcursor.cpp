@@ -95,9 +95,12 @@ void OMTCursor::deselected()
     if (!imCurrent())
         OMReporterFatal("Uninstalling non-current cursor");
     OMLink* hook = getWorld()->getMoveHook();
-    if (!hook || hook->getTarget() != static_cast<void*>(this))
+    const bool ours = hook && hook->getTarget() == static_cast<void*>(this);
+    if (!ours)
         OMReporterFatal("CursorMove link not set for current OMTCursor");
-    getWorld()->setMoveHook(nullptr);
+    // Another object's link stays where it is.
+    if (ours)
+        getWorld()->setMoveHook(nullptr);
     setVisible(0);
 }
 
