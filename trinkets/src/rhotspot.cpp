@@ -75,10 +75,8 @@ void RHotSpot::showFlyCursor()
 
 void RHotSpot::onMouseUp()
 {
-    if (sound_) {
-        sound_->stop();
+    if (sound_)
         sound_->play(1);
-    }
     fireEvent("hit");
 }
 
