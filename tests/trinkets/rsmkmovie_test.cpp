@@ -407,6 +407,16 @@ TEST_F(MovieTest, LeavingCollectingWaitsUntilNoOtherMovieIsCurrent)
     EXPECT_EQ(stage.shown(5, 5), 21u);
     delete collecting;
     EXPECT_FALSE(stage.world().isPaused());
+
+    // A stopped movie that leaves collecting holds the stage paused and the
+    // cursor hidden until it is deleted; then both come back.
+    RSmackerMovie* stopped = create("C:\\movies\\small.smk 0 0 -1 1 1");
+    stopped->setProperty("collecting", "0");
+    EXPECT_TRUE(stage.world().isPaused());
+    EXPECT_TRUE(OMCursor::isHidden());
+    delete stopped;
+    EXPECT_FALSE(stage.world().isPaused());
+    EXPECT_FALSE(OMCursor::isHidden());
 }
 
 TEST_F(MovieTest, SummaryTextsWalkInIndexOrderAndCountsReadTheLibrary)
