@@ -345,38 +345,52 @@ TEST_F(MovieTest, TheFirstMovieTakesTheWaveOutputAndTheLastGivesItBack)
 
 TEST_F(MovieTest, CollectingDrawsThePictureCentredOverBlackDuringTheWorldsUpdate)
 {
-    library_->addMovie("/movies/small.smk", solidMovie(100, 50, 3));
-    RSmackerMovie* movie = create("C:\\movies\\small.smk 0 0 -1 1 1");
-    ASSERT_TRUE(movie->isCollecting());
-    EXPECT_EQ(get(movie, "collecting"), "1");
-    EXPECT_EQ(RSmackerMovie::getCurrentMovie(), nullptr);
-    movie->invokeMethod("start", OMScriptArgsEnd);
-    EXPECT_FALSE(stage.world().isPaused());
-    const size_t from = library_->calls().size();
-    stage.run(1);
-    EXPECT_EQ(callsSince(from)[1], "toBuffer 0 0 100 50 0") << "into the picture";
-    const OMCanvas* canvas = stage.world().getOffscreenCanvas();
-    struct Point {
-        int32_t x, y;
-        bool movie;
+    struct Size {
+        uint32_t width, height;
+        int32_t left, top;  // where it is centred
     };
-    const Point points[] = {{270, 215, true}, {369, 264, true}, {269, 215, false}, {370, 264, false},
-                            {300, 214, false}, {0, 0, false}, {639, 479, false}};
-    for (const Point& p : points) {
-        SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
-        const uint32_t index = stage.shown(p.x, p.y);
-        if (p.movie) {
-            EXPECT_EQ(index, 20u);
-        } else {
-            const OMColor c = canvas->getPaletteEntry(int(index));
-            EXPECT_EQ(c.getRed() | c.getGreen() | c.getBlue(), 0) << "black fill";
+    const Size sizes[] = {{100, 50, 270, 215}, {640, 240, 0, 120}};
+    for (const Size& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        library_->addMovie("/movies/small.smk", solidMovie(size.width, size.height, 3));
+        RSmackerMovie* movie = create("C:\\movies\\small.smk 0 0 -1 1 1");
+        ASSERT_TRUE(movie->isCollecting());
+        EXPECT_EQ(get(movie, "collecting"), "1");
+        EXPECT_EQ(RSmackerMovie::getCurrentMovie(), nullptr);
+        movie->invokeMethod("start", OMScriptArgsEnd);
+        EXPECT_FALSE(stage.world().isPaused());
+        const size_t from = library_->calls().size();
+        stage.run(1);
+        EXPECT_EQ(callsSince(from)[1], "toBuffer 0 0 " + std::to_string(size.width) + " " +
+                                           std::to_string(size.height) + " 0")
+            << "into the picture";
+        const OMCanvas* canvas = stage.world().getOffscreenCanvas();
+        const int32_t right = size.left + int32_t(size.width) - 1, bottom = size.top + int32_t(size.height) - 1;
+        struct Point {
+            int32_t x, y;
+            bool movie;
+        };
+        const Point points[] = {{size.left, size.top, true},   {right, bottom, true},
+                                {size.left, size.top - 1, false}, {right, bottom + 1, false},
+                                {size.left - 1, size.top, false}, {right + 1, bottom, false}};
+        for (const Point& p : points) {
+            if (p.x < 0 || p.x >= 640)
+                continue;
+            SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
+            const uint32_t index = stage.shown(p.x, p.y);
+            if (p.movie) {
+                EXPECT_EQ(index, 20u);
+            } else {
+                const OMColor c = canvas->getPaletteEntry(int(index));
+                EXPECT_EQ(c.getRed() | c.getGreen() | c.getBlue(), 0) << "black fill";
+            }
         }
+        // After the last frame the picture stays on show.
+        playOut(movie);
+        stage.run(2);
+        EXPECT_EQ(stage.shown(size.left + 10, size.top + 10), 22u);
+        delete movie;
     }
-    // After the last frame the picture stays on show.
-    playOut(movie);
-    stage.run(2);
-    EXPECT_EQ(stage.shown(300, 240), 22u);
-    delete movie;
 }
 
 TEST_F(MovieTest, LeavingCollectingWaitsUntilNoOtherMovieIsCurrent)

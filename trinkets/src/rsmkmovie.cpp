@@ -345,7 +345,9 @@ void RSmackerMovie::draw()
     OMMemCanvas* canvas = getWorld()->getOffscreenCanvas();
     const OMRect& bounds = getBounds();
     int32_t x = bounds.left(), y = bounds.top();
-    if (picture_->getWidth() != canvas->getWidth()) {
+    // A picture as wide as the stage but less tall is centred too, where the
+    // tick puts its changed rectangles.
+    if (picture_->getWidth() != canvas->getWidth() || picture_->getHeight() != canvas->getHeight()) {
         const int filled = canvas->getFilled(), framed = canvas->getFramed();
         const OMColor fill = canvas->getFillColor();
         canvas->setFilled(1);
