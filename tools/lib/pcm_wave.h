@@ -4,14 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "formats/pcmwave.h"
+
 namespace tools {
 
-struct PcmWave {
-    uint32_t rate = 0;
-    int bits = 0;
-    int channels = 0;
-    std::vector<uint8_t> data;
-};
+using formats::PcmWave;
 
 // False, with the reason in error, for anything else.
 bool readPcmWave(const std::vector<uint8_t>& file, PcmWave& wave, std::string& error);
