@@ -250,7 +250,7 @@ MCIERROR waveAudioPosition(MCIDEVICEID device, uint32_t& ms)
     update(*audio);
     if (audio->mode == MCI_MODE_PLAY)
         ms = uint32_t(uint64_t(playedBytes(*audio)) * 1000 / audio->outRate);
-    else if (audio->mode == MCI_MODE_RECORD)
+    else if (audio->mode == MCI_MODE_RECORD || audio->newRecording)
         ms = uint32_t(uint64_t(audio->wave.data.size()) * 1000 / audio->format.avgBytesPerSec);
     else
         ms = 0;

@@ -54,7 +54,8 @@ MCIERROR waveAudioSetFormat(MCIDEVICEID device, const WaveFormatPcm& format);
 // Starts recording from the start, up to toMs milliseconds, and returns.
 MCIERROR waveAudioRecord(MCIDEVICEID device, uint32_t toMs);
 MCIERROR waveAudioMode(MCIDEVICEID device, uint32_t& mode);
-// Milliseconds recorded, or played from the start.
+// Milliseconds recorded, or played from the start (0 for a file that does
+// not play).
 MCIERROR waveAudioPosition(MCIDEVICEID device, uint32_t& ms);
 // Stops a recording and writes what it holds; returns when written.
 MCIERROR waveAudioSave(MCIDEVICEID device, const std::string& path);
