@@ -36,7 +36,6 @@ void PacedWaveInDevice::take(std::vector<uint8_t>& out)
     const size_t from = size_t(given_) * width;
     const size_t to = size_t(due) * width;
     const size_t held = samples_.size();
-    out.reserve(out.size() + (to - from));
     if (from < held)
         out.insert(out.end(), samples_.begin() + std::ptrdiff_t(from), samples_.begin() + std::ptrdiff_t(std::min(to, held)));
     if (to > held)
