@@ -7,6 +7,7 @@
 // "played MS" with what was heard; each text the library shows is printed
 // as "error TEXT".
 #include "tools/qmxtool.h"
+#include "tools/qmxtool_device.h"
 
 #include "wrecord.h"
 #include "wsndfile.h"
@@ -63,15 +64,11 @@ std::optional<uint32_t> fileMs(const std::string& name)
 }
 
 // Passes the device's work on, counting the bytes heard before each close.
-class CountingDevice : public host::WaveOutDevice {
+class CountingDevice : public ForwardingWaveOutDevice {
 public:
-    std::unique_ptr<host::WaveOutDevice> inner;
     std::vector<host::WaveHeader*> written;
     uint64_t heardMs = 0;
 
-    const char* name() const override { return inner->name(); }
-    int deviceCount() override { return inner->deviceCount(); }
-    bool open(uint32_t rate) override { return inner->open(rate); }
     void close() override
     {
         inner->update();
@@ -83,23 +80,11 @@ public:
         written.clear();
         inner->close();
     }
-    bool isOpen() const override { return inner->isOpen(); }
-    uint32_t rate() const override { return inner->rate(); }
     void write(host::WaveHeader& header) override
     {
         written.push_back(&header);
         inner->write(header);
     }
-    void reset() override { inner->reset(); }
-    void pause() override { inner->pause(); }
-    void restart() override { inner->restart(); }
-    bool isPaused() const override { return inner->isPaused(); }
-    void update() override { inner->update(); }
-    void addSource(host::AudioSource& source) override { inner->addSource(source); }
-    void removeSource(host::AudioSource& source) override { inner->removeSource(source); }
-    std::optional<uint32_t> msUntilNextDone() override { return inner->msUntilNextDone(); }
-    void lock() override { inner->lock(); }
-    void unlock() override { inner->unlock(); }
 };
 
 } // namespace

@@ -18,15 +18,7 @@ namespace {
 
 using host::MCIDEVICEID;
 
-formats::PcmWave wave(uint32_t rate, int bits, std::vector<uint8_t> data)
-{
-    formats::PcmWave w;
-    w.rate = rate;
-    w.bits = bits;
-    w.channels = 1;
-    w.data = std::move(data);
-    return w;
-}
+using tools::monoPcm;
 
 std::vector<uint8_t> pattern(size_t n)
 {
@@ -44,7 +36,7 @@ class WaveAudioTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        auto input = std::make_unique<host::TestWaveInDevice>(wave(22050, 8, source));
+        auto input = std::make_unique<host::TestWaveInDevice>(monoPcm(22050, 8, source));
         input_ = input.get();
         previousInput_ = host::useWaveInDevice(std::move(input));
         auto output = std::make_unique<host::TestWaveOutDevice>();
@@ -209,7 +201,7 @@ TEST_F(WaveAudioTest, PlaysA16BitFileAt11025ThroughTheWaveOutput)
         expect.push_back(uint8_t((v >> 8) + 128));
     }
     const std::string file = folder_ / "sixteen.wav";
-    ASSERT_TRUE(tools::writeFileBytes(file, tools::writePcmWave(wave(11025, 16, samples))));
+    ASSERT_TRUE(tools::writeFileBytes(file, tools::writePcmWave(monoPcm(11025, 16, samples))));
 
     MCIDEVICEID device = 0;
     ASSERT_EQ(host::waveAudioOpenFile(file, device), 0u);

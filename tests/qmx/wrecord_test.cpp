@@ -16,15 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-formats::PcmWave wave(uint32_t rate, int bits, std::vector<uint8_t> data)
-{
-    formats::PcmWave w;
-    w.rate = rate;
-    w.bits = bits;
-    w.channels = 1;
-    w.data = std::move(data);
-    return w;
-}
+using tools::monoPcm;
 
 // The test output, where each look at a playback's progress hears one more
 // buffer.
@@ -41,7 +33,7 @@ protected:
         source_.resize(31 * 22050);
         for (size_t i = 0; i < source_.size(); ++i)
             source_[i] = uint8_t(i * 5 + i / 300);
-        auto input = std::make_unique<host::TestWaveInDevice>(wave(22050, 8, source_));
+        auto input = std::make_unique<host::TestWaveInDevice>(monoPcm(22050, 8, source_));
         input_ = input.get();
         previousInput_ = host::useWaveInDevice(std::move(input));
         auto output = std::make_unique<PlayingDevice>();
@@ -106,7 +98,7 @@ TEST_F(RecordTest, AClickEndsTheRecordingAndThePartRecordedIsSaved)
     EXPECT_EQ(host::timeGetTime(), 1000u);
     EXPECT_EQ(gEventCode, kMouseEvent);
     EXPECT_EQ(saved("B03P01.WAV"),
-              tools::writePcmWave(wave(22050, 8, firstSamples((1000 - started) * 22050 / 1000))));
+              tools::writePcmWave(monoPcm(22050, 8, firstSamples((1000 - started) * 22050 / 1000))));
     EXPECT_EQ(input_->operations(), (std::vector<std::string>{"start 22050 8", "stop"}));
     EXPECT_EQ(host::captureGain()[0], 65535u);
     EXPECT_TRUE(oldValSaved);
@@ -154,7 +146,7 @@ TEST_F(RecordTest, PlaysARecordingThroughTheWaveOutputConvertingWhatTheFileHolds
         sixteen.insert(sixteen.end(), {uint8_t(v & 0xFF), uint8_t(uint16_t(v) >> 8)});
         expect.push_back(uint8_t((v >> 8) + 128));
     }
-    tools::writeFileBytes(users("B00P04.WAV").string(), tools::writePcmWave(wave(11025, 16, sixteen)));
+    tools::writeFileBytes(users("B00P04.WAV").string(), tools::writePcmWave(monoPcm(11025, 16, sixteen)));
     start("");
     PlayFromFile(0, 4);
     EXPECT_EQ(output_->operations().front(), "open 11025");
@@ -164,7 +156,7 @@ TEST_F(RecordTest, PlaysARecordingThroughTheWaveOutputConvertingWhatTheFileHolds
 
     // A recording plays back as recorded.
     output_->clearRecords();
-    tools::writeFileBytes(users("B01P02.WAV").string(), tools::writePcmWave(wave(22050, 8, firstSamples(9000))));
+    tools::writeFileBytes(users("B01P02.WAV").string(), tools::writePcmWave(monoPcm(22050, 8, firstSamples(9000))));
     PlayFromFile(1, 2);
     EXPECT_EQ(output_->played(), firstSamples(9000));
 }

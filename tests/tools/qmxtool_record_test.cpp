@@ -26,15 +26,10 @@ protected:
         if (!fs::exists(toolPath()))
             GTEST_SKIP() << toolPath() << " is not built";
         fs::create_directories(players() + "/USERS");
-        tools::PcmWave mic;
-        mic.rate = 22050;
-        mic.bits = 8;
-        mic.channels = 1;
-        mic.data.resize(22050 * 2);
-        for (size_t i = 0; i < mic.data.size(); ++i)
-            mic.data[i] = uint8_t(i * 3);
-        micSamples = mic.data;
-        ASSERT_TRUE(tools::writeFileBytes(folder_ / "mic.wav", tools::writePcmWave(mic)));
+        micSamples.resize(22050 * 2);
+        for (size_t i = 0; i < micSamples.size(); ++i)
+            micSamples[i] = uint8_t(i * 3);
+        ASSERT_TRUE(tools::writeFileBytes(folder_ / "mic.wav", tools::writePcmWave(tools::monoPcm(22050, 8, micSamples))));
         hosttest::writeText(folder_ / "click.txt", "at 1500 click 10 10\n");
     }
 

@@ -9,6 +9,16 @@ bool readPcmWave(const std::vector<uint8_t>& file, PcmWave& wave, std::string& e
     return formats::readPcmWave(formats::ByteView{file.data(), file.size()}, wave, error);
 }
 
+PcmWave monoPcm(uint32_t rate, int bits, std::vector<uint8_t> data)
+{
+    PcmWave wave;
+    wave.rate = rate;
+    wave.bits = bits;
+    wave.channels = 1;
+    wave.data = std::move(data);
+    return wave;
+}
+
 } // namespace tools
 
 namespace tools {

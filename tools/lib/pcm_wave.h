@@ -12,6 +12,8 @@ using formats::PcmWave;
 
 // False, with the reason in error, for anything else.
 bool readPcmWave(const std::vector<uint8_t>& file, PcmWave& wave, std::string& error);
+// Mono samples of bits (8 or 16) at rate.
+PcmWave monoPcm(uint32_t rate, int bits, std::vector<uint8_t> data);
 // The RIFF WAVE file of the samples.
 std::vector<uint8_t> writePcmWave(const PcmWave& wave);
 
