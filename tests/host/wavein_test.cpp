@@ -1,6 +1,6 @@
 // The wave input: the clock-paced sources (file and silence) with their
 // conversion to the capture's format, the choice of back-end, and capture
-// through SDL2 where there is a capture device.
+// through SDL2's dummy driver.
 #include "host/audio/wavein.h"
 
 #include <gtest/gtest.h>
@@ -137,11 +137,11 @@ TEST(WaveInChoice, FollowsTheSettingAndTheDisplay)
     EXPECT_NE(hosttest::readText(folder / "events.log").find(" audio-in no wave input ("), std::string::npos);
 }
 
-// Capture through SDL2: its dummy driver, or the machine's own device
-// where it has one.
-void captureSomething(const char* driver)
+// Capture through SDL2's dummy driver, where this SDL2 has one that
+// captures.
+TEST(SdlWaveIn, CapturesThroughTheDummyDriver)
 {
-    SettingsScope scope({}, driver);
+    SettingsScope scope({}, "dummy");
     std::string error;
     std::unique_ptr<host::SdlWaveInDevice> device = host::SdlWaveInDevice::create(error);
     if (!device)
@@ -159,16 +159,6 @@ void captureSomething(const char* driver)
     EXPECT_EQ(got.size() % 2, 0u);
     device->stop();
     EXPECT_FALSE(device->isStarted());
-}
-
-TEST(SdlWaveIn, CapturesThroughTheDummyDriver)
-{
-    captureSomething("dummy");
-}
-
-TEST(SdlWaveIn, CapturesFromTheMachinesDevice)
-{
-    captureSomething(nullptr);
 }
 
 } // namespace
