@@ -38,6 +38,12 @@ qv_fuzzer(nc1_fuzz SOURCES
   ${CMAKE_SOURCE_DIR}/formats/nc1.cpp
   ${CMAKE_SOURCE_DIR}/tools/lib/nc1_packer.cpp)
 
+# RIFF WAVE files as the wave input and the waveaudio device read them.
+qv_fuzzer(pcmwave_fuzz SOURCES
+  ${CMAKE_CURRENT_SOURCE_DIR}/formats/fuzz/pcmwave_fuzz.cpp
+  ${CMAKE_SOURCE_DIR}/formats/pcmwave.cpp
+  ${CMAKE_SOURCE_DIR}/host/audio/pcmconvert.cpp)
+
 # Resource containers: the shared parse, the engine's lookup rules and the
 # container streams.
 qv_fuzzer(container_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ompp/fuzz/container_fuzz.cpp

@@ -144,10 +144,10 @@ protected:
     // 2 pixels wider, the buffer of this kind and the clip the whole buffer.
     // A test may put its own procedure in front of MainWndProc.
     void openScreen(Buffer kind, int width = 640, int height = 480, int depth = 8,
-                    host::WNDPROC procedure = MainWndProc)
+                    host::WNDPROC procedure = MainWndProc, const std::string& timeline = "")
     {
         host::setScreenFormat(host::ScreenFormat{width, height, depth, 1});
-        startWorld("", kind != Buffer::Dib, kind == Buffer::WinGBottomUp);
+        startWorld(timeline, kind != Buffer::Dib, kind == Buffer::WinGBottomUp);
         // The last world's window went with WM_DESTROY's quit.
         resetShell();
         host::WindowClass windowClass;
