@@ -161,3 +161,6 @@ qv_fuzzer(movie_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/media/fuzz/movie_fuzz.c
 # Songs: atoms, sample tables, tune headers and music events.
 qv_fuzzer(qtmusic_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/formats/fuzz/qtmusic_fuzz.cpp
   ${CMAKE_SOURCE_DIR}/formats/qtmusic.cpp)
+# Songs' sound tracks read through FFmpeg.
+qv_fuzzer(song_sound_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/media/fuzz/song_sound_fuzz.cpp ${qv_fuzz_media_sources}
+  LIBS qvhost PkgConfig::FFMPEG)
