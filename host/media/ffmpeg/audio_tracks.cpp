@@ -1,5 +1,7 @@
 #include "host/media/ffmpeg/audio_tracks.h"
 
+#include <algorithm>
+
 #include "host/audio/wavedevice.h"
 
 extern "C" {
@@ -101,7 +103,11 @@ void decodeAudioTracks(AVFormatContext& format, std::vector<AudioTrack>& tracks,
     Frame frame(av_frame_alloc());
     if (!packet || !frame)
         return;
-    while (av_read_frame(&format, packet.get()) >= 0) {
+    auto allFull = [&] {
+        return std::all_of(tracks.begin(), tracks.end(), [](const AudioTrack& t) { return t.full; });
+    };
+    // Packets past what every track keeps are not read at all.
+    while (!allFull() && av_read_frame(&format, packet.get()) >= 0) {
         for (AudioTrack& track : tracks) {
             if (track.stream == packet->stream_index && !track.full) {
                 if (avcodec_send_packet(track.codec.get(), packet.get()) >= 0)
