@@ -50,7 +50,7 @@ if [ -x "$TOOLS/qvsmk" ] && command -v convert >/dev/null; then
   rm -f "$SEEDS/f0.png" "$SEEDS/f1.png" "$SEEDS/sound.wav"
 fi
 if [ -x "$TOOLS/qvsong" ]; then
-  printf 'track 600\npart 1 41\nnote 1 60 100 300\nrest 300\ncontroller 1 7 25600\nnote 1 100 90 5000\ntrack\npart 2 16384\nnote 2 36 127 10\n' \
+  printf 'track 600\npart 1 41\nnote 1 60 100 300\nrest 300\ncontroller 1 7 25600\nnote 1 100 90 5000\ntrack\npart 2 16384\nnote 2 36 127 10\ntrack sound 8000\ntone 440 20\n' \
     > "$SEEDS/song.txt"
   "$TOOLS/qvsong" write "$SEEDS/song.mov" "$SEEDS/song.txt" >/dev/null
   rm -f "$SEEDS/song.txt"

@@ -124,6 +124,11 @@ qv_fuzzer(rscript_file_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/trinkets/fuzz/rs
   ${qv_fuzz_registry_sources}
   INCLUDES ${CMAKE_SOURCE_DIR}/trinkets/include ${CMAKE_SOURCE_DIR}/trinkets/src
   LIBS qv_fuzz_engine)
+# A variables file of any bytes under the store's script interface.
+qv_fuzzer(rdatfile_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/trinkets/fuzz/rdatfile_fuzz.cpp
+  ${qv_fuzz_trinkets_sources}
+  INCLUDES ${CMAKE_SOURCE_DIR}/trinkets/include ${CMAKE_SOURCE_DIR}/trinkets/src
+  LIBS qv_fuzz_engine)
 # ASEQ blocks: the shared parse and conversion, and the older library's
 # check and conversion on first load.
 qv_fuzzer(aseq_fuzz SOURCES
@@ -171,3 +176,9 @@ qv_fuzzer(movie_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/media/fuzz/movie_fuzz.c
   ${CMAKE_SOURCE_DIR}/host/audio/test/testwavedevice.cpp
   LIBS qvhost PkgConfig::FFMPEG)
 
+# Songs: atoms, sample tables, tune headers and music events.
+qv_fuzzer(qtmusic_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/formats/fuzz/qtmusic_fuzz.cpp
+  ${CMAKE_SOURCE_DIR}/formats/qtmusic.cpp)
+# Songs' sound tracks read through FFmpeg.
+qv_fuzzer(song_sound_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/media/fuzz/song_sound_fuzz.cpp ${qv_fuzz_media_sources}
+  LIBS qvhost PkgConfig::FFMPEG)
