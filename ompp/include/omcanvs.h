@@ -67,16 +67,16 @@ public:
     // An empty region means no clipping.
     void setClipRegion(const OMRegion& region) { clipRegion_ = region; }
     const OMRegion& getClipRegion() const { return clipRegion_; }
-    void setFilled(int filled) { filled_ = filled; }
-    int getFilled() const { return filled_; }
-    void setFramed(int framed) { framed_ = framed; }
-    int getFramed() const { return framed_; }
+    void setFilled(bool filled) { filled_ = filled; }
+    bool getFilled() const { return filled_; }
+    void setFramed(bool framed) { framed_ = framed; }
+    bool getFramed() const { return framed_; }
     // Values below 1 become 1.
     void setFrameWidth(int width) { frameWidth_ = width < 1 ? 1 : width; }
     int getFrameWidth() const { return frameWidth_; }
     // Bitmaps are drawn through their masks while set.
-    void setTransparent(int transparent) { transparent_ = transparent; }
-    int getTransparent() const { return transparent_; }
+    void setTransparent(bool transparent) { transparent_ = transparent; }
+    bool getTransparent() const { return transparent_; }
     void setFillColor(const OMColor& color) { fillColor_ = color; }
     const OMColor& getFillColor() const { return fillColor_; }
     void setFrameColor(const OMColor& color) { frameColor_ = color; }
@@ -167,10 +167,10 @@ private:
     OMColor textColor_;
     OMFont* font_;
     OMFont* defaultFont_;
-    int filled_ = 1;
-    int framed_ = 1;
+    bool filled_ = true;
+    bool framed_ = true;
     int frameWidth_ = 1;
-    int transparent_ = 0;
+    bool transparent_ = false;
     host::PixelBuffer* device_ = nullptr;
     const host::Region* deviceClip_ = nullptr;
     host::PaletteEntry palette_[256];
@@ -252,8 +252,8 @@ public:
     OMCursor* getCursor() const { return cursor_; }
     // Forgets the cursor without installing anything (the cursor is going).
     void dropCursor() { cursor_ = nullptr; }
-    void setNoCursor(int noCursor) { noCursor_ = noCursor; }
-    int getNoCursor() const { return noCursor_; }
+    void setNoCursor(bool noCursor) { noCursor_ = noCursor; }
+    bool getNoCursor() const { return noCursor_; }
     // DirectDraw page flipping: without DirectDraw these do nothing.
     void attachBackBuffer(OMMemCanvas* canvas) {}
     void detachBackBuffer(OMMemCanvas* canvas) {}
@@ -278,7 +278,7 @@ protected:
 private:
     OMWindow* window_;
     OMCursor* cursor_ = nullptr;
-    int noCursor_ = 0;
+    bool noCursor_ = false;
     OMList<OMMemCanvas> backBuffers_;
     bool asDestination_ = false;
     host::Region blitClip_;

@@ -100,10 +100,10 @@ TEST_F(OMCanvasTest, MemoryCanvasesStartWithTheDefaults)
         EXPECT_EQ(canvas.getWidth(), 5);
         EXPECT_EQ(canvas.getHeight(), 3);
         EXPECT_EQ(canvas.getDepth(), depth);
-        EXPECT_EQ(canvas.getFilled(), 1);
-        EXPECT_EQ(canvas.getFramed(), 1);
+        EXPECT_TRUE(canvas.getFilled());
+        EXPECT_TRUE(canvas.getFramed());
         EXPECT_EQ(canvas.getFrameWidth(), 1);
-        EXPECT_EQ(canvas.getTransparent(), 0);
+        EXPECT_FALSE(canvas.getTransparent());
         EXPECT_EQ(canvas.getFillColor().getIndex(), -1);
         EXPECT_EQ(canvas.getFrameColor().getRed(), 0);
         EXPECT_EQ(canvas.getTextColor().getGreen(), 0);
@@ -463,14 +463,14 @@ TEST_F(OMCanvasTest, RectanglesAreFilledAndFramedByTheSwitches)
 {
     struct Case {
         const char* name;
-        int filled, framed;
+        bool filled, framed;
         Picture expect;
     };
     const Case cases[] = {
-        {"filled and framed", 1, 1, {"......", ".1111.", ".1221.", ".1111.", "......"}},
-        {"filled only: the fill colour's pen", 1, 0, {"......", ".2222.", ".2222.", ".2222.", "......"}},
-        {"framed only", 0, 1, {"......", ".1111.", ".1..1.", ".1111.", "......"}},
-        {"neither", 0, 0, blank(6, 5)},
+        {"filled and framed", true, true, {"......", ".1111.", ".1221.", ".1111.", "......"}},
+        {"filled only: the fill colour's pen", true, false, {"......", ".2222.", ".2222.", ".2222.", "......"}},
+        {"framed only", false, true, {"......", ".1111.", ".1..1.", ".1111.", "......"}},
+        {"neither", false, false, blank(6, 5)},
     };
     for (const Case& c : cases) {
         OMMemCanvas* canvas = canvas8(blank(6, 5));
