@@ -52,13 +52,13 @@ public:
     // a colour of palette index -2 is only stored.
     virtual void clear(const OMColor& color);
     virtual ~OMCanvas();
-    // Select the pixels and the clip region for drawing; 0 when the canvas
-    // cannot be drawn on now.
-    virtual int beginDraw() = 0;
+    // Select the pixels and the clip region for drawing; false when the
+    // canvas cannot be drawn on now.
+    virtual bool beginDraw() = 0;
     virtual void endDraw() = 0;
     // Select the pixels for a transfer; as destination with the region
-    // (null: none) as clip. 0 on failure.
-    virtual int beginBlit(const OMRegion* region, bool destination) = 0;
+    // (null: none) as clip. False on failure.
+    virtual bool beginBlit(const OMRegion* region, bool destination) = 0;
     virtual void endBlit() = 0;
     // Pass new palette colours to the device.
     virtual void applyPalette(const host::PaletteEntry* entries) = 0;
@@ -193,16 +193,16 @@ public:
     const char* className() const override { return "OMMemCanvas"; }
     int32_t getHeight() override { return height_; }
     int32_t getWidth() override { return width_; }
-    int beginDraw() override;
+    bool beginDraw() override;
     void endDraw() override;
-    int beginBlit(const OMRegion* region, bool destination) override;
+    bool beginBlit(const OMRegion* region, bool destination) override;
     void endBlit() override;
     // 8 bits: the entries become the pixels' colour table.
     void applyPalette(const host::PaletteEntry* entries) override;
     void releasePalette() override {}
 
-    // The pixels and the row pitch; 0 when the canvas has no pixels.
-    int lockBits(uint8_t** bits, int32_t* pitch);
+    // The pixels and the row pitch; false when the canvas has no pixels.
+    bool lockBits(uint8_t** bits, int32_t* pitch);
     void unlockBits() {}
     // Whether memory canvases' rows run top-down (set by the first memory
     // canvas; all of them are).
@@ -233,9 +233,9 @@ public:
     int32_t getWidth() override;
     // Fills the client area, then has the window painted anew.
     void clear(const OMColor& color) override;
-    int beginDraw() override;
+    bool beginDraw() override;
     void endDraw() override;
-    int beginBlit(const OMRegion* region, bool destination) override;
+    bool beginBlit(const OMRegion* region, bool destination) override;
     void endBlit() override;
     // A window's canvas realises the palette as the system palette (every
     // window shows it); a canvas without a window, on its own surface.
