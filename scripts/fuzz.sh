@@ -40,6 +40,10 @@ if [ -x "$TOOLS/qvaseq" ]; then
   "$TOOLS/qvaseq" write "$SEEDS/big.aseq" "$CORPUS/walk.txt" >/dev/null
   sed 's/order big/order little/' "$CORPUS/walk.txt" > "$CORPUS/walk-le.txt"
   "$TOOLS/qvaseq" write "$SEEDS/little.aseq" "$CORPUS/walk-le.txt" >/dev/null
+  # Every command record the engine plays, ending as its sequences must.
+  printf 'order big\nfps 2561\nslot 1 255 136 7\nsequence\nstep 0 0 -4 0\nstep 0 0 0 0\nstep 0 0 -101 3\nstep 2 1 1 0\nstep 0 0 -500 0\nstep 0 0 -2 0\nstep 0 0 -1 0\nsequence\nstep 0 0 1 0\nstep 0 0 -1 0\nimage\nrow 01 . 02 02 02 02\nrow . . 03 03 03 04\nimage 2 1 40\n' \
+    > "$CORPUS/play.txt"
+  "$TOOLS/qvaseq" write "$SEEDS/play.aseq" "$CORPUS/play.txt" >/dev/null
 fi
 if [ -x "$TOOLS/qvsmk" ] && command -v convert >/dev/null; then
   convert -size 8x8 xc:red -fill blue -draw 'rectangle 0,0 3,3' "PNG8:$SEEDS/f0.png"

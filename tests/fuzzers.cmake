@@ -10,15 +10,25 @@ add_custom_target(fuzzers)
 set(QV_FUZZ_LIST ${CMAKE_BINARY_DIR}/fuzzers.txt)
 file(WRITE ${QV_FUZZ_LIST} "")
 
-# qv_fuzzer(NAME SOURCES ... [LIBS ...] [INCLUDES ...])
+# The fuzzer's driver without its main, for targets that start the engine
+# library first and run the driver from their program entry.
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libclang_rt.fuzzer_no_main-${CMAKE_SYSTEM_PROCESSOR}.a
+  OUTPUT_VARIABLE QV_FUZZ_NO_MAIN OUTPUT_STRIP_TRAILING_WHITESPACE)
+
+# qv_fuzzer(NAME [OWN_MAIN] SOURCES ... [LIBS ...] [INCLUDES ...])
 function(qv_fuzzer name)
-  cmake_parse_arguments(FZ "" "" "SOURCES;LIBS;INCLUDES" ${ARGN})
+  cmake_parse_arguments(FZ "OWN_MAIN" "" "SOURCES;LIBS;INCLUDES" ${ARGN})
   add_executable(${name} ${FZ_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
   target_include_directories(${name} PRIVATE ${FZ_INCLUDES})
   target_link_libraries(${name} PRIVATE ${FZ_LIBS})
   target_compile_options(${name} PRIVATE ${QV_FUZZ_COMPILE})
-  target_link_options(${name} PRIVATE ${QV_FUZZ_LINK})
+  if(FZ_OWN_MAIN)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer-no-link,address,undefined)
+    target_link_libraries(${name} PRIVATE ${QV_FUZZ_NO_MAIN})
+  else()
+    target_link_options(${name} PRIVATE ${QV_FUZZ_LINK})
+  endif()
   add_dependencies(fuzzers ${name})
   file(APPEND ${QV_FUZZ_LIST} "${name}\n")
 endfunction()
@@ -182,3 +192,10 @@ qv_fuzzer(qtmusic_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/formats/fuzz/qtmusic_
 # Songs' sound tracks read through FFmpeg.
 qv_fuzzer(song_sound_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/media/fuzz/song_sound_fuzz.cpp ${qv_fuzz_media_sources}
   LIBS qvhost PkgConfig::FFMPEG)
+
+# ASEQ blocks through the engine's animation: the checks before the in-place
+# conversion, playback, drawing and hit testing on an 8-bit stage.
+qv_fuzzer(omanimation_fuzz OWN_MAIN SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/trinkets/fuzz/omanimation_fuzz.cpp
+  ${qv_fuzz_registry_sources}
+  INCLUDES ${CMAKE_SOURCE_DIR}/trinkets/include ${CMAKE_SOURCE_DIR}/trinkets/src ${CMAKE_SOURCE_DIR}
+  LIBS qv_fuzz_engine)

@@ -3,7 +3,7 @@
 //   qvmps eval [--set NAME=TEXT]... EXPRESSION...
 //   qvmps compile SCRIPT OUT
 //   qvmps dump FILE
-//   qvmps run [--profile creative|assessment|reporter] [--time-limit MS] [--test-classes] SCRIPT
+//   qvmps run [--profile creative|assessment|reporter] [--time-limit MS] [--test-classes] [--res FILE]... SCRIPT
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -41,6 +41,6 @@ int main(int argc, char** argv)
                  "       qvmps eval [--set NAME=TEXT]... EXPRESSION...\n"
                  "       qvmps compile SCRIPT OUT\n"
                  "       qvmps dump FILE\n"
-                 "       qvmps run [--profile creative|assessment|reporter] [--time-limit MS] [--test-classes] SCRIPT\n";
+                 "       qvmps run [--profile creative|assessment|reporter] [--time-limit MS] [--test-classes] [--res FILE]... SCRIPT\n";
     return 2;
 }

@@ -2,7 +2,8 @@
 // over (0, 0, 640, 480), the stage (qvmps_stage.h; with --test-classes the
 // class "TestBox" too), one script thread with a stream opener on the
 // current folder, woken, and the message loop; headless with the virtual
-// clock unless the host settings say otherwise. Trace-log lines go to
+// clock unless the host settings say otherwise. With --res, animations come
+// from the resource containers named (qvmps_resources.h). Trace-log lines go to
 // stdout. Exit status: 0 the script ended, 1 it could not be loaded or
 // compiled, 2 a run-time error stopped it, 124 the time limit passed first.
 
@@ -21,6 +22,7 @@
 #include "omprofile.h"
 #include "omwinmain.h"
 #include "qvmps_commands.h"
+#include "qvmps_resources.h"
 #include "qvmps_stage.h"
 #include "rthread.h"
 
@@ -29,6 +31,7 @@ namespace {
 struct RunRequest {
     std::string script;
     bool testClasses = false;
+    std::vector<std::string> resources;
     int status = 0;
     RThread* thread = nullptr;
 };
@@ -71,7 +74,9 @@ void qvmpsRunEntry()
     auto* stage = new QvmpsStage(gRun.testClasses);
     RThread::setLogSink(&printTraceLine);
     gRun.thread = new RThread(gRun.script.c_str(), &openFromCurrentFolder);
-    if (!gRun.thread->isLoaded()) {
+    if (!qvmpsServeResources(gRun.resources)) {
+        gRun.status = 1;
+    } else if (!gRun.thread->isLoaded()) {
         for (const std::string& alert : gRun.thread->lastAlerts())
             std::fprintf(stderr, "%s\n", alert.c_str());
         gRun.status = 1;
@@ -94,6 +99,7 @@ void qvmpsRunEntry()
     gRun.thread = nullptr;
     RThread::setLogSink(nullptr);
     delete stage;
+    qvmpsStopServingResources();
     delete app;
 }
 
@@ -122,12 +128,14 @@ int qvmpsRun(int argc, char** argv, const char* programName)
             timeLimit = argv[++i];
         else if (std::strcmp(argv[i], "--test-classes") == 0)
             gRun.testClasses = true;
+        else if (std::strcmp(argv[i], "--res") == 0 && i + 1 < argc)
+            gRun.resources.push_back(argv[++i]);
         else
             break;
     }
     if (i + 1 != argc || (!profile.empty() && profile != "creative" && profile != "assessment" && profile != "reporter")) {
         std::fprintf(stderr, "usage: qvmps run [--profile creative|assessment|reporter] [--time-limit MS] "
-                             "[--test-classes] SCRIPT\n");
+                             "[--test-classes] [--res FILE]... SCRIPT\n");
         return 2;
     }
     gRun.script = argv[i];

@@ -24,3 +24,7 @@ public:
     // Whether a text is the end marker.
     static bool isEndMarker(const char* text) { return text && text[0] == '\x01' && text[1] == '\0'; }
 };
+
+// A decimal integer as scripts write them: leading blanks, an optional sign,
+// then the digits up to the first other character; no digits give 0.
+int32_t OMScriptNumber(const char* text);

@@ -57,3 +57,18 @@ int32_t OMScriptArgs::count()
 {
     return int32_t(arguments().texts.size());
 }
+
+int32_t OMScriptNumber(const char* text)
+{
+    if (!text)
+        return 0;
+    while (*text == ' ' || *text == '\t')
+        ++text;
+    bool negative = false;
+    if (*text == '-' || *text == '+')
+        negative = *text++ == '-';
+    uint32_t value = 0;
+    while (*text >= '0' && *text <= '9')
+        value = value * 10u + uint32_t(*text++ - '0');
+    return int32_t(negative ? 0u - value : value);
+}

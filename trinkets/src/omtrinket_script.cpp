@@ -5,51 +5,30 @@
 #include "omscriptresult.h"
 #include "omtrinket.h"
 
-namespace {
-
-// A decimal integer as scripts write them: leading blanks, an optional sign,
-// then the digits up to the first other character; no digits give 0.
-int32_t scriptNumber(const char* text)
-{
-    if (!text)
-        return 0;
-    while (*text == ' ' || *text == '\t')
-        ++text;
-    bool negative = false;
-    if (*text == '-' || *text == '+')
-        negative = *text++ == '-';
-    uint32_t value = 0;
-    while (*text >= '0' && *text <= '9')
-        value = value * 10u + uint32_t(*text++ - '0');
-    return int32_t(negative ? 0u - value : value);
-}
-
-} // namespace
-
 // The binders: setters take the value text, getters the result buffer,
 // methods read their arguments from OMScriptArgs.
 
 void OMTrinket::scriptPlace()
 {
-    const int32_t x = scriptNumber(OMScriptArgs::next());
-    const int32_t y = scriptNumber(OMScriptArgs::next());
+    const int32_t x = OMScriptNumber(OMScriptArgs::next());
+    const int32_t y = OMScriptNumber(OMScriptArgs::next());
     setPosition(x, y);
 }
 
 void OMTrinket::scriptOffset()
 {
-    int32_t dx = scriptNumber(OMScriptArgs::next());
-    int32_t dy = scriptNumber(OMScriptArgs::next());
+    int32_t dx = OMScriptNumber(OMScriptArgs::next());
+    int32_t dy = OMScriptNumber(OMScriptArgs::next());
     offsetBy(dx, dy);
 }
 
-void OMTrinket::scriptSetX(const char* text) { setX(scriptNumber(text)); }
-void OMTrinket::scriptSetY(const char* text) { setY(scriptNumber(text)); }
-void OMTrinket::scriptSetVisible(const char* text) { setVisible(scriptNumber(text)); }
-void OMTrinket::scriptSetMovable(const char* text) { setMovable(scriptNumber(text)); }
-void OMTrinket::scriptSetZ(const char* text) { setZ(scriptNumber(text)); }
-void OMTrinket::scriptSetTouchy(const char* text) { setTouchy(scriptNumber(text)); }
-void OMTrinket::scriptSetTag(const char* text) { setTag(scriptNumber(text)); }
+void OMTrinket::scriptSetX(const char* text) { setX(OMScriptNumber(text)); }
+void OMTrinket::scriptSetY(const char* text) { setY(OMScriptNumber(text)); }
+void OMTrinket::scriptSetVisible(const char* text) { setVisible(OMScriptNumber(text)); }
+void OMTrinket::scriptSetMovable(const char* text) { setMovable(OMScriptNumber(text)); }
+void OMTrinket::scriptSetZ(const char* text) { setZ(OMScriptNumber(text)); }
+void OMTrinket::scriptSetTouchy(const char* text) { setTouchy(OMScriptNumber(text)); }
+void OMTrinket::scriptSetTag(const char* text) { setTag(OMScriptNumber(text)); }
 void OMTrinket::scriptGetX(OMScriptResult& out) { out.setInt(getBounds().left()); }
 void OMTrinket::scriptGetY(OMScriptResult& out) { out.setInt(getBounds().top()); }
 void OMTrinket::scriptGetVisible(OMScriptResult& out) { out.setInt(visible_); }
