@@ -89,35 +89,26 @@ void readNoteRequest(ByteView data, int part, std::vector<QtMusicPart>& parts)
     parts.push_back(p);
 }
 
-struct SampleTable {
-    std::vector<uint64_t> chunkOffsets;
-    std::vector<uint32_t> sizes;
-    std::vector<uint64_t> times;
-};
-
 // The samples' offsets, sizes and start times from stco/co64, stsc, stsz
-// and stts; tables that lie end the list where they stop making sense.
-std::vector<std::pair<ByteView, uint64_t>> samples(ByteView file, ByteView stbl)
+// and stts. Every loop is bounded by the bytes held: a table lists no more
+// entries than its bytes hold, a uniform size no more samples than fit in
+// the file, and samples do not overlap, so those of all tracks together
+// (bytesTaken) hold no more bytes than the file. Tables that lie end the list
+// where they stop making sense.
+std::vector<std::pair<ByteView, uint64_t>> samples(ByteView file, ByteView stbl, uint64_t& bytesTaken)
 {
     std::vector<std::pair<ByteView, uint64_t>> out;
     std::vector<uint64_t> chunks;
     if (std::optional<ByteView> stco = child(stbl, tag("stco"))) {
-        const uint32_t n = be32(*stco, 4).value_or(0);
-        for (uint32_t i = 0; i < n; ++i) {
-            const std::optional<uint32_t> o = be32(*stco, 8 + uint64_t(i) * 4);
-            if (!o)
-                break;
-            chunks.push_back(*o);
-        }
+        const uint64_t held = stco->size >= 8 ? (stco->size - 8) / 4 : 0;
+        const uint64_t n = std::min<uint64_t>(be32(*stco, 4).value_or(0), held);
+        for (uint64_t i = 0; i < n; ++i)
+            chunks.push_back(*be32(*stco, 8 + i * 4));
     } else if (std::optional<ByteView> co64 = child(stbl, tag("co64"))) {
-        const uint32_t n = be32(*co64, 4).value_or(0);
-        for (uint32_t i = 0; i < n; ++i) {
-            const std::optional<uint32_t> hi = be32(*co64, 8 + uint64_t(i) * 8);
-            const std::optional<uint32_t> lo = be32(*co64, 12 + uint64_t(i) * 8);
-            if (!hi || !lo)
-                break;
-            chunks.push_back(uint64_t(*hi) << 32 | *lo);
-        }
+        const uint64_t held = co64->size >= 8 ? (co64->size - 8) / 8 : 0;
+        const uint64_t n = std::min<uint64_t>(be32(*co64, 4).value_or(0), held);
+        for (uint64_t i = 0; i < n; ++i)
+            chunks.push_back(uint64_t(*be32(*co64, 8 + i * 8)) << 32 | *be32(*co64, 12 + i * 8));
     }
     const std::optional<ByteView> stsz = child(stbl, tag("stsz"));
     const std::optional<ByteView> stsc = child(stbl, tag("stsc"));
@@ -125,21 +116,24 @@ std::vector<std::pair<ByteView, uint64_t>> samples(ByteView file, ByteView stbl)
     if (!stsz || !stsc || chunks.empty())
         return out;
     const uint32_t uniform = be32(*stsz, 4).value_or(0);
-    const uint32_t sampleCount = be32(*stsz, 8).value_or(0);
-    auto sizeOf = [&](uint32_t i) -> std::optional<uint32_t> {
-        return uniform ? std::optional<uint32_t>(uniform) : be32(*stsz, 12 + uint64_t(i) * 4);
-    };
-    // Sample times: each stts entry gives count samples of one delta.
-    const uint32_t timeEntries = stts ? be32(*stts, 4).value_or(0) : 0;
-    uint32_t timeEntry = 0, leftInEntry = 0, delta = 0;
+    uint64_t sampleCount = be32(*stsz, 8).value_or(0);
+    if (uniform)
+        sampleCount = std::min<uint64_t>(sampleCount, file.size / uniform);
+    else
+        sampleCount = std::min<uint64_t>(sampleCount, stsz->size >= 12 ? (stsz->size - 12) / 4 : 0);
+    auto sizeOf = [&](uint64_t i) { return uniform ? uniform : *be32(*stsz, 12 + i * 4); };
+    // Sample times: each stts entry gives count samples of one delta; an
+    // entry of no samples is skipped, and past the table the time stays.
+    const uint64_t timeEntries =
+        stts ? std::min<uint64_t>(be32(*stts, 4).value_or(0), stts->size >= 8 ? (stts->size - 8) / 8 : 0) : 0;
+    uint64_t timeEntry = 0;
+    uint32_t leftInEntry = 0, delta = 0;
     uint64_t time = 0;
     auto nextTime = [&]() {
         while (leftInEntry == 0 && timeEntry < timeEntries) {
-            leftInEntry = be32(*stts, 8 + uint64_t(timeEntry) * 8).value_or(0);
-            delta = be32(*stts, 12 + uint64_t(timeEntry) * 8).value_or(0);
+            leftInEntry = *be32(*stts, 8 + timeEntry * 8);
+            delta = *be32(*stts, 12 + timeEntry * 8);
             ++timeEntry;
-            if (leftInEntry == 0 && !be32(*stts, 8 + uint64_t(timeEntry) * 8))
-                break;
         }
         const uint64_t t = time;
         if (leftInEntry > 0) {
@@ -148,24 +142,30 @@ std::vector<std::pair<ByteView, uint64_t>> samples(ByteView file, ByteView stbl)
         }
         return t;
     };
-    const uint32_t scEntries = be32(*stsc, 4).value_or(0);
-    uint32_t sample = 0;
-    for (uint32_t e = 0; e < scEntries && sample < sampleCount; ++e) {
-        const std::optional<uint32_t> first = be32(*stsc, 8 + uint64_t(e) * 12);
-        const std::optional<uint32_t> perChunk = be32(*stsc, 12 + uint64_t(e) * 12);
-        if (!first || !perChunk || *first == 0)
+    const uint64_t scEntries = std::min<uint64_t>(be32(*stsc, 4).value_or(0), stsc->size >= 8 ? (stsc->size - 8) / 12 : 0);
+    uint64_t sample = 0;
+    // Chunks run forward only: an entry that names an earlier chunk goes on
+    // from where the last one stopped.
+    uint64_t chunk = 1;
+    for (uint64_t e = 0; e < scEntries && sample < sampleCount; ++e) {
+        const uint32_t first = *be32(*stsc, 8 + e * 12);
+        const uint32_t perChunk = *be32(*stsc, 12 + e * 12);
+        if (first == 0)
             break;
-        const uint64_t last = e + 1 < scEntries ? be32(*stsc, 8 + uint64_t(e + 1) * 12).value_or(0) : chunks.size() + 1;
-        for (uint64_t c = *first; c < last && c <= chunks.size() && sample < sampleCount; ++c) {
-            uint64_t at = chunks[size_t(c - 1)];
-            for (uint32_t s = 0; s < *perChunk && sample < sampleCount; ++s, ++sample) {
-                const std::optional<uint32_t> size = sizeOf(sample);
-                if (!size)
+        const uint64_t last = e + 1 < scEntries ? *be32(*stsc, 8 + (e + 1) * 12) : chunks.size() + 1;
+        for (chunk = std::max<uint64_t>(chunk, first); chunk < last && chunk <= chunks.size() && sample < sampleCount;
+             ++chunk) {
+            uint64_t at = chunks[size_t(chunk - 1)];
+            for (uint32_t s = 0; s < perChunk && sample < sampleCount; ++s, ++sample) {
+                const uint32_t size = sizeOf(sample);
+                const std::optional<ByteView> body = file.sub(at, size);
+                bytesTaken += size;
+                // No sample lies outside the file, and all of them together
+                // hold no more than it.
+                if (!body || bytesTaken > file.size)
                     return out;
-                const uint64_t t = nextTime();
-                if (std::optional<ByteView> body = file.sub(at, *size))
-                    out.emplace_back(*body, t);
-                at += *size;
+                out.emplace_back(*body, nextTime());
+                at += size;
                 if (out.size() >= kQtMaxEvents)
                     return out;
             }
@@ -174,7 +174,7 @@ std::vector<std::pair<ByteView, uint64_t>> samples(ByteView file, ByteView stbl)
     return out;
 }
 
-QtTrack readTrack(ByteView file, ByteView trak)
+QtTrack readTrack(ByteView file, ByteView trak, uint64_t& bytesTaken)
 {
     QtTrack track;
     const std::optional<ByteView> mdia = child(trak, tag("mdia"));
@@ -210,7 +210,7 @@ QtTrack readTrack(ByteView file, ByteView trak)
             }
         }
     }
-    for (const auto& [sample, time] : samples(file, *stbl)) {
+    for (const auto& [sample, time] : samples(file, *stbl, bytesTaken)) {
         parseQtMusicEvents(sample, time, track.events, &track.parts);
         if (track.events.size() >= kQtMaxEvents)
             break;
@@ -283,9 +283,10 @@ std::optional<QtMovie> parseQtMovie(ByteView bytes)
     if (!moov)
         return std::nullopt;
     QtMovie movie;
+    uint64_t bytesTaken = 0;
     forEachAtom(*moov, [&](uint32_t type, ByteView body) {
         if (type == tag("trak"))
-            movie.tracks.push_back(readTrack(bytes, body));
+            movie.tracks.push_back(readTrack(bytes, body, bytesTaken));
     });
     return movie;
 }

@@ -54,7 +54,7 @@ if [ -x "$TOOLS/qvsmk" ] && command -v convert >/dev/null; then
   rm -f "$SEEDS/f0.png" "$SEEDS/f1.png" "$SEEDS/sound.wav"
 fi
 if [ -x "$TOOLS/qvsong" ]; then
-  printf 'track 600\npart 1 41\nnote 1 60 100 300\nrest 300\ncontroller 1 7 25600\nnote 1 100 90 5000\ntrack\npart 2 16384\nnote 2 36 127 10\n' \
+  printf 'track 600\npart 1 41\nnote 1 60 100 300\nrest 300\ncontroller 1 7 25600\nnote 1 100 90 5000\ntrack\npart 2 16384\nnote 2 36 127 10\ntrack sound 8000\ntone 440 20\n' \
     > "$SEEDS/song.txt"
   "$TOOLS/qvsong" write "$SEEDS/song.mov" "$SEEDS/song.txt" >/dev/null
   rm -f "$SEEDS/song.txt"
@@ -68,6 +68,7 @@ fi
 # A two-character bitmap font, little-endian: header, strike, locations,
 # offsets and widths.
 printf '\x00\x90\x00\x00\x01\x00\x03\x00\x00\x00\x00\x00\x02\x00\x02\x00\x0b\x00\x02\x00\x00\x00\x00\x00\x01\x00''\x80\x00\x40\x00''\x00\x00\x02\x00\x02\x00\x02\x00''\x00\x03\xff\x00\xff\x00\xff\x00' > "$SEEDS/font.nfnt"
+printf 'RIFF\x2e\0\0\0WAVEfmt \x10\0\0\0\1\0\2\0\x11\x2b\0\0\x44\xac\0\0\4\0\x10\0data\x0a\0\0\0\0\x80\xff\x7f\0\0\1\0\2\0' > "$SEEDS/voice.wav"
 printf 'REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Q]\r\n@="C:\\\\x\\\\"\r\n"N"="v"\r\n' > "$SEEDS/registry.reg"
 
 if [ -x "$TOOLS/qvmps" ]; then

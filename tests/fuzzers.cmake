@@ -48,6 +48,12 @@ qv_fuzzer(nc1_fuzz SOURCES
   ${CMAKE_SOURCE_DIR}/formats/nc1.cpp
   ${CMAKE_SOURCE_DIR}/tools/lib/nc1_packer.cpp)
 
+# RIFF WAVE files as the wave input and the waveaudio device read them.
+qv_fuzzer(pcmwave_fuzz SOURCES
+  ${CMAKE_CURRENT_SOURCE_DIR}/formats/fuzz/pcmwave_fuzz.cpp
+  ${CMAKE_SOURCE_DIR}/formats/pcmwave.cpp
+  ${CMAKE_SOURCE_DIR}/host/audio/pcmconvert.cpp)
+
 # Resource containers: the shared parse, the engine's lookup rules and the
 # container streams.
 qv_fuzzer(container_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ompp/fuzz/container_fuzz.cpp
@@ -128,6 +134,11 @@ qv_fuzzer(rscript_file_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/trinkets/fuzz/rs
   ${qv_fuzz_registry_sources}
   INCLUDES ${CMAKE_SOURCE_DIR}/trinkets/include ${CMAKE_SOURCE_DIR}/trinkets/src
   LIBS qv_fuzz_engine)
+# A variables file of any bytes under the store's script interface.
+qv_fuzzer(rdatfile_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/trinkets/fuzz/rdatfile_fuzz.cpp
+  ${qv_fuzz_trinkets_sources}
+  INCLUDES ${CMAKE_SOURCE_DIR}/trinkets/include ${CMAKE_SOURCE_DIR}/trinkets/src
+  LIBS qv_fuzz_engine)
 # ASEQ blocks: the shared parse and conversion, and the older library's
 # check and conversion on first load.
 qv_fuzzer(aseq_fuzz SOURCES
@@ -173,6 +184,13 @@ file(GLOB qv_fuzz_media_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/host/media
   ${CMAKE_SOURCE_DIR}/host/media/ffmpeg/*.cpp)
 qv_fuzzer(movie_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/media/fuzz/movie_fuzz.cpp ${qv_fuzz_media_sources}
   ${CMAKE_SOURCE_DIR}/host/audio/test/testwavedevice.cpp
+  LIBS qvhost PkgConfig::FFMPEG)
+
+# Songs: atoms, sample tables, tune headers and music events.
+qv_fuzzer(qtmusic_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/formats/fuzz/qtmusic_fuzz.cpp
+  ${CMAKE_SOURCE_DIR}/formats/qtmusic.cpp)
+# Songs' sound tracks read through FFmpeg.
+qv_fuzzer(song_sound_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/media/fuzz/song_sound_fuzz.cpp ${qv_fuzz_media_sources}
   LIBS qvhost PkgConfig::FFMPEG)
 
 # ASEQ blocks through the engine's animation: the checks before the in-place

@@ -6,6 +6,8 @@
 //   qmxtool sound DATA [--music NUMBER] [--effect NUMBER] [--out FILE]
 //                                      mixes music and an effect
 //   qmxtool text DATA FONT TEXT         measures and draws a text in a font
+//   qmxtool record FOLDER BOOK PAGE    records a page's voice file
+//   qmxtool playback FOLDER BOOK PAGE  plays a page's voice file
 #include "tools/qmxtool.h"
 
 #include "host/system/settings.h"
@@ -22,7 +24,9 @@ int usage()
     std::fprintf(stderr, "usage: qmxtool anim DATA SCENE [FRAMES]\n"
                          "       qmxtool print DATA SCENE MODE\n"
                          "       qmxtool sound DATA [--music NUMBER] [--effect NUMBER] [--out FILE]\n"
-                         "       qmxtool text DATA FONT TEXT\n");
+                         "       qmxtool text DATA FONT TEXT\n"
+                         "       qmxtool record FOLDER BOOK PAGE\n"
+                         "       qmxtool playback FOLDER BOOK PAGE\n");
     return qmxtool::kUsageError;
 }
 
@@ -56,5 +60,9 @@ int main(int argc, char** argv)
         return qmxtool::runWithData(args[1], qmxtool::soundScreen, args);
     if (args.size() == 4 && args[0] == "text")
         return qmxtool::runWithData(args[1], qmxtool::textScreen, args);
+    if (args.size() == 4 && args[0] == "record")
+        return qmxtool::runOnPlayersFolder(args[1], qmxtool::recordScreen, args);
+    if (args.size() == 4 && args[0] == "playback")
+        return qmxtool::runOnPlayersFolder(args[1], qmxtool::playbackScreen, args);
     return usage();
 }

@@ -18,6 +18,13 @@ using Screen = int (*)(const std::vector<std::string>& args);
 // data that cannot be opened and returns 2.
 int runWithData(const std::string& data, Screen screen, const std::vector<std::string>& args);
 
+// Runs the library without data files, its players' folder (what
+// GetDataPath answers) being FOLDER, and then the screen.
+int runOnPlayersFolder(const std::string& folder, Screen screen, const std::vector<std::string>& args);
+// Texts the library shows with ErrorMsg go to standard output as
+// "error TEXT".
+void printErrorsAsOutput();
+
 // The screen's step in each pass of the frame loop, once it returns 0; the
 // program ends when a step sets gQuitFlag to -1.
 void runEachFrame(void (*step)());
@@ -35,5 +42,10 @@ int textScreen(const std::vector<std::string>& args);
 
 // qmxtool sound DATA [--music NUMBER] [--effect NUMBER] [--out FILE]
 int soundScreen(const std::vector<std::string>& args);
+
+// qmxtool record FOLDER BOOK PAGE
+int recordScreen(const std::vector<std::string>& args);
+// qmxtool playback FOLDER BOOK PAGE
+int playbackScreen(const std::vector<std::string>& args);
 
 } // namespace qmxtool

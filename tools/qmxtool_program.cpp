@@ -35,6 +35,10 @@ struct Run {
     void (*frame)() = nullptr;
     int exitCode = 0;
     uint32_t nextFrame = 0;
+    // Commands on the players' folder open no data files.
+    bool noData = false;
+    std::string dataPath = "C:\\";
+    bool errorsToOutput = false;
 };
 
 Run& run()
@@ -48,6 +52,8 @@ int16_t gSingleFile;
 
 void openData()
 {
+    if (run().noData)
+        return;
     if (std::filesystem::is_directory(run().data)) {
         OpenDLLs();
         return;
@@ -64,6 +70,8 @@ void openData()
 
 void closeData()
 {
+    if (run().noData)
+        return;
     if (!gSingleFile) {
         CloseDLLs();
         return;
@@ -147,13 +155,15 @@ void ResetTimer() {}
 
 void ErrorMsg(const char* text)
 {
-    std::fprintf(stderr, "qmxtool: %s\n", text);
+    if (run().errorsToOutput)
+        std::printf("error %s\n", text);
+    else
+        std::fprintf(stderr, "qmxtool: %s\n", text);
 }
 
 char* GetDataPath()
 {
-    static char path[] = "C:\\";
-    return path;
+    return run().dataPath.data();
 }
 
 namespace qmxtool {
@@ -161,6 +171,29 @@ namespace qmxtool {
 void runEachFrame(void (*step)())
 {
     run().frame = step;
+}
+
+void printErrorsAsOutput()
+{
+    run().errorsToOutput = true;
+}
+
+int runOnPlayersFolder(const std::string& folder, Screen screen, const std::vector<std::string>& args)
+{
+    std::string path = host::paths().toWindows(std::filesystem::absolute(folder).lexically_normal().string()).value_or("");
+    if (path.empty()) {
+        std::fprintf(stderr, "qmxtool: %s is not on a mapped drive\n", folder.c_str());
+        return kUsageError;
+    }
+    if (path.back() != '\\')
+        path += '\\';
+    run().dataPath = path;
+    run().noData = true;
+    run().screen = screen;
+    run().args = args;
+    host::Instance instance = host::loadProgramInstance();
+    WinMain(&instance, nullptr, "", host::SW_SHOWNORMAL);
+    return run().ran ? run().exitCode : kUsageError;
 }
 
 int runWithData(const std::string& data, Screen screen, const std::vector<std::string>& args)

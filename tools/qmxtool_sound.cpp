@@ -4,6 +4,7 @@
 // LENGTH" for each buffer the mixer writes; --out keeps those buffers, in
 // order, as an 8-bit mono WAVE file at the device's rate.
 #include "tools/qmxtool.h"
+#include "tools/qmxtool_device.h"
 
 #include "lipsutil.h"
 #include "wsndfile.h"
@@ -25,15 +26,12 @@ namespace {
 
 // Passes the device's work on to the device chosen for the run, telling
 // what the mixer opens and writes.
-class RecordingDevice : public host::WaveOutDevice {
+class RecordingDevice : public ForwardingWaveOutDevice {
 public:
-    std::unique_ptr<host::WaveOutDevice> inner;
     std::vector<uint8_t> heard;
     uint32_t openRate = 0;
     size_t written = 0;
 
-    const char* name() const override { return inner->name(); }
-    int deviceCount() override { return inner->deviceCount(); }
     bool open(uint32_t rate) override
     {
         const bool opened = inner->open(rate);
@@ -43,9 +41,6 @@ public:
         }
         return opened;
     }
-    void close() override { inner->close(); }
-    bool isOpen() const override { return inner->isOpen(); }
-    uint32_t rate() const override { return inner->rate(); }
     void write(host::WaveHeader& header) override
     {
         std::printf("buffer %u\n", unsigned(header.length));
@@ -53,15 +48,6 @@ public:
         ++written;
         inner->write(header);
     }
-    void reset() override { inner->reset(); }
-    void pause() override { inner->pause(); }
-    void restart() override { inner->restart(); }
-    bool isPaused() const override { return inner->isPaused(); }
-    void update() override { inner->update(); }
-    void addSource(host::AudioSource& source) override { inner->addSource(source); }
-    void removeSource(host::AudioSource& source) override { inner->removeSource(source); }
-    void lock() override { inner->lock(); }
-    void unlock() override { inner->unlock(); }
 };
 
 int fail(const std::string& why)

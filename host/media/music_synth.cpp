@@ -90,8 +90,10 @@ void MusicSynth::render(int16_t* out, size_t frames)
             sendDue(position_ + n);
         int16_t* at = out + done * kChannels;
         fluid_synth_write_s16(synth_, int(n), at, 0, 2, at, 1, 2);
-        if (playing_)
+        if (playing_) {
+            mixSounds(at, n);
             position_ += n;
+        }
         done += n;
     }
 }
@@ -216,6 +218,8 @@ void MusicSynth::loadSong(SynthSong song)
         return a.frame != b.frame ? a.frame < b.frame : (a.kind == 1) > (b.kind == 1);
     });
     endFrame_ = frameOf(end);
+    for (const SynthSong::Sound& sound : song_.sounds)
+        endFrame_ = std::max<uint64_t>(endFrame_, sound.samples.size() / kChannels);
 }
 
 void MusicSynth::startSong()
@@ -261,6 +265,21 @@ void MusicSynth::silenceSong()
 {
     for (int c : songChannels_)
         fluid_synth_all_notes_off(synth_, c);
+}
+
+void MusicSynth::mixSounds(int16_t* out, size_t frames) const
+{
+    for (const SynthSong::Sound& sound : song_.sounds) {
+        const int gain = sound.track >= 0 && sound.track < kTracks ? gains_[sound.track] : 0;
+        const uint64_t total = sound.samples.size() / kChannels;
+        if (gain == 0 || position_ >= total)
+            continue;
+        const size_t n = size_t(std::min<uint64_t>(frames, total - position_)) * kChannels;
+        const int16_t* from = sound.samples.data() + position_ * kChannels;
+        // Gains above unity are limited at full scale rather than wrapping.
+        for (size_t i = 0; i < n; ++i)
+            out[i] = int16_t(std::clamp<int32_t>(out[i] + from[i] * gain / kUnityGain, -32768, 32767));
+    }
 }
 
 void MusicSynth::sendDue(uint64_t until)

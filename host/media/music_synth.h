@@ -4,7 +4,7 @@
 // It gives note channels (an instrument, notes, reset), the drum kit on MIDI
 // channel 10, and songs sequenced inside the rendering: the events due in
 // each buffer are sent before the buffer is rendered, each track's notes
-// scaled by its volume. renderOffline renders into a buffer without any
+// scaled by its volume, and the song's sound tracks mixed in at theirs. renderOffline renders into a buffer without any
 // device (tests, the song tool).
 //
 // Host setting read here:
@@ -41,9 +41,16 @@ struct SynthSong {
         int value = 100;       // note: velocity; controller: 0-127
         uint64_t duration = 0;  // notes, in the time scale
     };
+    // A sound track: recorded samples played from the song's start.
+    struct Sound {
+        int track = 0;
+        // Interleaved stereo samples at kRate.
+        std::vector<int16_t> samples;
+    };
     uint32_t timeScale = 600;
     std::vector<Part> parts;
     std::vector<Event> events;
+    std::vector<Sound> sounds;
     // The song's length in the time scale (at least the last note's end).
     uint64_t length = 0;
 };
@@ -92,6 +99,7 @@ public:
 private:
     MusicSynth(fluid_settings_t* settings, fluid_synth_t* synth);
     void sendDue(uint64_t until);
+    void mixSounds(int16_t* out, size_t frames) const;
     void silenceSong();
     bool applyInstrument(int channel, int instrument);
 

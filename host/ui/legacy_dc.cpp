@@ -39,6 +39,11 @@ struct Translation {
     // The values as bytes, for 8-bit targets.
     uint8_t bytes[256];
     bool identity = false;
+    // The longest run of values an 8-bit target keeps as they are (empty
+    // when none is kept): with the static colours of the target's table
+    // apart from the source's, most pixels of a picture lie in it.
+    int keptFirst = 0;
+    int keptLast = -1;
 };
 
 } // namespace
@@ -199,6 +204,9 @@ const Translation& translationFor(HDC dc, const RgbQuad* source, const PixelBuff
     std::memcpy(t.source, source, sizeof t.source);
     std::memcpy(t.target, table, sizeof t.target);
     t.identity = depth == 8;
+    t.keptFirst = 0;
+    t.keptLast = -1;
+    int runFirst = 0;
     for (int v = 0; v < 256; ++v) {
         const RgbQuad& c = source[v];
         if (depth == 8) {
@@ -206,6 +214,12 @@ const Translation& translationFor(HDC dc, const RgbQuad* source, const PixelBuff
                                                 : uint32_t(std::max(0, nearestIndex(table, 256, c.red, c.green, c.blue)));
             t.bytes[v] = uint8_t(t.values[v]);
             t.identity = t.identity && t.values[v] == uint32_t(v);
+            if (t.values[v] != uint32_t(v))
+                runFirst = v + 1;
+            else if (v - runFirst > t.keptLast - t.keptFirst) {
+                t.keptFirst = runFirst;
+                t.keptLast = v;
+            }
         } else {
             t.values[v] = target.pixelValue(c.red, c.green, c.blue);
         }
@@ -223,30 +237,73 @@ struct IndexedRows {
 // not reload it after every store.
 struct RowTables {
     bool identity = false;
+    // The kept run as its first value and its length less one; rows go
+    // through it only when hasKept (a run of a few values that happen to
+    // match would cost a check on every row and save nothing).
+    bool hasKept = false;
+    uint8_t keptFirst = 0;
+    uint8_t keptSpan = 0;
     uint8_t bytes[256];
     uint32_t values[256];
 };
+
+// Eight pixels to a store (the first in the lowest byte).
+void translateBytes(uint8_t* out, const uint8_t* in, int32_t count, const uint8_t* bytes)
+{
+    int32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t v = 0;
+        for (int k = 7; k >= 0; --k)
+            v = (v << 8) | bytes[in[i + k]];
+        std::memcpy(out + i, &v, 8);
+    }
+    for (; i < count; ++i)
+        out[i] = bytes[in[i]];
+}
+
+// The widest distance of a value from the first of the kept run, as a byte:
+// at most the run's span when every value lies in it.
+uint8_t widestFrom(const uint8_t* in, int32_t count, uint8_t first)
+{
+    uint8_t widest = 0;
+    for (int32_t i = 0; i < count; ++i)
+        widest = std::max(widest, uint8_t(in[i] - first));
+    return widest;
+}
+
+// A row whose values all lie in the kept run is copied and checked in one
+// pass (the loop vectorises); in any other row the blocks holding a value
+// outside the run are translated again.
+constexpr int32_t kKeptBlock = 32;
+constexpr int kShortestKeptRun = 16;
+
+void copyKeptRow(uint8_t* out, const uint8_t* in, int32_t count, const RowTables& t)
+{
+    uint8_t widest = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const uint8_t v = in[i];
+        out[i] = v;
+        widest = std::max(widest, uint8_t(v - t.keptFirst));
+    }
+    if (widest <= t.keptSpan)
+        return;
+    for (int32_t i = 0; i < count; i += kKeptBlock) {
+        const int32_t n = std::min(kKeptBlock, count - i);
+        if (widestFrom(in + i, n, t.keptFirst) > t.keptSpan)
+            translateBytes(out + i, in + i, n, t.bytes);
+    }
+}
 
 void copyRow(uint8_t* out, const uint8_t* in, int32_t count, int depth, const RowTables& t)
 {
     switch (depth) {
     case 8:
-        if (t.identity) {
+        if (t.identity)
             std::memcpy(out, in, size_t(count));
-            return;
-        }
-        {
-            // Eight pixels to a store (the first in the lowest byte).
-            int32_t i = 0;
-            for (; i + 8 <= count; i += 8) {
-                uint64_t v = 0;
-                for (int k = 7; k >= 0; --k)
-                    v = (v << 8) | t.bytes[in[i + k]];
-                std::memcpy(out + i, &v, 8);
-            }
-            for (; i < count; ++i)
-                out[i] = t.bytes[in[i]];
-        }
+        else if (t.hasKept)
+            copyKeptRow(out, in, count, t);
+        else
+            translateBytes(out, in, count, t.bytes);
         return;
     case 16:
         for (int32_t i = 0; i < count; ++i) {
@@ -286,6 +343,9 @@ void copyIndexed(const Target& target, const Region& area, int32_t x, int32_t y,
         return;
     RowTables tables;
     tables.identity = t.identity;
+    tables.hasKept = t.keptLast - t.keptFirst + 1 >= kShortestKeptRun;
+    tables.keptFirst = uint8_t(t.keptFirst);
+    tables.keptSpan = uint8_t(t.keptLast - t.keptFirst);
     std::memcpy(tables.bytes, t.bytes, sizeof tables.bytes);
     std::memcpy(tables.values, t.values, sizeof tables.values);
     std::vector<uint32_t> values;

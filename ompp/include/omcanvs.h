@@ -52,13 +52,13 @@ public:
     // a colour of palette index -2 is only stored.
     virtual void clear(const OMColor& color);
     virtual ~OMCanvas();
-    // Select the pixels and the clip region for drawing; 0 when the canvas
-    // cannot be drawn on now.
-    virtual int beginDraw() = 0;
+    // Select the pixels and the clip region for drawing; false when the
+    // canvas cannot be drawn on now.
+    virtual bool beginDraw() = 0;
     virtual void endDraw() = 0;
     // Select the pixels for a transfer; as destination with the region
-    // (null: none) as clip. 0 on failure.
-    virtual int beginBlit(const OMRegion* region, bool destination) = 0;
+    // (null: none) as clip. False on failure.
+    virtual bool beginBlit(const OMRegion* region, bool destination) = 0;
     virtual void endBlit() = 0;
     // Pass new palette colours to the device.
     virtual void applyPalette(const host::PaletteEntry* entries) = 0;
@@ -67,16 +67,16 @@ public:
     // An empty region means no clipping.
     void setClipRegion(const OMRegion& region) { clipRegion_ = region; }
     const OMRegion& getClipRegion() const { return clipRegion_; }
-    void setFilled(int filled) { filled_ = filled; }
-    int getFilled() const { return filled_; }
-    void setFramed(int framed) { framed_ = framed; }
-    int getFramed() const { return framed_; }
+    void setFilled(bool filled) { filled_ = filled; }
+    bool getFilled() const { return filled_; }
+    void setFramed(bool framed) { framed_ = framed; }
+    bool getFramed() const { return framed_; }
     // Values below 1 become 1.
     void setFrameWidth(int width) { frameWidth_ = width < 1 ? 1 : width; }
     int getFrameWidth() const { return frameWidth_; }
     // Bitmaps are drawn through their masks while set.
-    void setTransparent(int transparent) { transparent_ = transparent; }
-    int getTransparent() const { return transparent_; }
+    void setTransparent(bool transparent) { transparent_ = transparent; }
+    bool getTransparent() const { return transparent_; }
     void setFillColor(const OMColor& color) { fillColor_ = color; }
     const OMColor& getFillColor() const { return fillColor_; }
     void setFrameColor(const OMColor& color) { frameColor_ = color; }
@@ -167,10 +167,10 @@ private:
     OMColor textColor_;
     OMFont* font_;
     OMFont* defaultFont_;
-    int filled_ = 1;
-    int framed_ = 1;
+    bool filled_ = true;
+    bool framed_ = true;
     int frameWidth_ = 1;
-    int transparent_ = 0;
+    bool transparent_ = false;
     host::PixelBuffer* device_ = nullptr;
     const host::Region* deviceClip_ = nullptr;
     host::PaletteEntry palette_[256];
@@ -193,16 +193,16 @@ public:
     const char* className() const override { return "OMMemCanvas"; }
     int32_t getHeight() override { return height_; }
     int32_t getWidth() override { return width_; }
-    int beginDraw() override;
+    bool beginDraw() override;
     void endDraw() override;
-    int beginBlit(const OMRegion* region, bool destination) override;
+    bool beginBlit(const OMRegion* region, bool destination) override;
     void endBlit() override;
     // 8 bits: the entries become the pixels' colour table.
     void applyPalette(const host::PaletteEntry* entries) override;
     void releasePalette() override {}
 
-    // The pixels and the row pitch; 0 when the canvas has no pixels.
-    int lockBits(uint8_t** bits, int32_t* pitch);
+    // The pixels and the row pitch; false when the canvas has no pixels.
+    bool lockBits(uint8_t** bits, int32_t* pitch);
     void unlockBits() {}
     // Whether memory canvases' rows run top-down (set by the first memory
     // canvas; all of them are).
@@ -233,9 +233,9 @@ public:
     int32_t getWidth() override;
     // Fills the client area, then has the window painted anew.
     void clear(const OMColor& color) override;
-    int beginDraw() override;
+    bool beginDraw() override;
     void endDraw() override;
-    int beginBlit(const OMRegion* region, bool destination) override;
+    bool beginBlit(const OMRegion* region, bool destination) override;
     void endBlit() override;
     // A window's canvas realises the palette as the system palette (every
     // window shows it); a canvas without a window, on its own surface.
@@ -252,8 +252,8 @@ public:
     OMCursor* getCursor() const { return cursor_; }
     // Forgets the cursor without installing anything (the cursor is going).
     void dropCursor() { cursor_ = nullptr; }
-    void setNoCursor(int noCursor) { noCursor_ = noCursor; }
-    int getNoCursor() const { return noCursor_; }
+    void setNoCursor(bool noCursor) { noCursor_ = noCursor; }
+    bool getNoCursor() const { return noCursor_; }
     // DirectDraw page flipping: without DirectDraw these do nothing.
     void attachBackBuffer(OMMemCanvas* canvas) {}
     void detachBackBuffer(OMMemCanvas* canvas) {}
@@ -278,7 +278,7 @@ protected:
 private:
     OMWindow* window_;
     OMCursor* cursor_ = nullptr;
-    int noCursor_ = 0;
+    bool noCursor_ = false;
     OMList<OMMemCanvas> backBuffers_;
     bool asDestination_ = false;
     host::Region blitClip_;

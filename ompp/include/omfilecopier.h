@@ -55,7 +55,7 @@ public:
     std::unique_ptr<uint8_t[]> takeData() { return std::move(data_); }
     bool isCopy() const { return destinationName_ != nullptr; }
 
-    // The running jobs, in priority order (tests).
+    // The number of jobs not yet ended (0 once every copy and read is over).
     static int32_t jobCount();
     // Steps the first job of the list, deleting it when it ended.
     static void idleStep();

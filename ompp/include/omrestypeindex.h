@@ -29,7 +29,8 @@ public:
     // The entries of a type with that number, newest file first.
     std::span<const Entry> find(const char* typeName, int16_t id) const;
 
-    // The entries of a type (empty when it has none) and the types (tests).
+    // Every entry of a type, by number (empty when it has none),
+    // and the type names in order of first appearance.
     std::span<const Entry> entries(const char* typeName) const;
     std::vector<std::string> typeNames() const;
 

@@ -17,6 +17,6 @@ public:
     // last, that holds the name; else the last directory + name, unchecked.
     // Null for a null or empty name.
     static std::unique_ptr<char[]> resolve(const char* fileName);
-    // The number of directories (tests).
+    // The number of directories on the path (0 until one is added).
     static int directoryCount();
 };

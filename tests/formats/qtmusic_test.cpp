@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tools/lib/byte_fields.h"
 #include "tools/lib/qtsong_writer.h"
 
@@ -14,6 +16,17 @@ using Bytes = std::vector<uint8_t>;
 std::optional<formats::QtMovie> parse(const Bytes& b)
 {
     return formats::parseQtMovie({b.data(), b.size()});
+}
+
+// Overwrites a big-endian word in the body of the first atom of a type.
+void patchBE32(Bytes& b, const char* type, size_t inBody, uint32_t value)
+{
+    const auto at = std::search(b.begin(), b.end(), type, type + 4);
+    ASSERT_NE(at, b.end()) << type;
+    const size_t word = size_t(at - b.begin()) + 4 + inBody;
+    ASSERT_LE(word + 4, b.size());
+    for (int i = 0; i < 4; ++i)
+        b[word + size_t(i)] = uint8_t(value >> (24 - 8 * i));
 }
 
 TEST(QtMusic, ReadsTracksPartsAndTimedEvents)
@@ -112,6 +125,44 @@ TEST(QtMusic, SurvivesCutAndLyingFiles)
         lying[at + 2] = 0;
         lying[at + 3] = 1;
         parse(lying);
+    }
+}
+
+// Sample tables whose counts promise billions of samples in a small file:
+// the read stops at the bytes the tables and the file hold.
+TEST(QtMusic, SampleTablesCannotPromiseMoreThanTheFileHolds)
+{
+    tools::QtSongTrack music;
+    music.parts = {{1, 1}};
+    music.events = {{0, 1, true, 60, 100, 240}, {600, 1, true, 62, 100, 240}};
+    struct Patch {
+        const char* atom;
+        size_t at;
+        uint32_t value;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Patch> patches;
+    };
+    const Case cases[] = {
+        {"uniform size, endless counts",
+         {{"stsz", 4, 4}, {"stsz", 8, 0xFFFFFFFFu}, {"stsc", 8, 0xFFFFFFFFu}, {"stts", 4, 0xFFFFFFFFu}}},
+        {"one-byte samples without end", {{"stsz", 4, 1}, {"stsz", 8, 0xFFFFFFFFu}, {"stsc", 8, 0xFFFFFFFFu}}},
+        {"listed sizes counted past the table", {{"stsz", 8, 0xFFFFFFFFu}, {"stsc", 8, 0xFFFFFFFFu}}},
+        {"chunk and entry counts past their tables",
+         {{"stco", 4, 0xFFFFFFFFu}, {"stsc", 4, 0xFFFFFFFFu}, {"stts", 4, 0xFFFFFFFFu}}},
+        {"sample outside the file", {{"stco", 8, 0xFFFFFFF0u}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes lying = tools::writeQtSong({music});
+        for (const Patch& p : c.patches)
+            patchBE32(lying, p.atom, p.at, p.value);
+        const std::optional<formats::QtMovie> movie = parse(lying);
+        ASSERT_TRUE(movie);
+        ASSERT_EQ(movie->tracks.size(), 1u);
+        // Each sample is read on its own; no more samples than bytes.
+        EXPECT_LE(movie->tracks[0].events.size(), lying.size() / 4);
     }
 }
 

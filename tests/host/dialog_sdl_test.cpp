@@ -5,26 +5,22 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "host/system/eventlog.h"
 #include "host/ui/dialog.h"
 #include "host/ui/dialog_answers.h"
+#include "host/ui/queue.h"
+#include "host/ui/window_tree.h"
 #include "tests/host/dialogtest.h"
 #include "tests/host/sdl_xvfb.h"
 #include "tests/host/temp_folder.h"
 
 namespace {
 
-// What the procedure saw and where the click goes, in window pixels.
+// What the procedure saw.
 struct Seen {
-    uint32_t window = 0;
-    host::Viewport viewport;
-    host::POINT clickAt;
+    bool clicked = false;
     std::vector<int> commands;
     host::RgbQuad face, exitEdge;
-    std::thread user;
 };
 
 Seen& seen()
@@ -51,6 +47,37 @@ host::RgbQuad readPixel(host::SdlDisplay& display, host::POINT screen)
 
 host::SdlDisplay* gDisplay = nullptr;
 
+// The user clicks Exit once the dialog is drawn: at the first retrieval of
+// the modal loop that finds no window waiting for its paint. The click is
+// queued in SDL and comes in through the display's wait like any other.
+void clickExitOnceDrawn(host::HWND dialog)
+{
+    Seen& s = seen();
+    if (s.clicked || !host::isWindowVisible(dialog) || host::windowNeedingPaint())
+        return;
+    s.clicked = true;
+    const host::RECT exit = host::getWindowRect(host::getDlgItem(dialog, 1002));
+    const host::POINT at = windowPixelOf(gDisplay->viewport(),
+                                         host::POINT{(exit.left + exit.right) / 2, (exit.top + exit.bottom) / 2});
+    for (uint32_t type : {uint32_t(SDL_MOUSEMOTION), uint32_t(SDL_MOUSEBUTTONDOWN), uint32_t(SDL_MOUSEBUTTONUP)}) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.windowID = gDisplay->windowId();
+            e.motion.x = at.x;
+            e.motion.y = at.y;
+        } else {
+            e.button.windowID = gDisplay->windowId();
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            e.button.clicks = 1;
+            e.button.x = at.x;
+            e.button.y = at.y;
+        }
+        SDL_PushEvent(&e);
+    }
+}
+
 host::INT_PTR centredProc(host::HWND dialog, uint32_t message, host::WPARAM wParam, host::LPARAM)
 {
     switch (message) {
@@ -58,30 +85,7 @@ host::INT_PTR centredProc(host::HWND dialog, uint32_t message, host::WPARAM wPar
         const host::RECT r = host::getWindowRect(dialog);
         host::setWindowPos(dialog, nullptr, (640 - (r.right - r.left)) / 2, (480 - (r.bottom - r.top)) / 2, 0, 0,
                            host::SWP_NOSIZE | host::SWP_NOZORDER);
-        // The user clicks Exit a moment later, while the dialog waits.
-        const host::RECT exit = host::getWindowRect(host::getDlgItem(dialog, 1002));
-        Seen& s = seen();
-        s.clickAt = windowPixelOf(s.viewport, host::POINT{(exit.left + exit.right) / 2, (exit.top + exit.bottom) / 2});
-        s.user = std::thread([window = s.window, at = s.clickAt] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            for (uint32_t type : {uint32_t(SDL_MOUSEMOTION), uint32_t(SDL_MOUSEBUTTONDOWN), uint32_t(SDL_MOUSEBUTTONUP)}) {
-                SDL_Event e{};
-                e.type = type;
-                if (type == SDL_MOUSEMOTION) {
-                    e.motion.windowID = window;
-                    e.motion.x = at.x;
-                    e.motion.y = at.y;
-                } else {
-                    e.button.windowID = window;
-                    e.button.button = SDL_BUTTON_LEFT;
-                    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-                    e.button.clicks = 1;
-                    e.button.x = at.x;
-                    e.button.y = at.y;
-                }
-                SDL_PushEvent(&e);
-            }
-        });
+        host::setPassHook([dialog] { clickExitOnceDrawn(dialog); });
         return 1;
     }
     case host::WM_COMMAND: {
@@ -126,13 +130,10 @@ TEST_F(DialogSdlTest, AClickAnswersTheDialogInTheWindow)
 
     gDisplay = &display();
     seen() = Seen();
-    seen().window = display().windowId();
-    seen().viewport = display().viewport();
     const std::vector<uint8_t> bytes = dialogtest::bytesOf(dialogtest::questionDialog());
     const host::INT_PTR result =
         host::dialogBoxIndirectParam(bytes.data(), bytes.size(), frame, &centredProc, 0, 9);
-    if (seen().user.joinable())
-        seen().user.join();
+    host::setPassHook(nullptr);
     host::openEventLog("");
 
     EXPECT_EQ(result, 1);

@@ -20,11 +20,13 @@
 #include "host/system/clock.h"
 #include "host/system/eventlog.h"
 #include "host/system/settings.h"
+#include "sound_settings_scope.h"
 #include "temp_folder.h"
 #include "virtual_clock_scope.h"
 
 namespace {
 
+using hosttest::SettingsScope;
 using hosttest::VirtualClockScope;
 
 // Buffers of the caller's memory, as the engine keeps them.
@@ -174,34 +176,6 @@ TEST(TestWaveDevice, PlaysTheLiveBytesOfBuffersInOrderWhenTold)
     device.setDeviceCount(0);
     EXPECT_FALSE(device.open(22050));
 }
-
-// Runs body with the given settings and environment variable, restoring both.
-class SettingsScope {
-public:
-    SettingsScope(const std::map<std::string, std::string>& pairs, const char* sdlDriver)
-        : previous_(host::settings())
-    {
-        if (const char* old = std::getenv("SDL_AUDIODRIVER"))
-            driver_ = old;
-        host::useSettings(host::Settings::fromPairs(pairs));
-        if (sdlDriver)
-            ::setenv("SDL_AUDIODRIVER", sdlDriver, 1);
-        else
-            ::unsetenv("SDL_AUDIODRIVER");
-    }
-    ~SettingsScope()
-    {
-        host::useSettings(previous_);
-        if (driver_.empty())
-            ::unsetenv("SDL_AUDIODRIVER");
-        else
-            ::setenv("SDL_AUDIODRIVER", driver_.c_str(), 1);
-    }
-
-private:
-    host::Settings previous_;
-    std::string driver_;
-};
 
 TEST(WaveDeviceChoice, FollowsTheAudioSettingAndTheDisplay)
 {

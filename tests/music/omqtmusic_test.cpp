@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <unistd.h>
 
@@ -254,6 +255,55 @@ TEST_F(SongFolders, TrackVolumesScaleTheirNotes)
     EXPECT_LT(loudness[0], 10);
     EXPECT_GT(loudness[1], 1e4);
     EXPECT_GT(loudness[2], loudness[1] * 1.2);
+}
+
+// A sound track of a 1000 Hz tone (0.5 s at 22050 a second) beside a music
+// track: it plays at its own track's volume, above unity too, limited at
+// full scale instead of wrapping, and the song lasts as long as it does.
+TEST_F(SongFolders, SoundTracksPlayAtTheirTracksVolumes)
+{
+    ASSERT_EQ(qtInitialize(), 0);
+    tools::QtSongTrack tone;
+    tone.sound = true;
+    for (int i = 0; i < 11025; ++i)
+        tone.pcm.push_back(int16_t(std::lround(8000 * std::sin(2 * M_PI * 1000 * i / 22050.0))));
+    writeSong({noteTrack(0), tone});
+    OMQTMusicPlayer player;
+    ASSERT_EQ(player.open("MIDI\\tune.MOV"), -1);
+    struct Case {
+        int16_t music, sound;
+        double lowest, highest;  // the tone's energy
+    };
+    const Case cases[] = {
+        {0, 0, 0, 10},
+        {0, 0x100, 8000.0 * 8000 / 2 * 0.8, 8000.0 * 8000 / 2 * 1.2},
+        {0, 0x200, 16000.0 * 16000 / 2 * 0.8, 16000.0 * 16000 / 2 * 1.2},
+        // Sixteen times: clipped near a square wave of full scale.
+        {0, 0x1000, 32767.0 * 32767 * 0.85, 32767.0 * 32767},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sound);
+        player.setTrackVolume(0, c.music);
+        player.setTrackVolume(1, c.sound);
+        player.start();
+        const std::vector<int16_t> heard = listen(8820);
+        EXPECT_GE(energy(heard), c.lowest);
+        EXPECT_LE(energy(heard), c.highest);
+        if (c.sound > 0) {
+            EXPECT_GT(musictest::powerAt(heard, 1000, 44100), 100 * musictest::powerAt(heard, 440, 44100));
+        }
+        player.stop();
+        listen(44100);
+    }
+    // The tone outlasts the note (0.3 s): the song ends with the tone.
+    player.setTrackVolume(1, 0x100);
+    player.start();
+    listen(13230);
+    EXPECT_EQ(player.idle(), 1);
+    EXPECT_GT(energy(listen(4410)), 1e4);
+    EXPECT_EQ(player.idle(), 1);
+    listen(8820);
+    EXPECT_EQ(player.idle(), 0);
 }
 
 TEST_F(SongFolders, APlayerGoingLeavesTheMusicOfAnotherOpen)

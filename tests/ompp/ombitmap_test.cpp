@@ -209,7 +209,7 @@ TEST(OMBitmapTest, DrawnWholeOrAroundTheTransparentColour)
 {
     const omtest::AppScope app;
     auto bitmap = bitmapOf(bmp(picture8()));
-    for (int transparent : {0, 1}) {
+    for (bool transparent : {false, true}) {
         OMMemCanvas canvas(6, 5, 8);
         canvas.clear(OMColor(3));
         canvas.setTransparent(transparent);

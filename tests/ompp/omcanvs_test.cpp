@@ -100,10 +100,10 @@ TEST_F(OMCanvasTest, MemoryCanvasesStartWithTheDefaults)
         EXPECT_EQ(canvas.getWidth(), 5);
         EXPECT_EQ(canvas.getHeight(), 3);
         EXPECT_EQ(canvas.getDepth(), depth);
-        EXPECT_EQ(canvas.getFilled(), 1);
-        EXPECT_EQ(canvas.getFramed(), 1);
+        EXPECT_TRUE(canvas.getFilled());
+        EXPECT_TRUE(canvas.getFramed());
         EXPECT_EQ(canvas.getFrameWidth(), 1);
-        EXPECT_EQ(canvas.getTransparent(), 0);
+        EXPECT_FALSE(canvas.getTransparent());
         EXPECT_EQ(canvas.getFillColor().getIndex(), -1);
         EXPECT_EQ(canvas.getFrameColor().getRed(), 0);
         EXPECT_EQ(canvas.getTextColor().getGreen(), 0);
@@ -115,7 +115,7 @@ TEST_F(OMCanvasTest, MemoryCanvasesStartWithTheDefaults)
         EXPECT_EQ(canvas.getPixels().pixel(4, 2), whiteOf(depth)) << depth;
         uint8_t* bits = nullptr;
         int32_t pitch = 0;
-        ASSERT_EQ(canvas.lockBits(&bits, &pitch), 1);
+        ASSERT_TRUE(canvas.lockBits(&bits, &pitch));
         EXPECT_EQ(bits, canvas.getPixels().bits());
         EXPECT_EQ(pitch, ((5 * depth) / 8 + 3) / 4 * 4);
         canvas.unlockBits();
@@ -463,14 +463,14 @@ TEST_F(OMCanvasTest, RectanglesAreFilledAndFramedByTheSwitches)
 {
     struct Case {
         const char* name;
-        int filled, framed;
+        bool filled, framed;
         Picture expect;
     };
     const Case cases[] = {
-        {"filled and framed", 1, 1, {"......", ".1111.", ".1221.", ".1111.", "......"}},
-        {"filled only: the fill colour's pen", 1, 0, {"......", ".2222.", ".2222.", ".2222.", "......"}},
-        {"framed only", 0, 1, {"......", ".1111.", ".1..1.", ".1111.", "......"}},
-        {"neither", 0, 0, blank(6, 5)},
+        {"filled and framed", true, true, {"......", ".1111.", ".1221.", ".1111.", "......"}},
+        {"filled only: the fill colour's pen", true, false, {"......", ".2222.", ".2222.", ".2222.", "......"}},
+        {"framed only", false, true, {"......", ".1111.", ".1..1.", ".1111.", "......"}},
+        {"neither", false, false, blank(6, 5)},
     };
     for (const Case& c : cases) {
         OMMemCanvas* canvas = canvas8(blank(6, 5));
@@ -588,7 +588,7 @@ TEST_F(OMCanvasTest, GlyphBitsTakeTheTextColour)
 
     OMMemCanvas* canvas = canvas8({"5555", "5555", "5555"});
     canvas->setTextColor(OMColor(7));
-    ASSERT_EQ(canvas->beginDraw(), 1);
+    ASSERT_TRUE(canvas->beginDraw());
     canvas->drawGlyphBits(strike, 1, 0, 4, 2, 0, 1);
     canvas->drawGlyphBits(strike, 0, 0, 0, 2, 0, 0);  // zero width
     canvas->endDraw();
@@ -596,7 +596,7 @@ TEST_F(OMCanvasTest, GlyphBitsTakeTheTextColour)
 
     canvas->setClipRegion(OMRegion(OMRect(0, 0, 4, 1)));
     canvas->setTextColor(OMColor(-2));
-    ASSERT_EQ(canvas->beginDraw(), 1);
+    ASSERT_TRUE(canvas->beginDraw());
     canvas->drawGlyphBits(strike, 1, 0, 4, 2, 0, 0);
     canvas->endDraw();
     EXPECT_EQ(picture(*canvas), (Picture{"5555", "5757", "7575"}));
@@ -604,7 +604,7 @@ TEST_F(OMCanvasTest, GlyphBitsTakeTheTextColour)
 
     OMMemCanvas deep(3, 1, 32);
     deep.setTextColor(OMColor(0x1200, 0x3400, 0x5600));
-    ASSERT_EQ(deep.beginDraw(), 1);
+    ASSERT_TRUE(deep.beginDraw());
     deep.drawGlyphBits(strike, 2, 0, 3, 1, 0, 0);
     deep.endDraw();
     EXPECT_EQ(deep.getPixels().pixel(0, 0), 0x123456u);
@@ -619,7 +619,7 @@ TEST_F(OMCanvasTest, WindowCanvasesDrawIntoTheirSurface)
     EXPECT_STREQ(canvas.className(), "OMWndCanvas");
     EXPECT_EQ(canvas.getDepth(), host::screenFormat().bitsPerPixel);
     EXPECT_EQ(canvas.getWidth(), 0);
-    EXPECT_EQ(canvas.beginDraw(), 0);
+    EXPECT_FALSE(canvas.beginDraw());
 
     host::Surface surface(4, 2, 8);
     surface.takeChanges();

@@ -4,6 +4,7 @@
 // log, the toy program, and the library's shell and screen globals as a
 // fresh program has them, before and after each test.
 #include "hostdialogs.h"
+#include "tests/host/temp_folder.h"
 #include "toyprogram.h"
 
 #include "frame.h"
@@ -144,10 +145,10 @@ protected:
     // 2 pixels wider, the buffer of this kind and the clip the whole buffer.
     // A test may put its own procedure in front of MainWndProc.
     void openScreen(Buffer kind, int width = 640, int height = 480, int depth = 8,
-                    host::WNDPROC procedure = MainWndProc)
+                    host::WNDPROC procedure = MainWndProc, const std::string& timeline = "")
     {
         host::setScreenFormat(host::ScreenFormat{width, height, depth, 1});
-        startWorld("", kind != Buffer::Dib, kind == Buffer::WinGBottomUp);
+        startWorld(timeline, kind != Buffer::Dib, kind == Buffer::WinGBottomUp);
         // The last world's window went with WM_DESTROY's quit.
         resetShell();
         host::WindowClass windowClass;
@@ -204,6 +205,11 @@ protected:
 private:
     host::Settings savedSettings_;
     hosttest::TempFolder logs_;
+    // The single-instance locks live in a folder of the test's own: test
+    // processes running at once (one per test) never meet as second copies,
+    // whatever title their build gives the window.
+    hosttest::TempFolder locks_;
+    hosttest::ScopedEnv lockFolder_{"XDG_RUNTIME_DIR", locks_.path().c_str()};
     std::unique_ptr<qmxtest::Folder> windows_;
     std::unique_ptr<qmxtest::Folder> data_;
 };

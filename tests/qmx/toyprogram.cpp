@@ -211,6 +211,5 @@ void ErrorMsg(const char* text)
 
 char* GetDataPath()
 {
-    static char path[] = "C:\\";
-    return path;
+    return toy::program().dataPath.data();
 }

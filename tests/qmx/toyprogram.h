@@ -29,6 +29,8 @@ struct Program {
     // The run ends at this clock time (0: never) or after maxFrames frames.
     uint32_t endAt = 0;
     int maxFrames = 20000;
+    // What GetDataPath answers.
+    std::string dataPath = "C:\\";
 
     std::vector<int16_t> polls;
     std::vector<uint32_t> pollTimes;

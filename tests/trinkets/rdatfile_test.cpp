@@ -266,6 +266,32 @@ TEST_F(RDatFileTest, TheLookupStopsWhereTheCountSaysNothingFollows)
     EXPECT_EQ(varrecords::recordAt(bytes, 2).value, "new");
 }
 
+TEST_F(RDatFileTest, ALyingCountStopsAtTheEndsOfItsRange)
+{
+    struct Case {
+        int32_t count;
+        const char* name;
+        bool remove;
+    };
+    // A new variable at the top, a removed one at the bottom.
+    for (const Case& c : {Case{INT32_MAX, "n", false}, Case{INT32_MIN, "a", true}}) {
+        SCOPED_TRACE(c.count);
+        writeContent(globals(), varrecords::fileBytes(c.count, {{"a", "1", 1}}, 3));
+        {
+            auto store = create(3);
+            if (c.remove) {
+                store->removeVariable(c.name);
+                EXPECT_EQ(get(*store, "var", {c.name}), "empty");
+            } else {
+                set(*store, "var", {c.name}, "v");
+                EXPECT_EQ(get(*store, "var", {c.name}), "v");
+            }
+            EXPECT_EQ(store->getVarCount(), c.count);
+        }
+        EXPECT_EQ(varrecords::usedCount(fileContent(globals())), c.count);
+    }
+}
+
 TEST_F(RDatFileTest, CharactersAtPositions)
 {
     auto store = create(10);

@@ -75,6 +75,28 @@ Bytes fullAtomHead()
     return Bytes(4, 0);  // version and flags
 }
 
+Bytes soundSamples(const QtSongTrack& track)
+{
+    Bytes out;
+    for (int16_t s : track.pcm)
+        appendBE16(out, uint16_t(s));
+    return out;
+}
+
+// The sound description after its 16-byte head: version 0, mono 16-bit
+// samples at the rate (16.16 fixed point).
+void appendSoundDescription(Bytes& desc, uint32_t rate)
+{
+    appendBE16(desc, 0);  // version
+    appendBE16(desc, 0);  // revision
+    appendBE32(desc, 0);  // vendor
+    appendBE16(desc, 1);  // channels
+    appendBE16(desc, 16); // bits a sample
+    appendBE16(desc, 0);  // compression
+    appendBE16(desc, 0);  // packet size
+    appendBE32(desc, rate << 16);
+}
+
 } // namespace
 
 std::vector<uint8_t> writeQtSong(const std::vector<QtSongTrack>& tracks)
@@ -82,7 +104,7 @@ std::vector<uint8_t> writeQtSong(const std::vector<QtSongTrack>& tracks)
     // Samples first, after the file's head, so their offsets are known.
     std::vector<Bytes> samples;
     for (const QtSongTrack& track : tracks)
-        samples.push_back(track.sound ? Bytes() : musicEvents(track));
+        samples.push_back(track.sound ? soundSamples(track) : musicEvents(track));
     Bytes mdat;
     std::vector<uint32_t> offsets;
     uint32_t at = 8;
@@ -91,48 +113,79 @@ std::vector<uint8_t> writeQtSong(const std::vector<QtSongTrack>& tracks)
         mdat.insert(mdat.end(), s.begin(), s.end());
         at += uint32_t(s.size());
     }
-    Bytes moovBody;
+    // The movie header: times, a time scale of 600, rate and volume 1.0,
+    // the unit matrix and the next track number.
+    Bytes mvhd = fullAtomHead();
+    for (uint32_t v : {0u, 0u, 600u, 0u, 0x10000u})
+        appendBE32(mvhd, v);
+    appendBE16(mvhd, 0x100);
+    mvhd.insert(mvhd.end(), 10, 0);
+    for (uint32_t v : {0x10000u, 0u, 0u, 0u, 0x10000u, 0u, 0u, 0u, 0x40000000u})
+        appendBE32(mvhd, v);
+    mvhd.insert(mvhd.end(), 24, 0);
+    appendBE32(mvhd, uint32_t(tracks.size() + 1));
+    Bytes moovBody = atom("mvhd", mvhd);
     for (size_t t = 0; t < tracks.size(); ++t) {
         const QtSongTrack& track = tracks[t];
+        const uint32_t timeScale = track.sound ? track.soundRate : track.timeScale;
+        const uint32_t sampleCount = track.sound ? uint32_t(track.pcm.size()) : 1;
         Bytes mdhd = fullAtomHead();
         appendBE32(mdhd, 0);
         appendBE32(mdhd, 0);
-        appendBE32(mdhd, track.timeScale);
+        appendBE32(mdhd, timeScale);
+        appendBE32(mdhd, track.sound ? sampleCount : 0);
         appendBE32(mdhd, 0);
-        appendBE32(mdhd, 0);
+        // The track header: enabled, its number, the unit matrix.
+        Bytes tkhd{0, 0, 0, 1};
+        for (uint32_t v : {0u, 0u, uint32_t(t + 1), 0u, 0u, 0u, 0u})
+            appendBE32(tkhd, v);
+        appendBE16(tkhd, 0);
+        appendBE16(tkhd, 0);
+        appendBE16(tkhd, track.sound ? 0x100 : 0);
+        appendBE16(tkhd, 0);
+        for (uint32_t v : {0x10000u, 0u, 0u, 0u, 0x10000u, 0u, 0u, 0u, 0x40000000u, 0u, 0u})
+            appendBE32(tkhd, v);
         Bytes hdlr = fullAtomHead();
         hdlr.insert(hdlr.end(), {'m', 'h', 'l', 'r'});
         const char* media = track.sound ? "soun" : "musi";
         hdlr.insert(hdlr.end(), media, media + 4);
         hdlr.insert(hdlr.end(), 12, 0);
         Bytes desc;
-        desc.insert(desc.end(), media, media + 4);
+        // Sound: big-endian 16-bit samples.
+        const char* format = track.sound ? "twos" : media;
+        desc.insert(desc.end(), format, format + 4);
         desc.insert(desc.end(), 6, 0);
         appendBE16(desc, 1);  // data reference
-        appendBE32(desc, 0);  // music flags
-        for (const auto& [part, instrument] : track.parts)
-            appendNoteRequest(desc, part, instrument);
-        appendBE32(desc, 0x60000000u);
+        if (track.sound) {
+            appendSoundDescription(desc, track.soundRate);
+        } else {
+            appendBE32(desc, 0);  // music flags
+            for (const auto& [part, instrument] : track.parts)
+                appendNoteRequest(desc, part, instrument);
+            appendBE32(desc, 0x60000000u);
+        }
         Bytes stsd = fullAtomHead();
         appendBE32(stsd, 1);
         appendBE32(stsd, uint32_t(desc.size() + 4));
         stsd.insert(stsd.end(), desc.begin(), desc.end());
         const bool hasSample = !samples[t].empty();
         Bytes stts = fullAtomHead(), stsc = fullAtomHead(), stsz = fullAtomHead(), stco = fullAtomHead();
+        // Music: one sample of events. Sound: a sample a frame, all in one
+        // chunk, each two bytes.
         appendBE32(stts, hasSample ? 1 : 0);
         if (hasSample) {
-            appendBE32(stts, 1);
+            appendBE32(stts, sampleCount);
             appendBE32(stts, 1);
         }
         appendBE32(stsc, hasSample ? 1 : 0);
         if (hasSample) {
             appendBE32(stsc, 1);
-            appendBE32(stsc, 1);
+            appendBE32(stsc, sampleCount);
             appendBE32(stsc, 1);
         }
-        appendBE32(stsz, 0);
-        appendBE32(stsz, hasSample ? 1 : 0);
-        if (hasSample)
+        appendBE32(stsz, track.sound ? 2 : 0);
+        appendBE32(stsz, hasSample ? sampleCount : 0);
+        if (hasSample && !track.sound)
             appendBE32(stsz, uint32_t(samples[t].size()));
         appendBE32(stco, hasSample ? 1 : 0);
         if (hasSample)
@@ -140,7 +193,7 @@ std::vector<uint8_t> writeQtSong(const std::vector<QtSongTrack>& tracks)
         const Bytes stbl = atom("stbl", join({atom("stsd", stsd), atom("stts", stts), atom("stsc", stsc),
                                               atom("stsz", stsz), atom("stco", stco)}));
         const Bytes mdia = atom("mdia", join({atom("mdhd", mdhd), atom("hdlr", hdlr), atom("minf", stbl)}));
-        const Bytes trak = atom("trak", mdia);
+        const Bytes trak = atom("trak", join({atom("tkhd", tkhd), mdia}));
         moovBody.insert(moovBody.end(), trak.begin(), trak.end());
     }
     return join({atom("mdat", mdat), atom("moov", moovBody)});

@@ -3,7 +3,7 @@
 // atoms whose music tracks carry a tune header (a note request per part)
 // and one sample of music events (notes, controllers, rests, the end
 // marker). Short notes are written as note events, others as extended
-// notes.
+// notes. Sound tracks hold plain 16-bit samples, as FFmpeg reads them.
 #include <cstdint>
 #include <vector>
 
@@ -23,8 +23,11 @@ struct QtSongTrack {
     // (part number, instrument number) of each note request.
     std::vector<std::pair<int, int>> parts;
     std::vector<QtSongEvent> events;
-    // Written as a sound track ('soun' media, no samples) instead.
+    // Written as a sound track ('soun' media) instead: 16-bit mono samples
+    // at soundRate (big-endian 'twos'), its time scale being the rate.
     bool sound = false;
+    uint32_t soundRate = 22050;
+    std::vector<int16_t> pcm;
 };
 
 std::vector<uint8_t> writeQtSong(const std::vector<QtSongTrack>& tracks);

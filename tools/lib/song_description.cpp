@@ -1,9 +1,23 @@
 #include "tools/lib/song_description.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 
 namespace tools {
+
+namespace {
+
+void appendTone(QtSongTrack& track, double frequency, uint32_t ms, int amplitude)
+{
+    const size_t frames = size_t(uint64_t(track.soundRate) * ms / 1000);
+    const size_t first = track.pcm.size();
+    for (size_t i = 0; i < frames; ++i)
+        track.pcm.push_back(
+            int16_t(std::lround(amplitude * std::sin(2 * M_PI * frequency * double(first + i) / track.soundRate))));
+}
+
+} // namespace
 
 bool parseSongDescription(const std::string& text, std::vector<QtSongTrack>& tracks, std::string& error)
 {
@@ -25,9 +39,15 @@ bool parseSongDescription(const std::string& text, std::vector<QtSongTrack>& tra
             QtSongTrack track;
             std::string arg;
             if (in >> arg) {
-                if (arg == "sound")
+                if (arg == "sound") {
                     track.sound = true;
-                else if (const unsigned long scale = std::strtoul(arg.c_str(), nullptr, 10);
+                    unsigned long rate = 0;
+                    if (in >> rate) {
+                        if (rate < 8000 || rate > 65535)
+                            return fail("a sound rate is 8000 to 65535");
+                        track.soundRate = uint32_t(rate);
+                    }
+                } else if (const unsigned long scale = std::strtoul(arg.c_str(), nullptr, 10);
                          scale > 0 && scale < 0x7FFFFFFF)
                     track.timeScale = uint32_t(scale);
                 else
@@ -41,7 +61,15 @@ bool parseSongDescription(const std::string& text, std::vector<QtSongTrack>& tra
             return fail("a track must come first");
         QtSongTrack& track = tracks.back();
         long a = 0, b = 0, c = 0, d = 0;
-        if (word == "part" && in >> a >> b) {
+        if (track.sound) {
+            long amplitude = 8000;
+            const bool read = word == "tone" && in >> a >> b;
+            if (read && in >> c)
+                amplitude = c;
+            if (!read || a <= 0 || b < 0 || b > 600000 || amplitude < 0 || amplitude > 32767)
+                return fail("a sound track holds tones: tone FREQUENCY MILLISECONDS [AMPLITUDE]");
+            appendTone(track, double(a), uint32_t(b), int(amplitude));
+        } else if (word == "part" && in >> a >> b) {
             track.parts.emplace_back(int(a), int(b));
         } else if (word == "at" && in >> a && a >= 0) {
             now = uint32_t(a);

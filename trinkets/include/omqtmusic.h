@@ -1,10 +1,11 @@
 #pragma once
 // The music player: starts and stops the music system, plays single drum
 // notes, gives note channels for instrument notes, and plays songs (movie
-// files with music tracks) with a volume per track. The sound comes from the
-// host's General MIDI synthesizer, which takes over the wave output while
-// the music is open: the engine's sounds are stopped and the device closed,
-// and closing the music gives the device back.
+// files with music tracks and, at times, sound tracks) with a volume per
+// track. The sound comes from the host's General MIDI synthesizer, which
+// takes over the wave output while the music is open: the engine's sounds
+// are stopped and the device closed, and closing the music gives the device
+// back.
 #include <cstdint>
 #include <memory>
 

@@ -8,6 +8,7 @@
 #include "Creative/studiopaths.h"
 #include "formats/qtmusic.h"
 #include "host/audio/wavedevice.h"
+#include "host/media/ffmpeg/song_sound.h"
 #include "host/media/music_synth.h"
 #include "host/system/paths.h"
 #include "omsound.h"
@@ -20,6 +21,8 @@ constexpr int32_t kDrumKeys[9] = {54, 82, 61, 81, 75, 63, 56, 74, 92};
 constexpr int32_t kInvalidMovie = -2010;
 // Song times are kept in microseconds.
 constexpr uint32_t kSongTimeScale = 1000000;
+// A sound track plays at most this long (a damaged file may claim hours).
+constexpr uint64_t kMaxSoundMs = 5 * 60 * 1000;
 
 struct SongTrack {
     bool present = false;
@@ -63,16 +66,21 @@ void applyTrackGains()
     }
 }
 
-std::vector<uint8_t> readWhole(const std::string& winPath)
+// The file at a path, opened for reading; null when it is missing or a
+// folder.
+std::FILE* openSong(const std::string& winPath)
+{
+    return host::fileExists(winPath) ? host::openFile(winPath, "rb") : nullptr;
+}
+
+std::vector<uint8_t> readWhole(std::FILE* f)
 {
     std::vector<uint8_t> bytes;
-    if (std::FILE* f = host::openFile(winPath, "rb")) {
-        uint8_t chunk[65536];
-        size_t n;
-        while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-            bytes.insert(bytes.end(), chunk, chunk + n);
-        std::fclose(f);
-    }
+    uint8_t chunk[65536];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    std::fclose(f);
     return bytes;
 }
 
@@ -86,7 +94,8 @@ struct OMQTSong {
 
 namespace {
 
-OMQTSong makeSong(const formats::QtMovie& movie)
+// hostPath: the song file, whose sound tracks are decoded.
+OMQTSong makeSong(const formats::QtMovie& movie, const std::string& hostPath)
 {
     OMQTSong made;
     made.tracks = int(std::min<size_t>(movie.tracks.size(), kSongTracks));
@@ -120,6 +129,15 @@ OMQTSong makeSong(const formats::QtMovie& movie)
             event.value = e.note ? e.value : std::clamp(e.value >> 8, 0, 127);
             event.duration = toSong(e.duration);
             song.events.push_back(event);
+        }
+    }
+    const bool hasSound = std::any_of(movie.tracks.begin(), movie.tracks.begin() + made.tracks,
+                                      [](const formats::QtTrack& t) { return t.mediaType == formats::kQtSoundMedia; });
+    if (hasSound) {
+        for (host::SongSound& sound :
+             host::decodeSongSounds(hostPath, host::MusicSynth::kRate, made.tracks, kMaxSoundMs)) {
+            if (movie.tracks[size_t(sound.track)].mediaType == formats::kQtSoundMedia)
+                song.sounds.push_back({sound.track, std::move(sound.samples)});
         }
     }
     return made;
@@ -248,18 +266,17 @@ int32_t OMQTMusicPlayer::open(const char* fileName)
         return 2;
     // The CD's data folder, then the install's.
     std::string path = std::string(getCDPath()) + fileName;
-    std::vector<uint8_t> bytes;
-    if (host::fileExists(path)) {
-        bytes = readWhole(path);
-    } else {
+    std::FILE* file = openSong(path);
+    if (!file) {
         std::string folder = host::paths().currentFolder();
         if (folder.empty() || folder.back() != '\\')
             folder += '\\';
         path = folder + "data\\" + fileName;
-        if (!host::fileExists(path))
+        file = openSong(path);
+        if (!file)
             return 2;
-        bytes = readWhole(path);
     }
+    const std::vector<uint8_t> bytes = readWhole(file);
     stop();
     movie_.reset();
     controller_ = false;
@@ -270,7 +287,7 @@ int32_t OMQTMusicPlayer::open(const char* fileName)
     const std::optional<formats::QtMovie> parsed = formats::parseQtMovie({bytes.data(), bytes.size()});
     if (!parsed)
         return kInvalidMovie;
-    movie_ = std::make_unique<OMQTSong>(makeSong(*parsed));
+    movie_ = std::make_unique<OMQTSong>(makeSong(*parsed, host::paths().toHost(path).value_or("")));
     controller_ = true;
     // Every track enabled and silent until the caller sets its volume.
     for (int t = 0; t < movie_->tracks; ++t)

@@ -56,6 +56,20 @@ std::string dateText(int32_t stamp)
     return text;
 }
 
+// The used count comes from the file and may be anything: it stops at the
+// ends of its range instead of overflowing.
+void countOneMore(int32_t& count)
+{
+    if (count < INT32_MAX)
+        ++count;
+}
+
+void countOneLess(int32_t& count)
+{
+    if (count > INT32_MIN)
+        --count;
+}
+
 OMScriptableObject* makeRDatFile()
 {
     const int32_t capacity = argInt(OMScriptArgs::next());
@@ -168,7 +182,7 @@ RDatVariable* RDatFile::newNamedRecord()
     if (target < 0 || target >= capacity)
         return nullptr;
     variables[target]->setName(nameBuffer);
-    ++varCount;
+    countOneMore(varCount);
     return variables[target];
 }
 
@@ -192,7 +206,7 @@ void RDatFile::setVariable(const char* name, const char* value, int32_t length)
     if (target < 0 || target >= capacity)
         return;
     variables[target]->setAll(nameBuffer, value, length);
-    ++varCount;
+    countOneMore(varCount);
 }
 
 void RDatFile::removeVariable(const char* name)
@@ -203,7 +217,7 @@ void RDatFile::removeVariable(const char* name)
     if (index < 0)
         return;
     variables[index]->clearEntry();
-    --varCount;
+    countOneLess(varCount);
 }
 
 void RDatFile::getVariable(const char* name, char* out, int32_t length)
@@ -263,7 +277,7 @@ void RDatFile::newVariable(const char* name, const char* value)
     if (index < 0)
         return;
     variables[index]->setAll(nameBuffer, value ? value : "", 0);
-    ++varCount;
+    countOneMore(varCount);
 }
 
 void RDatFile::setVar(const char* value)

@@ -10,19 +10,37 @@ extern "C" {
 
 namespace host {
 
-FormatContext openMovieInput(const std::string& hostPath)
+namespace {
+
+// The file read by the named demuxer, without probing.
+FormatContext openInput(const std::string& hostPath, const char* demuxer)
 {
     // Damaged files are expected here; FFmpeg's complaints would only fill
     // the terminal.
     static std::once_flag quiet;
     std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
-    const AVInputFormat* smk = av_find_input_format("smk");
-    if (!smk || !readMovieHeader(hostPath))
+    const AVInputFormat* input = av_find_input_format(demuxer);
+    if (!input)
         return nullptr;
     AVFormatContext* format = nullptr;
-    if (avformat_open_input(&format, hostPath.c_str(), smk, nullptr) != 0)
+    if (avformat_open_input(&format, hostPath.c_str(), input, nullptr) != 0)
         return nullptr;
     return FormatContext(format);
+}
+
+} // namespace
+
+FormatContext openMovieInput(const std::string& hostPath)
+{
+    if (!readMovieHeader(hostPath))
+        return nullptr;
+    return openInput(hostPath, "smk");
+}
+
+FormatContext openSongInput(const std::string& hostPath)
+{
+    // The reader's references to other files stay off (its default).
+    return openInput(hostPath, "mov");
 }
 
 CodecContext openStreamDecoder(const AVStream& stream)

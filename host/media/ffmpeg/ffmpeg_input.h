@@ -35,6 +35,9 @@ using Frame = std::unique_ptr<AVFrame, FrameFreer>;
 // fails here), once its header has passed readMovieHeader. Null when it
 // cannot be opened.
 FormatContext openMovieInput(const std::string& hostPath);
+// A song file (big-endian atoms) read by the "mov" demuxer, without
+// probing. Null when it cannot be opened.
+FormatContext openSongInput(const std::string& hostPath);
 // An opened decoder for a stream of the file; null when there is none.
 CodecContext openStreamDecoder(const AVStream& stream);
 

@@ -11,12 +11,12 @@ OMMemCanvas::OMMemCanvas(int32_t width, int32_t height, int depth, int flags)
     clear(getBackgroundColor());
 }
 
-int OMMemCanvas::beginDraw()
+bool OMMemCanvas::beginDraw()
 {
     if (pixels_.isEmpty())
-        return 0;
+        return false;
     selectDevice(&pixels_, getClipRegion().handle());
-    return 1;
+    return true;
 }
 
 void OMMemCanvas::endDraw()
@@ -24,17 +24,17 @@ void OMMemCanvas::endDraw()
     selectDevice(nullptr, nullptr);
 }
 
-int OMMemCanvas::beginBlit(const OMRegion* region, bool destination)
+bool OMMemCanvas::beginBlit(const OMRegion* region, bool destination)
 {
     if (pixels_.isEmpty())
-        return 0;
+        return false;
     const host::Region* clip = nullptr;
     if (destination && region && region->isSet()) {
         blitClip_ = *region->handle();
         clip = &blitClip_;
     }
     selectDevice(&pixels_, clip);
-    return 1;
+    return true;
 }
 
 void OMMemCanvas::endBlit()
@@ -52,13 +52,13 @@ void OMMemCanvas::applyPalette(const host::PaletteEntry* entries)
     pixels_.setColorTable(0, 256, table);
 }
 
-int OMMemCanvas::lockBits(uint8_t** bits, int32_t* pitch)
+bool OMMemCanvas::lockBits(uint8_t** bits, int32_t* pitch)
 {
     if (pixels_.isEmpty())
-        return 0;
+        return false;
     if (bits)
         *bits = pixels_.bits();
     if (pitch)
         *pitch = pixels_.pitch();
-    return 1;
+    return true;
 }

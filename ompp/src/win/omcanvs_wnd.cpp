@@ -74,13 +74,13 @@ void OMWndCanvas::clear(const OMColor& color)
     }
 }
 
-int OMWndCanvas::beginDraw()
+bool OMWndCanvas::beginDraw()
 {
     host::Surface* surface = getSurface();
     if (!surface || surface->pixels().isEmpty())
-        return 0;
+        return false;
     selectDevice(&surface->pixels(), isMinimized() ? &nothing_ : getClipRegion().handle());
-    return 1;
+    return true;
 }
 
 void OMWndCanvas::endDraw()
@@ -90,11 +90,11 @@ void OMWndCanvas::endDraw()
     selectDevice(nullptr, nullptr);
 }
 
-int OMWndCanvas::beginBlit(const OMRegion* region, bool destination)
+bool OMWndCanvas::beginBlit(const OMRegion* region, bool destination)
 {
     host::Surface* surface = getSurface();
     if (!surface || surface->pixels().isEmpty())
-        return 0;
+        return false;
     asDestination_ = destination;
     const host::Region* clip = nullptr;
     if (destination && region && region->isSet()) {
@@ -102,7 +102,7 @@ int OMWndCanvas::beginBlit(const OMRegion* region, bool destination)
         clip = &blitClip_;
     }
     selectDevice(&surface->pixels(), isMinimized() ? &nothing_ : clip);
-    return 1;
+    return true;
 }
 
 void OMWndCanvas::endBlit()

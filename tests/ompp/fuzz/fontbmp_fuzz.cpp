@@ -70,7 +70,7 @@ void bitmapCase(OMIStream& stream)
     gSink = bitmap.getWidth() + bitmap.getHeight() + bitmap.getBitsPerPixel();
     for (int depth : {8, 24}) {
         OMMemCanvas canvas(32, 32, depth);
-        for (int transparent : {0, 1}) {
+        for (bool transparent : {false, true}) {
             canvas.setTransparent(transparent);
             canvas.draw(&bitmap, -3, 5);
             canvas.draw(&bitmap, 20, -2);

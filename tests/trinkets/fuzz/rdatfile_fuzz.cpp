@@ -5,11 +5,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
+#include "host/system/paths.h"
+#include "host/system/settings.h"
 #include "omscrptb.h"
 #include "omwinmain.h"
 #include "rdatfile.h"
+#include "tests/support/fuzz_scratch.h"
 
 // The fuzzer is not an engine program; nothing runs WinMain.
 void (*const OMProgramEntry)() = nullptr;
@@ -18,24 +20,19 @@ namespace {
 
 volatile size_t gSink;
 
-// A folder of this run's own, removed at exit.
-struct Folder {
-    Folder() : path(std::filesystem::temp_directory_path().string() + "/qvrdat-" + std::to_string(::getpid()))
-    {
-        std::filesystem::create_directories(path);
-    }
-    ~Folder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::string path;
-};
-
-const std::string& folder()
+// The variables file lives in a scratch folder of this run, reached as drive
+// F: the store upper-cases its path, and "F:\VARS.DAT" names the fuzzed file
+// whatever case the folder has. A failed dump shows an alert box, which the
+// headless display answers at once instead of waiting for a click.
+const std::string& storePath()
 {
-    static const Folder made;
-    return made.path;
+    static const fuzzsupport::ScratchFile scratch("VARS.DAT");
+    static const std::string path = [] {
+        host::paths().mapDrive('F', std::filesystem::path(scratch.path()).parent_path().string());
+        host::useSettings(host::Settings::fromPairs({{"display", "headless"}}));
+        return std::string("F:\\VARS.DAT");
+    }();
+    return path;
 }
 
 std::string get(RDatFile& store, const char* property, const std::string& name, const char* argument)
@@ -59,8 +56,8 @@ void set(RDatFile& store, const char* property, const std::string& name, const c
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::string path = folder() + "/VARS.DAT";
-    if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
+    const std::string& path = storePath();
+    if (std::FILE* file = host::openFile(path, "wb")) {
         std::fwrite(data, 1, size, file);
         std::fclose(file);
     }
