@@ -4,23 +4,14 @@
 // its "paused" event reaches the script.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <string>
 
 #include "tests/host/temp_folder.h"
+#include "tests/trinkets/toolrun.h"
 
 namespace {
 
-int run(const hosttest::TempFolder& folder, const std::string& command)
-{
-    const char* tools = std::getenv("QV_TOOLS_DIR");
-    const std::string line = "cd '" + folder.path() + "' && '" + std::string(tools ? tools : ".") + "/" + command +
-                             " >>out.txt 2>&1";
-    const int raw = std::system(line.c_str());
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-}
+using trinkettest::runTool;
 
 TEST(AnimationRun, ScriptsCreateAnimationsFromContainers)
 {
@@ -28,20 +19,20 @@ TEST(AnimationRun, ScriptsCreateAnimationsFromContainers)
     hosttest::writeText(folder / "walk.txt", "order big\nfps 2561\nslot 40 30 0 2\nsequence\n"
                                              "step 0 0 0 0\nstep 5 0 1 0\nstep 0 0 -4 0\nstep 0 0 0 0\nstep 0 0 -1 0\n"
                                              "image 4 4 3\nimage 6 2 .\n");
-    ASSERT_EQ(run(folder, "qvaseq' write walk.aseq walk.txt"), 0) << hosttest::readText(folder / "out.txt");
-    ASSERT_EQ(run(folder, "qvrc' write anims.rsc ASEQ:3001=walk.aseq"), 0) << hosttest::readText(folder / "out.txt");
+    ASSERT_EQ(runTool(folder, "qvaseq' write walk.aseq walk.txt"), 0) << hosttest::readText(folder / "out.txt");
+    ASSERT_EQ(runTool(folder, "qvrc' write anims.rsc ASEQ:3001=walk.aseq"), 0) << hosttest::readText(folder / "out.txt");
     hosttest::writeText(folder / "walk.mps", "a=OMAnimation 300 300 3001\nset a paused onPaused\n"
                                              "get a x x\nget a y y\nsay at x y\nwait\n"
                                              "procedure onPaused\n[\nsay paused\nquit\n]\n");
-    EXPECT_EQ(run(folder, "qvmps' run --time-limit 5000 --res anims.rsc walk.mps"), 0)
+    EXPECT_EQ(runTool(folder, "qvmps' run --time-limit 5000 --res anims.rsc walk.mps"), 0)
         << hosttest::readText(folder / "out.txt");
     EXPECT_EQ(hosttest::readText(folder / "out.txt"), "at 40 30\npaused\n");
 
     // Without the container the class makes nothing.
     hosttest::writeText(folder / "out.txt", "");
-    EXPECT_EQ(run(folder, "qvmps' run --time-limit 500 walk.mps"), 124);
+    EXPECT_EQ(runTool(folder, "qvmps' run --time-limit 500 walk.mps"), 124);
     hosttest::writeText(folder / "out.txt", "");
-    EXPECT_EQ(run(folder, "qvmps' run --res walk.txt walk.mps"), 1);
+    EXPECT_EQ(runTool(folder, "qvmps' run --res walk.txt walk.mps"), 1);
     EXPECT_EQ(hosttest::readText(folder / "out.txt"), "qvmps: walk.txt is not a resource container\n");
 }
 
@@ -53,8 +44,8 @@ TEST(AnimationRun, QvaseqDumpsAndPlaysThroughTheEngine)
                                             "step 0 0 -2 0\nstep 0 0 -1 0\nstep 9 9 9 9\n"
                                             "sequence\nstep 0 0 1 0\nstep 0 0 -1 0\n"
                                             "image\nrow . 5 5 .\nrow 6 6 6 1f\nimage 2 1 9\n");
-    ASSERT_EQ(run(folder, "qvaseq' write hop.aseq hop.txt"), 0) << hosttest::readText(folder / "out.txt");
-    EXPECT_EQ(run(folder, "qvaseq' dump hop.aseq"), 0);
+    ASSERT_EQ(runTool(folder, "qvaseq' write hop.aseq hop.txt"), 0) << hosttest::readText(folder / "out.txt");
+    EXPECT_EQ(runTool(folder, "qvaseq' dump hop.aseq"), 0);
     EXPECT_EQ(hosttest::readText(folder / "out.txt"),
               "sequences 2\nimages 2\nfps 10\nslot x -1 y -255 z 7\n"
               "sequence 0 last 5\n  0 0 0 0\n  0 0 -101 12\n  2 0 1 0\n  0 0 -500 0\n  0 0 -2 0\n  0 0 -1 0\n"
@@ -62,19 +53,19 @@ TEST(AnimationRun, QvaseqDumpsAndPlaysThroughTheEngine)
               "image 0 4 2\n  row . 5 5 .\n  row 6 6 6 1f\nimage 1 2 1\n  row 9 9\n");
 
     hosttest::writeText(folder / "out.txt", "");
-    EXPECT_EQ(run(folder, "qvaseq' play hop.aseq --repeat 2 --ms 700"), 0);
+    EXPECT_EQ(runTool(folder, "qvaseq' play hop.aseq --repeat 2 --ms 700"), 0);
     EXPECT_EQ(hosttest::readText(folder / "out.txt"),
               "0 show 0 0\n95 sound 12\n95 show 2 1\n195 special -500\n195 loop\n195 show 0 0\n"
               "290 sound 12\n290 show 2 1\n390 special -500\n390 end\n390 paused\n");
     hosttest::writeText(folder / "out.txt", "");
-    EXPECT_EQ(run(folder, "qvaseq' play hop.aseq --sequence 1 --ms 300"), 0);
+    EXPECT_EQ(runTool(folder, "qvaseq' play hop.aseq --sequence 1 --ms 300"), 0);
     EXPECT_EQ(hosttest::readText(folder / "out.txt"), "0 show 0 1\n100 hidden\n");
 
     // A block cut short fails the checks.
     hosttest::writeText(folder / "out.txt", "");
     std::string bytes = hosttest::readText(folder / "hop.aseq");
     hosttest::writeText(folder / "cut.aseq", bytes.substr(0, bytes.size() - 1));
-    EXPECT_EQ(run(folder, "qvaseq' dump cut.aseq"), 1);
+    EXPECT_EQ(runTool(folder, "qvaseq' dump cut.aseq"), 1);
     EXPECT_EQ(hosttest::readText(folder / "out.txt"), "cut.aseq: not a valid ASEQ block\n");
 }
 

@@ -3,23 +3,14 @@
 // written with qvrc, in each program's profile.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <string>
 
 #include "tests/host/temp_folder.h"
+#include "tests/trinkets/toolrun.h"
 
 namespace {
 
-int run(const hosttest::TempFolder& folder, const std::string& command)
-{
-    const char* tools = std::getenv("QV_TOOLS_DIR");
-    const std::string line = "cd '" + folder.path() + "' && '" + std::string(tools ? tools : ".") + "/" + command +
-                             " >>out.txt 2>&1";
-    const int raw = std::system(line.c_str());
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-}
+using trinkettest::runTool;
 
 TEST(StandardTrinketsRun, ScriptsCreateEveryClassOfTheirProgram)
 {
@@ -28,12 +19,12 @@ TEST(StandardTrinketsRun, ScriptsCreateEveryClassOfTheirProgram)
                                                "image 40 20 3\nimage 40 20 4\nimage 40 20 5\n");
     hosttest::writeText(folder / "arrow.txt",
                         "sequence\nstep 0 0 0 0\nstep 0 0 1 0\nstep 0 0 -1 0\nimage 17 17 3\nimage 17 17 4\n");
-    ASSERT_EQ(run(folder, "qvaseq' write button.aseq button.txt"), 0) << hosttest::readText(folder / "out.txt");
-    ASSERT_EQ(run(folder, "qvaseq' write arrow.aseq arrow.txt"), 0) << hosttest::readText(folder / "out.txt");
+    ASSERT_EQ(runTool(folder, "qvaseq' write button.aseq button.txt"), 0) << hosttest::readText(folder / "out.txt");
+    ASSERT_EQ(runTool(folder, "qvaseq' write arrow.aseq arrow.txt"), 0) << hosttest::readText(folder / "out.txt");
     std::string pieces;
     for (int id = 11111; id <= 11116; ++id)
         pieces += " ASEQ:" + std::to_string(id) + "=arrow.aseq";
-    ASSERT_EQ(run(folder, "qvrc' write ui.rsc ASEQ:3001=button.aseq" + pieces), 0)
+    ASSERT_EQ(runTool(folder, "qvrc' write ui.rsc ASEQ:3001=button.aseq" + pieces), 0)
         << hosttest::readText(folder / "out.txt");
     hosttest::writeText(folder / "all.mps", "h=RHotSpot 100 80 20 10\nget h x hx\n"
                                             "b=RPButton 200 200 3001\nset b playDelay 10\nget b playDelay pd\n"
@@ -49,7 +40,7 @@ TEST(StandardTrinketsRun, ScriptsCreateEveryClassOfTheirProgram)
     for (const Row& row : {Row{"creative", "20 50 99 0\n"}, Row{"reporter", "20 50 99 0\n"},
                            Row{"assessment", "hx 50 sp wp\n"}}) {
         hosttest::writeText(folder / "out.txt", "");
-        EXPECT_EQ(run(folder, std::string("qvmps' run --profile ") + row.profile + " --time-limit 3000 --res ui.rsc all.mps"),
+        EXPECT_EQ(runTool(folder, std::string("qvmps' run --profile ") + row.profile + " --time-limit 3000 --res ui.rsc all.mps"),
                   0)
             << row.profile;
         EXPECT_EQ(hosttest::readText(folder / "out.txt"), row.said) << row.profile;
