@@ -309,4 +309,24 @@ TEST_F(StageDialog, ADamagedTemplateGivesTheStageBackAtOnce)
     EXPECT_EQ(box->getFlags(), 0);
 }
 
+TEST_F(StageDialog, NumberedDialogsShowOnTheStageOnceEnabled)
+{
+    trinkettest::Stage stage("pass 2 key o\n");
+    const int16_t savedEnabled = stageDialogsEnabled;
+    stageDialogsEnabled = 1;
+    lastDialogResult = 7;
+    EXPECT_EQ(runDialog(10), 7);
+    OMTrinketDialog* dialog = OMTrinketDialog::getCurrent();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->getResourceId(), 10);
+    EXPECT_FALSE(dialog->isMovable());
+    // A second request while it is up builds nothing.
+    EXPECT_EQ(runDialog(11), 7);
+    EXPECT_EQ(OMTrinketDialog::getCurrent(), dialog);
+    stage.run(5);
+    EXPECT_EQ(OMTrinketDialog::getCurrent(), nullptr);
+    EXPECT_EQ(lastDialogResult, 1);  // the button 1002
+    stageDialogsEnabled = savedEnabled;
+}
+
 } // namespace

@@ -172,6 +172,11 @@ public:
     int32_t getResult() override { return OMTrinketDialog::getResult(); }
 };
 
+// Numbered dialogs go to the stage once the program enables it.
+struct StageDialogsRegistration {
+    StageDialogsRegistration() { OMTrinketDialog::registerStageDialogs(); }
+} stageDialogsRegistration;
+
 } // namespace
 
 // --- The group.
