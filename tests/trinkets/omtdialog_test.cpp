@@ -22,6 +22,7 @@
 #include "omscriptargs.h"
 #include "omtdialogctl.h"
 #include "rtbitmap.h"
+#include "rvar.h"
 #include "tests/enginetest.h"
 #include "tests/trinkets/trinkettest.h"
 #include "tools/lib/bmp_writer.h"
@@ -327,6 +328,34 @@ TEST_F(StageDialog, NumberedDialogsShowOnTheStageOnceEnabled)
     EXPECT_EQ(OMTrinketDialog::getCurrent(), nullptr);
     EXPECT_EQ(lastDialogResult, 1);  // the button 1002
     stageDialogsEnabled = savedEnabled;
+}
+
+TEST_F(StageDialog, AScriptOwnedDialogAnswersThroughRESULTAndItsVariable)
+{
+    trinkettest::Stage stage;
+    enginetest::ProfileScope creative(OMProgramProfile::creative);
+    auto* dialog = dynamic_cast<OMTrinketDialog*>(
+        OMComponentRegistration::create("OMTrinketDialog", "100", "50", "300", "200", OMScriptArgsEnd));
+    ASSERT_TRUE(dialog);
+    RVarTable& vars = RVarTable::instance();
+    vars.init();
+    vars.setTrinket("question", dialog);
+    int dismissed = 0;
+    auto count = [](OMLinkArgument a) { ++*reinterpret_cast<int*>(a); };
+    const OMFunctionLink handler(count, reinterpret_cast<OMLinkArgument>(&dismissed));
+    dialog->setEventHandler("dismissed", &handler, nullptr);
+    dialog->invokeMethod("addButton", "110", "60", "170", "80", "&Yes", "6", OMScriptArgsEnd);
+    dialog->invokeMethod("addText", "110", "90", "290", "120", "Go on?", OMScriptArgsEnd);
+    ASSERT_EQ(dialog->getMembers().count(), 2);
+    dialog->invokeMethod("show", OMScriptArgsEnd);
+    ASSERT_EQ(OMTrinketDialog::getCurrent(), dialog);
+
+    dialog->dismiss(6);
+    EXPECT_EQ(OMTrinketDialog::getCurrent(), nullptr);
+    EXPECT_EQ(dismissed, 1);
+    EXPECT_EQ(vars.at(vars.find("RESULT"))->integer(), 6);
+    EXPECT_EQ(vars.at(vars.find("question"))->integer(), 6);
+    vars.clear();
 }
 
 } // namespace
