@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "omcolor.h"
 #include "omlink.h"
 #include "omrect.h"
 #include "omtrinket.h"
@@ -82,3 +83,32 @@ private:
 
 // Drops a pair of double quotes enclosing a control's text.
 std::string OMTDialogUnquote(const char* text);
+
+// The four greys of the dialog's looks, made once.
+struct OMTDialogColors {
+    OMColor black{0, 0, 0};
+    OMColor darkGrey{0x8080, 0x8080, 0x8080};
+    OMColor lightGrey{0xC0C0, 0xC0C0, 0xC0C0};
+    OMColor white{0xFFFF, 0xFFFF, 0xFFFF};
+    static const OMTDialogColors& get();
+};
+
+class OMCanvas;
+
+// Keeps a canvas's framed and filled switches, frame width and colours for
+// the lifetime of a draw, and gives them back.
+class OMTDialogPenSaver {
+public:
+    explicit OMTDialogPenSaver(OMCanvas* canvas);
+    ~OMTDialogPenSaver();
+    OMTDialogPenSaver(const OMTDialogPenSaver&) = delete;
+    OMTDialogPenSaver& operator=(const OMTDialogPenSaver&) = delete;
+
+private:
+    OMCanvas* canvas_;
+    bool framed_;
+    bool filled_;
+    int32_t frameWidth_;
+    OMColor fill_;
+    OMColor frame_;
+};

@@ -489,40 +489,28 @@ void OMTrinketDialog::draw()
     OMCanvas* canvas = getCanvas();
     if (!canvas)
         return;
-    static const OMColor lightGrey(0xC0C0, 0xC0C0, 0xC0C0);
-    static const OMColor white(0xFFFF, 0xFFFF, 0xFFFF);
-    static const OMColor darkGrey(0x8080, 0x8080, 0x8080);
-    static const OMColor black(0, 0, 0);
-    const bool framed = canvas->getFramed();
-    const bool filled = canvas->getFilled();
-    const int32_t frameWidth = canvas->getFrameWidth();
-    const OMColor fill = canvas->getFillColor();
-    const OMColor frame = canvas->getFrameColor();
+    const OMTDialogColors& c = OMTDialogColors::get();
+    const OMTDialogPenSaver pen(canvas);
     const OMRect& b = getBounds();
     const int32_t l = b.left(), t = b.top(), r = b.right(), bt = b.bottom();
     canvas->setFrameWidth(1);
     canvas->setFilled(true);
     canvas->setFramed(false);
-    canvas->setFillColor(lightGrey);
+    canvas->setFillColor(c.lightGrey);
     canvas->drawRect(OMRect(l + 2, t + 2, r - 2, bt - 2));
     canvas->setFramed(true);
-    canvas->setFrameColor(lightGrey);
+    canvas->setFrameColor(c.lightGrey);
     canvas->drawLine(l, t, r - 2, t);
     canvas->drawLine(l, t + 1, l, bt - 2);
-    canvas->setFrameColor(white);
+    canvas->setFrameColor(c.white);
     canvas->drawLine(l + 2, t + 1, r - 3, t + 1);
     canvas->drawLine(l + 1, t + 1, l + 1, bt - 2);
-    canvas->setFrameColor(darkGrey);
+    canvas->setFrameColor(c.darkGrey);
     canvas->drawLine(l + 1, bt - 2, r - 2, bt - 2);
     canvas->drawLine(r - 2, t + 1, r - 2, bt - 2);
-    canvas->setFrameColor(black);
+    canvas->setFrameColor(c.black);
     canvas->drawLine(l, bt - 1, r - 1, bt - 1);
     canvas->drawLine(r - 1, t, r - 1, bt - 1);
-    canvas->setFramed(framed);
-    canvas->setFilled(filled);
-    canvas->setFrameWidth(frameWidth);
-    canvas->setFillColor(fill);
-    canvas->setFrameColor(frame);
 }
 
 void OMTrinketDialog::stateString(OMScriptResult& out)

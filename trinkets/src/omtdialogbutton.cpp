@@ -9,20 +9,28 @@ namespace {
 
 constexpr int32_t kUnderline = 4;
 
-struct Colors {
-    OMColor black{0, 0, 0};
-    OMColor darkGrey{0x8080, 0x8080, 0x8080};
-    OMColor lightGrey{0xC0C0, 0xC0C0, 0xC0C0};
-    OMColor white{0xFFFF, 0xFFFF, 0xFFFF};
-};
+} // namespace
 
-const Colors& colors()
+const OMTDialogColors& OMTDialogColors::get()
 {
-    static const Colors c;
-    return c;
+    static const OMTDialogColors colors;
+    return colors;
 }
 
-} // namespace
+OMTDialogPenSaver::OMTDialogPenSaver(OMCanvas* canvas)
+    : canvas_(canvas), framed_(canvas->getFramed()), filled_(canvas->getFilled()),
+      frameWidth_(canvas->getFrameWidth()), fill_(canvas->getFillColor()), frame_(canvas->getFrameColor())
+{
+}
+
+OMTDialogPenSaver::~OMTDialogPenSaver()
+{
+    canvas_->setFramed(framed_);
+    canvas_->setFilled(filled_);
+    canvas_->setFrameWidth(frameWidth_);
+    canvas_->setFillColor(fill_);
+    canvas_->setFrameColor(frame_);
+}
 
 std::string OMTDialogUnquote(const char* text)
 {
@@ -109,12 +117,8 @@ void OMTDialogButton::draw()
     OMCanvas* canvas = getCanvas();
     if (!canvas)
         return;
-    const Colors& c = colors();
-    const bool framed = canvas->getFramed();
-    const bool filled = canvas->getFilled();
-    const int32_t frameWidth = canvas->getFrameWidth();
-    const OMColor fill = canvas->getFillColor();
-    const OMColor frame = canvas->getFrameColor();
+    const OMTDialogColors& c = OMTDialogColors::get();
+    const OMTDialogPenSaver pen(canvas);
     const OMRect& b = getBounds();
     const int32_t l = b.left(), t = b.top(), r = b.right(), bt = b.bottom();
 
@@ -185,9 +189,4 @@ void OMTDialogButton::draw()
             canvas->setFont(canvasFont);
         }
     }
-    canvas->setFramed(framed);
-    canvas->setFilled(filled);
-    canvas->setFrameWidth(frameWidth);
-    canvas->setFillColor(fill);
-    canvas->setFrameColor(frame);
 }
