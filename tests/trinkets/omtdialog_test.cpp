@@ -8,10 +8,12 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "host/system/eventlog.h"
 #include "host/ui/dialog.h"
 #include "host/ui/window.h"
 #include "omanimation.h"
@@ -313,6 +315,7 @@ TEST_F(StageDialog, ADamagedTemplateGivesTheStageBackAtOnce)
 TEST_F(StageDialog, NumberedDialogsShowOnTheStageOnceEnabled)
 {
     trinkettest::Stage stage("pass 2 key o\n");
+    host::openEventLog((folder_ / "events.log").string());
     const int16_t savedEnabled = stageDialogsEnabled;
     stageDialogsEnabled = 1;
     lastDialogResult = 7;
@@ -328,6 +331,14 @@ TEST_F(StageDialog, NumberedDialogsShowOnTheStageOnceEnabled)
     EXPECT_EQ(OMTrinketDialog::getCurrent(), nullptr);
     EXPECT_EQ(lastDialogResult, 1);  // the button 1002
     stageDialogsEnabled = savedEnabled;
+    host::openEventLog("");
+    std::ifstream in(folder_ / "events.log");
+    std::vector<std::string> events;
+    for (std::string line; std::getline(in, line);) {
+        if (const size_t at = line.find("stage-dialog "); at != std::string::npos)
+            events.push_back(line.substr(at));
+    }
+    EXPECT_EQ(events, std::vector<std::string>({"stage-dialog 10 shown", "stage-dialog 10 -> 1002"}));
 }
 
 TEST_F(StageDialog, AScriptOwnedDialogAnswersThroughRESULTAndItsVariable)
