@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "omanimation.h"
 #include "omprofile.h"
 #include "scriptprobe.h"
 #include "trinkettest.h"
@@ -25,7 +26,6 @@ OMScriptableObject* makeNamed()
 {
     return new Probe;
 }
-OMComponentRegistration dialogClass("OMTrinketDialog", makeNamed);
 OMComponentRegistration notBuiltClass("RNotBuilt", makeNamed);
 
 TEST(OMComponentRegistration, FindsClassesInAnyCaseFirstRecordFirst)
@@ -127,8 +127,16 @@ TEST(OMComponentRegistration, AnswersOnlyTheClassesOfTheProgramsProfile)
         ProfileScope profile(row.profile);
         EXPECT_EQ(OMComponentRegistration::find(row.name), row.found)
             << OMProgramProfileName(row.profile) << " " << row.name;
-        std::unique_ptr<OMScriptableObject> object(OMComponentRegistration::create(row.name, OMScriptArgsEnd));
+        // The stage dialog is made empty, not from a DIALOG resource, and
+        // without its cursor's animation.
+        const bool dialog = std::string(row.name) == "OMTrinketDialog";
+        OMAnimation::setSourceHook(dialog ? +[](int16_t) -> OMIStream* { return nullptr; } : nullptr);
+        std::unique_ptr<OMScriptableObject> object(
+            dialog ? OMComponentRegistration::create(row.name, "10", "10", "100", "100", OMScriptArgsEnd)
+                   : OMComponentRegistration::create(row.name, OMScriptArgsEnd));
         EXPECT_EQ(object != nullptr, row.found) << OMProgramProfileName(row.profile) << " " << row.name;
+        object.reset();
+        OMAnimation::setSourceHook(nullptr);
     }
 
     ProfileScope reporter(OMProgramProfile::reporter);

@@ -123,6 +123,7 @@ public:
     void enableFlush() { flushEnabled_ = 1; }
     int32_t isFlushEnabled() const { return flushEnabled_; }
     void setDialogFlush(int32_t flag) { dialogFlush_ = flag; }
+    int32_t getDialogFlush() const { return dialogFlush_; }
     void setReentryGuard(int32_t flag) { reentryGuard_ = flag; }
     // While on, every update restores the whole background and copies the
     // whole picture.
