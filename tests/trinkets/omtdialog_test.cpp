@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "host/audio/test/testwavedevice.h"
 #include "host/system/eventlog.h"
 #include "host/ui/dialog.h"
 #include "host/ui/window.h"
@@ -264,6 +265,36 @@ TEST_F(StageDialog, TheStageIsFrozenWhileUpAndGivenBackAsItWas)
     EXPECT_EQ(stage.world().getDefaultTrinketFlags(), OMTrinket::kNoDrag);
     EXPECT_EQ(stage.world().getDialogFlush(), 0);
     EXPECT_EQ(stage.world().getShowCursors(), 1);
+}
+
+TEST_F(StageDialog, SoundRestsAndThePanelIsShownWhileFlushingIsOff)
+{
+    trinkettest::Stage stage;
+    auto device = std::make_unique<host::TestWaveOutDevice>();
+    host::TestWaveOutDevice* sound = device.get();
+    std::unique_ptr<host::WaveOutDevice> previous = host::useWaveOutDevice(std::move(device));
+    stage.world().disableFlush();
+    stage.settle();
+    stage.paintWindow(20);
+
+    ASSERT_EQ(OMTrinketDialog::create(10, 1, &stage.world()), 1);
+    EXPECT_TRUE(sound->isPaused());
+    stage.world().update();
+    const OMRect panel = OMTrinketDialog::getCurrent()->getBounds();
+    const int32_t x = panel.left() + 4, y = panel.top() + 4;
+    EXPECT_NE(stage.shown(x, y), 20u) << "the panel reaches the window";
+    EXPECT_EQ(stage.shown(x, y), stage.offscreen(x, y));
+    OMTrinketDialog::getCurrent()->dismiss(1002);
+
+    EXPECT_FALSE(sound->isPaused());
+    EXPECT_EQ(sound->operations(), (std::vector<std::string>{"pause", "restart"}));
+    // Flushing is the program's again: the stage without the panel stays
+    // off the window.
+    stage.paintWindow(20);
+    stage.world().update();
+    EXPECT_EQ(stage.shown(x, y), 20u);
+    EXPECT_EQ(stage.world().isFlushEnabled(), 0);
+    host::useWaveOutDevice(std::move(previous));
 }
 
 TEST_F(StageDialog, AnEmptyDialogFreezesAtOnceAndSuspendsAtShow)
