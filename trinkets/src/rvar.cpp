@@ -11,6 +11,10 @@
 
 namespace {
 
+// Substrings being read inside one another (see resolve).
+constexpr int kMaxSubstringDepth = 64;
+int gSubstringDepth = 0;
+
 // Alias chains made by assignment are short; a cycle must not hang a read.
 constexpr int kMaxAliasHops = 64;
 
@@ -264,8 +268,14 @@ const RVar* RVar::resolve(RVar& scratch) const
         RVarTable& table = RVarTable::instance();
         std::string whole;
         const RVar* source = table.at(operands_.size() > 0 ? operands_[0] : -1);
-        if (source)
+        // A substring whose source leads back to itself (possible in a
+        // compiled file) would recurse without end: past 64 nested
+        // substrings the source reads as empty.
+        if (source && gSubstringDepth < kMaxSubstringDepth) {
+            ++gSubstringDepth;
             source->getText(whole);
+            --gSubstringDepth;
+        }
         const RVar* from = table.at(operands_.size() > 1 ? operands_[1] : -1);
         const RVar* count = table.at(operands_.size() > 2 ? operands_[2] : -1);
         size_t start = 0;
