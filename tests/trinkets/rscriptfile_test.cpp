@@ -168,3 +168,25 @@ TEST_F(RScriptFileTest, ATableWithScriptVariablesTakesNoFile)
 }
 
 } // namespace
+
+TEST_F(RScriptFileTest, SubstringsThatLeadBackToThemselvesReadAsEmpty)
+{
+    // a|p takes its text from b|p and b|p from a|p: a file can hold such a
+    // cycle, which the compiler never makes.
+    CompiledScriptDescription d;
+    d.code = {{0x0b, 0}};
+    ScriptVariableRecord first = record(3, 0, "a|p", nullptr);
+    first.operands = std::vector<int16_t>{4, 5};
+    first.length = 1;
+    ScriptVariableRecord second = record(3, 0, "b|p", nullptr);
+    second.operands = std::vector<int16_t>{3, 5};
+    second.length = 1;
+    ScriptVariableRecord one = record(1, 3, "1", "1");
+    one.integer = 1;
+    d.variables = {first, second, one};
+    RCompiledScript script;
+    ASSERT_TRUE(load(tools::writeCompiledScript(d, false), script));
+    std::string text = "unset";
+    RVarTable::instance().at(3)->getText(text);
+    EXPECT_EQ(text, "");
+}
