@@ -1,33 +1,34 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang and runs each for a fixed time
-# over a small seed corpus made here with the project's own writers, so the
-# run's length grows only with the number of targets. Any crash or
-# sanitizer report fails the run.
+# Runs each libFuzzer target of the tests' build (clang, QV_FUZZ=ON, see
+# scripts/configure-tests.sh) for a fixed time over a small seed corpus made
+# here with the project's own writers, so the run's length grows only with
+# the number of targets. Any crash or sanitizer report fails the run. Run
+# alone, it configures and builds the targets and the seed tools first.
 #   QV_FUZZ_SECONDS  seconds per target (default 15)
 #   QV_JOBS          parallel build jobs (default: all cores)
-#   QV_BUILD_DIR     the normal build, whose tools make the seeds (default build)
+#   QV_BUILD_DIR     the tests' build (default build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 phase() { echo "== $(date +%H:%M:%S) $*"; }
 
 SECONDS_EACH=${QV_FUZZ_SECONDS:-15}
 JOBS=${QV_JOBS:-$(nproc)}
-BUILD=${QV_FUZZ_BUILD_DIR:-build-fuzz}
-TOOLS=${QV_BUILD_DIR:-build}/tools
+BUILD=${QV_BUILD_DIR:-build}
+TOOLS=$BUILD/tools
+# The seed tools may carry the sanitizers.
+source tests/sanitizers/env.sh
 
-phase "fuzz configure: $BUILD (clang, libFuzzer)"
-CC=clang CXX=clang++ cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DQV_FUZZ=ON -DQV_SANITIZE=OFF -DQV_BUILD_BENCHMARKS=OFF >/dev/null
+if ! grep -q '^QV_FUZZ:BOOL=ON' "$BUILD/CMakeCache.txt" 2>/dev/null; then
+  QV_SKIP_FUZZ=0 source scripts/configure-tests.sh
+fi
 phase "fuzz build: $JOBS jobs"
-cmake --build "$BUILD" -j "$JOBS" --target fuzzers
+cmake --build "$BUILD" -j "$JOBS" --target fuzzers qvrc qvaseq qvsmk qvsong qvnc1 qvplayer qvmps
 
 CORPUS="$BUILD/corpus"
 rm -rf "$CORPUS"
 mkdir -p "$CORPUS/seeds"
 SEEDS="$CORPUS/seeds"
 printf 'ASEQ data for the seeds, ASEQ data for the seeds, ASEQ data.' > "$SEEDS/bytes.bin"
-# The seed tools come from the normal build, which may carry the sanitizers.
-if [ -f tests/sanitizers/env.sh ]; then source tests/sanitizers/env.sh; fi
 if [ -x "$TOOLS/qvrc" ]; then
   "$TOOLS/qvrc" write "$SEEDS/named.rsc" ASEQ:1="$SEEDS/bytes.bin" WAVE:5="$SEEDS/bytes.bin" \
     "snd :3=$SEEDS/bytes.bin" TEXT:20="$SEEDS/bytes.bin" >/dev/null

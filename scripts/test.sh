@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Sets up a fresh Debian machine, builds the suite and its tests (under
-# AddressSanitizer and UndefinedBehaviorSanitizer with QV_SANITIZE=ON: any
-# report fails the test that made it), runs each fuzz target for a time
-# budget and then every test.
+# Sets up a fresh Debian machine, builds the suite, its tests and its fuzz
+# targets in one build under AddressSanitizer and UndefinedBehaviorSanitizer
+# (any report fails the test that made it), runs each fuzz target for a time
+# budget and then every test. The benchmarks are left to scripts/bench.sh.
 #   QV_JOBS          parallel jobs (default: all cores)
 #   QV_BUILD_DIR     build folder (default build)
 #   QV_SKIP_FUZZ=1   leaves the fuzz targets out
-#   QV_SANITIZE=ON   builds under the sanitizers
+#   QV_SANITIZE=OFF  builds without the sanitizers (default ON)
 #   QV_FUZZ_SECONDS  seconds per fuzz target (scripts/fuzz.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,10 +24,7 @@ export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 # from here on.
 source tests/sanitizers/env.sh
 
-# The benchmarks are built (not run) so that they keep building as the code
-# under them changes; scripts/bench.sh runs them.
-phase "configure: $BUILD (RelWithDebInfo, benchmarks built, sanitizers ${QV_SANITIZE:-OFF})"
-cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_BUILD_BENCHMARKS=ON -DQV_SANITIZE="${QV_SANITIZE:-OFF}" >/dev/null
+source scripts/configure-tests.sh
 
 phase "build: $JOBS jobs"
 cmake --build "$BUILD" -j "$JOBS"

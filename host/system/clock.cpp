@@ -18,7 +18,12 @@ int64_t monotonicNs()
 // might still log or wait during exit.
 std::unique_ptr<Clock>& chosenClock()
 {
+#ifdef QV_HOST_LIBRARY
+    // A plug-in library's own copy goes when the library unloads.
+    static std::unique_ptr<Clock> chosen = std::make_unique<RealClock>();
+#else
     static std::unique_ptr<Clock>& chosen = *new std::unique_ptr<Clock>(std::make_unique<RealClock>());
+#endif
     return chosen;
 }
 

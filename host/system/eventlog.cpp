@@ -14,14 +14,25 @@ namespace host {
 namespace {
 
 struct EventLog {
+    ~EventLog()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+
     std::mutex lock;
     int fd = -1;
 };
 
 EventLog& eventLog()
 {
+#ifdef QV_HOST_LIBRARY
+    // A plug-in library's own copy goes when the library unloads.
+    static EventLog log;
+#else
     // Leaked on purpose: exit handlers and static destructors may still log.
     static EventLog& log = *new EventLog();
+#endif
     return log;
 }
 

@@ -309,8 +309,13 @@ std::string PathTranslator::currentFolder() const
 
 PathTranslator& paths()
 {
+#ifdef QV_HOST_LIBRARY
+    // A plug-in library's own copy goes when the library unloads.
+    static PathTranslator translator;
+#else
     // Leaked on purpose: safe to use from any static destructor.
     static PathTranslator& translator = *new PathTranslator();
+#endif
     return translator;
 }
 

@@ -53,8 +53,13 @@ std::optional<int> positiveNumber(std::string_view text)
 
 Settings& currentSettings()
 {
+#ifdef QV_HOST_LIBRARY
+    // A plug-in library's own copy goes when the library unloads.
+    static Settings s;
+#else
     // Leaked on purpose: safe to read from any static destructor.
     static Settings& s = *new Settings();
+#endif
     return s;
 }
 

@@ -1,6 +1,7 @@
 #include "host/system/instance.h"
 
 #include "temp_folder.h"
+#include "tests/support/child_status.h"
 
 #include <gtest/gtest.h>
 
@@ -26,9 +27,9 @@ int inChild(const std::function<int()>& body)
     if (pid == 0)
         ::_exit(body());
     int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid)
         return -1;
-    return WEXITSTATUS(status);
+    return testsupport::childExitCode(status, "a forked child");
 }
 
 int childAcquires(const char* className)

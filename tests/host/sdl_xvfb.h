@@ -3,6 +3,7 @@
 // number it picks itself (-displayfd), ending with the test program; else
 // the desktop's display when there is one. The window system is fresh for
 // each test and the SDL display is installed as the chosen back-end.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -33,11 +34,28 @@ namespace sdltest {
 // The private server's screen: room for a window at twice the screen.
 inline constexpr const char* kXvfbScreen = "1600x1200x24";
 
+// Mesa's GL driver, which SDL loads for the window, is unloaded when the
+// display closes; what it keeps until the process exits then comes from no
+// module, and the leak checker's suppressions (tests/sanitizers/lsan.supp)
+// cannot match it. Held here, it stays loaded for the test program's life.
+inline void holdGlDriver()
+{
+#if defined(__x86_64__)
+    static void* const held = dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_LAZY | RTLD_NODELETE);
+#elif defined(__aarch64__)
+    static void* const held = dlopen("/usr/lib/aarch64-linux-gnu/dri/swrast_dri.so", RTLD_LAZY | RTLD_NODELETE);
+#else
+    static void* const held = nullptr;
+#endif
+    (void)held;
+}
+
 class Xvfb {
 public:
     // Null when Xvfb cannot be started.
     static std::unique_ptr<Xvfb> start()
     {
+        holdGlDriver();
         int fds[2];
         if (pipe(fds) != 0)
             return nullptr;

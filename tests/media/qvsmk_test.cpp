@@ -11,6 +11,7 @@
 #include "host/ui/png.h"
 #include "movie_fixtures.h"
 #include "tools/lib/sound_writer.h"
+#include "tests/support/child_status.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ std::string run(const std::string& command, int& status)
         size_t n;
         while ((n = std::fread(chunk, 1, sizeof chunk, p)) > 0)
             out.append(chunk, n);
-        status = ::pclose(p);
+        status = testsupport::closePipe(p, command);
     }
     return out;
 }

@@ -225,7 +225,14 @@ TEST_F(OMResFileTest, TheDefaultDialogAnswersExit) {
         testing::ExitedWithCode(255), "");
 }
 
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// The sanitizers reserve far more address space than any limit here allows,
+// and their allocators end the process rather than fail an allocation.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define QV_ADDRESS_SPACE_RESERVED 1
+#endif
+#endif
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__) && !defined(QV_ADDRESS_SPACE_RESERVED)
 
 namespace {
 

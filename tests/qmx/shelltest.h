@@ -147,6 +147,8 @@ protected:
     void openScreen(Buffer kind, int width = 640, int height = 480, int depth = 8,
                     host::WNDPROC procedure = MainWndProc, const std::string& timeline = "")
     {
+        // A screen a test opened before goes first, with the world it was on.
+        TermVScreen();
         host::setScreenFormat(host::ScreenFormat{width, height, depth, 1});
         startWorld(timeline, kind != Buffer::Dib, kind == Buffer::WinGBottomUp);
         // The last world's window went with WM_DESTROY's quit.

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 #include <sys/wait.h>
+#include "tests/support/child_status.h"
 
 namespace {
 
@@ -26,15 +27,15 @@ std::string toolPath()
 // Runs qvplug with these arguments (each quoted), stdout and stderr together.
 ToolRun qvplug(const std::string& arguments)
 {
-    std::FILE* pipe = ::popen((toolPath() + " " + arguments + " 2>&1").c_str(), "r");
+    const std::string command = toolPath() + " " + arguments + " 2>&1";
+    std::FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe)
         return ToolRun{-1, ""};
     std::string out;
     char chunk[1024];
     while (size_t n = std::fread(chunk, 1, sizeof chunk, pipe))
         out.append(chunk, n);
-    const int status = ::pclose(pipe);
-    return ToolRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+    return ToolRun{testsupport::closePipe(pipe, command), out};
 }
 
 class QvplugTest : public ::testing::Test {

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include "tests/support/child_status.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ TEST(AseqWriter, CommandLineWritesTheDescribedBlock)
     ASSERT_TRUE(tools::readFileBytes(out, bytes));
     EXPECT_EQ(bytes, written(inMemory()));
     std::ofstream(description) << "sequence\nbad\n";
-    EXPECT_NE(std::system(("'" + qvaseq + "' write '" + out + "' '" + description + "' 2>/dev/null").c_str()), 0);
+    EXPECT_NE(testsupport::runCommand("'" + qvaseq + "' write '" + out + "' '" + description + "' 2>/dev/null"), 0);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 #include <vector>
+#include "tests/support/child_status.h"
 
 namespace {
 
@@ -519,7 +520,7 @@ TEST(ContainerWriter, CommandLineWritesTheListedResources)
     for (const char* entry : bad) {
         SCOPED_TRACE(entry);
         const std::string c = "'" + qvrc + "' write '" + out.string() + "' '" + entry + "' 2>/dev/null";
-        EXPECT_NE(std::system(c.c_str()), 0);
+        EXPECT_NE(testsupport::runCommand(c), 0);
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "tests/host/temp_folder.h"
 #include "tools/lib/menu_description.h"
+#include "tests/support/child_status.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ std::vector<std::string> outputLines(const std::string& command)
             line.pop_back();
         lines.push_back(line);
     }
-    pclose(pipe);
+    EXPECT_EQ(testsupport::closePipe(pipe, command), 0);
     return lines;
 }
 
@@ -117,7 +118,7 @@ TEST(MenuDescription, QvrcWritesAndQvmenuListsTheLaidOutMenu)
     EXPECT_EQ(lines[5].rfind("item 0 0 1 ", 0), 0u) << lines[5];
     EXPECT_NE(lines[5].find("\"Gone\""), std::string::npos);
 
-    EXPECT_NE(std::system(("'" + qvmenu + "' '" + out + "' 2>/dev/null").c_str()), 0) << "usage";
+    EXPECT_NE(testsupport::runCommand("'" + qvmenu + "' '" + out + "' 2>/dev/null"), 0) << "usage";
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include <sys/wait.h>
+#include "tests/support/child_status.h"
 
 namespace qmxtooltest {
 
@@ -29,8 +30,7 @@ inline Result runTool(const std::string& arguments)
     char buffer[4096];
     for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
         r.out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.exitCode = testsupport::closePipe(pipe, arguments);
     return r;
 }
 

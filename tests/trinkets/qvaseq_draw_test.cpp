@@ -11,6 +11,7 @@
 
 #include "host/ui/png.h"
 #include "tests/host/temp_folder.h"
+#include "tests/support/child_status.h"
 
 namespace {
 
@@ -19,8 +20,7 @@ int run(const hosttest::TempFolder& folder, const std::string& command)
     const char* tools = std::getenv("QV_TOOLS_DIR");
     const std::string line = "cd '" + folder.path() + "' && '" + std::string(tools ? tools : ".") + "/qvaseq' " +
                              command + " >out.txt 2>&1";
-    const int raw = std::system(line.c_str());
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return testsupport::runCommand(line);
 }
 
 // Entry i is (i, 255 - i, i / 2); 0xFC is pure black.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/host/temp_folder.h"
+#include "tests/support/child_status.h"
 
 namespace {
 
@@ -22,8 +23,8 @@ Result qvmps(const hosttest::TempFolder& folder, const std::string& arguments)
     const char* tools = std::getenv("QV_TOOLS_DIR");
     std::string command = "cd '" + folder.path() + "' && '" + std::string(tools ? tools : ".") + "/qvmps' " +
                           arguments + " >out.txt 2>err.txt";
-    int raw = std::system(command.c_str());
-    return Result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, hosttest::readText(folder / "out.txt"), hosttest::readText(folder / "err.txt")};
+    const int status = testsupport::runCommand(command);
+    return Result{status, hosttest::readText(folder / "out.txt"), hosttest::readText(folder / "err.txt")};
 }
 
 TEST(QvmpsScripts, Eval)

@@ -16,6 +16,7 @@
 #include "rgauge.h"
 #include "rwslider.h"
 #include "tests/enginetest.h"
+#include "tests/host/virtual_clock_scope.h"
 #include "tests/trinkets/standardtrinkettest.h"
 
 namespace {
@@ -234,9 +235,10 @@ protected:
         blocks.add(11115, standardtest::pictureBlock({{17, 13}, {17, 13}}));
         blocks.add(11116, standardtest::pictureBlock({{10, 10}, {10, 10}}));
         blocks.add(500, standardtest::pictureBlock({{200, 30}}));
-        setClock(1000);
     }
-    void TearDown() override { setClock(0); }
+    // At 1000 ms before the stage, which brings a clock of its own, and
+    // after it.
+    hosttest::VirtualClockScope clockScope;
     Blocks blocks;
 };
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/host/temp_folder.h"
+#include "tests/support/child_status.h"
 
 namespace trinkettest {
 
@@ -17,8 +18,7 @@ inline int runTool(const hosttest::TempFolder& folder, const std::string& comman
     const char* tools = std::getenv("QV_TOOLS_DIR");
     const std::string line = "cd '" + folder.path() + "' && '" + std::string(tools ? tools : ".") + "/" + command +
                              " >>out.txt 2>&1";
-    const int raw = std::system(line.c_str());
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return testsupport::runCommand(line);
 }
 
 } // namespace trinkettest

@@ -112,7 +112,8 @@ std::optional<PluginQuery> parsePluginQuery(std::string_view argument, std::stri
 std::string runPluginQuery(ZNTPlugFunction plug, const PluginQuery& query)
 {
     std::vector<char> buffer(query.nullBuffer ? 0 : query.buflen);
-    std::memcpy(buffer.data(), query.text.data(), std::min(query.text.size(), buffer.size()));
+    // A null buffer has no bytes, and memcpy takes no null pointer even for none.
+    std::copy_n(query.text.begin(), std::min(query.text.size(), buffer.size()), buffer.begin());
     const int32_t result = plug(query.code, query.index, query.nullBuffer ? nullptr : buffer.data(), query.buflen);
     const auto end = std::find(buffer.begin(), buffer.end(), '\0');
     return std::to_string(result) + "\t" + std::string(buffer.begin(), end);

@@ -27,6 +27,14 @@ constexpr uint32_t kTaskModal = 0x2000;  // MB_TASKMODAL
 
 RScriptThreads& RScriptThreads::get() { return gThreads; }
 
+RScriptThreads::~RScriptThreads()
+{
+    for (OMScriptProcedure* procedure : procedures) {
+        delete procedure->link;
+        delete procedure;
+    }
+}
+
 // ---------------------------------------------------------------- records
 
 OMEventRecord::OMEventRecord(RThread* owner, int32_t entryIndex, OMScriptableObject* object, const char* word,

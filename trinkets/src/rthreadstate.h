@@ -14,6 +14,9 @@ class OMIdleHook;
 class OMScriptableObject;
 
 struct RScriptThreads {
+    // Deletes the registered procedures.
+    ~RScriptThreads();
+
     std::vector<RThread*> list;
     OMIdleHook* scheduler = nullptr;
     // The pending switch: a thread, and a script name or a variable index

@@ -54,7 +54,9 @@ int32_t formByName(const char* name, size_t length)
 
 RVarTable& RVarTable::instance()
 {
-    static RVarTable table;
+    // Leaked on purpose: the variables and the objects they own live as long
+    // as the program, and owned objects' destructors look variables up.
+    static RVarTable& table = *new RVarTable();
     return table;
 }
 

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Configures the tests' build (sourced by scripts/test.sh and scripts/fuzz.sh):
+# clang, so that the same build makes the libFuzzer targets; under the
+# sanitizers unless QV_SANITIZE=OFF; without the benchmarks, which
+# scripts/bench.sh builds in its own Release build.
+#   QV_BUILD_DIR   build folder (default build)
+#   QV_SANITIZE    ON (default) or OFF
+#   QV_SKIP_FUZZ   1 leaves the fuzz targets out of the build
+BUILD=${QV_BUILD_DIR:-build}
+fuzz=ON
+if [ "${QV_SKIP_FUZZ:-0}" = 1 ]; then fuzz=OFF; fi
+echo "== $(date +%H:%M:%S) configure: $BUILD (RelWithDebInfo, clang, sanitizers ${QV_SANITIZE:-ON}, fuzz targets $fuzz)"
+cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DQV_SANITIZE="${QV_SANITIZE:-ON}" -DQV_FUZZ="$fuzz" -DQV_BUILD_BENCHMARKS=OFF >/dev/null
