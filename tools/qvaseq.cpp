@@ -121,14 +121,14 @@ int main(int argc, char** argv)
         request.play = false;
     } else if (command == "play" && argc >= 3) {
         request.play = true;
-        for (int i = 3; i < argc; ++i) {
+        // Options come in pairs: a name and its number.
+        for (int i = 3; i < argc; i += 2) {
             int32_t* target = std::strcmp(argv[i], "--sequence") == 0 ? &request.sequence
                               : std::strcmp(argv[i], "--repeat") == 0 ? &request.repeat
                               : std::strcmp(argv[i], "--ms") == 0     ? &request.milliseconds
                                                                       : nullptr;
             if (!target || i + 1 >= argc || !number(argv[i + 1], *target))
                 return usage();
-            ++i;
         }
     } else {
         return usage();

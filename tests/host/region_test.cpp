@@ -174,8 +174,9 @@ TEST(Region, CopiesAreIndependent) {
     a.offset(5, 5);
     EXPECT_EQ(b.rects(), (Rects{{0, 0, 10, 10}}));
     EXPECT_EQ(c.rects(), (Rects{{0, 0, 10, 10}}));
-    c = c;
-    EXPECT_EQ(c.rects(), (Rects{{0, 0, 10, 10}}));
+    const Region& same = c;
+    c = same;
+    EXPECT_EQ(c.rects(), (Rects{{0, 0, 10, 10}})) << "assigned to itself";
 }
 
 TEST(RegionEllipse, SmallRectanglesRowByRow) {

@@ -19,7 +19,6 @@ using host::ColorRef;
 using host::PixelBuffer;
 
 constexpr ColorRef kBlack = host::RGB(0, 0, 0);
-constexpr ColorRef kWhite = host::RGB(255, 255, 255);
 
 PixelBuffer whiteBuffer(int32_t width, int32_t height, int bits = 24)
 {

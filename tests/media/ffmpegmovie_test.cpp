@@ -166,10 +166,11 @@ TEST(ChangedRects, ScatteredChangesMergeIntoAHandfulThatCoverThem)
     EXPECT_LE(rects.size(), size_t(host::kMaxChangedRects));
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x)
-            if (a[size_t(y * w + x)] != b[size_t(y * w + x)])
+            if (a[size_t(y * w + x)] != b[size_t(y * w + x)]) {
                 EXPECT_TRUE(std::any_of(rects.begin(), rects.end(), [&](const host::MovieRect& r) {
                     return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
                 }));
+            }
     // Sizes that are not multiples of the block stay inside the frame.
     std::vector<uint8_t> c(7 * 5, 0), d = c;
     d[34] = 9;

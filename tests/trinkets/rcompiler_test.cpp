@@ -43,8 +43,9 @@ Compiled compileText(const std::string& text, const std::map<std::string, std::s
     // Only the instructions: variables are checked where they matter.
     std::string dump = RDumpScript(script);
     c.listing = dump.substr(0, dump.find("var\t"));
-    if (!c.ok)
+    if (!c.ok) {
         EXPECT_TRUE(script.empty());
+    }
     return c;
 }
 

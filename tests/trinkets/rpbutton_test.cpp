@@ -219,8 +219,9 @@ TEST_F(PushButton, FactoryPlacesTheButtonOrUsesTheStoredPosition)
         texts.push_back(nullptr);
         std::unique_ptr<OMScriptableObject> object(OMComponentRegistration::createList("RPButton", texts.data()));
         ASSERT_EQ(object != nullptr, row.made) << texts.size();
-        if (object)
+        if (object) {
             EXPECT_EQ(static_cast<RPButton*>(object.get())->getBounds(), row.bounds);
+        }
     }
     OMAnimation::setSourceHook(nullptr);
     EXPECT_EQ(OMComponentRegistration::create("RPButton", "1", "2", "3001", OMScriptArgsEnd), nullptr);

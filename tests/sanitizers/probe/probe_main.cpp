@@ -21,8 +21,9 @@ volatile int gAddend = 1;
 [[gnu::noinline]] int useAfterFree()
 {
     int* values = new int[4]();
+    int* volatile stale = values;
     delete[] values;
-    return values[gIndex - 4];
+    return stale[gIndex - 4];
 }
 
 [[gnu::noinline]] int signedOverflow()
@@ -32,10 +33,12 @@ volatile int gAddend = 1;
     return value & 1;
 }
 
+int* volatile gLost = nullptr;
+
 [[gnu::noinline]] void leak()
 {
-    int* volatile lost = new int[8]();
-    lost = nullptr;
+    gLost = new int[8]();
+    gLost = nullptr;
 }
 
 } // namespace
