@@ -20,6 +20,10 @@ export QV_JOBS=$JOBS
 BUILD=${QV_BUILD_DIR:-build}
 export QV_BUILD_DIR=$BUILD
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
+# Paths taken relative to the checkout, so that a fresh clone elsewhere (as
+# CI makes) hits the cache another clone filled.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
+export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 # The test programs run while they build (test discovery): the options hold
 # from here on.
 source tests/sanitizers/env.sh
