@@ -1,34 +1,29 @@
 #include "host/ui/dialog_metrics.h"
 
-#include "host/drawing/font.h"
+#include "host/drawing/font_forward.h"
 #include "host/ui/dialog_layout.h"
 
 namespace host {
 
 namespace {
 
-class PinnedFont : public Font {
+// The face and its drawing are the font's; the pinned metrics are this
+// handle's own.
+class PinnedFont : public ForwardingFont {
 public:
-    PinnedFont(std::unique_ptr<Font> font, DialogFaceMetrics pinned) : font_(std::move(font)), metrics_(font_->metrics())
+    PinnedFont(std::unique_ptr<Font> font, DialogFaceMetrics pinned)
+        : ForwardingFont(std::shared_ptr<const Font>(std::move(font)))
     {
+        metrics_ = ForwardingFont::metrics();
         metrics_.internalLeading += pinned.height - metrics_.height;
         metrics_.descent += pinned.height - metrics_.height;
         metrics_.height = pinned.height;
         metrics_.aveCharWidth = pinned.averageWidth;
     }
 
-    const std::string& faceName() const override { return font_->faceName(); }
     const TextMetrics& metrics() const override { return metrics_; }
-    int32_t textExtent(const char* text, size_t length) const override { return font_->textExtent(text, length); }
-    AbcWidths charAbcWidths(uint8_t character) const override { return font_->charAbcWidths(character); }
-    void drawText(PixelBuffer& dst, int32_t x, int32_t y, const char* text, size_t length, ColorRef color,
-                  const Region* clip) const override
-    {
-        font_->drawText(dst, x, y, text, length, color, clip);
-    }
 
 private:
-    std::unique_ptr<Font> font_;
     TextMetrics metrics_;
 };
 
