@@ -16,7 +16,8 @@ JOBS=${QV_JOBS:-$(nproc)}
 BUILD=${QV_BENCH_BUILD_DIR:-build-bench}
 phase "configure: $BUILD (Release, benchmarks)"
 cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_BENCHMARKS=ON -DQV_SANITIZE=OFF >/dev/null
-targets=$(sed -n 's/^ *add_executable(\([a-z0-9_]*_bench\).*/\1/p' tests/CMakeLists.txt)
+# Every target whose name ends in _bench, as the build lists them.
+targets=$(cmake --build "$BUILD" --target help | sed -n 's/^\.\.\. \([a-z0-9_]*_bench\)$/\1/p' | sort)
 phase "build: $JOBS jobs"
 # shellcheck disable=SC2086
 cmake --build "$BUILD" -j "$JOBS" --target $targets

@@ -73,6 +73,7 @@ qv_fuzzer(dib_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/host/fuzz/dib_fuzz.cpp
   ${CMAKE_SOURCE_DIR}/host/drawing/pixels.cpp
   ${CMAKE_SOURCE_DIR}/host/drawing/color.cpp
   ${CMAKE_SOURCE_DIR}/host/drawing/blit.cpp
+  ${CMAKE_SOURCE_DIR}/host/drawing/lookup_rows.cpp
   ${CMAKE_SOURCE_DIR}/host/drawing/region.cpp
   LIBS PkgConfig::PIXMAN)
 
@@ -100,12 +101,14 @@ qv_fuzzer(rlecel_fuzz SOURCES
 # DIALOG templates, read and laid out.
 qv_fuzzer(dialog_template_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/host/fuzz/dialog_template_fuzz.cpp
   ${CMAKE_SOURCE_DIR}/host/ui/dialog_template.cpp
+  ${CMAKE_SOURCE_DIR}/host/ui/template_reader.cpp
   ${CMAKE_SOURCE_DIR}/host/ui/dialog_layout.cpp
   LIBS qvhost)
 
 # MENU templates, read into menus and walked.
 qv_fuzzer(menu_template_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/host/fuzz/menu_template_fuzz.cpp
   ${CMAKE_SOURCE_DIR}/host/ui/menu_resource.cpp
+  ${CMAKE_SOURCE_DIR}/host/ui/template_reader.cpp
   ${CMAKE_SOURCE_DIR}/host/ui/menu.cpp
   LIBS qvhost)
 

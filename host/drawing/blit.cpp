@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "host/drawing/lookup_rows.h"
+
 namespace host {
 
 namespace {
@@ -179,7 +181,7 @@ public:
             if (rowCopy_)
                 copyRowBytes(d, dStep, s, sStep, size_t(n) * pixelBytes, rows);
             else
-                lookUpRows(d, dStep, s, sStep, n, rows, int(pixelBytes));
+                lookUpRows(d, dStep, s, sStep, n, rows, int(pixelBytes), convert_.table());
             return;
         }
         if (source_.empty()) {
@@ -219,48 +221,6 @@ private:
         }
         for (int32_t y = 0; y < rows; ++y, d += dStep, s += sStep)
             std::memcpy(d, s, bytes);
-    }
-
-    void lookUpRows(uint8_t* d, ptrdiff_t dStep, const uint8_t* s, ptrdiff_t sStep, int32_t n, int32_t rows,
-                    int pixelBytes) const
-    {
-        const uint32_t* table = convert_.table();
-        switch (pixelBytes) {
-        case 1: {
-            uint8_t map[256];
-            for (int i = 0; i < 256; ++i)
-                map[i] = uint8_t(table[i]);
-            for (int32_t y = 0; y < rows; ++y, d += dStep, s += sStep)
-                for (int32_t i = 0; i < n; ++i)
-                    d[i] = map[s[i]];
-            return;
-        }
-        case 2: {
-            uint16_t map[256];
-            for (int i = 0; i < 256; ++i)
-                map[i] = uint16_t(table[i]);
-            for (int32_t y = 0; y < rows; ++y, d += dStep, s += sStep)
-                for (int32_t i = 0; i < n; ++i)
-                    std::memcpy(d + size_t(i) * 2, &map[s[i]], 2);
-            return;
-        }
-        case 3:
-            for (int32_t y = 0; y < rows; ++y, d += dStep, s += sStep) {
-                uint8_t* o = d;
-                for (int32_t i = 0; i < n; ++i, o += 3) {
-                    const uint32_t v = table[s[i]];
-                    o[0] = uint8_t(v);
-                    o[1] = uint8_t(v >> 8);
-                    o[2] = uint8_t(v >> 16);
-                }
-            }
-            return;
-        default:
-            for (int32_t y = 0; y < rows; ++y, d += dStep, s += sStep)
-                for (int32_t i = 0; i < n; ++i)
-                    std::memcpy(d + size_t(i) * 4, &table[s[i]], 4);
-            return;
-        }
     }
 
     void general(int32_t x, int32_t y, int32_t n, int32_t sy)

@@ -14,6 +14,7 @@
 
 #include "host/drawing/font.h"
 #include "host/drawing/font_face.h"
+#include "host/drawing/font_forward.h"
 #include "host/drawing/font_lookup.h"
 
 namespace host {
@@ -263,26 +264,6 @@ private:
     mutable std::array<Glyph, 256> glyphs_;
 };
 
-// A handle on a cached font: fonts made from the same description share
-// one face, its metrics and its rendered glyphs.
-class SharedFont : public Font {
-public:
-    explicit SharedFont(std::shared_ptr<const Font> font) : font_(std::move(font)) {}
-
-    const std::string& faceName() const override { return font_->faceName(); }
-    const TextMetrics& metrics() const override { return font_->metrics(); }
-    int32_t textExtent(const char* text, size_t length) const override { return font_->textExtent(text, length); }
-    AbcWidths charAbcWidths(uint8_t character) const override { return font_->charAbcWidths(character); }
-    void drawText(PixelBuffer& dst, int32_t x, int32_t y, const char* text, size_t length, ColorRef color,
-                  const Region* clip) const override
-    {
-        font_->drawText(dst, x, y, text, length, color, clip);
-    }
-
-private:
-    std::shared_ptr<const Font> font_;
-};
-
 // Loaded fonts by face name, size, weight and style, so that a program that
 // makes a font around every text it draws matches and loads the face once.
 // Forgotten when the added font files change; bounded, as the programs
@@ -341,7 +322,7 @@ std::unique_ptr<Font> createFont(const LogFont& logFont)
     }
     for (const FontCache::Entry& entry : cache.entries) {
         if (sameDescription(entry.key, logFont))
-            return std::make_unique<SharedFont>(entry.font);
+            return std::make_unique<ForwardingFont>(entry.font);
     }
     std::shared_ptr<const Font> font = loadFont(logFont);
     if (!font)
@@ -349,7 +330,7 @@ std::unique_ptr<Font> createFont(const LogFont& logFont)
     if (cache.entries.size() >= FontCache::kMaxFonts)
         cache.entries.erase(cache.entries.begin());
     cache.entries.push_back(FontCache::Entry{logFont, font});
-    return std::make_unique<SharedFont>(std::move(font));
+    return std::make_unique<ForwardingFont>(std::move(font));
 }
 
 } // namespace host

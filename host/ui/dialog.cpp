@@ -239,7 +239,7 @@ HWND createDialogWindow(const DialogTemplate& t, HWND owner, DLGPROC procedure, 
     state->font = createDialogFont(t);
     if (!state->font)
         return nullptr;
-    state->units = dialogBaseUnits(*state->font);
+    state->units = dialogBaseUnits(t);
 
     const bool child = (t.style & WS_CHILD) && owner;
     POINT origin{};

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "host/drawing/font.h"
+#include "host/ui/dialog_metrics.h"
 #include "host/ui/dialog_template.h"
 #include "host/ui/window.h"
 
@@ -23,6 +24,14 @@ int32_t keepInside(int32_t start, int32_t size, int32_t low, int32_t high)
     return std::max(start, low);
 }
 
+// The average width of the 52 letters, rounded as the dialog manager
+// rounds it.
+int32_t averageLetterWidth(const Font& font)
+{
+    const int32_t extent = font.textExtent(kAlphabet, sizeof kAlphabet - 1);
+    return (extent / 26 + 1) / 2;
+}
+
 } // namespace
 
 int32_t mulDiv(int32_t a, int32_t b, int32_t c)
@@ -39,10 +48,10 @@ int32_t mulDiv(int32_t a, int32_t b, int32_t c)
     return int32_t(result);
 }
 
-DialogBaseUnits dialogBaseUnits(const Font& font)
+DialogBaseUnits dialogBaseUnits(const DialogTemplate& t)
 {
-    const int32_t extent = font.textExtent(kAlphabet, sizeof kAlphabet - 1);
-    return DialogBaseUnits{(extent / 26 + 1) / 2, font.metrics().height};
+    const DialogFaceMetrics face = t.hasFont ? dialogFaceMetrics(t.pointSize) : kSystemFaceMetrics;
+    return DialogBaseUnits{face.averageWidth, face.height};
 }
 
 RECT mapDialogUnits(const RECT& u, DialogBaseUnits base)
@@ -54,14 +63,24 @@ RECT mapDialogUnits(const RECT& u, DialogBaseUnits base)
 std::unique_ptr<Font> createDialogFont(const DialogTemplate& t)
 {
     if (!t.hasFont)
-        return createSystemFont();
+        return pinFontMetrics(createSystemFont(), kSystemFaceMetrics);
+    const DialogFaceMetrics pinned = dialogFaceMetrics(t.pointSize);
     LogFont logFont;
     logFont.height = -mulDiv(t.pointSize, kScreenDpi, 72);
     logFont.weight = t.weight;
     logFont.italic = t.italic;
     logFont.faceName = t.faceName;
     std::unique_ptr<Font> font = createFont(logFont);
-    return font ? std::move(font) : createSystemFont();
+    // A stand-in face wider than the table's is drawn a little smaller (down
+    // to half its size), so that texts fit the controls the table lays out.
+    const int32_t smallest = logFont.height / 2;
+    while (font && logFont.height < smallest && averageLetterWidth(*font) > pinned.averageWidth) {
+        ++logFont.height;
+        font = createFont(logFont);
+    }
+    if (!font)
+        return pinFontMetrics(createSystemFont(), kSystemFaceMetrics);
+    return pinFontMetrics(std::move(font), pinned);
 }
 
 DialogLayout layoutDialog(const DialogTemplate& t, DialogBaseUnits units, const POINT* ownerOrigin,

@@ -1,9 +1,9 @@
 #pragma once
 // Dialog layout as the system's dialog manager does it. Dialog units come
 // from the template's font: a horizontal unit is a quarter of the font's
-// average character width (the width of the 52 letters A-Z and a-z over 52,
-// rounded as the system rounds it), a vertical unit an eighth of its cell
-// height. A template without a font uses the system font. The template's
+// average character width, a vertical unit an eighth of its cell height,
+// both from the pinned table of host/ui/dialog_metrics.h. A template
+// without a font uses the system font's. The template's
 // size is the client area's; its position is the client area's too,
 // relative to the owner's client area (to the screen with DS_ABSALIGN or
 // without an owner), centred on the desktop with DS_CENTER, and moved back
@@ -31,7 +31,7 @@ struct DialogBaseUnits {
 // c is 0 (MulDiv).
 int32_t mulDiv(int32_t a, int32_t b, int32_t c);
 
-DialogBaseUnits dialogBaseUnits(const Font& font);
+DialogBaseUnits dialogBaseUnits(const DialogTemplate& t);
 
 inline int32_t horizontalPixels(int32_t units, DialogBaseUnits base) { return mulDiv(units, base.x, 4); }
 inline int32_t verticalPixels(int32_t units, DialogBaseUnits base) { return mulDiv(units, base.y, 8); }
@@ -39,7 +39,8 @@ inline int32_t verticalPixels(int32_t units, DialogBaseUnits base) { return mulD
 RECT mapDialogUnits(const RECT& units, DialogBaseUnits base);
 
 // The template's font (its face, weight and italic at the pixel height of
-// its point size on a 96-dpi screen), or the system font.
+// its point size on a 96-dpi screen), or the system font, reporting the
+// pinned cell height and average width as its metrics.
 std::unique_ptr<Font> createDialogFont(const DialogTemplate& t);
 
 struct DialogLayout {

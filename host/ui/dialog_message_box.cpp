@@ -128,7 +128,7 @@ DialogTemplate boxTemplate(const std::string& text, const std::string& caption, 
     t.pointSize = kFontPoints;
     t.faceName = kFontFace;
     const std::unique_ptr<Font> font = createDialogFont(t);
-    const DialogBaseUnits units = dialogBaseUnits(*font);
+    const DialogBaseUnits units = dialogBaseUnits(t);
 
     const RECT desktop = getDesktopRect();
     const int32_t maxWidth = (desktop.right - desktop.left) * 3 / 4 - 2 * horizontalPixels(kMargin, units);

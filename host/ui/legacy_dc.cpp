@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/drawing/blit.h"
+#include "host/drawing/lookup_rows.h"
 #include "host/drawing/shapes.h"
 #include "host/system/screen.h"
 #include "host/ui/display.h"
@@ -244,7 +245,6 @@ struct RowTables {
     uint8_t keptFirst = 0;
     uint8_t keptSpan = 0;
     uint8_t bytes[256];
-    uint32_t values[256];
 };
 
 // Eight pixels to a store (the first in the lowest byte).
@@ -294,40 +294,14 @@ void copyKeptRow(uint8_t* out, const uint8_t* in, int32_t count, const RowTables
     }
 }
 
-void copyRow(uint8_t* out, const uint8_t* in, int32_t count, int depth, const RowTables& t)
+void copyBytesRow(uint8_t* out, const uint8_t* in, int32_t count, const RowTables& t)
 {
-    switch (depth) {
-    case 8:
-        if (t.identity)
-            std::memcpy(out, in, size_t(count));
-        else if (t.hasKept)
-            copyKeptRow(out, in, count, t);
-        else
-            translateBytes(out, in, count, t.bytes);
-        return;
-    case 16:
-        for (int32_t i = 0; i < count; ++i) {
-            const uint16_t v = uint16_t(t.values[in[i]]);
-            std::memcpy(out + size_t(i) * 2, &v, 2);
-        }
-        return;
-    case 24:
-        for (int32_t i = 0; i < count; ++i, out += 3) {
-            const uint32_t v = t.values[in[i]];
-            out[0] = uint8_t(v);
-            out[1] = uint8_t(v >> 8);
-            out[2] = uint8_t(v >> 16);
-        }
-        return;
-    case 32:
-        for (int32_t i = 0; i < count; ++i) {
-            const uint32_t v = t.values[in[i]];
-            std::memcpy(out + size_t(i) * 4, &v, 4);
-        }
-        return;
-    default:
-        return;
-    }
+    if (t.identity)
+        std::memcpy(out, in, size_t(count));
+    else if (t.hasKept)
+        copyKeptRow(out, in, count, t);
+    else
+        translateBytes(out, in, count, t.bytes);
 }
 
 // Copies the width x height block of rows to (x, y) of the target through
@@ -347,15 +321,22 @@ void copyIndexed(const Target& target, const Region& area, int32_t x, int32_t y,
     tables.keptFirst = uint8_t(t.keptFirst);
     tables.keptSpan = uint8_t(t.keptLast - t.keptFirst);
     std::memcpy(tables.bytes, t.bytes, sizeof tables.bytes);
-    std::memcpy(tables.values, t.values, sizeof tables.values);
     std::vector<uint32_t> values;
     for (const RegionRect& r : visible.rects()) {
         const int32_t count = r.right - r.left;
+        if (depth > 8) {
+            // Deeper targets: every row of the rectangle through the values.
+            const ptrdiff_t step = pixels.isTopDown() ? pixels.pitch() : -pixels.pitch();
+            lookUpRows(pixels.row(r.top) + size_t(r.left) * size_t(depth / 8), step,
+                       rows.first + (r.top - y) * rows.pitch + (r.left - x), rows.pitch, count, r.bottom - r.top,
+                       depth / 8, t.values);
+            markChanged(target, r);
+            continue;
+        }
         for (int32_t row = r.top; row < r.bottom; ++row) {
             const uint8_t* in = rows.first + (row - y) * rows.pitch + (r.left - x);
-            if (depth >= 8) {
-                uint8_t* out = pixels.row(row) + size_t(r.left) * size_t(depth / 8);
-                copyRow(out, in, count, depth, tables);
+            if (depth == 8) {
+                copyBytesRow(pixels.row(row) + size_t(r.left), in, count, tables);
                 continue;
             }
             values.resize(size_t(count));

@@ -1,8 +1,7 @@
 #include "host/ui/menu_resource.h"
 
-#include "formats/bytes.h"
 #include "host/system/program_resources.h"
-#include "host/ui/keyboard.h"
+#include "host/ui/template_reader.h"
 
 namespace host {
 
@@ -10,75 +9,27 @@ namespace {
 
 constexpr uint16_t kMenuResourceType = 4;   // RT_MENU
 
-class MenuReader {
-public:
-    MenuReader(const uint8_t* data, size_t size) : bytes_{data, size} {}
-
-    bool u16(uint16_t& out)
-    {
-        const auto v = formats::readU16(bytes_, at_);
-        if (!v)
+// One level of items, up to the one marked MF_END.
+bool readItems(TemplateReader& r, std::vector<MenuTemplateItem>& out, int depth)
+{
+    if (depth > kMaxMenuTemplateDepth)
+        return false;
+    for (;;) {
+        MenuTemplateItem item;
+        if (!r.u16(item.options))
             return false;
-        out = *v;
-        at_ += 2;
-        return true;
-    }
-
-    bool skip(size_t count)
-    {
-        if (count > bytes_.size - at_)
+        if (!(item.options & MF_POPUP) && !r.u16(item.id))
             return false;
-        at_ += count;
-        return true;
-    }
-
-    // A zero-terminated UTF-16 text, in code page 1252; a surrogate pair is
-    // one character.
-    bool text(std::string& out)
-    {
-        out.clear();
-        for (uint16_t unit = 0;;) {
-            if (!u16(unit))
-                return false;
-            if (unit == 0)
-                return true;
-            uint32_t code = unit;
-            const auto low = formats::readU16(bytes_, at_);
-            if (unit >= 0xD800 && unit < 0xDC00 && low && *low >= 0xDC00 && *low < 0xE000) {
-                code = 0x10000 + ((uint32_t(unit) - 0xD800) << 10) + (*low - 0xDC00);
-                at_ += 2;
-            }
-            const uint8_t c = characterFromCodePoint(code);
-            out += c ? char(c) : '?';
-        }
-    }
-
-    // One level of items, up to the one marked MF_END.
-    bool items(std::vector<MenuTemplateItem>& out, int depth)
-    {
-        if (depth > kMaxMenuTemplateDepth)
+        if (!r.text(item.text))
             return false;
-        for (;;) {
-            MenuTemplateItem item;
-            if (!u16(item.options))
-                return false;
-            if (!(item.options & MF_POPUP) && !u16(item.id))
-                return false;
-            if (!text(item.text))
-                return false;
-            if ((item.options & MF_POPUP) && !items(item.items, depth + 1))
-                return false;
-            const bool last = item.options & MF_END;
-            out.push_back(std::move(item));
-            if (last)
-                return true;
-        }
+        if ((item.options & MF_POPUP) && !readItems(r, item.items, depth + 1))
+            return false;
+        const bool last = item.options & MF_END;
+        out.push_back(std::move(item));
+        if (last)
+            return true;
     }
-
-private:
-    formats::ByteView bytes_;
-    size_t at_ = 0;
-};
+}
 
 // Fills a menu with the items of one level.
 void fill(HMENU menu, const std::vector<MenuTemplateItem>& items)
@@ -101,12 +52,12 @@ void fill(HMENU menu, const std::vector<MenuTemplateItem>& items)
 
 std::optional<std::vector<MenuTemplateItem>> parseMenuTemplate(const uint8_t* data, size_t size)
 {
-    MenuReader reader(data, size);
+    TemplateReader reader(data, size);
     uint16_t version = 0;
     uint16_t offset = 0;
     std::vector<MenuTemplateItem> items;
     if (!reader.u16(version) || version != 0 || !reader.u16(offset) || !reader.skip(offset) ||
-        !reader.items(items, 0))
+        !readItems(reader, items, 0))
         return std::nullopt;
     return items;
 }

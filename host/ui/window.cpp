@@ -5,6 +5,7 @@
 #include "host/system/paths.h"
 #include "host/system/screen.h"
 #include "host/ui/dialog.h"
+#include "host/ui/dialog_metrics.h"
 #include "host/ui/display.h"
 #include "host/ui/menu.h"
 #include "host/ui/queue.h"
@@ -13,11 +14,6 @@
 namespace host {
 
 namespace {
-
-constexpr int32_t kCaptionHeight = 18;
-constexpr int32_t kSizingFrame = 4;
-constexpr int32_t kDialogFrame = 3;
-constexpr int32_t kThinBorder = 1;
 
 Window* live(HWND hwnd)
 {

@@ -8,7 +8,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+
+#include <unistd.h>
 
 #include "rthread.h"
 #include "omwinmain.h"
@@ -27,10 +30,11 @@ const char kScript[] = "yield 1\nsum=0\nfor i 1 1000\n[\nfor j 1 1000\n[\nsum=su
 // Per inner pass: loop step, jump-if-false, the assignment, the jump back.
 constexpr double kInstructions = 1000.0 * (1000.0 * 4 + 6) + 4;
 
-const char kFile[] = "rscript_run_bench.mps";
-
 void BM_NestedLoops(benchmark::State& state)
 {
+    const std::string file =
+        (std::filesystem::temp_directory_path() / ("rscript_run_bench_" + std::to_string(::getpid()) + ".mps")).string();
+    const char* kFile = file.c_str();
     if (std::FILE* f = std::fopen(kFile, "wb")) {
         std::fputs(kScript, f);
         std::fclose(f);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "host/drawing/font.h"
+#include "host/ui/dialog_metrics.h"
 #include "host/ui/dialog_template.h"
 #include "host/ui/window.h"
 #include "tools/lib/dialog_template_writer.h"
@@ -68,34 +69,64 @@ TEST(DialogLayout, MulDivRoundsHalvesAwayFromZero)
         EXPECT_EQ(host::mulDiv(row.a, row.b, row.c), row.result) << row.a << " " << row.b << " " << row.c;
 }
 
-TEST(DialogLayout, UnitsComeFromTheFontsAverageWidthAndHeight)
+TEST(DialogLayout, UnitsComeFromThePinnedTableWhateverFacesAreInstalled)
 {
+    // Without a font: the system font's, as it measures.
     const std::unique_ptr<host::Font> system = host::createSystemFont();
-    const host::DialogBaseUnits units = host::dialogBaseUnits(*system);
     const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-    const int32_t width = system->textExtent(letters, 52);
-    // The average letter width, rounded to the nearest pixel.
-    EXPECT_LE(std::abs(units.x * 52 - width), 26);
-    EXPECT_EQ(units.y, system->metrics().height);
+    EXPECT_EQ(host::kSystemFaceMetrics.averageWidth, (system->textExtent(letters, 52) / 26 + 1) / 2);
+    EXPECT_EQ(host::kSystemFaceMetrics.height, system->metrics().height);
+
+    const struct {
+        const char* face;
+        int16_t points;
+        int32_t x, y;
+    } rows[] = {
+        {nullptr, 0, 6, 16},
+        {"MS Sans Serif", 8, 6, 13},
+        {"ms sans serif", 8, 6, 13},
+        {"A Face No Machine Has", 8, 6, 13},
+        {"MS Sans Serif", 10, 7, 16},
+        {"Arial", 12, 9, 19},
+        {"Arial", 0, 6, 16},
+    };
+    for (const auto& row : rows) {
+        tools::DialogResource d = dialog(0, 0, 100, 50);
+        if (row.face)
+            d.font = tools::DialogFont{row.points, 400, false, 1, row.face};
+        const host::DialogTemplate t = parsed(d);
+        const host::DialogBaseUnits units = host::dialogBaseUnits(t);
+        EXPECT_EQ(units.x, row.x) << (row.face ? row.face : "no font") << " " << row.points;
+        EXPECT_EQ(units.y, row.y) << (row.face ? row.face : "no font") << " " << row.points;
+        // The font the dialog sends its controls reports the same cell
+        // height, which the controls take for their own fonts.
+        const std::unique_ptr<host::Font> font = host::createDialogFont(t);
+        ASSERT_TRUE(font);
+        EXPECT_EQ(font->metrics().height, row.y);
+        EXPECT_EQ(font->metrics().aveCharWidth, row.x);
+        EXPECT_EQ(font->metrics().ascent + font->metrics().descent, row.y);
+    }
 }
 
-TEST(DialogLayout, ATemplatesFontSetsItsUnits)
+TEST(DialogLayout, ATemplatesFontDrawsWithItsFaceNoWiderThanTheUnits)
 {
     tools::DialogResource d = dialog(0, 0, 100, 50);
     EXPECT_EQ(host::createDialogFont(parsed(d))->faceName(), host::createSystemFont()->faceName());
 
-    d.font = tools::DialogFont{8, 700, false, 1, "MS Sans Serif"};
-    const host::DialogTemplate t = parsed(d);
-    host::LogFont expected;
-    expected.height = -11;  // 8 points at 96 dpi
-    expected.weight = 700;
-    expected.faceName = "MS Sans Serif";
-    const std::unique_ptr<host::Font> font = host::createDialogFont(t);
-    const std::unique_ptr<host::Font> same = host::createFont(expected);
-    ASSERT_TRUE(font && same);
-    EXPECT_EQ(font->metrics().height, same->metrics().height);
-    EXPECT_EQ(font->metrics().aveCharWidth, same->metrics().aveCharWidth);
-    EXPECT_EQ(font->faceName(), same->faceName());
+    // Whatever face stands in for the named one, its letters are no wider on
+    // average than the units the layout takes, so texts fit their controls.
+    const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    for (const char* face : {"MS Sans Serif", "Arial", "Times New Roman", "Courier New"}) {
+        d.font = tools::DialogFont{8, 0, false, 1, face};
+        host::LogFont named;
+        named.height = -11;  // 8 points at 96 dpi
+        named.faceName = face;
+        const std::unique_ptr<host::Font> font = host::createDialogFont(parsed(d));
+        const std::unique_ptr<host::Font> same = host::createFont(named);
+        ASSERT_TRUE(font && same);
+        EXPECT_EQ(font->faceName(), same->faceName()) << face;
+        EXPECT_LE((font->textExtent(letters, 52) / 26 + 1) / 2, 6) << face;
+    }
 }
 
 TEST(DialogLayout, RectanglesInPixels)

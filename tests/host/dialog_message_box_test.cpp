@@ -3,6 +3,8 @@
 #include "host/ui/dialog_message_box.h"
 
 #include "host/drawing/font.h"
+#include "host/ui/dialog_layout.h"
+#include "host/ui/dialog_template.h"
 #include "tests/host/dialogtest.h"
 
 namespace {
@@ -110,10 +112,12 @@ TEST_F(MessageBoxTest, Layout)
     EXPECT_LT(seen.yes.right, seen.no.left);
     EXPECT_NEAR(seen.yes.left - seen.box.left, seen.box.right - seen.no.right, 2);
 
-    host::LogFont logFont;
-    logFont.height = -11;
-    logFont.faceName = "MS Sans Serif";
-    const std::unique_ptr<host::Font> font = host::createFont(logFont);
+    // The box's font: its template names MS Sans Serif at 8 points.
+    host::DialogTemplate boxTemplate;
+    boxTemplate.hasFont = true;
+    boxTemplate.pointSize = 8;
+    boxTemplate.faceName = "MS Sans Serif";
+    const std::unique_ptr<host::Font> font = host::createDialogFont(boxTemplate);
     const std::string first = "A first line that is somewhat long";
     EXPECT_GE(seen.text.right - seen.text.left, font->textExtent(first.data(), first.size()));
     EXPECT_GE(seen.text.bottom - seen.text.top, 2 * font->metrics().height);

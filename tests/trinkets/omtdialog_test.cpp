@@ -160,6 +160,10 @@ TEST_F(StageDialog, ATemplateGivesACentredPanelOfItsControls)
     const host::RECT outer = host::getWindowRect(window);
     host::destroyWindow(window);
     const int32_t w = outer.right - outer.left, h = outer.bottom - outer.top;
+    // The same on every machine: 160 x 80 units of 6 x 13 pixels' base
+    // units (an 8-point face), a 3-pixel frame and an 18-pixel caption.
+    EXPECT_EQ(w, 240 + 2 * 3);
+    EXPECT_EQ(h, 130 + 2 * 3 + 18);
     EXPECT_EQ(dialog->getBounds(), OMRect((640 - w) / 2, (480 - h) / 2, (640 - w) / 2 + w, (480 - h) / 2 + h));
     EXPECT_EQ(count<OMTDialogButton>(dialog), 1);
     EXPECT_EQ(count<OMTDialogText>(dialog), 2);
