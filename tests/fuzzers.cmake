@@ -112,36 +112,40 @@ qv_fuzzer(menu_template_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/host/fuzz/menu_
   ${CMAKE_SOURCE_DIR}/host/ui/menu.cpp
   LIBS qvhost)
 
-# Class names and creation strings as scripts give them to the registry.
+# The trinkets, instrumented once: without the variables file (a creation
+# string names the file it makes) for every target but the variables
+# file's own, which adds it.
 file(GLOB qv_fuzz_trinkets_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/trinkets/src/*.cpp)
-# Without the variables file: a creation string names the file it makes.
 set(qv_fuzz_registry_sources ${qv_fuzz_trinkets_sources})
 list(FILTER qv_fuzz_registry_sources EXCLUDE REGEX "/rdat[a-z]*\\.cpp$")
+set(qv_fuzz_datfile_sources ${qv_fuzz_trinkets_sources})
+list(FILTER qv_fuzz_datfile_sources INCLUDE REGEX "/rdat[a-z]*\\.cpp$")
+add_library(qv_fuzz_trinkets OBJECT ${qv_fuzz_registry_sources})
+add_library(qv_fuzz_datfile OBJECT ${qv_fuzz_datfile_sources})
+foreach(lib qv_fuzz_trinkets qv_fuzz_datfile)
+  target_include_directories(${lib} PUBLIC ${CMAKE_SOURCE_DIR}/trinkets/include ${CMAKE_SOURCE_DIR}/trinkets/src
+    ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${lib} PUBLIC qv_fuzz_engine)
+  target_compile_options(${lib} PRIVATE ${QV_FUZZ_COMPILE})
+endforeach()
+
+# Class names and creation strings as scripts give them to the registry.
 qv_fuzzer(creation_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/trinkets/fuzz/creation_fuzz.cpp
-  ${qv_fuzz_registry_sources}
-  INCLUDES ${CMAKE_SOURCE_DIR}/trinkets/include ${CMAKE_SOURCE_DIR}/trinkets/src
-  LIBS qv_fuzz_engine)
+  LIBS qv_fuzz_trinkets qv_fuzz_engine)
 
 # The text trinket's line breaking over any text.
 qv_fuzzer(rtext_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/trinkets/fuzz/rtext_fuzz.cpp
-  ${qv_fuzz_registry_sources} ${CMAKE_SOURCE_DIR}/tools/lib/nfnt_writer.cpp
-  INCLUDES ${CMAKE_SOURCE_DIR}/trinkets/include ${CMAKE_SOURCE_DIR}/trinkets/src ${CMAKE_SOURCE_DIR}
-  LIBS qv_fuzz_engine)
+  ${CMAKE_SOURCE_DIR}/tools/lib/nfnt_writer.cpp
+  LIBS qv_fuzz_trinkets qv_fuzz_engine)
 
 # The script compiler and the compiled-script reader.
 qv_fuzzer(rscript_compile_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/trinkets/fuzz/rscript_compile_fuzz.cpp
-  ${qv_fuzz_registry_sources}
-  INCLUDES ${CMAKE_SOURCE_DIR}/trinkets/include ${CMAKE_SOURCE_DIR}/trinkets/src
-  LIBS qv_fuzz_engine)
+  LIBS qv_fuzz_trinkets qv_fuzz_engine)
 qv_fuzzer(rscript_file_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/trinkets/fuzz/rscript_file_fuzz.cpp
-  ${qv_fuzz_registry_sources}
-  INCLUDES ${CMAKE_SOURCE_DIR}/trinkets/include ${CMAKE_SOURCE_DIR}/trinkets/src
-  LIBS qv_fuzz_engine)
+  LIBS qv_fuzz_trinkets qv_fuzz_engine)
 # A variables file of any bytes under the store's script interface.
 qv_fuzzer(rdatfile_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/trinkets/fuzz/rdatfile_fuzz.cpp
-  ${qv_fuzz_trinkets_sources}
-  INCLUDES ${CMAKE_SOURCE_DIR}/trinkets/include ${CMAKE_SOURCE_DIR}/trinkets/src
-  LIBS qv_fuzz_engine)
+  LIBS qv_fuzz_trinkets qv_fuzz_datfile qv_fuzz_engine)
 # ASEQ blocks: the shared parse and conversion, and the older library's
 # check and conversion on first load.
 qv_fuzzer(aseq_fuzz SOURCES
@@ -199,9 +203,7 @@ qv_fuzzer(song_sound_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/media/fuzz/song_so
 # ASEQ blocks through the engine's animation: the checks before the in-place
 # conversion, playback, drawing and hit testing on an 8-bit stage.
 qv_fuzzer(omanimation_fuzz OWN_MAIN SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/trinkets/fuzz/omanimation_fuzz.cpp
-  ${qv_fuzz_registry_sources}
-  INCLUDES ${CMAKE_SOURCE_DIR}/trinkets/include ${CMAKE_SOURCE_DIR}/trinkets/src ${CMAKE_SOURCE_DIR}
-  LIBS qv_fuzz_engine)
+  LIBS qv_fuzz_trinkets qv_fuzz_engine)
 
 # ASEQ pictures decoded in every direction and depth, hit-tested and
 # recoloured.

@@ -36,7 +36,8 @@ TEST(OMRect, DefaultsAccessorsAndEmptiness) {
     EXPECT_EQ(r, OMRect(-4, -5, 6, 7));
     EXPECT_NE(r, OMRect(-4, -5, 6, 8));
     OMRect copy(r);
-    copy = copy;
+    const OMRect& itself = copy;
+    copy = itself;
     EXPECT_EQ(copy, r);
 }
 
@@ -124,7 +125,8 @@ TEST(OMPoint, ValuesAndComparison) {
     EXPECT_EQ(p.x(), 5);
     EXPECT_EQ(p.y(), 6);
     OMPoint q(p);
-    q = q;
+    const OMPoint& itself = q;
+    q = itself;
     EXPECT_FALSE(q != p);
     EXPECT_TRUE(OMPoint(1, 0) != OMPoint(1, 1));
 }
@@ -153,7 +155,8 @@ TEST(OMRegion, AssignmentAndCopies) {
     EXPECT_NE(b.handle(), a.handle());
     EXPECT_TRUE(b.handle()->equals(*a.handle()));
 
-    a = a;
+    const OMRegion& itself = a;
+    a = itself;
     EXPECT_EQ(a.boundingBox(), OMRect(0, 0, 10, 10));
 
     OMRegion c;
@@ -186,7 +189,8 @@ TEST(OMRegion, UnionRules) {
 
 TEST(OMRegion, DifferenceRules) {
     OMRegion r = rectRegion(0, 0, 10, 10);
-    r -= r;                                   // minus itself: nothing left
+    const OMRegion& itself = r;
+    r -= itself;                              // minus itself: nothing left
     EXPECT_FALSE(r.isSet());
 
     OMRegion a = rectRegion(0, 0, 10, 10);
