@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Runs each libFuzzer target of the tests' build (clang, QV_FUZZ=ON, see
 # scripts/configure-tests.sh) for a fixed time over a small seed corpus made
-# here with the project's own writers, so the run's length grows only with
-# the number of targets. Any crash or sanitizer report fails the run. Run
-# alone, it configures and builds the targets and the seed tools first.
+# here with the project's own writers, QV_JOBS at a time, so the run's length
+# grows only with the number of targets. Any crash or sanitizer report fails
+# the run. Run alone, it configures and builds the targets and the seed tools
+# first.
 #   QV_FUZZ_SECONDS  seconds per target (default 15)
-#   QV_JOBS          parallel build jobs (default: all cores)
+#   QV_JOBS          parallel build jobs and targets run at once (default: all cores)
 #   QV_BUILD_DIR     the tests' build (default build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -81,18 +82,23 @@ fi
 
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-phase "fuzz: $(grep -c . "$BUILD/fuzzers.txt") targets, $SECONDS_EACH s each"
-status=0
-while read -r name; do
-  [ -n "$name" ] || continue
-  dir="$CORPUS/$name"
+# One target over its own copy of the seeds; its log is printed when it fails.
+fuzz_one() {
+  local name=$1 dir="$CORPUS/$1"
   mkdir -p "$dir"
   cp "$SEEDS"/* "$dir"/
   if "$BUILD/fuzz/$name" -max_total_time="$SECONDS_EACH" -max_len=8192 -timeout=20 -rss_limit_mb=4096 \
        "$dir" >"$CORPUS/$name.log" 2>&1; then
     echo "fuzz: $name $(grep -Eo 'Done [0-9]+ runs in [0-9]+ second' "$CORPUS/$name.log" | tail -1)"
   else
-    echo "fuzz: $name FAILED"; tail -40 "$CORPUS/$name.log"; status=1
+    printf 'fuzz: %s FAILED\n%s\n' "$name" "$(tail -40 "$CORPUS/$name.log")"
+    return 1
   fi
-done < "$BUILD/fuzzers.txt"
+}
+export -f fuzz_one
+export BUILD CORPUS SEEDS SECONDS_EACH
+# QV_JOBS targets at a time, each on its own core for its whole time.
+phase "fuzz: $(grep -c . "$BUILD/fuzzers.txt") targets, $SECONDS_EACH s each, $JOBS at a time"
+status=0
+grep . "$BUILD/fuzzers.txt" | xargs -P "$JOBS" -I{} bash -c 'fuzz_one "$1"' _ {} || status=1
 exit $status
