@@ -3,6 +3,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace host {
 
 namespace {
@@ -39,6 +43,34 @@ void lookUpWhole(uint8_t* out, ptrdiff_t outStep, const uint8_t* in, ptrdiff_t i
     }
 }
 
+// Four-byte pixels: the eight results go from registers straight to the
+// target, four to a store.
+void lookUpFour(uint8_t* out, ptrdiff_t outStep, const uint8_t* in, ptrdiff_t inStep, int32_t count, int32_t rows,
+                const uint32_t* table)
+{
+#if defined(__SSE2__)
+    uint32_t map[256];
+    std::memcpy(map, table, sizeof map);
+    for (int32_t y = 0; y < rows; ++y, out += outStep, in += inStep) {
+        int32_t i = 0;
+        for (; i + 8 <= count; i += 8) {
+            uint64_t eight;
+            std::memcpy(&eight, in + i, 8);
+            const __m128i low = _mm_setr_epi32(int(map[byteAt(eight, 0)]), int(map[byteAt(eight, 1)]),
+                                               int(map[byteAt(eight, 2)]), int(map[byteAt(eight, 3)]));
+            const __m128i high = _mm_setr_epi32(int(map[byteAt(eight, 4)]), int(map[byteAt(eight, 5)]),
+                                                int(map[byteAt(eight, 6)]), int(map[byteAt(eight, 7)]));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + size_t(i) * 4), low);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + size_t(i) * 4 + 16), high);
+        }
+        for (; i < count; ++i)
+            std::memcpy(out + size_t(i) * 4, &map[in[i]], 4);
+    }
+#else
+    lookUpWhole<uint32_t>(out, outStep, in, inStep, count, rows, table);
+#endif
+}
+
 } // namespace
 
 void lookUpRows(uint8_t* out, ptrdiff_t outStep, const uint8_t* in, ptrdiff_t inStep, int32_t count, int32_t rows,
@@ -63,7 +95,7 @@ void lookUpRows(uint8_t* out, ptrdiff_t outStep, const uint8_t* in, ptrdiff_t in
         }
         return;
     case 4:
-        lookUpWhole<uint32_t>(out, outStep, in, inStep, count, rows, table);
+        lookUpFour(out, outStep, in, inStep, count, rows, table);
         return;
     default:
         return;
