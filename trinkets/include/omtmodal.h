@@ -13,6 +13,13 @@
 
 class OMTrinketWorld;
 
+// Suspends every running idle task of the application but the world's own
+// update, adding each to the list.
+void OMTSuspendIdleTasks(OMTrinketWorld* world, OMList<OMIdleHook>& suspended);
+// Resumes the listed tasks still in the application's list (one deleted
+// meanwhile is gone from it) and empties the list.
+void OMTResumeIdleTasks(OMList<OMIdleHook>& suspended);
+
 class OMTModalState {
 public:
     OMTModalState() = default;

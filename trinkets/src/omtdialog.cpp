@@ -10,7 +10,6 @@
 #include "host/system/eventlog.h"
 #include "host/ui/dialog.h"
 #include "host/ui/window.h"
-#include "omapp.h"
 #include "omcanvs.h"
 #include "omcolor.h"
 #include "omcomponent.h"
@@ -24,6 +23,7 @@
 #include "omsound.h"
 #include "omtcursor.h"
 #include "omtdialogctl.h"
+#include "omtmodal.h"
 #include "omtworld.h"
 #include "rpbutton.h"
 #include "rtbitmap.h"
@@ -353,14 +353,7 @@ void OMTrinketDialog::suspendOthers()
     OMSound::pauseDevice();
     s.devicePaused = true;
     OMTrinketWorld* world = getWorld();
-    if (OMApp* app = OMApp::getApp()) {
-        for (OMListIterator<OMIdleHook> it(app->getIdleHooks()); OMIdleHook* hook = it.item(); it.next()) {
-            if (hook == world->getIdleHook() || hook->isSuspended())
-                continue;
-            s.suspended.append(hook);
-            hook->suspend();
-        }
-    }
+    OMTSuspendIdleTasks(world, s.suspended);
     world->setDefaultTrinketFlags(0);
 }
 
@@ -392,19 +385,7 @@ OMTrinketDialog::~OMTrinketDialog()
         t->setFlags(t->getModalFlags());
         t->setModalFlags(-1);
     }
-    // Only tasks still in the application's list: one deleted meanwhile is
-    // gone from it.
-    if (OMApp* app = OMApp::getApp()) {
-        for (OMListIterator<OMIdleHook> it(app->getIdleHooks()); OMIdleHook* hook = it.item(); it.next()) {
-            for (OMListIterator<OMIdleHook> h(s.suspended); h.item(); h.next()) {
-                if (h.item() == hook) {
-                    hook->resume();
-                    break;
-                }
-            }
-        }
-    }
-    s.suspended.removeAll();
+    OMTResumeIdleTasks(s.suspended);
     for (OMListIterator<OMTrinket> it(members_); OMTrinket* member = it.item(); it.next()) {
         if (inWorld(world, member))
             RVarTable::instance().forgetTrinket(member, false);

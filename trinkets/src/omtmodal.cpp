@@ -4,6 +4,34 @@
 #include "omtrinket.h"
 #include "omtworld.h"
 
+void OMTSuspendIdleTasks(OMTrinketWorld* world, OMList<OMIdleHook>& suspended)
+{
+    OMApp* app = OMApp::getApp();
+    if (!app)
+        return;
+    for (OMListIterator<OMIdleHook> it(app->getIdleHooks()); OMIdleHook* hook = it.item(); it.next()) {
+        if (hook == world->getIdleHook() || hook->isSuspended())
+            continue;
+        suspended.append(hook);
+        hook->suspend();
+    }
+}
+
+void OMTResumeIdleTasks(OMList<OMIdleHook>& suspended)
+{
+    if (OMApp* app = OMApp::getApp()) {
+        for (OMListIterator<OMIdleHook> it(app->getIdleHooks()); OMIdleHook* hook = it.item(); it.next()) {
+            for (OMListIterator<OMIdleHook> s(suspended); s.item(); s.next()) {
+                if (s.item() == hook) {
+                    hook->resume();
+                    break;
+                }
+            }
+        }
+    }
+    suspended.removeAll();
+}
+
 void OMTModalState::enter(OMTrinketWorld* world, int32_t openTag)
 {
     if (inForce_ || !world)
@@ -11,14 +39,7 @@ void OMTModalState::enter(OMTrinketWorld* world, int32_t openTag)
     inForce_ = true;
     savedShowCursors_ = world->getShowCursors();
     world->setShowCursors(0);
-    if (OMApp* app = OMApp::getApp()) {
-        for (OMListIterator<OMIdleHook> it(app->getIdleHooks()); OMIdleHook* hook = it.item(); it.next()) {
-            if (hook == world->getIdleHook() || hook->isSuspended())
-                continue;
-            suspended_.append(hook);
-            hook->suspend();
-        }
-    }
+    OMTSuspendIdleTasks(world, suspended_);
     savedDefaultFlags_ = world->getDefaultTrinketFlags();
     for (OMListIterator<OMTrinket> it(world->getTrinkets()); OMTrinket* t = it.item(); it.next())
         t->setModalFlags(t->getFlags() & OMTrinket::kAllFlags);
@@ -35,19 +56,7 @@ void OMTModalState::leave(OMTrinketWorld* world)
     if (!inForce_)
         return;
     inForce_ = false;
-    // Only tasks still in the application's list are touched: a task
-    // deleted while the state was in force is gone from it.
-    if (OMApp* app = OMApp::getApp()) {
-        for (OMListIterator<OMIdleHook> it(app->getIdleHooks()); OMIdleHook* hook = it.item(); it.next()) {
-            for (OMListIterator<OMIdleHook> s(suspended_); s.item(); s.next()) {
-                if (s.item() == hook) {
-                    hook->resume();
-                    break;
-                }
-            }
-        }
-    }
-    suspended_.removeAll();
+    OMTResumeIdleTasks(suspended_);
     if (!world)
         return;
     world->setDefaultTrinketFlags(savedDefaultFlags_);
