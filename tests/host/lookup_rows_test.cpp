@@ -1,5 +1,6 @@
 // Palette values through a table onto deeper rows: every width around the
-// eight-at-a-time blocks, every pixel size, rows stepping either way.
+// eight- and sixty-four-at-a-time blocks, every pixel size, rows stepping
+// either way.
 #include "host/drawing/lookup_rows.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@ TEST(LookUpRows, EveryValueLandsWholeAndNothingPastTheRow)
     for (uint32_t i = 0; i < 256; ++i)
         table[i] = 0xA1000000u | (i << 16) | ((255 - i) << 8) | (i ^ 0x5A);
     for (int bytes = 1; bytes <= 4; ++bytes) {
-        for (int32_t count : {1, 7, 8, 9, 15, 16, 17, 23}) {
+        for (int32_t count : {1, 7, 8, 9, 15, 16, 17, 23, 63, 64, 65, 72, 128, 200}) {
             const int32_t rows = 3;
             const ptrdiff_t inPitch = count + 5;
             const ptrdiff_t outPitch = ptrdiff_t(count) * bytes + 6;
