@@ -175,8 +175,8 @@ public:
             const size_t sourceBytes = rowCopy_ ? pixelBytes : 1;
             uint8_t* d = job_.dst.row(r.top) + size_t(r.left) * pixelBytes;
             const uint8_t* s = job_.src->row(r.top + job_.offsetY) + size_t(r.left + job_.offsetX) * sourceBytes;
-            const ptrdiff_t dStep = job_.dst.isTopDown() ? job_.dst.pitch() : -job_.dst.pitch();
-            const ptrdiff_t sStep = job_.src->isTopDown() ? job_.src->pitch() : -job_.src->pitch();
+            const ptrdiff_t dStep = job_.dst.rowStep();
+            const ptrdiff_t sStep = job_.src->rowStep();
             const int32_t rows = r.bottom - r.top;
             if (rowCopy_)
                 copyRowBytes(d, dStep, s, sStep, size_t(n) * pixelBytes, rows);

@@ -63,8 +63,9 @@ bool hasWideLookUp()
 // Four-byte pixels, 64 at a time: the table is split into its four byte
 // planes (four registers each); each plane is looked up with two 128-byte
 // permutes chosen by the value's top bit, and the planes are interleaved
-// back into pixels. Only whole blocks of 64; the caller does the rest.
-__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void
+// back into pixels. Only whole blocks of 64: answers how many values of
+// each row it did, and the caller does the rest.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) int32_t
 lookUpFourWide(uint8_t* out, ptrdiff_t outStep, const uint8_t* in, ptrdiff_t inStep, int32_t count, int32_t rows,
                const uint32_t* table)
 {
@@ -109,6 +110,7 @@ lookUpFourWide(uint8_t* out, ptrdiff_t outStep, const uint8_t* in, ptrdiff_t inS
             _mm512_storeu_si512(o + 192, _mm512_shuffle_i64x2(back01, back23, _MM_SHUFFLE(3, 1, 3, 1)));
         }
     }
+    return whole;
 }
 #endif
 
@@ -119,8 +121,7 @@ void lookUpFour(uint8_t* out, ptrdiff_t outStep, const uint8_t* in, ptrdiff_t in
 {
 #if defined(QV_LOOKUP_WIDE)
     if (count >= kWideBlock && hasWideLookUp()) {
-        lookUpFourWide(out, outStep, in, inStep, count, rows, table);
-        const int32_t done = count - count % kWideBlock;
+        const int32_t done = lookUpFourWide(out, outStep, in, inStep, count, rows, table);
         if (done == count)
             return;
         out += size_t(done) * 4;

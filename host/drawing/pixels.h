@@ -53,6 +53,9 @@ public:
     int bitsPerPixel() const { return bitsPerPixel_; }
     int32_t pitch() const { return pitch_; }
     bool isTopDown() const { return topDown_; }
+    // Bytes from a row to the one below it in the picture (negative when
+    // the buffer is bottom-up).
+    ptrdiff_t rowStep() const { return topDown_ ? ptrdiff_t(pitch_) : -ptrdiff_t(pitch_); }
     // The bits as stored: the first row in memory (the bottom row when the
     // buffer is bottom-up).
     uint8_t* bits() { return bits_; }

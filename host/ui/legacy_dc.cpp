@@ -326,8 +326,7 @@ void copyIndexed(const Target& target, const Region& area, int32_t x, int32_t y,
         const int32_t count = r.right - r.left;
         if (depth > 8) {
             // Deeper targets: every row of the rectangle through the values.
-            const ptrdiff_t step = pixels.isTopDown() ? pixels.pitch() : -pixels.pitch();
-            lookUpRows(pixels.row(r.top) + size_t(r.left) * size_t(depth / 8), step,
+            lookUpRows(pixels.row(r.top) + size_t(r.left) * size_t(depth / 8), pixels.rowStep(),
                        rows.first + (r.top - y) * rows.pitch + (r.left - x), rows.pitch, count, r.bottom - r.top,
                        depth / 8, t.values);
             markChanged(target, r);
@@ -621,7 +620,7 @@ int setDIBitsToDevice(HDC dc, int32_t x, int32_t y, int32_t width, int32_t heigh
             colors[v] = dib->colorOf(uint32_t(v));
     }
     const Translation& tr = translationFor(dc, colors, *t.pixels);
-    const IndexedRows in{dib->row(top) + srcX, dib->isTopDown() ? dib->pitch() : -ptrdiff_t(dib->pitch())};
+    const IndexedRows in{dib->row(top) + srcX, dib->rowStep()};
     copyIndexed(t, drawArea(dc, *t.pixels), x, y, width, height, in, tr);
     return rows;
 }
@@ -643,7 +642,7 @@ bool bitBlt(HDC dst, int32_t x, int32_t y, int32_t width, int32_t height, HDC sr
             colors[v] = source.colorOf(uint32_t(v));
         const Translation& tr = translationFor(dst, colors, *out.pixels);
         const IndexedRows rows{source.row(srcY) + srcX,
-                               source.isTopDown() ? source.pitch() : -ptrdiff_t(source.pitch())};
+                               source.rowStep()};
         copyIndexed(out, area, x, y, width, height, rows, tr);
         return true;
     }
