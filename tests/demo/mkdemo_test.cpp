@@ -9,6 +9,7 @@
 #include "tools/lib/demo/demo_readers.h"
 #include "tools/lib/manifest.h"
 #include "tools/lib/sha256.h"
+#include "tools/lib/variables_writer.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -212,6 +213,28 @@ TEST_F(DemoGenerateTest, CheckNamesTheFirstDifference)
     std::filesystem::remove(out() + "/c/y.exe");
     std::filesystem::create_directory(out() + "/c/new");
     EXPECT_EQ(check(), "folder not in the manifest: c/new");
+}
+
+TEST_F(DemoGenerateTest, CheckRefusesACurrentUserThatNamesNoPlayer)
+{
+    generateOk({{"layout.txt", "users one\n"}, {"players/one.txt", "users user1 A\\0\nusers currentUser user1\n"}});
+    ASSERT_EQ(check(), "ok");
+    // The users file rewritten with currentUser "..\x", the manifest made to
+    // match.
+    std::vector<uint8_t> users;
+    std::string error;
+    ASSERT_TRUE(tools::writeVariables({{"user1", "A"}, {"currentUser", "..\\x"}}, 109, users, error));
+    tools::Manifest manifest;
+    int line = 0;
+    ASSERT_TRUE(tools::parseManifest(hosttest::readText(out() + "/manifest.tsv"), manifest, line, error));
+    for (tools::ManifestFile& f : manifest.files)
+        if (f.path.find("USERS.DAT") != std::string::npos) {
+            f = {f.path, users.size(), tools::sha256Hex(users.data(), users.size())};
+            tools::writeFileBytes(out() + "/" + f.path, users);
+        }
+    hosttest::writeText(out() + "/manifest.tsv", tools::manifestText(manifest));
+    EXPECT_EQ(check(), "c/install/users/USERS.DAT: currentUser '..\\x' is neither \"0\" nor a player's key "
+                       "(user and 1 to 3 digits)");
 }
 
 TEST_F(DemoGenerateTest, SourceErrorsNameFileAndLineAndKeepTheOldOutput)

@@ -1,5 +1,6 @@
 #include "tools/lib/manifest.h"
 
+#include "tools/lib/source_lines.h"
 #include "tools/lib/text_numbers.h"
 
 #include <algorithm>
@@ -55,13 +56,8 @@ bool parseManifest(std::string_view text, Manifest& m, int& errorLine, std::stri
 {
     m = Manifest();
     int number = 0;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find('\n', at);
-        if (end == std::string_view::npos)
-            end = text.size();
-        const std::vector<std::string> f = splitTabs(text.substr(at, end - at));
-        at = end + 1;
+    for (std::string_view line : textLines(text)) {
+        const std::vector<std::string> f = splitTabs(line);
         errorLine = ++number;
         if (number == 1) {
             if (f[0] != kManifestMark) {

@@ -57,22 +57,31 @@ std::string SourceLine::rest(size_t index) const
     return r;
 }
 
+std::vector<std::string_view> textLines(std::string_view text)
+{
+    std::vector<std::string_view> lines;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view line = text.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        lines.push_back(line);
+        at = end + 1;
+    }
+    return lines;
+}
+
 bool readSourceLines(std::string_view text, Comments comments, std::vector<SourceLine>& lines,
                      int& errorLine, std::string& error)
 {
     lines.clear();
     int number = 0;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find('\n', at);
-        if (end == std::string_view::npos)
-            end = text.size();
+    for (std::string_view raw : textLines(text)) {
         SourceLine line;
         line.number = ++number;
-        line.text = std::string(text.substr(at, end - at));
-        if (!line.text.empty() && line.text.back() == '\r')
-            line.text.pop_back();
-        at = end + 1;
+        line.text = std::string(raw);
         if (!splitWords(line, comments)) {
             errorLine = line.number;
             error = "a double quote is not closed";

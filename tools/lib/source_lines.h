@@ -22,6 +22,10 @@ struct SourceLine {
     std::string rest(size_t index) const;
 };
 
+// The lines of a text without their LF and a CR before it; the last line
+// needs no LF. Line N is element N - 1.
+std::vector<std::string_view> textLines(std::string_view text);
+
 enum class Comments {
     WholeLine,    // a line whose first word starts with "#" is a comment
     FromHash,     // "#" outside quotes starts a comment anywhere

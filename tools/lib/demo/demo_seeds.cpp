@@ -4,6 +4,7 @@
 #include "tools/lib/demo/demo_list.h"
 #include "tools/lib/file_bytes.h"
 #include "tools/lib/player_record_writer.h"
+#include "tools/lib/source_lines.h"
 #include "tools/lib/text_numbers.h"
 
 #include <algorithm>
@@ -101,16 +102,9 @@ struct SeedReader {
         stack.push_back(name);
         const std::string text(bytes.begin(), bytes.end());
         int number = 0;
-        for (size_t at = 0; at < text.size();) {
-            size_t end = text.find('\n', at);
-            if (end == std::string::npos)
-                end = text.size();
-            std::string raw = text.substr(at, end - at);
-            at = end + 1;
+        for (std::string_view raw : tools::textLines(text)) {
             ++number;
-            if (!raw.empty() && raw.back() == '\r')
-                raw.pop_back();
-            const SeedLine line = splitSeedLine(raw);
+            const SeedLine line = splitSeedLine(std::string(raw));
             if (line.words.empty() || line.words[0][0] == '#')
                 continue;
             const std::string& kind = line.words[0];
