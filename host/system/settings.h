@@ -16,6 +16,8 @@
 //   event-log   file the host event log is appended to  (default none)
 //   windows     host folder standing for the Windows folder (win.ini,
 //               bare INI names)         (default ~/.local/share/quillsuite/windows)
+//   date        the wall clock's start (host/system/wall_clock.h); a
+//               malformed one is reported at start
 // Later areas add their own names the same way.
 #include <map>
 #include <optional>
@@ -41,6 +43,9 @@ public:
     void set(std::string_view name, std::string value);
     // Writes every setting to the environment for child programs.
     void exportToEnvironment() const;
+    // A child program's environment: this process's, with its host settings
+    // replaced by these.
+    std::vector<std::string> childEnvironment() const;
 
     DisplayKind display() const;
     ClockKind clock() const;

@@ -37,4 +37,23 @@ inline int closePipe(std::FILE* pipe, const std::string& command)
     return childExitCode(::pclose(pipe), command);
 }
 
+struct CommandOutput {
+    int exitCode = -1;
+    std::string out;
+};
+
+// Runs a shell command line and answers its exit code and standard output.
+inline CommandOutput commandOutput(const std::string& command)
+{
+    CommandOutput result;
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return result;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        result.out.append(buffer, n);
+    result.exitCode = closePipe(pipe, command);
+    return result;
+}
+
 } // namespace testsupport
