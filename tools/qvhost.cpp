@@ -166,13 +166,7 @@ int reg(const std::vector<std::string>& args)
 int main(int argc, char** argv)
 {
     host::startProcess(argc, argv);
-    // The tool's own arguments, without the host settings.
-    std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg.rfind("--host-", 0) != 0)
-            args.push_back(arg);
-    }
+    const std::vector<std::string> args = host::ownArguments(argc, argv);
     if (args.empty())
         return usage();
     int code = 2;

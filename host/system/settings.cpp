@@ -278,13 +278,30 @@ void useSettings(Settings s)
     currentSettings() = std::move(s);
 }
 
-std::string startProcess(int argc, char** argv)
+namespace {
+
+std::vector<std::string> argumentsOf(int argc, char** argv)
 {
     std::vector<std::string> args;
     for (int i = 1; argv && i < argc; ++i) {
         if (argv[i])
             args.emplace_back(argv[i]);
     }
+    return args;
+}
+
+} // namespace
+
+std::vector<std::string> ownArguments(int argc, char** argv)
+{
+    std::vector<std::string> args = argumentsOf(argc, argv);
+    Settings::fromProcess(args);
+    return args;
+}
+
+std::string startProcess(int argc, char** argv)
+{
+    std::vector<std::string> args = argumentsOf(argc, argv);
     Settings s = Settings::fromProcess(args);
     s.exportToEnvironment();
     useSettings(s);

@@ -75,6 +75,10 @@ void useSettings(Settings s);
 // it, without the program's name).
 std::string startProcess(int argc, char** argv);
 
+// The program's own arguments, one by one, without its name and the host
+// settings startProcess takes out (tools that take their arguments apart).
+std::vector<std::string> ownArguments(int argc, char** argv);
+
 // Start-up for a plug-in library that carries its own copy of host/: reads
 // the settings from the environment only (a loading program exports its
 // own, as for a child program) and maps the drives. No clock, no event log.

@@ -23,22 +23,11 @@
 namespace {
 
 using hosttest::readText;
+using hosttest::splitLines;
 using hosttest::ScopedEnv;
 using hosttest::TempFolder;
 using hosttest::writeText;
 using host::BrowseResult;
-
-std::vector<std::string> lines(const std::string& text)
-{
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find('\n', start);
-        out.push_back(text.substr(start, end - start));
-        start = end == std::string::npos ? text.size() : end + 1;
-    }
-    return out;
-}
 
 // Text escaped for a quoted value of the registry file.
 std::string escaped(const std::string& text)
@@ -101,7 +90,7 @@ protected:
     std::vector<std::string> logged() const
     {
         std::vector<std::string> out;
-        for (const std::string& line : lines(readText(events())))
+        for (const std::string& line : splitLines(readText(events())))
             out.push_back(line.substr(line.find(' ') + 1));
         return out;
     }
@@ -112,7 +101,7 @@ protected:
         int status = 0;
         if (::waitpid(-1, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
             return {"(the browser did not end well)"};
-        return lines(readText(argsFile()));
+        return splitLines(readText(argsFile()));
     }
 
     static bool noChild()

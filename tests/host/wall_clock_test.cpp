@@ -30,24 +30,15 @@ std::string shown(const std::tm& t)
 // The machine's zone five hours west of UTC while it lives.
 class WestZone {
 public:
-    WestZone()
-    {
-        if (const char* zone = std::getenv("TZ"))
-            saved_ = zone;
-        ::setenv("TZ", "XST5", 1);
-        ::tzset();
-    }
+    WestZone() { ::tzset(); }
     ~WestZone()
     {
-        if (saved_)
-            ::setenv("TZ", saved_->c_str(), 1);
-        else
-            ::unsetenv("TZ");
+        zone_.reset();
         ::tzset();
     }
 
 private:
-    std::optional<std::string> saved_;
+    std::optional<hosttest::ScopedEnv> zone_{std::in_place, "TZ", "XST5"};
 };
 
 class WallClockTest : public ::testing::Test {

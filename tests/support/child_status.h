@@ -37,6 +37,13 @@ inline int closePipe(std::FILE* pipe, const std::string& command)
     return childExitCode(::pclose(pipe), command);
 }
 
+// A tool of the build (QV_TOOLS_DIR), quoted for a shell command line.
+inline std::string toolCommand(const std::string& name)
+{
+    const char* dir = std::getenv("QV_TOOLS_DIR");
+    return "'" + (dir ? std::string(dir) : std::string(QV_BINARY_DIR) + "/tools") + "/" + name + "'";
+}
+
 struct CommandOutput {
     int exitCode = -1;
     std::string out;

@@ -19,34 +19,18 @@
 namespace {
 
 using hosttest::readText;
+using hosttest::splitLines;
 using hosttest::TempFolder;
 using hosttest::writeText;
 using testsupport::linesAfter;
+using testsupport::toolCommand;
 using testsupport::reportOf;
-
-std::string tool(const char* name)
-{
-    const char* dir = std::getenv("QV_TOOLS_DIR");
-    return "'" + (dir ? std::string(dir) : std::string(QV_BINARY_DIR) + "/tools") + "/" + name + "'";
-}
-
-std::vector<std::string> lines(const std::string& text)
-{
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find('\n', start);
-        out.push_back(text.substr(start, end - start));
-        start = end == std::string::npos ? text.size() : end + 1;
-    }
-    return out;
-}
 
 // The event log's lines without their times.
 std::vector<std::string> events(const std::string& path)
 {
     std::vector<std::string> out;
-    for (const std::string& line : lines(readText(path)))
+    for (const std::string& line : splitLines(readText(path)))
         out.push_back(line.substr(line.find(' ') + 1));
     return out;
 }
@@ -73,11 +57,11 @@ TEST_F(QvchainTest, WaitsForTheWholeChainAndAnswersTheFirstFailure)
 {
     // Each program ends only once its starter is gone, so they end in order.
     const auto run = testsupport::commandOutput(
-        tool("qvchain") + " -- '" + (root / "programs/QV") + "'" + settings() +
+        toolCommand("qvchain") + " -- '" + (root / "programs/QV") + "'" + settings() +
         " --exit 5 --at-exit Assessment.exe --outlive %starter"
         " --at-exit Creative.exe --outlive %starter --exit 3 2>/dev/null");
     EXPECT_EQ(run.exitCode, 5);
-    const std::vector<std::string> printed = lines(run.out);
+    const std::vector<std::string> printed = splitLines(run.out);
     ASSERT_EQ(printed.size(), 3u) << run.out;
     const char* programs[] = {"QV", "Assessment", "Creative"};
     const int codes[] = {5, 0, 3};
@@ -110,7 +94,7 @@ TEST_F(QvchainTest, EachProgramOfAChainReadsItsOwnTimeline)
     writeText(root / "timelines/Assessment.txt", "at 10 click\n");
     std::filesystem::create_directories(root / "captures");
     const auto run = testsupport::commandOutput(
-        tool("qvchain") + " '" + (root / "programs/QV") + "'" + settings() + " --host-display=headless" +
+        toolCommand("qvchain") + " '" + (root / "programs/QV") + "'" + settings() + " --host-display=headless" +
         " --host-timeline='" + (root / "timelines/%p.txt") + "' --host-capture-dir='" + (root / "captures/%p") +
         "' --display --at-exit Assessment.exe --display --at-exit Creative.exe --display 2>/dev/null");
     EXPECT_EQ(run.exitCode, 0) << run.out;
@@ -135,9 +119,9 @@ TEST_F(QvchainTest, EachProgramOfAChainReadsItsOwnTimeline)
 
 TEST_F(QvchainTest, BadArgumentsAndAProgramThatCannotStart)
 {
-    EXPECT_EQ(testsupport::commandOutput(tool("qvchain") + " 2>/dev/null").exitCode, 2);
-    EXPECT_EQ(testsupport::commandOutput(tool("qvchain") + " -- 2>/dev/null").exitCode, 2);
-    EXPECT_EQ(testsupport::commandOutput(tool("qvchain") + " '" + (root / "nothing") + "' 2>/dev/null").exitCode, 127);
+    EXPECT_EQ(testsupport::commandOutput(toolCommand("qvchain") + " 2>/dev/null").exitCode, 2);
+    EXPECT_EQ(testsupport::commandOutput(toolCommand("qvchain") + " -- 2>/dev/null").exitCode, 2);
+    EXPECT_EQ(testsupport::commandOutput(toolCommand("qvchain") + " '" + (root / "nothing") + "' 2>/dev/null").exitCode, 127);
 }
 
 TEST_F(QvchainTest, TerminationReachesTheWholeChain)
@@ -147,11 +131,11 @@ TEST_F(QvchainTest, TerminationReachesTheWholeChain)
     ::chmod((root / "programs/Creative").c_str(), 0755);
     const std::string out = root / "chain.out";
     const auto run = testsupport::commandOutput(
-        tool("qvchain") + " '" + (root / "programs/QV") + "'" + settings() + " --at-exit Creative.exe >'" + out +
+        toolCommand("qvchain") + " '" + (root / "programs/QV") + "'" + settings() + " --at-exit Creative.exe >'" + out +
         "' 2>/dev/null & chain=$!; i=0; while ! grep -q ' QV 0' '" + out +
         "' && [ $i -lt 2000 ]; do sleep 0.01; i=$((i+1)); done; kill -TERM $chain; wait $chain; echo code $?");
     EXPECT_EQ(run.out, "code 143\n");
-    const std::vector<std::string> printed = lines(readText(out));
+    const std::vector<std::string> printed = splitLines(readText(out));
     ASSERT_EQ(printed.size(), 2u);
     EXPECT_TRUE(std::regex_match(printed[0], std::regex("exit [0-9]+ QV 0"))) << printed[0];
     EXPECT_TRUE(std::regex_match(printed[1], std::regex("exit [0-9]+ (Creative|sleep) 143"))) << printed[1];

@@ -18,19 +18,14 @@ using hosttest::TempFolder;
 using hosttest::writeText;
 using testsupport::commandOutput;
 using testsupport::linesAfter;
+using testsupport::toolCommand;
 using testsupport::reportOf;
-
-std::string tool(const char* name)
-{
-    const char* dir = std::getenv("QV_TOOLS_DIR");
-    return "'" + (dir ? std::string(dir) : std::string(QV_BINARY_DIR) + "/tools") + "/" + name + "'";
-}
 
 // qvhost with an empty registry file of its own, so the store's defaults
 // answer; its standard output and exit code.
 testsupport::CommandOutput qvhost(const TempFolder& root, const std::string& arguments)
 {
-    return commandOutput(tool("qvhost") + " --host-registry='" + (root / "none.reg") + "' " + arguments +
+    return commandOutput(toolCommand("qvhost") + " --host-registry='" + (root / "none.reg") + "' " + arguments +
                          " 2>/dev/null");
 }
 
@@ -66,7 +61,7 @@ TEST(QvhostTest, RegAnswersTheStoresValues)
     EXPECT_EQ(qvhost(root, "reg 'HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmoor\\Moppetvale\\InstalledPath'").out,
               "missing\n");
     writeText(root / "set.reg", "REGEDIT4\n[HKEY_CURRENT_USER\\Q]\n\"N\"=\"v\"\n");
-    EXPECT_EQ(commandOutput(tool("qvhost") + " --host-registry='" + (root / "set.reg") + "' reg HKEY_CURRENT_USER\\\\Q N")
+    EXPECT_EQ(commandOutput(toolCommand("qvhost") + " --host-registry='" + (root / "set.reg") + "' reg HKEY_CURRENT_USER\\\\Q N")
                   .out,
               "v\n");
 }
@@ -77,7 +72,7 @@ TEST(QvhostTest, BrowseAnswersWhatHappened)
     EXPECT_EQ(qvhost(root, "browse javascript:alert").out, "refused\n");
     EXPECT_EQ(qvhost(root, "--host-display=headless browse https://example.org").out, "logged\n");
     writeText(root / "no.reg", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\http\\shell\\open\\command]\n@=-\n");
-    EXPECT_EQ(commandOutput(tool("qvhost") + " --host-registry='" + (root / "no.reg") +
+    EXPECT_EQ(commandOutput(toolCommand("qvhost") + " --host-registry='" + (root / "no.reg") +
                             "' browse http://example.org")
                   .out,
               "no-command\n");
@@ -92,7 +87,7 @@ TEST(QvhostTest, ExecStartsAProgramWithTheCommandLinesSettings)
     for (const char* when : {"", "--at-exit "}) {
         std::remove((root / "report.txt").c_str());
         std::remove((root / "events.log").c_str());
-        const auto run = commandOutput(tool("qvchain") + " " + tool("qvhost") + " " + settings +
+        const auto run = commandOutput(toolCommand("qvchain") + " " + toolCommand("qvhost") + " " + settings +
                                        " --host-marker=7 exec " + when + "ASSESSMENT.EXE one 2>/dev/null");
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "result 33") << when;

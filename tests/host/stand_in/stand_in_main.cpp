@@ -68,12 +68,7 @@ void startAtExit()
 int main(int argc, char** argv)
 {
     host::startProcess(argc, argv);
-    std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg.rfind("--host-", 0) != 0)
-            args.push_back(arg);
-    }
+    const std::vector<std::string> args = host::ownArguments(argc, argv);
     for (const std::string& arg : args)
         report("arg " + arg);
     std::error_code ec;
