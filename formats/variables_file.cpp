@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstring>
 
 namespace formats {
@@ -43,11 +44,6 @@ std::vector<uint8_t> readUpTo(std::FILE* file, uint64_t limit)
     }
     bytes.resize(got);
     return bytes;
-}
-
-bool writeBytes(std::FILE* file, const std::vector<uint8_t>& bytes)
-{
-    return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
 }
 
 } // namespace
@@ -125,34 +121,61 @@ int32_t VariablesFile::findFreeRecord(int32_t from) const
 }
 
 std::optional<VariablesFile> openVariablesFile(VariablesFileOpener open, std::string_view path,
-                                               int32_t capacity, int32_t now, VariablesOpen how)
+                                               int32_t capacity, int32_t now, VariablesOpen how,
+                                               VariablesFileSaver save, bool* readOnly)
 {
     capacity = clampCapacity(capacity);
+    if (readOnly)
+        *readOnly = how == VariablesOpen::ReadOnly;
     std::FILE* file = open(path, how == VariablesOpen::ReadOnly ? "rb" : "rb+");
+    if (!file && how == VariablesOpen::CreateMissing && errno != ENOENT) {
+        // A file that can be read but not written keeps its players visible.
+        file = open(path, "rb");
+        if (file && readOnly)
+            *readOnly = true;
+    }
     if (file) {
         const std::vector<uint8_t> bytes = readUpTo(file, variablesFileSize(capacity));
         std::fclose(file);
         return VariablesFile::fromBytes(ByteView{bytes.data(), bytes.size()}, capacity, now);
     }
-    if (how == VariablesOpen::ReadOnly)
-        return std::nullopt;
-    file = open(path, "wb+");
-    if (!file)
+    // Only a missing file is made: one that is there but cannot be read is
+    // not replaced by an empty one.
+    if (how == VariablesOpen::ReadOnly || !save || errno != ENOENT)
         return std::nullopt;
     VariablesFile made(capacity, now);
-    writeBytes(file, made.toBytes());
-    std::fclose(file);
+    const std::vector<uint8_t> bytes = made.toBytes();
+    if (!save(path, bytes.data(), bytes.size()))
+        return std::nullopt;
     return made;
 }
 
-bool writeVariablesFile(VariablesFileOpener open, std::string_view path, const VariablesFile& file)
+std::vector<uint8_t> writeBackImage(const VariablesFile& file, ByteView onDisk)
 {
-    std::FILE* out = open(path, "rb+");
-    if (!out)
+    std::vector<uint8_t> bytes = file.toBytes();
+    if (onDisk.size > bytes.size())
+        bytes.insert(bytes.end(), onDisk.data + bytes.size(), onDisk.data + onDisk.size);
+    return bytes;
+}
+
+bool writeVariablesFile(VariablesFileOpener open, VariablesFileSaver save, std::string_view path,
+                        const VariablesFile& file)
+{
+    // The file must be there, as an update of it was; what it holds past the
+    // records written stays.
+    std::FILE* in = open(path, "rb");
+    if (!in)
         return false;
-    bool ok = writeBytes(out, file.toBytes());
-    ok = std::fclose(out) == 0 && ok;
-    return ok;
+    std::vector<uint8_t> onDisk;
+    uint8_t buffer[8192];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
+        onDisk.insert(onDisk.end(), buffer, buffer + n);
+    const bool readWhole = !std::ferror(in);
+    std::fclose(in);
+    if (!readWhole)
+        return false;
+    const std::vector<uint8_t> bytes = writeBackImage(file, ByteView{onDisk.data(), onDisk.size()});
+    return save(path, bytes.data(), bytes.size());
 }
 
 } // namespace formats
