@@ -237,8 +237,9 @@ TEST_F(OMAppLoopTest, TheSessionsEndEndsTheLoopThoughTheCloseLinkKeepsTheProgram
     start("");
     // The close link sees the session's question and keeps the program.
     std::vector<bool> asked;
-    OMFunctionLink onClose([](OMLinkArgument out) { reinterpret_cast<std::vector<bool>*>(out)->push_back(OMApp::isEndingSession()); },
-                           reinterpret_cast<OMLinkArgument>(&asked));
+    OMFunctionLink onClose(
+        [](OMLinkArgument out) { reinterpret_cast<std::vector<bool>*>(out)->push_back(OMApp::isEndingSession()); },
+        reinterpret_cast<OMLinkArgument>(&asked));
     app_->setCloseLink(&onClose);
     struct Ending {
         OMApp* app;

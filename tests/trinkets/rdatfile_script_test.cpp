@@ -79,9 +79,9 @@ constexpr const char* kHoldingScript = "d=RDatFile 10 users\\GLOBALS.DAT\n"
 pid_t startQvmps(const hosttest::TempFolder& folder, const std::string& arguments)
 {
     const char* tools = std::getenv("QV_TOOLS_DIR");
-    const std::string command = "cd '" + folder.path() + "' && QVHOST_EVENT_LOG=events.log QVHOST_CAPTURE_DIR=. exec '" +
-                                std::string(tools ? tools : ".") + "/qvmps' run " + arguments +
-                                " >out.txt 2>err.txt";
+    const std::string command = "cd '" + folder.path() +
+                                "' && QVHOST_EVENT_LOG=events.log QVHOST_CAPTURE_DIR=. exec '" +
+                                std::string(tools ? tools : ".") + "/qvmps' run " + arguments + " >out.txt 2>err.txt";
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
