@@ -31,18 +31,19 @@ void storeLE32(uint8_t* out, uint32_t v)
     out[3] = uint8_t(v >> 24);
 }
 
-// Up to `limit` bytes from the start of an open file.
-std::vector<uint8_t> readUpTo(std::FILE* file, uint64_t limit)
+// Up to `limit` bytes from the start of an open file: what could be read,
+// and whether reading stopped on an error before the end.
+std::vector<uint8_t> readUpTo(std::FILE* file, uint64_t limit, bool& failed)
 {
-    std::vector<uint8_t> bytes(static_cast<size_t>(limit));
-    size_t got = 0;
-    while (got < bytes.size()) {
-        const size_t n = std::fread(bytes.data() + got, 1, bytes.size() - got, file);
+    std::vector<uint8_t> bytes;
+    uint8_t buffer[8192];
+    while (bytes.size() < limit) {
+        const size_t n = std::fread(buffer, 1, size_t(std::min<uint64_t>(sizeof buffer, limit - bytes.size())), file);
         if (n == 0)
             break;
-        got += n;
+        bytes.insert(bytes.end(), buffer, buffer + n);
     }
-    bytes.resize(got);
+    failed = std::ferror(file) != 0;
     return bytes;
 }
 
@@ -135,7 +136,9 @@ std::optional<VariablesFile> openVariablesFile(VariablesFileOpener open, std::st
             *readOnly = true;
     }
     if (file) {
-        const std::vector<uint8_t> bytes = readUpTo(file, variablesFileSize(capacity));
+        // What could be read counts, as a short file's records do.
+        bool failed = false;
+        const std::vector<uint8_t> bytes = readUpTo(file, variablesFileSize(capacity), failed);
         std::fclose(file);
         return VariablesFile::fromBytes(ByteView{bytes.data(), bytes.size()}, capacity, now);
     }
@@ -166,13 +169,10 @@ bool writeVariablesFile(VariablesFileOpener open, VariablesFileSaver save, std::
     std::FILE* in = open(path, "rb");
     if (!in)
         return false;
-    std::vector<uint8_t> onDisk;
-    uint8_t buffer[8192];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
-        onDisk.insert(onDisk.end(), buffer, buffer + n);
-    const bool readWhole = !std::ferror(in);
+    bool failed = false;
+    const std::vector<uint8_t> onDisk = readUpTo(in, UINT64_MAX, failed);
     std::fclose(in);
-    if (!readWhole)
+    if (failed)
         return false;
     const std::vector<uint8_t> bytes = writeBackImage(file, ByteView{onDisk.data(), onDisk.size()});
     return save(path, bytes.data(), bytes.size());
