@@ -66,6 +66,11 @@ bool endingOnSignal()
     return gEnding.signal != 0;
 }
 
+void setEndingOnSignal(bool ending)
+{
+    gEnding.signal = ending ? SIGTERM : 0;
+}
+
 void installEndingSignals()
 {
     handle(SIGALRM, onGraceOver);
