@@ -759,10 +759,12 @@ void OMAnimation::tick()
         return;
     }
     const uint32_t base = keepRhythm_ && dueTime_ != 0 ? dueTime_ : now;
-    const int32_t duration = getFrameDuration();
-    dueTime_ = base + uint32_t(duration);
-    if (dueTime_ + uint32_t(duration / 2) < now)
-        dueTime_ = now + uint32_t(duration);
+    auto schedule = [&](int32_t duration) {
+        dueTime_ = base + uint32_t(duration);
+        if (dueTime_ + uint32_t(duration / 2) < now)
+            dueTime_ = now + uint32_t(duration);
+    };
+    schedule(getFrameDuration());
     sCurrent_ = this;
     bool advancing = true;
     // Command records run without a picture between them at most once each
@@ -782,6 +784,10 @@ void OMAnimation::tick()
             continue;
         }
         if (advancing) {
+            // Without a frame rate each picture shows for its own Pad, also
+            // when command records stood before it in this pass.
+            if (!framesPerSecond_)
+                schedule(records_[position_].Pad);
             showFrame(false);
             if (sCurrent_ != this)
                 return;
