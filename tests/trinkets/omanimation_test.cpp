@@ -376,6 +376,32 @@ TEST_F(Animation, WithoutAFrameRateEachPictureShowsForItsPad)
     delete a;
 }
 
+// The sound link fires on each step as the frame link does, but only while
+// sound is on; a copy keeps both.
+TEST_F(Animation, TheSoundLinkFiresOnlyWhileSoundIsOn)
+{
+    std::vector<uint8_t> bytes = write(describe({{pic(P0), pic(P1), pic(P2), kEndRecord}}));
+    OMAnimation* a = make(bytes);
+    trinkettest::Entry frame(&stage.log, "frame"), sound(&stage.log, "sound");
+    const OMMethodLink<trinkettest::Entry> frameLink(&frame, &trinkettest::Entry::fire);
+    const OMMethodLink<trinkettest::Entry> soundLink(&sound, &trinkettest::Entry::fire);
+    a->setFrameLink(&frameLink);
+    a->setSoundURL(&soundLink);
+    at(0);
+    EXPECT_EQ(log(), (std::vector<std::string>{"frame", "sound"}));
+    log().clear();
+    a->setSoundOn(0);
+    at(100);
+    EXPECT_EQ(log(), (std::vector<std::string>{"frame"}));
+    log().clear();
+    a->setSoundOn(1);
+    OMAnimation* copy = new OMAnimation(*a);
+    delete a;
+    at(200);
+    EXPECT_EQ(log(), (std::vector<std::string>{"frame", "sound"}));
+    delete copy;
+}
+
 struct Deleter {
     OMAnimation* animation = nullptr;
     void fire() { delete animation; }
