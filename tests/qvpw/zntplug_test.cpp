@@ -127,6 +127,14 @@ const Row kSession[] = {
     // The second Cara by index selects the first one of that name.
     {4, 2, N, 0, 0, nullptr},
     {17, 0, B, 256, 0, "66"},
+    // A name that fills the length without its terminator selects nobody,
+    // not the shorter player it begins with; Cara's figures stay.
+    {4, 0, "Danny", 3, 3, "Danny"},
+    {4, 0, "Dan", 3, 3, "Dan"},
+    {4, 0, "Dan", 0, 3, "Dan"},
+    {17, 0, B, 256, 0, "66"},
+    {4, 0, "Dan", 4, 0, "Dan"},
+    {17, 0, B, 256, 8, kUntouched},
 };
 
 class ZNTPlugTest : public ::testing::Test {
