@@ -207,6 +207,25 @@ TEST_F(ZNTPlugTest, TotalUsersPastThePlayersGivesThePlayersFound)
         run(plugin, row);
 }
 
+// A players file cut inside a record: that record is not a player (it would
+// read as one named " ", the value of a free record).
+TEST_F(ZNTPlugTest, ARecordTheFileCutsIsNoPlayer)
+{
+    std::vector<uint8_t> bytes =
+        varrecords::fileBytes(4, {{"totalUsers", "3"}, {"user3", "Cara"}, {"user4", "Dan"}, {"user5", "Eve"}}, 109);
+    bytes.resize(4 + varrecords::kRecord * 3 + 8);  // "user5" and three zero bytes
+    qvpwtest::writeBytes(install.usersFile(), bytes);
+    install.writeRegistry("C:\\Quill");
+    LoadedPlugin plugin(qvpwtest::kPluginPath);
+    ASSERT_TRUE(plugin.plug) << plugin.error;
+    for (const Row& row : std::initializer_list<Row>{{2, 0, B, 256, 0, "2"},
+                                                     {3, 0, B, 256, 0, "Cara"},
+                                                     {3, 1, B, 256, 0, "Dan"},
+                                                     {3, 2, B, 256, 3, kUntouched},
+                                                     {4, 0, " ", 256, 3, " "}})
+        run(plugin, row);
+}
+
 TEST_F(ZNTPlugTest, MissingInstallOrPlayersFileMeansNoPlayersAndNoFileMade)
 {
     for (const std::string& installed : {std::string(), std::string("C:\\Quill")}) {
