@@ -1,8 +1,9 @@
 // qmxtool anim: one scene played from data written at test time, its output
 // compared with the golden file tests/tools/golden/qmxtool_anim.txt; the
 // same data as a folder of the seven data files; and the errors that end it
-// with 2, a container cut short among them. qmxtool text: a text's measures and pixels in a font written at
-// test time. qmxtool print: what print modes put on the page.
+// with 2, a container cut short among them. qmxtool text: a text's measures
+// and pixels in a font written at test time. qmxtool print: what print modes
+// put on the page.
 #include "tools/lib/aseq_writer.h"
 #include "tools/lib/container_writer.h"
 #include "tools/lib/nfnt_writer.h"
