@@ -155,6 +155,16 @@ protected:
         }
     }
 
+    // The plug-in loaded over the install at C:\Quill, and rows run on it.
+    void runLoaded(std::initializer_list<Row> rows)
+    {
+        install.writeRegistry("C:\\Quill");
+        LoadedPlugin plugin(qvpwtest::kPluginPath);
+        ASSERT_TRUE(plugin.plug) << plugin.error;
+        for (const Row& row : rows)
+            run(plugin, row);
+    }
+
     InstallFixture install;
 };
 
@@ -194,17 +204,13 @@ TEST_F(ZNTPlugTest, TotalUsersPastThePlayersGivesThePlayersFound)
                          varrecords::fileBytes(4, {{"totalUsers", "50"}, {"newUserID", "2147483647"},
                                                    {"user9", "Ida"}, {"user2000000000", "Zed"}, {"user07", "Odd"}},
                                                109));
-    install.writeRegistry("C:\\Quill");
-    LoadedPlugin plugin(qvpwtest::kPluginPath);
-    ASSERT_TRUE(plugin.plug) << plugin.error;
-    for (const Row& row : std::initializer_list<Row>{{2, 0, B, 256, 0, "2"},
-                                                     {3, 0, B, 256, 0, "Ida"},
-                                                     {3, 1, B, 256, 0, "Zed"},
-                                                     {4, 1, N, 0, 0, nullptr},
-                                                     {7, 0, N, 0, 0, nullptr},
-                                                     {14, 0, B, 256, 0, "0"},  // no record file: all zero
-                                                     {19, 0, B, 256, 8, kUntouched}})
-        run(plugin, row);
+    runLoaded({{2, 0, B, 256, 0, "2"},
+               {3, 0, B, 256, 0, "Ida"},
+               {3, 1, B, 256, 0, "Zed"},
+               {4, 1, N, 0, 0, nullptr},
+               {7, 0, N, 0, 0, nullptr},
+               {14, 0, B, 256, 0, "0"},  // no record file: all zero
+               {19, 0, B, 256, 8, kUntouched}});
 }
 
 // A players file cut inside a record: that record is not a player (it would
@@ -215,15 +221,11 @@ TEST_F(ZNTPlugTest, ARecordTheFileCutsIsNoPlayer)
         varrecords::fileBytes(4, {{"totalUsers", "3"}, {"user3", "Cara"}, {"user4", "Dan"}, {"user5", "Eve"}}, 109);
     bytes.resize(4 + varrecords::kRecord * 3 + 8);  // "user5" and three zero bytes
     qvpwtest::writeBytes(install.usersFile(), bytes);
-    install.writeRegistry("C:\\Quill");
-    LoadedPlugin plugin(qvpwtest::kPluginPath);
-    ASSERT_TRUE(plugin.plug) << plugin.error;
-    for (const Row& row : std::initializer_list<Row>{{2, 0, B, 256, 0, "2"},
-                                                     {3, 0, B, 256, 0, "Cara"},
-                                                     {3, 1, B, 256, 0, "Dan"},
-                                                     {3, 2, B, 256, 3, kUntouched},
-                                                     {4, 0, " ", 256, 3, " "}})
-        run(plugin, row);
+    runLoaded({{2, 0, B, 256, 0, "2"},
+               {3, 0, B, 256, 0, "Cara"},
+               {3, 1, B, 256, 0, "Dan"},
+               {3, 2, B, 256, 3, kUntouched},
+               {4, 0, " ", 256, 3, " "}});
 }
 
 TEST_F(ZNTPlugTest, MissingInstallOrPlayersFileMeansNoPlayersAndNoFileMade)

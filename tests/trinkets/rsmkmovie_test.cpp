@@ -621,30 +621,41 @@ TEST(MovieDeepCanvas, ReceivesThePalettesColours)
     host::useMovieLibrary(std::move(previous));
 }
 
+// A 64 x 48 movie of frames at 10 a second, written by the movie writer
+// into the folder; each frame's indexes and palette as paint gives them.
+// False when the writer refuses it.
+template <class Paint>
+bool writeMovie(const hosttest::TempFolder& folder, const std::string& name, int frames, Paint paint)
+{
+    tools::SmkMovie smk;
+    smk.width = 64;
+    smk.height = 48;
+    smk.frameTime = 10000;
+    for (int f = 0; f < frames; ++f) {
+        tools::SmkFrame frame;
+        frame.indexes.resize(64 * 48);
+        paint(f, frame);
+        smk.frames.push_back(std::move(frame));
+    }
+    std::vector<uint8_t> bytes;
+    std::string error;
+    return tools::writeSmk(smk, bytes, error) && tools::writeFileBytes(folder / name, bytes);
+}
+
 // "qvmps run": a script plays a movie from the movie writer in collecting
 // mode over FFmpeg; the capture, while it plays, shows the frame centred
 // over black, and a click on the movie after its end ends the script.
 TEST(MovieRun, AScriptPlaysAWrittenMovieOnTheStage)
 {
     hosttest::TempFolder folder;
-    tools::SmkMovie smk;
-    smk.width = 64;
-    smk.height = 48;
-    smk.frameTime = 10000;
-    for (int f = 0; f < 30; ++f) {
-        tools::SmkFrame frame;
-        frame.indexes.assign(64 * 48, uint8_t(30 + std::min(f, 3)));
+    ASSERT_TRUE(writeMovie(folder, "movie.smk", 30, [](int f, tools::SmkFrame& frame) {
+        std::fill(frame.indexes.begin(), frame.indexes.end(), uint8_t(30 + std::min(f, 3)));
         for (int i = 0; i < 256; ++i) {
             frame.palette[size_t(i) * 3] = tools::smkLevel(uint8_t(i == 33 ? 40 : 200));
             frame.palette[size_t(i) * 3 + 1] = tools::smkLevel(uint8_t(i == 33 ? 220 : 20));
             frame.palette[size_t(i) * 3 + 2] = tools::smkLevel(uint8_t(100));
         }
-        smk.frames.push_back(std::move(frame));
-    }
-    std::vector<uint8_t> bytes;
-    std::string error;
-    ASSERT_TRUE(tools::writeSmk(smk, bytes, error)) << error;
-    tools::writeFileBytes(folder / "movie.smk", bytes);
+    }));
     hosttest::writeText(folder / "movie.mps",
                         "m=RSmackerMovie movie.smk 0 0 -1 1 1\nset m finished onDone\nset m mouseDown onClick\n"
                         "play m\nwait\nprocedure onDone\n[\nsay finished\n]\n"
@@ -674,13 +685,8 @@ TEST(MovieRun, AScriptPlaysAWrittenMovieOnTheStage)
 TEST(MovieRecolour, ANewPaletteInTheMiddleRedrawsTheWholePicture)
 {
     hosttest::TempFolder folder;
-    tools::SmkMovie smk;
-    smk.width = 64;
-    smk.height = 48;
-    smk.frameTime = 10000;
-    for (int f = 0; f < 10; ++f) {
-        tools::SmkFrame frame;
-        frame.indexes.assign(64 * 48, 30);
+    ASSERT_TRUE(writeMovie(folder, "recolour.smk", 10, [](int f, tools::SmkFrame& frame) {
+        std::fill(frame.indexes.begin(), frame.indexes.end(), uint8_t(30));
         if (f > 0) {
             for (int y = 8; y < 12; ++y)
                 for (int x = 16; x < 20; ++x)
@@ -692,12 +698,7 @@ TEST(MovieRecolour, ANewPaletteInTheMiddleRedrawsTheWholePicture)
             frame.palette[size_t(i) * 3 + 1] = tools::smkLevel(f == 0 ? 20 : 200);
             frame.palette[size_t(i) * 3 + 2] = tools::smkLevel(i == 31 ? 240 : 40);
         }
-        smk.frames.push_back(std::move(frame));
-    }
-    std::vector<uint8_t> bytes;
-    std::string error;
-    ASSERT_TRUE(tools::writeSmk(smk, bytes, error)) << error;
-    tools::writeFileBytes(folder / "recolour.smk", bytes);
+    }));
     const std::string moviePath = "C:" + folder.path() + "/recolour.smk";
 
     hosttest::TestDeviceScope sound;
