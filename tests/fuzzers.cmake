@@ -115,7 +115,8 @@ qv_fuzzer(menu_template_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/host/fuzz/menu_
 # The trinkets, instrumented once: without the variables file (a creation
 # string names the file it makes) for every target but the variables
 # file's own, which adds it.
-file(GLOB qv_fuzz_trinkets_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/trinkets/src/*.cpp)
+file(GLOB qv_fuzz_trinkets_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/trinkets/src/*.cpp
+  ${CMAKE_SOURCE_DIR}/trinkets/script/*.cpp ${CMAKE_SOURCE_DIR}/trinkets/standard/*.cpp)
 set(qv_fuzz_registry_sources ${qv_fuzz_trinkets_sources})
 list(FILTER qv_fuzz_registry_sources EXCLUDE REGEX "/rdat[a-z]*\\.cpp$")
 set(qv_fuzz_datfile_sources ${qv_fuzz_trinkets_sources})
@@ -208,6 +209,6 @@ qv_fuzzer(omanimation_fuzz OWN_MAIN SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/trinkets
 # ASEQ pictures decoded in every direction and depth, hit-tested and
 # recoloured.
 qv_fuzzer(aseqdraw_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/trinkets/fuzz/aseqdraw_fuzz.cpp
-  ${CMAKE_SOURCE_DIR}/trinkets/src/aseqdraw.cpp
+  ${CMAKE_SOURCE_DIR}/trinkets/standard/aseqdraw.cpp
   INCLUDES ${CMAKE_SOURCE_DIR}/trinkets/include
   LIBS qv_fuzz_engine)
