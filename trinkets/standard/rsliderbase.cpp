@@ -61,7 +61,8 @@ void RSliderBase::changePosition(int32_t value, bool notify)
     markDirty();
     if (notify) {
         OMFireLink(movedLink_);
-        fireEvent("moved");
+        // A script's own setting of "position" hears of it too.
+        fireEventAfterCall("moved");
     }
 }
 
