@@ -131,9 +131,12 @@ bool RScriptCompiler::compile(const std::string& name, const uint8_t* bytes, siz
             size_t to = std::min(end, word + 50);
             const std::string excerpt = text.substr(from, to - from);
             alerts_.push_back("Line " + std::to_string(line) + ": " + excerpt);
-            // The alert names no reason: the event log does.
+            // The alert names no reason: the event log does, with the
+            // excerpt's line ends shown as blanks (none at its end).
+            const size_t shown = excerpt.find_last_not_of(" \r\n\t");
             host::logEvent("script-error", current().name + " line " + std::to_string(line) + ": " +
-                                               reason(error_) + ": " + excerpt);
+                                               reason(error_) + ": " +
+                                               excerpt.substr(0, shown == std::string::npos ? 0 : shown + 1));
         }
         script.clear();
         out_ = nullptr;
