@@ -42,7 +42,7 @@ private:
 
 int32_t nextNumber()
 {
-    return int32_t(std::strtol(OMScriptArgs::next(), nullptr, 10));
+    return OMScriptCoordinate(OMScriptArgs::next());
 }
 
 OMScriptableObject* makeTestBox()

@@ -58,6 +58,26 @@ int32_t OMScriptArgs::count()
     return int32_t(arguments().texts.size());
 }
 
+int32_t OMScriptCoordinate(const char* text)
+{
+    if (!text)
+        return 0;
+    while (*text == ' ' || *text == '\t')
+        ++text;
+    bool negative = false;
+    if (*text == '-' || *text == '+')
+        negative = *text++ == '-';
+    int32_t value = 0;
+    while (*text >= '0' && *text <= '9') {
+        value = value * 10 + (*text++ - '0');
+        if (value >= kOMScriptCoordinateLimit) {
+            value = kOMScriptCoordinateLimit;
+            break;
+        }
+    }
+    return negative ? -value : value;
+}
+
 int32_t OMScriptNumber(const char* text)
 {
     if (!text)

@@ -31,7 +31,7 @@ void RSliderBase::declareInterface()
 
 void RSliderBase::scriptSetPosition(const char* text)
 {
-    setPosition(OMScriptNumber(text) + 20000);
+    setPosition(OMClamp32(int64_t(OMScriptNumber(text)) + 20000));
 }
 
 void RSliderBase::scriptGetPosition(OMScriptResult& out)
