@@ -1,5 +1,6 @@
 # libFuzzer targets over every reader of outside data. The code under test is
 # compiled into each target so that it carries the fuzzer's instrumentation.
+# A target's inputs found so far live in regress/<target>/ beside its source.
 if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   message(FATAL_ERROR "QV_FUZZ needs clang (-DCMAKE_CXX_COMPILER=clang++)")
 endif()
@@ -31,6 +32,15 @@ function(qv_fuzzer name)
   endif()
   add_dependencies(fuzzers ${name})
   file(APPEND ${QV_FUZZ_LIST} "${name}\n")
+  # The inputs found so far, beside the target's source, run in every test
+  # run (tests/fuzz_regress.sh).
+  list(GET FZ_SOURCES 0 first_source)
+  get_filename_component(source_dir ${first_source} DIRECTORY)
+  if(IS_DIRECTORY ${source_dir}/regress/${name})
+    add_test(NAME fuzz_regress.${name}
+      COMMAND bash ${CMAKE_SOURCE_DIR}/tests/fuzz_regress.sh run $<TARGET_FILE:${name}>
+        ${source_dir}/regress/${name} ${CMAKE_BINARY_DIR}/fuzz/regress/${name})
+  endif()
 endfunction()
 
 # The engine and the shared formats, instrumented once for the targets that
