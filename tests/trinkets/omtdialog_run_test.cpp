@@ -58,4 +58,17 @@ TEST(TrinketDialogRun, TheTimelinePressesAScriptsDialog)
     unsetenv("QVHOST_EVENT_LOG");
 }
 
+TEST(TrinketDialogRun, ATemplateDialogsAnswerIsReadAfterItsCreation)
+{
+    // The template suspends the script as it is made; the next statement
+    // runs once a button has dismissed it. DIALOG 3200 is the tool's own.
+    hosttest::TempFolder folder;
+    hosttest::writeText(folder / "ask.mps", "d=OMTrinketDialog 3200\nsay answer d RESULT\nquit\n");
+    hosttest::writeText(folder / "input.txt", "after 300 key o\n");
+    setenv("QVHOST_TIMELINE", "input.txt", 1);
+    EXPECT_EQ(runTool(folder, "qvmps' run --profile creative --time-limit 3000 ask.mps"), 0);
+    unsetenv("QVHOST_TIMELINE");
+    EXPECT_EQ(hosttest::readText(folder / "out.txt"), "answer 1002 1002\n");
+}
+
 } // namespace
