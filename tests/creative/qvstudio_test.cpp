@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/variables_file.h"
+#include "tests/creative/playersfiles.h"
 #include "tests/host/temp_folder.h"
 #include "tests/support/child_status.h"
 #include "tools/lib/file_bytes.h"
@@ -20,22 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using Values = std::vector<std::pair<std::string, std::string>>;
-
-std::vector<uint8_t> variablesFile(int32_t capacity, const Values& values)
-{
-    formats::VariablesFile file(capacity, 946684800);
-    int32_t i = 0;
-    for (const auto& [name, value] : values) {
-        formats::RDATA& r = file.record(i++);
-        std::memset(r.variable, 0, sizeof r.variable);
-        std::memset(r.data, 0, sizeof r.data);
-        std::memcpy(r.variable, name.data(), std::min(name.size(), sizeof r.variable));
-        std::memcpy(r.data, value.data(), std::min(value.size(), sizeof r.data));
-    }
-    file.setUsedCount(i);
-    return file.toBytes();
-}
+using creativetest::Values;
+using creativetest::variablesFile;
 
 const std::string kAnn("Ann\0" "06/03/00", 12);
 

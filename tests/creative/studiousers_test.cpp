@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "formats/variables_file.h"
 #include "host/system/eventlog.h"
 #include "host/system/paths.h"
 #include "host/system/settings.h"
+#include "tests/creative/playersfiles.h"
 #include "tests/host/temp_folder.h"
 #include "tools/lib/file_bytes.h"
 
@@ -21,22 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using Values = std::vector<std::pair<std::string, std::string>>;
-
-std::vector<uint8_t> variablesFile(int32_t capacity, const Values& values)
-{
-    formats::VariablesFile file(capacity, 946684800);
-    int32_t i = 0;
-    for (const auto& [name, value] : values) {
-        formats::RDATA& r = file.record(i++);
-        std::memset(r.variable, 0, sizeof r.variable);
-        std::memset(r.data, 0, sizeof r.data);
-        std::memcpy(r.variable, name.data(), std::min(name.size(), sizeof r.variable));
-        std::memcpy(r.data, value.data(), std::min(value.size(), sizeof r.data));
-    }
-    file.setUsedCount(i);
-    return file.toBytes();
-}
+using creativetest::Values;
+using creativetest::variablesFile;
 
 class StudioUsers : public ::testing::Test {
 protected:
