@@ -49,6 +49,9 @@ protected:
         // path is "data\", so its HDInstall folder lies under the current
         // folder.
         hosttest::writeText(folder_ / "install/QVPW32.exe", "");
+        // The suite's program the start names (starts are only logged here).
+        hosttest::writeText(folder_ / "programs/QVPW32", "#!/bin/sh\n");
+        fs::permissions(folder_ / "programs/QVPW32", fs::perms::owner_all);
         productPaths[0] = host::paths().toWindows(folder_ / "install").value() + "\\";
         exitProductIndex = 0;
         exitCommand = productPaths[0] + "QVPW32.exe";
@@ -85,7 +88,7 @@ protected:
 
 TEST_F(ExitLaunch, TheCDDialogClosedAnyOtherWayStartsNothing)
 {
-    useSettings({{"starts", "log"}, {"dialog-answers", "5000:2"}});
+    useSettings({{"programs", folder_ / "programs"}, {"starts", "log"}, {"dialog-answers", "5000:2"}});
     runHandler();
     EXPECT_EQ(logged("dialog"), std::vector<std::string>{"5000 \"Quillmoor\" pressed 2 -> 0"});
     EXPECT_TRUE(logged("program-start").empty());
@@ -93,7 +96,7 @@ TEST_F(ExitLaunch, TheCDDialogClosedAnyOtherWayStartsNothing)
 
 TEST_F(ExitLaunch, ContinueAsksAgainUntilTheCDIsThere)
 {
-    useSettings({{"starts", "log"}, {"dialog-answers", "5000:1002,1002,1001"}});
+    useSettings({{"programs", folder_ / "programs"}, {"starts", "log"}, {"dialog-answers", "5000:1002,1002,1001"}});
     runHandler();
     EXPECT_EQ(logged("dialog").size(), 3u);
     EXPECT_TRUE(logged("program-start").empty());
@@ -101,7 +104,7 @@ TEST_F(ExitLaunch, ContinueAsksAgainUntilTheCDIsThere)
     hosttest::writeText(folder_ / "data/HDInstall/QVPW32.exe", "");
     host::openEventLog("");
     fs::remove(folder_ / "events.log");
-    useSettings({{"starts", "log"}});
+    useSettings({{"programs", folder_ / "programs"}, {"starts", "log"}});
     runHandler();
     EXPECT_TRUE(logged("dialog").empty());
     const std::vector<std::string> started = logged("program-start");
@@ -112,7 +115,7 @@ TEST_F(ExitLaunch, ContinueAsksAgainUntilTheCDIsThere)
 TEST_F(ExitLaunch, NothingStartsWithoutACommandOrAfterMissingData)
 {
     hosttest::writeText(folder_ / "data/HDInstall/QVPW32.exe", "");
-    useSettings({{"starts", "log"}});
+    useSettings({{"programs", folder_ / "programs"}, {"starts", "log"}});
     exitForMissingData = true;
     runHandler();
     exitForMissingData = false;

@@ -34,6 +34,10 @@ protected:
         fs::create_directories(folder_ / "c/install/users");
         fs::create_directories(folder_ / "e/HDInstall");
         hosttest::writeText(folder_ / "c/install/QVCREATE.INI", "[Artlumen]\r\nCDDrive=E:\\\r\n");
+        // The suite's programs: the one a start names must be there (runs
+        // here only log their starts).
+        hosttest::writeText(folder_ / "programs/QVPW32", "#!/bin/sh\n");
+        fs::permissions(folder_ / "programs/QVPW32", fs::perms::owner_all);
         // The first sibling's default folder is taken away, so that only
         // the keys written here count.
         registry({{"Artlumen", "C:\\\\install\\\\"}, {"Moppetvale", "C:\\\\moppet\\\\"}});
@@ -72,7 +76,8 @@ protected:
         fs::remove(folder_ / "events.log");
         const std::string command = "cd '" + (folder_ / cwd) + "' && '" + tool + "' " + arguments +
                                     " --host-drive-c='" + (folder_ / "c") + "' --host-drive-e='" + (folder_ / "e") +
-                                    "' --host-registry='" + (folder_ / "registry.txt") + "' --host-event-log='" +
+                                    "' --host-registry='" + (folder_ / "registry.txt") + "' --host-programs='" + (folder_ / "programs") +
+                                    "' --host-event-log='" +
                                     (folder_ / "events.log") + "' " + settings + " 2>>'" + (folder_ / "err.txt") + "'";
         Result r;
         std::FILE* pipe = ::popen(command.c_str(), "r");
