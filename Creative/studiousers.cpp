@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <string_view>
 
 #include "formats/players.h"
 #include "host/system/eventlog.h"
@@ -82,9 +81,8 @@ void readCurrentPlayer(RDatFile& users)
     users.getVariable("currentUser", key, 0);
     const int number = formats::currentUserNumber(key);
     if (number == 0) {
-        const std::string_view text(key);
-        if (text != "0" && text != "empty")
-            host::logEvent("current-user-refused", "\"" + std::string(text) + "\"");
+        if (formats::isRefusedCurrentUser(key))
+            host::logEvent("current-user-refused", "\"" + std::string(key) + "\"");
         return;
     }
     const std::string record = "user" + std::to_string(number);

@@ -117,8 +117,12 @@ TEST_F(StudioUsers, OnlyAPlayerKeyNamesAFile)
         SCOPED_TRACE(c.key);
         fs::remove(folder_ / "events.log");
         host::openEventLog(folder_ / "events.log");
-        users({{"totalUsers", "1"}, {"currentUser", c.key}, {c.key, "Key"}, {"user3", "Ann"}, {"user12", "Tom"},
-               {"user7", "Bo"}});
+        Values values = {{"totalUsers", "1"}, {"currentUser", c.key}, {"user3", "Ann"}, {"user12", "Tom"},
+                         {"user7", "Bo"}};
+        // A record under the key's own text is never read.
+        if (std::string(c.key) != "empty")
+            values.push_back({c.key, "Key"});
+        users(values);
         ASSERT_TRUE(loadStudioUsers());
         EXPECT_EQ(std::string(getUserFilePath()), install_ + "users\\" + c.file);
         if (std::string(c.file) == "USER0.DAT")
