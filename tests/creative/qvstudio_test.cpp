@@ -69,16 +69,22 @@ protected:
         std::string log;
     };
 
-    Result run(const std::string& arguments, const std::string& settings = "", const std::string& cwd = "c/install")
+    static std::string toolPath(const char* name)
     {
         const char* dir = std::getenv("QV_TOOLS_DIR");
-        const std::string tool = (dir ? std::string(dir) : std::string(QV_BINARY_DIR) + "/tools") + "/qvstudio";
+        return (dir ? std::string(dir) : std::string(QV_BINARY_DIR) + "/tools") + "/" + name;
+    }
+
+    // The tool in root's C:\install\ (or cwd below root), its drives C and E
+    // under root.
+    Result run(const std::string& arguments, const std::string& settings = "", const std::string& cwd = "c/install")
+    {
         fs::remove(folder_ / "events.log");
-        const std::string command = "cd '" + (folder_ / cwd) + "' && '" + tool + "' " + arguments +
-                                    " --host-drive-c='" + (folder_ / "c") + "' --host-drive-e='" + (folder_ / "e") +
-                                    "' --host-registry='" + (folder_ / "registry.txt") + "' --host-programs='" + (folder_ / "programs") +
-                                    "' --host-event-log='" +
-                                    (folder_ / "events.log") + "' " + settings + " 2>>'" + (folder_ / "err.txt") + "'";
+        const std::string command = "cd '" + root_ + "/" + cwd + "' && '" + toolPath("qvstudio") + "' " + arguments +
+                                    " --host-drive-c='" + root_ + "/c' --host-drive-e='" + root_ +
+                                    "/e' --host-registry='" + registry_ + "' --host-programs='" +
+                                    (folder_ / "programs") + "' --host-event-log='" + (folder_ / "events.log") + "' " +
+                                    settings + " 2>>'" + (folder_ / "err.txt") + "'";
         Result r;
         std::FILE* pipe = ::popen(command.c_str(), "r");
         if (!pipe)
@@ -107,6 +113,8 @@ protected:
     }
 
     hosttest::TempFolder folder_;
+    std::string root_ = folder_.path();
+    std::string registry_ = folder_ / "registry.txt";
 };
 
 TEST_F(QVStudio, ThePlayerTheProductsAndTheUserFile)
@@ -245,6 +253,30 @@ TEST_F(QVStudio, OnlyTheSuitesProgramsStart)
     const Result missing = run("at-exit 2", "--host-starts=log");
     EXPECT_NE(missing.out.find("no-launch QV1G.exe\n"), std::string::npos) << missing.out;
     EXPECT_EQ(count(missing.log, " program-start"), 0u);
+}
+
+TEST_F(QVStudio, OnTheDemoInstall)
+{
+    // The repository's demo with the seed ann.
+    root_ = folder_ / "demo";
+    const std::string generate = "'" + toolPath("mkdemo") + "' '" + std::string(QV_SOURCE_DIR) + "/demo' '" + root_ +
+                                 "' --players ann >/dev/null 2>>'" + (folder_ / "err.txt") + "'";
+    ASSERT_EQ(testsupport::runCommand(generate), 0) << hosttest::readText(folder_ / "err.txt");
+    const std::string player = "player Ann\nbirthday 6 3\nuserfile C:\\install\\users\\user3.dat\nprogramFlag 0\n";
+
+    registry_ = root_ + "/registry.txt";
+    Result r = run("startup");
+    ASSERT_EQ(r.exitCode, 0) << hosttest::readText(folder_ / "err.txt");
+    EXPECT_EQ(r.out, player + "products 1 0 0 0\nderived 0 0 0\n");
+
+    registry_ = root_ + "/registry-all.txt";
+    r = run("startup");
+    EXPECT_EQ(r.out, player + "products 1 1 1 1\nderived 1 1 1\n");
+
+    // The CD holds the first product's program: it starts without a dialog.
+    r = run("at-exit 0", "--host-starts=log");
+    EXPECT_EQ(count(r.log, " dialog "), 0u) << r.log;
+    EXPECT_EQ(count(r.log, " program-start C:\\install\\QVPW32.exe -> "), 1u) << r.log;
 }
 
 TEST_F(QVStudio, BadArguments)
