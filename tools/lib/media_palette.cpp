@@ -53,7 +53,7 @@ DemoPalette makePalette(int which)
     // round.
     const double turn = which == 2 ? 180.0 : 0.0;
     for (int i = 1; i < 255; ++i)
-        p[size_t(i)] = fromHsv(i * 137.508 + turn, 0.35, 0.97 - 0.06 * (i % 3));
+        p[size_t(i)] = fromHsv(i * 137.508 + turn, 0.30, 1.0 - 0.04 * (i % 3));
     p[0] = {0, 0, 0};
     p[255] = {255, 255, 255};
     p[kInkIndex] = {24, 24, 24};
