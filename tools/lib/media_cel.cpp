@@ -53,32 +53,40 @@ CelRect textArea(const CelContent& c, CelShape shape)
     return r;
 }
 
-std::vector<std::string> textLines(const CelContent& c)
+// The lines for at most count of them: the id, the label and the cel's
+// number; a small cel drops the label first, then the number.
+std::vector<std::string> textLines(const CelContent& c, size_t count)
 {
     std::vector<std::string> lines = {std::to_string(c.id)};
-    if (!c.label.empty())
+    if (count >= 3 && !c.label.empty())
         lines.push_back(c.label);
-    lines.push_back("#" + std::to_string(c.cel));
+    if (count >= 2)
+        lines.push_back("#" + std::to_string(c.cel));
     return lines;
 }
 
-bool layout(const CelContent& c, CelShape shape, Lettering& lettering, CelLayout& out, size_t& lineCount,
-            std::string& error)
+bool layout(const CelContent& c, CelShape shape, Lettering& lettering, CelLayout& out,
+            std::vector<std::string>& lines, std::string& error)
 {
     const CelRect area = textArea(c, shape);
     const int areaWidth = std::max(0, area.right - area.left);
     const int areaHeight = std::max(0, area.bottom - area.top);
     const std::string id = std::to_string(c.id);
-    int px = std::clamp(c.height / (shape == CelShape::Face ? 10 : 8), kMinPx, kMaxPx);
+    const size_t wanted = c.label.empty() ? 2 : 3;
+    // The largest size at which every line fits down and the id across; at
+    // the smallest size, as many lines as fit.
+    int px = std::clamp(areaHeight / int(wanted), kMinPx, kMaxPx);
+    int lineHeight = 0;
     for (;; --px) {
         if (!lettering.ready(px, error))
             return false;
-        if (px == kMinPx || lettering.width(px, id) <= areaWidth)
+        lineHeight = std::max(1, lettering.ascent(px) + lettering.descent(px));
+        if (px == kMinPx ||
+            (int(wanted) * lineHeight <= areaHeight && lettering.width(px, id) <= areaWidth))
             break;
     }
-    const int lineHeight = lettering.ascent(px) + lettering.descent(px);
-    lineCount = std::clamp<size_t>(size_t(areaHeight / std::max(1, lineHeight)), 1, textLines(c).size());
-    const int block = int(lineCount) * lineHeight;
+    lines = textLines(c, std::clamp<size_t>(size_t(areaHeight / lineHeight), 1, wanted));
+    const int block = int(lines.size()) * lineHeight;
     out.px = px;
     out.idTop = area.top + std::max(0, (areaHeight - block) / 2);
     out.idBottom = std::min(out.idTop + lineHeight, area.bottom);
@@ -137,7 +145,7 @@ void drawShape(std::vector<int>& pixels, const CelContent& c, const CelStyle& s)
 CelLayout celLayout(const CelContent& content, CelShape shape, Lettering& lettering)
 {
     CelLayout out;
-    size_t lines = 0;
+    std::vector<std::string> lines;
     std::string error;
     layout(content, shape, lettering, out, lines, error);
     return out;
@@ -147,8 +155,8 @@ bool drawCel(const CelContent& c, const CelStyle& style, Lettering& lettering, R
              std::string& error)
 {
     CelLayout at;
-    size_t lineCount = 0;
-    if (!layout(c, style.shape, lettering, at, lineCount, error))
+    std::vector<std::string> lines;
+    if (!layout(c, style.shape, lettering, at, lines, error))
         return false;
     picture = RlePicture();
     picture.width = c.width;
@@ -157,9 +165,8 @@ bool drawCel(const CelContent& c, const CelStyle& style, Lettering& lettering, R
     drawShape(picture.pixels, c, style);
 
     const CelRect area = textArea(c, style.shape);
-    const std::vector<std::string> lines = textLines(c);
     const int lineHeight = lettering.ascent(at.px) + lettering.descent(at.px);
-    for (size_t i = 0; i < lineCount; ++i) {
+    for (size_t i = 0; i < lines.size(); ++i) {
         const int textWidth = lettering.width(at.px, lines[i]);
         const int x = area.left + (area.right - area.left - textWidth) / 2;
         lettering.draw(picture.pixels, c.width, c.height, at.px, x, at.idTop + int(i) * lineHeight, lines[i],
