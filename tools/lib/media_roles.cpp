@@ -175,7 +175,7 @@ std::unique_ptr<MediaMaker> MediaMaker::create(const SpeechSettings& speech, std
     std::unique_ptr<MediaMaker> maker(new MediaMaker(speech, *face));
     if (!maker->lettering_.ready(12, error))
         return nullptr;
-    maker->faceSha_ = sha256Hex(bytes);
+    maker->faceSha_ = sha256Hex(bytes.data(), bytes.size());
     maker->faceFiles_[kLabelFace] = *face;
     return maker;
 }

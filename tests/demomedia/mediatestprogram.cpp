@@ -6,5 +6,5 @@ void (*const OMProgramEntry)() = &enginetest::runTests;
 
 int main(int argc, char** argv)
 {
-    return enginetest::runAsEngineProgram(argc, argv, "demo_tests");
+    return enginetest::runAsEngineProgram(argc, argv, "demomedia_tests");
 }

@@ -8,7 +8,7 @@
 
 #include "tests/support/child_status.h"
 
-namespace demotest {
+namespace mediatest {
 
 inline std::string toolPath(const std::string& name)
 {
@@ -41,4 +41,4 @@ inline Result runTool(const std::string& name, const std::string& arguments)
     return r;
 }
 
-} // namespace demotest
+} // namespace mediatest
