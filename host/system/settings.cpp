@@ -1,9 +1,11 @@
 #include "host/system/settings.h"
 
 #include "host/system/clock.h"
+#include "host/system/ending.h"
 #include "host/system/eventlog.h"
 #include "host/system/paths.h"
 #include "host/system/user_folders.h"
+#include "host/system/wall_clock.h"
 
 #include <unistd.h>
 
@@ -153,6 +155,18 @@ void Settings::exportToEnvironment() const
         ::setenv(envName(name).c_str(), value.c_str(), 1);
 }
 
+std::vector<std::string> Settings::childEnvironment() const
+{
+    std::vector<std::string> env;
+    for (char** entry = environ; entry && *entry; ++entry) {
+        if (std::string_view(*entry).substr(0, kEnvPrefix.size()) != kEnvPrefix)
+            env.emplace_back(*entry);
+    }
+    for (const auto& [name, value] : values_)
+        env.push_back(envName(name) + "=" + value);
+    return env;
+}
+
 DisplayKind Settings::display() const
 {
     const std::string value = get("display", "window");
@@ -265,13 +279,30 @@ void useSettings(Settings s)
     currentSettings() = std::move(s);
 }
 
-std::string startProcess(int argc, char** argv)
+namespace {
+
+std::vector<std::string> argumentsOf(int argc, char** argv)
 {
     std::vector<std::string> args;
     for (int i = 1; argv && i < argc; ++i) {
         if (argv[i])
             args.emplace_back(argv[i]);
     }
+    return args;
+}
+
+} // namespace
+
+std::vector<std::string> ownArguments(int argc, char** argv)
+{
+    std::vector<std::string> args = argumentsOf(argc, argv);
+    Settings::fromProcess(args);
+    return args;
+}
+
+std::string startProcess(int argc, char** argv)
+{
+    std::vector<std::string> args = argumentsOf(argc, argv);
     Settings s = Settings::fromProcess(args);
     s.exportToEnvironment();
     useSettings(s);
@@ -295,11 +326,13 @@ std::string startProcess(int argc, char** argv)
     if (!exitLogged) {
         exitLogged = true;
         ::on_exit(logExitCode, nullptr);
+        installEndingSignals();
     }
     std::string detail = baseName(argc > 0 && argv ? argv[0] : nullptr);
     if (!commandLine.empty())
         detail += " " + commandLine;
     logEvent("start", detail);
+    checkDateSetting();
     return commandLine;
 }
 

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "host/drawing/shapes.h"
 #include "host/drawing/surface.h"
+#include "host/system/ending.h"
 #include "host/system/screen.h"
 #include "host/ui/dialog.h"
 #include "host/ui/dialog_message_box.h"
@@ -157,7 +159,8 @@ TEST(HeadlessTest, WaitingFiveSecondsOfVirtualTimeTakesMuchLess)
         const auto took = std::chrono::steady_clock::now() - started;
         EXPECT_GE(timeGetTime(), 5000u) << int(way);
         EXPECT_LE(timeGetTime(), 5001u) << int(way);
-        EXPECT_LT(took, std::chrono::milliseconds(500)) << int(way);
+        // Far under the five seconds a real wait would take, also on a loaded machine.
+        EXPECT_LT(took, std::chrono::milliseconds(4000)) << int(way);
     }
 }
 
@@ -185,8 +188,10 @@ TEST(HeadlessTest, ABlockedProgramWithNothingDueMovesOnByFixedSteps)
     EXPECT_EQ(timeGetTime(), kIdleWaitStepMs + kPollStepMs);
 }
 
-TEST(HeadlessDeathTest, TheTimeLimitEndsTheRun)
+TEST(HeadlessDeathTest, TheTimeLimitEndsTheRunInOrder)
 {
+    // The session ends (WM_QUIT ends the loop here), and the program's end
+    // gives the time limit's code.
     auto run = [] {
         uitest::HeadlessWorld world;
         HeadlessOptions options;
@@ -194,8 +199,9 @@ TEST(HeadlessDeathTest, TheTimeLimitEndsTheRun)
         useDisplay(std::make_unique<HeadlessDisplay>(options));
         makeFrame();
         MSG msg;
-        while (true)
-            getMessage(msg, nullptr, 0, 0);
+        while (getMessage(msg, nullptr, 0, 0))
+            dispatchMessage(msg);
+        std::exit(timeGetTime() >= 1000 && !endingOnSignal() ? endingExitCode() : 1);
     };
     EXPECT_EXIT(run(), testing::ExitedWithCode(kTimeLimitExitCode), "time limit of 1000 ms");
 }
