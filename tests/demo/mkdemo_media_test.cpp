@@ -86,7 +86,7 @@ TEST_F(MkdemoMediaTest, EveryRoleInAList)
                             "NFNT 1014", "NFNT 2000", "LIPS 205", "WAVE 205", "WAVE 25004", "LIP2 25004"})
         EXPECT_TRUE(found.count(key)) << key;
     EXPECT_EQ(std::vector<uint8_t>(found.at("QVGB 30001").begin(), found.at("QVGB 30001").begin() + 1536),
-              tools::qvgbOf(tools::demoPalette(2)));
+              tools::writeQvgb(tools::demoPalette(2)));
 
     // The manifest names each resource's role, packed ones marked.
     std::map<std::string, std::string> roles;

@@ -323,7 +323,7 @@ TEST(MediaPicturesTest, CelsShareTheRolesColours)
     ASSERT_EQ(layout->images.size(), 4u);
     // Every cel starts with the border's colour and holds the role's fill,
     // and only those and the ink: a full row of the border colour first.
-    const tools::DemoPalette& palette = tools::demoPalette(1);
+    const tools::Palette& palette = tools::demoPalette(1);
     for (const auto& image : layout->images) {
         const uint8_t* rows = m.block.data() + image.offset + 6;
         EXPECT_EQ(rows[0], 255);  // a fill run

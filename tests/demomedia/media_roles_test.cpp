@@ -119,8 +119,8 @@ TEST(MediaRolesTest, TheMakerMakesEachType)
     ASSERT_EQ(background.size(), 2u);
     EXPECT_EQ(background[1].type, "QVGB");
     EXPECT_EQ(background[1].id, 30000);
-    EXPECT_EQ(background[1].data, tools::qvgbOf(tools::demoPalette(2)));
-    EXPECT_EQ(made(*maker, "QVGB", 3, 3, "demo-palette")[0].data, tools::qvgbOf(tools::demoPalette(1)));
+    EXPECT_EQ(background[1].data, tools::writeQvgb(tools::demoPalette(2)));
+    EXPECT_EQ(made(*maker, "QVGB", 3, 3, "demo-palette")[0].data, tools::writeQvgb(tools::demoPalette(1)));
 
     const auto tones = made(*maker, "WAVE", 20, 21, "tone role=music ms=20");
     ASSERT_EQ(tones.size(), 2u);

@@ -239,11 +239,11 @@ bool MediaMaker::make(const RoleRequest& r, std::vector<ContainerResource>& out,
             return false;
         out.push_back({"ASEQ", id, "", std::move(data)});
         if (role == PictureRole::Background)
-            out.push_back({"QVGB", id, "", qvgbOf(demoPalette(p.palette))});
+            out.push_back({"QVGB", id, "", writeQvgb(demoPalette(p.palette))});
         return true;
     }
     if (r.type == "QVGB") {
-        out.push_back({"QVGB", id, "", qvgbOf(demoPalette(r.words.role == "demo-palette-2" ? 2 : 1))});
+        out.push_back({"QVGB", id, "", writeQvgb(demoPalette(r.words.role == "demo-palette-2" ? 2 : 1))});
         return true;
     }
     if (r.type == "NFNT") {

@@ -75,7 +75,7 @@ bool previewDemo(const std::string& out, const std::string& dir, size_t& written
         for (const auto& [key, block] : bytes) {
             if (key.first != "ASEQ")
                 continue;
-            tools::DemoPalette palette = tools::demoPalette(1);
+            tools::Palette palette = tools::demoPalette(1);
             if (const auto qvgb = bytes.find({"QVGB", key.second}); qvgb != bytes.end())
                 tools::paletteOfQvgb(qvgb->second, palette);
             int cels = 0;
