@@ -13,7 +13,8 @@ namespace tools {
 
 // The indices the programs draw with: distinct colours, each but 255
 // readable on 255 (the sign-in list's selection bar).
-inline constexpr std::array<int, 15> kDrawnIndices = {0, 6, 22, 62, 72, 95, 182, 223, 224, 232, 248, 250, 251, 252, 255};
+inline constexpr std::array<int, 15> kDrawnIndices = {0,   6,   22,  62,  72,  95,  182, 223,
+                                                      224, 232, 248, 250, 251, 252, 255};
 // The ink of the generated pictures' texts.
 inline constexpr int kInkIndex = 16;
 

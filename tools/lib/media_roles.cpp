@@ -254,7 +254,9 @@ bool MediaMaker::make(const RoleRequest& r, std::vector<ContainerResource>& out,
     }
     if (r.type == "WAVE" && r.words.role == "tone") {
         const std::string role = param(r.words, "role", "effect");
-        long ms = toneLengthMs(role == "music" ? ToneRole::Music : role == "speech" ? ToneRole::Speech : ToneRole::Effect);
+        long ms = toneLengthMs(role == "music"    ? ToneRole::Music
+                               : role == "speech" ? ToneRole::Speech
+                                                  : ToneRole::Effect);
         paramInt(r.words, "ms", 1, kMaxSoundMs, ms, error);
         out.push_back({"WAVE", id, "", demoWave(toneSamples(r.id, int(ms)))});
         return true;
