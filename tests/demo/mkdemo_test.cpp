@@ -8,6 +8,7 @@
 #include "tools/lib/container_writer.h"
 #include "tools/lib/demo/demo_readers.h"
 #include "tools/lib/manifest.h"
+#include "tools/lib/media_roles.h"
 #include "tools/lib/sha256.h"
 #include "tools/lib/variables_writer.h"
 
@@ -66,8 +67,11 @@ TEST_F(DemoGenerateTest, LayoutStatements)
     EXPECT_EQ(text("registry.txt"), "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\http\\shell\\open\\command]\r\n"
                                     "@=\"xdg-open \\\"%1\\\"\"\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\X]\r\n\"Name\"=\"a b\"\r\n");
     EXPECT_NE(text("demo.env").find("export QVHOST_PROGRAMS='/suite/programs'\n"), std::string::npos);
+    // The options, then what the media are made with.
+    const tools::LabelFaceFacts face = tools::labelFaceFacts();
     EXPECT_EQ(text("manifest.tsv").substr(0, text("manifest.tsv").find('\n')),
-              "#mkdemo\tplayers=\tprograms=/suite/programs");
+              "#mkdemo\tplayers=\tprograms=/suite/programs\tspeech=tone\tfreetype=" + face.freeType +
+                  "\tfont=" + face.faceSha256);
     EXPECT_EQ(check(), "ok");
 }
 

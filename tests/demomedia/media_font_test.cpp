@@ -8,7 +8,7 @@
 #include "host/drawing/mono_face.h"
 #include "omistream.h"
 #include "omnfnt.h"
-#include "tests/demomedia/media_tools.h"
+#include "tests/support/tool_run.h"
 #include "tests/host/temp_folder.h"
 #include "tools/lib/container_writer.h"
 
@@ -74,7 +74,7 @@ TEST(MediaFontTest, EachReaderGetsItsOwnForm)
 
 TEST(MediaFontTest, BothReadersMeasureAndDrawAlike)
 {
-    if (!mediatest::toolBuilt("qmxtool"))
+    if (!testsupport::toolBuilt("qmxtool"))
         GTEST_SKIP() << "qmxtool is not built";
     hosttest::TempFolder folder;
     const std::string data = folder / "fonts.dat";
@@ -84,7 +84,7 @@ TEST(MediaFontTest, BothReadersMeasureAndDrawAlike)
     const auto engine = engineFont(font(tools::FontReader::Engine));
     ASSERT_TRUE(engine->isLoaded());
 
-    const mediatest::Result r = mediatest::runTool("qmxtool", "text '" + data + "' 1014 'Anna Lee'");
+    const testsupport::ToolResult r = testsupport::runTool("qmxtool", "text '" + data + "' 1014 'Anna Lee'");
     ASSERT_EQ(r.exitCode, 0);
     const std::string expected = "width " + std::to_string(engine->getTextWidth("Anna Lee")) + " ascent " +
                                  std::to_string(engine->getAscent()) + " descent " +
@@ -95,7 +95,7 @@ TEST(MediaFontTest, BothReadersMeasureAndDrawAlike)
 
     // Glyph 31 from the glyph file: its rows from the top of the cell, one
     // column of space after it.
-    const mediatest::Result marker = mediatest::runTool("qmxtool", "text '" + data + "' 1014 '\x1f'");
+    const testsupport::ToolResult marker = testsupport::runTool("qmxtool", "text '" + data + "' 1014 '\x1f'");
     ASSERT_EQ(marker.exitCode, 0);
     std::istringstream lines(marker.out);
     std::string line;

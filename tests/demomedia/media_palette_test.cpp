@@ -1,5 +1,5 @@
 // The demo palettes: black and white at the ends, readable distinct colours
-// where the programs draw, light fills under the ink, and the QVGB form.
+// where the programs draw, light fills under the ink.
 #include "tools/lib/media_palette.h"
 
 #include <gtest/gtest.h>
@@ -12,9 +12,9 @@ TEST(MediaPaletteTest, ColoursWhereTheProgramsDraw)
 {
     for (int which : {1, 2}) {
         SCOPED_TRACE(which);
-        const tools::DemoPalette& p = tools::demoPalette(which);
-        EXPECT_EQ(p[0], (tools::PaletteColour{0, 0, 0}));
-        EXPECT_EQ(p[255], (tools::PaletteColour{255, 255, 255}));
+        const tools::Palette& p = tools::demoPalette(which);
+        EXPECT_EQ(p[0], (tools::PaletteColor{0, 0, 0}));
+        EXPECT_EQ(p[255], (tools::PaletteColor{255, 255, 255}));
         std::set<std::tuple<int, int, int>> seen;
         for (int index : tools::kDrawnIndices) {
             seen.insert({p[size_t(index)].red, p[size_t(index)].green, p[size_t(index)].blue});
@@ -33,19 +33,6 @@ TEST(MediaPaletteTest, ColoursWhereTheProgramsDraw)
     // The second palette differs where the programs draw.
     EXPECT_FALSE(tools::demoPalette(1)[22] == tools::demoPalette(2)[22]);
     EXPECT_FALSE(tools::demoPalette(1)[40] == tools::demoPalette(2)[40]);
-}
-
-TEST(MediaPaletteTest, QvgbHoldsSixteenBitComponents)
-{
-    const tools::DemoPalette& p = tools::demoPalette(1);
-    const std::vector<uint8_t> q = tools::qvgbOf(p);
-    ASSERT_EQ(q.size(), 256u * 6);
-    for (size_t i = 0; i < 256; ++i) {
-        EXPECT_EQ(q[6 * i], p[i].red);
-        EXPECT_EQ(q[6 * i + 2], p[i].green);
-        EXPECT_EQ(q[6 * i + 4], p[i].blue);
-        EXPECT_EQ(q[6 * i + 1] | q[6 * i + 3] | q[6 * i + 5], 0);
-    }
 }
 
 } // namespace

@@ -11,7 +11,7 @@
 #include "tools/lib/container_writer.h"
 #include "tools/lib/file_bytes.h"
 
-#include "tests/demomedia/media_tools.h"
+#include "tests/support/tool_run.h"
 #include "tests/host/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@
 
 namespace {
 
-using mediatest::runTool;
+using testsupport::runTool;
 using tools::PictureRole;
 
 tools::Lettering& lettering()
@@ -148,7 +148,7 @@ struct Dump {
 
 Dump dumpOf(const std::string& file)
 {
-    const mediatest::Result r = runTool("qvaseq", "dump '" + file + "'");
+    const testsupport::ToolResult r = runTool("qvaseq", "dump '" + file + "'");
     EXPECT_EQ(r.exitCode, 0) << r.out;
     Dump d;
     std::istringstream lines(r.out);
@@ -183,7 +183,7 @@ std::vector<std::pair<int, int>> qmxCels(const std::string& out, int id)
 
 TEST(MediaPicturesTest, BothCodeBasesReadTheCels)
 {
-    if (!mediatest::toolBuilt("qvaseq") || !mediatest::toolBuilt("qmxtool"))
+    if (!testsupport::toolBuilt("qvaseq") || !testsupport::toolBuilt("qmxtool"))
         GTEST_SKIP() << "qvaseq or qmxtool is not built";
     hosttest::TempFolder folder;
     struct Picture {
@@ -235,7 +235,7 @@ TEST(MediaPicturesTest, BothCodeBasesReadTheCels)
     std::string error;
     ASSERT_TRUE(tools::writeContainerFile(data, resources, {}, error)) << error;
     tools::writeFileBytes(folder / "scene.txt", std::vector<uint8_t>(scene.begin(), scene.end()));
-    const mediatest::Result r = runTool("qmxtool", "anim '" + data + "' '" + (folder / "scene.txt") + "' 1");
+    const testsupport::ToolResult r = runTool("qmxtool", "anim '" + data + "' '" + (folder / "scene.txt") + "' 1");
     ASSERT_EQ(r.exitCode, 0) << r.out;
     for (const Picture& p : pictures)
         EXPECT_EQ(qmxCels(r.out, p.id), (std::vector<std::pair<int, int>>(size_t(p.cels), {p.width, p.height})))
@@ -258,7 +258,7 @@ std::vector<std::vector<int>> celsPlayed(const std::vector<std::pair<std::vector
     std::string error;
     EXPECT_TRUE(tools::writeContainerFile(data, resources, {}, error)) << error;
     hosttest::writeText(folder / "scene.txt", scene);
-    const mediatest::Result r =
+    const testsupport::ToolResult r =
         runTool("qmxtool", "anim '" + data + "' '" + (folder / "scene.txt") + "' " + std::to_string(frames));
     EXPECT_EQ(r.exitCode, 0);
     std::vector<std::vector<int>> cels(blocks.size());
@@ -273,7 +273,7 @@ std::vector<std::vector<int>> celsPlayed(const std::vector<std::pair<std::vector
 
 TEST(MediaPicturesTest, TheOlderLibraryPlaysTheRoles)
 {
-    if (!mediatest::toolBuilt("qmxtool"))
+    if (!testsupport::toolBuilt("qmxtool"))
         GTEST_SKIP() << "qmxtool is not built";
     const std::map<std::string, std::string> small = {{"w", "8"}, {"h", "8"}};
     auto with = [&](std::map<std::string, std::string> more) {
@@ -301,7 +301,7 @@ TEST(MediaPicturesTest, TheOlderLibraryPlaysTheRoles)
 
 TEST(MediaPicturesTest, BigEndianBlocksAreForTheEngine)
 {
-    if (!mediatest::toolBuilt("qvaseq"))
+    if (!testsupport::toolBuilt("qvaseq"))
         GTEST_SKIP() << "qvaseq is not built";
     const Made m = make(PictureRole::Loop, 42, {{"order", "big"}, {"fps", "10"}, {"frames", "2"}});
     EXPECT_EQ(m.block[4], 10);
@@ -310,7 +310,7 @@ TEST(MediaPicturesTest, BigEndianBlocksAreForTheEngine)
     ASSERT_TRUE(tools::writeFileBytes(folder / "big.aseq", m.block));
     const Made little = make(PictureRole::Loop, 42, {{"fps", "10"}, {"frames", "2"}});
     ASSERT_TRUE(tools::writeFileBytes(folder / "little.aseq", little.block));
-    const mediatest::Result big = runTool("qvaseq", "dump '" + (folder / "big.aseq") + "'");
+    const testsupport::ToolResult big = runTool("qvaseq", "dump '" + (folder / "big.aseq") + "'");
     EXPECT_EQ(big.exitCode, 0);
     EXPECT_EQ(big.out, runTool("qvaseq", "dump '" + (folder / "little.aseq") + "'").out);
 }
@@ -323,7 +323,7 @@ TEST(MediaPicturesTest, CelsShareTheRolesColours)
     ASSERT_EQ(layout->images.size(), 4u);
     // Every cel starts with the border's colour and holds the role's fill,
     // and only those and the ink: a full row of the border colour first.
-    const tools::DemoPalette& palette = tools::demoPalette(1);
+    const tools::Palette& palette = tools::demoPalette(1);
     for (const auto& image : layout->images) {
         const uint8_t* rows = m.block.data() + image.offset + 6;
         EXPECT_EQ(rows[0], 255);  // a fill run

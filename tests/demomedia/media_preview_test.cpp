@@ -25,8 +25,8 @@ TEST(MediaPreviewTest, OnePngPerCelInThePalettesColours)
     ASSERT_TRUE(tools::makePicture(tools::PictureRole::Marker, 77, p, lettering, block, error)) << error;
 
     hosttest::TempFolder folder;
-    tools::DemoPalette palette;
-    ASSERT_TRUE(tools::paletteOfQvgb(tools::qvgbOf(tools::demoPalette(2)), palette));
+    tools::Palette palette;
+    ASSERT_TRUE(tools::paletteOfQvgb(tools::writeQvgb(tools::demoPalette(2)), palette));
     int written = 0;
     ASSERT_TRUE(tools::previewAseq(block, palette, folder / "e_DATA-ASEQ-77", written, error)) << error;
     EXPECT_EQ(written, 3);
@@ -38,14 +38,14 @@ TEST(MediaPreviewTest, OnePngPerCelInThePalettesColours)
         EXPECT_EQ(png->height, 30);
         auto at = [&](int x, int y) {
             const uint8_t* c = png->bytes.data() + 3 * (size_t(y) * 40 + size_t(x));
-            return tools::PaletteColour{c[0], c[1], c[2]};
+            return tools::PaletteColor{c[0], c[1], c[2]};
         };
         // The disc's fill and border in the second palette; outside it the
         // checker.
         EXPECT_EQ(at(20, 3), tools::demoPalette(2)[size_t(p.fill)]);
         EXPECT_EQ(at(20, 0), tools::demoPalette(2)[62]);
-        EXPECT_EQ(at(0, 0), (tools::PaletteColour{0x90, 0x90, 0x90}));
-        EXPECT_EQ(at(8, 0), (tools::PaletteColour{0xC0, 0xC0, 0xC0}));
+        EXPECT_EQ(at(0, 0), (tools::PaletteColor{0x90, 0x90, 0x90}));
+        EXPECT_EQ(at(8, 0), (tools::PaletteColor{0xC0, 0xC0, 0xC0}));
     }
     EXPECT_FALSE(std::filesystem::exists(folder / "e_DATA-ASEQ-77-3.png"));
 

@@ -86,8 +86,8 @@ bool parseGlyphFile(const std::string& text, std::map<int, NfntGlyph>& glyphs, s
             return false;
         }
         if (!current->rows.empty() && body.size() != current->rows.front().size()) {
-            error = std::to_string(line) + ": a row of " + std::to_string(body.size()) + " where the glyph's rows have " +
-                    std::to_string(current->rows.front().size());
+            error = std::to_string(line) + ": a row of " + std::to_string(body.size()) +
+                    " where the glyph's rows have " + std::to_string(current->rows.front().size());
             return false;
         }
         current->rows.push_back(body);

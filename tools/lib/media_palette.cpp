@@ -1,7 +1,5 @@
 #include "tools/lib/media_palette.h"
 
-#include "tools/lib/byte_fields.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -10,7 +8,7 @@ namespace tools {
 namespace {
 
 // Dark colours for the drawn indices, each at least 4.5 : 1 against white.
-constexpr std::array<PaletteColour, 13> kDark = {{
+constexpr std::array<PaletteColor, 13> kDark = {{
     {170, 0, 0},    // red
     {0, 110, 0},    // green
     {0, 0, 190},    // blue
@@ -26,7 +24,7 @@ constexpr std::array<PaletteColour, 13> kDark = {{
     {120, 30, 50},  // maroon
 }};
 
-PaletteColour fromHsv(double hue, double saturation, double value)
+PaletteColor fromHsv(double hue, double saturation, double value)
 {
     const double c = value * saturation;
     const double h = std::fmod(hue, 360.0) / 60.0;
@@ -45,9 +43,9 @@ PaletteColour fromHsv(double hue, double saturation, double value)
     return {byte(r), byte(g), byte(b)};
 }
 
-DemoPalette makePalette(int which)
+Palette makePalette(int which)
 {
-    DemoPalette p{};
+    Palette p{};
     // Light colours spread round the colour wheel by the golden angle, so
     // neighbouring indices differ; the second palette turns the wheel half
     // round.
@@ -66,7 +64,7 @@ DemoPalette makePalette(int which)
     return p;
 }
 
-double luminance(const PaletteColour& c)
+double luminance(const PaletteColor& c)
 {
     auto linear = [](uint8_t v) {
         const double s = v / 255.0;
@@ -77,24 +75,14 @@ double luminance(const PaletteColour& c)
 
 } // namespace
 
-const DemoPalette& demoPalette(int which)
+const Palette& demoPalette(int which)
 {
-    static const DemoPalette first = makePalette(1);
-    static const DemoPalette second = makePalette(2);
+    static const Palette first = makePalette(1);
+    static const Palette second = makePalette(2);
     return which == 2 ? second : first;
 }
 
-std::vector<uint8_t> qvgbOf(const DemoPalette& palette)
-{
-    std::vector<uint8_t> out;
-    out.reserve(256 * 6);
-    for (const PaletteColour& c : palette)
-        for (uint8_t v : {c.red, c.green, c.blue})
-            appendLE16(out, v);
-    return out;
-}
-
-double contrastRatio(const PaletteColour& a, const PaletteColour& b)
+double contrastRatio(const PaletteColor& a, const PaletteColor& b)
 {
     const double la = luminance(a);
     const double lb = luminance(b);

@@ -32,7 +32,7 @@ std::vector<int> decode(formats::ByteView block, const formats::AseqImage& image
 
 } // namespace
 
-bool paletteOfQvgb(const std::vector<uint8_t>& qvgb, DemoPalette& palette)
+bool paletteOfQvgb(const std::vector<uint8_t>& qvgb, Palette& palette)
 {
     if (qvgb.size() < 256 * 6)
         return false;
@@ -41,7 +41,7 @@ bool paletteOfQvgb(const std::vector<uint8_t>& qvgb, DemoPalette& palette)
     return true;
 }
 
-bool previewAseq(const std::vector<uint8_t>& bytes, const DemoPalette& palette, const std::string& stem, int& written,
+bool previewAseq(const std::vector<uint8_t>& bytes, const Palette& palette, const std::string& stem, int& written,
                  std::string& error)
 {
     const formats::ByteView block{bytes.data(), bytes.size()};
@@ -61,7 +61,7 @@ bool previewAseq(const std::vector<uint8_t>& bytes, const DemoPalette& palette, 
                 for (int x = 0; x < image.width; ++x) {
                     const int v = pixels[size_t(y) * size_t(image.width) + size_t(x)];
                     const uint8_t grey = ((x / kChecker + y / kChecker) % 2) ? 0xC0 : 0x90;
-                    const PaletteColour c = v < 0 ? PaletteColour{grey, grey, grey} : palette[size_t(v)];
+                    const PaletteColor c = v < 0 ? PaletteColor{grey, grey, grey} : palette[size_t(v)];
                     row[3 * x] = c.red;
                     row[3 * x + 1] = c.green;
                     row[3 * x + 2] = c.blue;

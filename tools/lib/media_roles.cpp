@@ -9,9 +9,7 @@
 #include "tools/lib/media_tone.h"
 #include "tools/lib/sha256.h"
 
-#include <fstream>
 #include <set>
-#include <sstream>
 
 namespace tools {
 
@@ -113,6 +111,14 @@ bool checkWords(const std::string& type, const RoleWords& w, std::string& error)
 
 } // namespace
 
+const std::vector<std::string>& roleNames()
+{
+    static const std::vector<std::string> names = {
+        "background", "still", "once", "loop", "slide", "button", "key", "talker", "marker", "cell",
+        "demo-palette", "demo-palette-2", "font", "tone", "speech", "from-wave"};
+    return names;
+}
+
 bool isRoleWord(const std::string& type, const std::string& word)
 {
     PictureRole role;
@@ -127,28 +133,23 @@ bool isRoleWord(const std::string& type, const std::string& word)
     return isLipsType(type) && word == "from-wave";
 }
 
-bool readRoleLine(const std::string& type, const std::string& ids, std::string_view rest, const std::string& folder,
-                  std::vector<RoleRequest>& requests, std::string& error)
+bool readRoleRequests(const std::string& type, int first, int last, const std::string& role,
+                      const std::vector<std::string>& args, const std::string& folder,
+                      std::vector<RoleRequest>& requests, std::string& error)
 {
+    if (!isRoleWord(type, role)) {
+        error = "no role " + role + " for " + type;
+        return false;
+    }
+    if (first < 1 || last > kMaxId || last < first) {
+        error = "ids are 1 to 32767, the second not below the first";
+        return false;
+    }
     RoleWords words;
-    if (!splitRoleWords(rest, words, error))
+    if (!roleWordsOf(role, args, words, error) || !checkWords(type, words, error))
         return false;
-    if (!isRoleWord(type, words.role)) {
-        error = "no role " + words.role + " for " + type;
-        return false;
-    }
-    const size_t dash = ids.find('-', 1);
-    long first = 0;
-    long last = 0;
-    if (!parseBoundedInt(ids.substr(0, dash), 1, kMaxId, first) ||
-        !parseBoundedInt(dash == std::string::npos ? ids : ids.substr(dash + 1), 1, kMaxId, last) || last < first) {
-        error = "\"" + ids + "\" is not ID or ID-ID2 (1 to 32767, ID2 not below ID)";
-        return false;
-    }
-    if (!checkWords(type, words, error))
-        return false;
-    for (long id = first; id <= last; ++id)
-        requests.push_back({type, int(id), words, folder});
+    for (int id = first; id <= last; ++id)
+        requests.push_back({type, id, words, folder});
     return true;
 }
 
@@ -157,6 +158,21 @@ RoleRound roundOf(const RoleRequest& request)
     if (isLipsType(request.type))
         return RoleRound::LipSync;
     return request.type == "WAVE" && request.words.role == "speech" ? RoleRound::Speech : RoleRound::Plain;
+}
+
+LabelFaceFacts labelFaceFacts()
+{
+    LabelFaceFacts facts{host::freeTypeVersion(), "none"};
+    std::vector<uint8_t> bytes;
+    if (const std::optional<std::string> face = host::fontFileOf(kLabelFace); face && readFileBytes(*face, bytes))
+        facts.faceSha256 = sha256Hex(bytes.data(), bytes.size());
+    return facts;
+}
+
+size_t MediaMaker::defer(RoleRequest request)
+{
+    deferred_.push_back(std::move(request));
+    return deferred_.size();
 }
 
 MediaMaker::MediaMaker(const SpeechSettings& speech, std::string facePath)
@@ -223,11 +239,11 @@ bool MediaMaker::make(const RoleRequest& r, std::vector<ContainerResource>& out,
             return false;
         out.push_back({"ASEQ", id, "", std::move(data)});
         if (role == PictureRole::Background)
-            out.push_back({"QVGB", id, "", qvgbOf(demoPalette(p.palette))});
+            out.push_back({"QVGB", id, "", writeQvgb(demoPalette(p.palette))});
         return true;
     }
     if (r.type == "QVGB") {
-        out.push_back({"QVGB", id, "", qvgbOf(demoPalette(r.words.role == "demo-palette-2" ? 2 : 1))});
+        out.push_back({"QVGB", id, "", writeQvgb(demoPalette(r.words.role == "demo-palette-2" ? 2 : 1))});
         return true;
     }
     if (r.type == "NFNT") {
@@ -238,7 +254,9 @@ bool MediaMaker::make(const RoleRequest& r, std::vector<ContainerResource>& out,
     }
     if (r.type == "WAVE" && r.words.role == "tone") {
         const std::string role = param(r.words, "role", "effect");
-        long ms = toneLengthMs(role == "music" ? ToneRole::Music : role == "speech" ? ToneRole::Speech : ToneRole::Effect);
+        long ms = toneLengthMs(role == "music"    ? ToneRole::Music
+                               : role == "speech" ? ToneRole::Speech
+                                                  : ToneRole::Effect);
         paramInt(r.words, "ms", 1, kMaxSoundMs, ms, error);
         out.push_back({"WAVE", id, "", demoWave(toneSamples(r.id, int(ms)))});
         return true;

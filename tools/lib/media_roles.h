@@ -16,7 +16,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "tools/lib/container_writer.h"
@@ -37,19 +36,28 @@ struct RoleRequest {
     std::string folder;
 };
 
-// Whether the word after TYPE ID is one of the type's roles (else the line
-// is the list's own).
+// Every role name, and whether it is one of the type's roles.
+const std::vector<std::string>& roleNames();
 bool isRoleWord(const std::string& type, const std::string& word);
 
-// Reads the part of a line after TYPE ID[-ID2] into one request per id.
-// False, with the reason in error, for a role that does not exist, a bad
-// range or a parameter the role does not take or out of range.
-bool readRoleLine(const std::string& type, const std::string& ids, std::string_view rest, const std::string& folder,
-                  std::vector<RoleRequest>& requests, std::string& error);
+// One request per id of first to last (1 to 32767) for the role and the
+// words after it. False, with the reason in error, for a role the type does
+// not have or a parameter the role does not take or out of range.
+bool readRoleRequests(const std::string& type, int first, int last, const std::string& role,
+                      const std::vector<std::string>& args, const std::string& folder,
+                      std::vector<RoleRequest>& requests, std::string& error);
 
 // When the request is made.
 enum class RoleRound { Plain, Speech, LipSync };
 RoleRound roundOf(const RoleRequest& request);
+
+// The FreeType version and the label face file's SHA-256 ("none" when the
+// face is not installed), for the manifest.
+struct LabelFaceFacts {
+    std::string freeType;
+    std::string faceSha256;
+};
+LabelFaceFacts labelFaceFacts();
 
 // What the demo's media are made with: the label face, speech, the fonts.
 class MediaMaker {
@@ -65,6 +73,10 @@ public:
     // A request of the first or second round (after speech().speak()). The
     // resources it makes (a background's QVGB beside its ASEQ) go to out.
     bool make(const RoleRequest& request, std::vector<ContainerResource>& out, std::string& error);
+    // Keeps a request of a later round; its number (from 1) names it.
+    size_t defer(RoleRequest request);
+    const RoleRequest& deferred(size_t number) const { return deferred_.at(number - 1); }
+
     // A lip-sync request, with the sounds of the list by id.
     bool makeLipSync(const RoleRequest& request,
                      const std::function<const std::vector<uint8_t>*(int waveId)>& sound,
@@ -79,6 +91,7 @@ private:
     std::string freeType_;
     std::string faceSha_;
     std::map<std::string, std::string> faceFiles_;
+    std::vector<RoleRequest> deferred_;
 };
 
 } // namespace tools
