@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <sstream>
 
 namespace {
 
@@ -160,8 +161,17 @@ TEST_F(MkdemoMediaTest, SpeechThroughAStandIn)
                                         "WAVE 9 speech \"Bye\"\nLIPS 9 from-wave\n"}};
     std::string error;
     ASSERT_TRUE(make(error, files, {{"speech", "espeak"}}, program)) << error;
-    // One run per text; the samples halved to 11025 Hz.
-    EXPECT_EQ(hosttest::readText(log), "Hi there\nBye\n");
+    // One run per text (side by side, in any order); the samples halved to
+    // 11025 Hz.
+    auto runs = [&] {
+        std::vector<std::string> lines;
+        std::istringstream text(hosttest::readText(log));
+        for (std::string line; std::getline(text, line);)
+            lines.push_back(line);
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    };
+    EXPECT_EQ(runs(), (std::vector<std::string>{"Bye", "Hi there"}));
     const auto found = resources("e/DATAPW/MEDIA.DAT");
     tools::PcmWave wave;
     ASSERT_TRUE(tools::readPcmWave(std::vector<uint8_t>(found.at("WAVE 9").begin(), found.at("WAVE 9").end()), wave,
@@ -175,7 +185,7 @@ TEST_F(MkdemoMediaTest, SpeechThroughAStandIn)
 
     // Again: everything comes from the cache beside OUT.
     ASSERT_TRUE(make(error, files, {{"speech", "espeak"}}, program)) << error;
-    EXPECT_EQ(hosttest::readText(log), "Hi there\nBye\n");
+    EXPECT_EQ(runs(), (std::vector<std::string>{"Bye", "Hi there"}));
     EXPECT_EQ(hosttest::readText(out() + "/manifest.tsv"), first);
 
     // auto without the program: tones, said once.

@@ -60,9 +60,9 @@ protected:
                                       "if [ \"$1\" = --version ]; then\n"
                                       "  echo 'eSpeak NG text-to-speech: 9.9-test  Data at: /nowhere'; exit 0\n"
                                       "fi\n"
-                                      "printf '%s' \"$#\" >> '" + log() + "'\n"
-                                      "for a in \"$@\"; do printf ' [%s]' \"$a\" >> '" + log() + "'; done\n"
-                                      "echo >> '" + log() + "'\n"
+                                      // One write a run: runs side by side do not mix their lines.
+                                      "line=$#; for a in \"$@\"; do line=\"$line [$a]\"; done\n"
+                                      "printf '%s\\n' \"$line\" >> '" + log() + "'\n"
                                       "case \"$8\" in *fail*) exit 3;; esac\n"
                                       "cp '" + fixture_ + "' \"$6\"\n");
         ::chmod(program_.c_str(), 0755);
