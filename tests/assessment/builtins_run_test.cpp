@@ -112,4 +112,17 @@ TEST_F(BuiltinsRunTest, RDittyFinishesAtOnceForAMissingResource)
     EXPECT_EQ(r.trace, "finished 0\n");
 }
 
+// The program ends while a ditty, an effect and the music play: all are
+// freed, and the ditty says nothing.
+TEST_F(BuiltinsRunTest, EndsWhileEverythingPlays)
+{
+    folder_.write("c/PScripts/welcome.mps", "d=RDitty music\nset d finished ended\n"
+                                            "play d resAlbum WAVE 12 13 14\nStartBackgroundMusic 12 50 3\n"
+                                            "PlaySFX 13\npause 1\nexec false\n"
+                                            "procedure ended\n[\nsay finished\n]\n");
+    const RunResult r = folder_.run();
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.trace, "");
+}
+
 } // namespace
