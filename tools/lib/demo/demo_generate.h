@@ -11,14 +11,17 @@
 //                                        resource containers from a list of
 //                                        SOURCES (demo_list.h); without a
 //                                        rule every path gets every resource
-//   registry KEY NAME=VALUE              a registry value (NAME @: the default)
+//   registry [FILE.txt] KEY NAME=VALUE   a registry value (NAME @: the default)
+//                                        of registry.txt, or of the registry
+//                                        file FILE.txt beside it
 //   users SEED                           C:\install\users from that seed
 //
 // Place rule sound-dll (seven paths, in the older library's data-file order
 // GRAPHIC, SPEECH, SOUNDS, MUSIC, GRAPHNEW, MOVIES, ZNTRES): a WAVE goes
 // where the older library looks for its number, anything else to the first.
 //
-// The output: c/ (drive C), e/ (drive E), registry.txt, seeds/<seed>/users/
+// The output: c/ (drive C), e/ (drive E), registry.txt (and the other
+// registry files), seeds/<seed>/users/
 // for every seed of SOURCES/players, timelines/ (a copy of
 // SOURCES/timelines), demo.env and manifest.tsv (tools/lib/manifest.h). It
 // is written beside OUT and renamed into place at the end, so a failed run
