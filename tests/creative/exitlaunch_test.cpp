@@ -125,4 +125,13 @@ TEST_F(ExitLaunch, NothingStartsWithoutACommandOrAfterMissingData)
     EXPECT_TRUE(logged("dialog").empty());
 }
 
+TEST_F(ExitLaunch, ACommandTooLongForItsTextIsNotKept)
+{
+    // A cut command would name another program: nothing starts.
+    launchAtExit(std::string(300, 'x').c_str());
+    EXPECT_EQ(exitCommand, "");
+    launchAtExit((productPaths[0] + "QVPW32.exe").c_str());
+    EXPECT_EQ(exitCommand, productPaths[0] + "QVPW32.exe");
+}
+
 } // namespace
