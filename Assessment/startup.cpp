@@ -101,14 +101,21 @@ void installFinders()
     RText::setFontReleaseHook(&FontCache::textRelease);
 }
 
-// What start-up installed goes with the objects it named.
-void uninstall()
+// The defaults go with the cursors they named.
+void forgetCursors()
 {
     OMTrinket::setDefaultCursor(nullptr, false);
     OMTrinket::setDefaultFlyCursor(nullptr);
     OMTrinket::setDefaultDragCursor(nullptr);
     RPButton::setButtonCursor(nullptr);
     RPButton::setButtonDragCursor(nullptr);
+    gDefaults.animationCursor = gDefaults.animationDownCursor = nullptr;
+    gDefaults.characterCursor = gDefaults.characterDownCursor = nullptr;
+}
+
+// What start-up installed goes with the objects it named.
+void uninstall()
+{
     OMAnimation::setSourceHook(nullptr);
     OMAnimation::setSoundHook(nullptr);
     FontCache::setNFNTLoader(nullptr);
@@ -186,6 +193,7 @@ void assessmentMain()
     gProgram.cursor = nullptr;
     delete gProgram.stageCursor;
     gProgram.stageCursor = nullptr;
+    forgetCursors();
     delete gProgram.stage;
     gProgram.stage = nullptr;
     deleteCurrentDescriptor();

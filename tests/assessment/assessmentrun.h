@@ -115,7 +115,10 @@ public:
     {
         std::filesystem::remove(root_ / "log.txt");
         std::filesystem::remove(root_ / (cwd_ + "/debug.txt"));
-        std::string command = "cd '" + (root_ / cwd_) + "' && env QVHOST_DISPLAY=headless QVHOST_CLOCK=virtual" +
+        // The single-instance lock in a folder of the run's own, so that runs
+        // side by side each start.
+        std::string command = "cd '" + (root_ / cwd_) + "' && env XDG_RUNTIME_DIR='" + root_.path() +
+                              "' QVHOST_DISPLAY=headless QVHOST_CLOCK=virtual" +
                               " QVHOST_STARTS=log QVHOST_TIME_LIMIT=30000 QVHOST_DRIVE_C='" + c() +
                               "' QVHOST_DRIVE_E='" + e() + "' QVHOST_WINDOWS='" + (root_ / "windows") +
                               "' QVHOST_REGISTRY='" + (root_ / "registry.reg") + "' QVHOST_PROGRAMS='" +
