@@ -9,6 +9,7 @@
 #include "Assessment/locators.h"
 #include "Assessment/paths.h"
 #include "Assessment/startupdefaults.h"
+#include "Creative/randombag.h"
 #include "host/system/wall_clock.h"
 #include "omalert.h"
 #include "omanimation.h"
@@ -51,9 +52,9 @@ StartupDefaults gDefaults;
 std::string descriptorPath()
 {
     const std::string onCD = cdPath() + kDescriptorName;
-    if (canRead(onCD))
+    if (fileExists(onCD.c_str()))
         return onCD;
-    if (canRead(kDescriptorName))
+    if (fileExists(kDescriptorName))
         return kDescriptorName;
     return {};
 }
@@ -158,8 +159,9 @@ void assessmentMain()
     const OMRect stageRect(left, top, left + kStageWidth, top + kStageHeight);
 
     gProgram.app = new OMApp(2, stageRect, OMColor(int32_t(0)), getColorDepth());
-    // The resource files' tables stay cached once the locator opens them.
-    // One seed for the whole run; the wall clock follows the date setting.
+    // The resource files' tables are kept cached from the locator's first
+    // request on. One seed for the whole run; the wall clock follows the
+    // date setting.
     std::srand(unsigned(host::wallTime()));
     registerBuiltins();
 
