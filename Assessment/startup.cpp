@@ -72,17 +72,23 @@ void keyReachedStage(OMLinkArgument)
     RThread::resetIdleCounts();
 }
 
-void installCursors(OMTrinketWorld* stage)
+// The cursor every trinket, button, animation and character starts with
+// (null: none); the stage shows it at once where no trinket sets one.
+void shareCursor(OMCursor* cursor)
 {
-    OMCursor* cursor = new OMCursor(kCursorResource, nullptr);
-    gProgram.cursor = cursor;
-    OMTrinket::setDefaultCursor(cursor, true);
+    OMTrinket::setDefaultCursor(cursor, cursor != nullptr);
     OMTrinket::setDefaultFlyCursor(cursor);
     OMTrinket::setDefaultDragCursor(cursor);
     RPButton::setButtonCursor(cursor);
     RPButton::setButtonDragCursor(cursor);
     gDefaults.animationCursor = gDefaults.animationDownCursor = cursor;
     gDefaults.characterCursor = gDefaults.characterDownCursor = cursor;
+}
+
+void installCursors(OMTrinketWorld* stage)
+{
+    gProgram.cursor = new OMCursor(kCursorResource, nullptr);
+    shareCursor(gProgram.cursor);
     gProgram.stageCursor = new OMCursor(kCursorResource, nullptr);
     stage->getCanvas()->setCursor(gProgram.stageCursor);
 }
@@ -98,18 +104,6 @@ void installFinders()
     RText::setNFNTURL(&FontCache::textNFNT);
     RText::setFontHook(&FontCache::textTrueType);
     RText::setFontReleaseHook(&FontCache::textRelease);
-}
-
-// The defaults go with the cursors they named.
-void forgetCursors()
-{
-    OMTrinket::setDefaultCursor(nullptr, false);
-    OMTrinket::setDefaultFlyCursor(nullptr);
-    OMTrinket::setDefaultDragCursor(nullptr);
-    RPButton::setButtonCursor(nullptr);
-    RPButton::setButtonDragCursor(nullptr);
-    gDefaults.animationCursor = gDefaults.animationDownCursor = nullptr;
-    gDefaults.characterCursor = gDefaults.characterDownCursor = nullptr;
 }
 
 // What start-up installed goes with the objects it named.
@@ -190,7 +184,8 @@ void assessmentMain()
     gProgram.cursor = nullptr;
     delete gProgram.stageCursor;
     gProgram.stageCursor = nullptr;
-    forgetCursors();
+    // The defaults go with the cursors they named.
+    shareCursor(nullptr);
     delete gProgram.stage;
     gProgram.stage = nullptr;
     deleteCurrentDescriptor();
