@@ -4,6 +4,7 @@
 
 #include "Assessment/descriptorfile.h"
 #include "Assessment/paths.h"
+#include "Creative/randombag.h"
 #include "omalert.h"
 #include "omapp.h"
 #include "omdll16.h"
@@ -86,10 +87,10 @@ OMIStream* locateScript(const char* name)
 {
     const std::string script = name ? name : "";
     std::string path = cdPrefix() + "PScripts\\" + script;
-    if (!canRead(path)) {
+    if (!fileExists(path.c_str())) {
         stopUsingCD();
         path = "PScripts\\" + script;
-        if (!canRead(path)) {
+        if (!fileExists(path.c_str())) {
             alertBox(missingResourceText(path).c_str(), kAlertFlags, nullptr);
             OMApp::exitAfterCleanUp(1);
             return nullptr;

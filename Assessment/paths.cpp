@@ -4,8 +4,6 @@
 #include "host/system/ini.h"
 #include "host/system/paths.h"
 
-#include <cstdio>
-
 namespace {
 
 struct Paths {
@@ -62,15 +60,6 @@ const std::string& installPath()
 void forgetInstallPath()
 {
     gPaths.install.clear();
-}
-
-bool canRead(const std::string& path)
-{
-    std::FILE* file = host::openFile(path, "rb");
-    if (!file)
-        return false;
-    std::fclose(file);
-    return true;
 }
 
 void resetPaths()

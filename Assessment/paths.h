@@ -25,8 +25,5 @@ const std::string& installPath();
 // Empties the kept install folder, so that the next request reads it again.
 void forgetInstallPath();
 
-// Whether the file at a Windows path opens for reading.
-bool canRead(const std::string& path);
-
 // Forgets every kept path and uses the CD again (tests).
 void resetPaths();

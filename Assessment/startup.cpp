@@ -11,6 +11,7 @@
 #include "Assessment/paths.h"
 #include "Assessment/soundeffects.h"
 #include "Assessment/startupdefaults.h"
+#include "Creative/randombag.h"
 #include "host/system/wall_clock.h"
 #include "omalert.h"
 #include "omanimation.h"
@@ -53,9 +54,9 @@ StartupDefaults gDefaults;
 std::string descriptorPath()
 {
     const std::string onCD = cdPath() + kDescriptorName;
-    if (canRead(onCD))
+    if (fileExists(onCD.c_str()))
         return onCD;
-    if (canRead(kDescriptorName))
+    if (fileExists(kDescriptorName))
         return kDescriptorName;
     return {};
 }
@@ -73,17 +74,23 @@ void keyReachedStage(OMLinkArgument)
     RThread::resetIdleCounts();
 }
 
-void installCursors(OMTrinketWorld* stage)
+// The cursor every trinket, button, animation and character starts with
+// (null: none); the stage shows it at once where no trinket sets one.
+void shareCursor(OMCursor* cursor)
 {
-    OMCursor* cursor = new OMCursor(kCursorResource, nullptr);
-    gProgram.cursor = cursor;
-    OMTrinket::setDefaultCursor(cursor, true);
+    OMTrinket::setDefaultCursor(cursor, cursor != nullptr);
     OMTrinket::setDefaultFlyCursor(cursor);
     OMTrinket::setDefaultDragCursor(cursor);
     RPButton::setButtonCursor(cursor);
     RPButton::setButtonDragCursor(cursor);
     gDefaults.animationCursor = gDefaults.animationDownCursor = cursor;
     gDefaults.characterCursor = gDefaults.characterDownCursor = cursor;
+}
+
+void installCursors(OMTrinketWorld* stage)
+{
+    gProgram.cursor = new OMCursor(kCursorResource, nullptr);
+    shareCursor(gProgram.cursor);
     gProgram.stageCursor = new OMCursor(kCursorResource, nullptr);
     stage->getCanvas()->setCursor(gProgram.stageCursor);
 }
@@ -99,18 +106,6 @@ void installFinders()
     RText::setNFNTURL(&FontCache::textNFNT);
     RText::setFontHook(&FontCache::textTrueType);
     RText::setFontReleaseHook(&FontCache::textRelease);
-}
-
-// The defaults go with the cursors they named.
-void forgetCursors()
-{
-    OMTrinket::setDefaultCursor(nullptr, false);
-    OMTrinket::setDefaultFlyCursor(nullptr);
-    OMTrinket::setDefaultDragCursor(nullptr);
-    RPButton::setButtonCursor(nullptr);
-    RPButton::setButtonDragCursor(nullptr);
-    gDefaults.animationCursor = gDefaults.animationDownCursor = nullptr;
-    gDefaults.characterCursor = gDefaults.characterDownCursor = nullptr;
 }
 
 // What start-up installed goes with the objects it named.
@@ -160,8 +155,9 @@ void assessmentMain()
     const OMRect stageRect(left, top, left + kStageWidth, top + kStageHeight);
 
     gProgram.app = new OMApp(2, stageRect, OMColor(int32_t(0)), getColorDepth());
-    // The resource files' tables stay cached once the locator opens them.
-    // One seed for the whole run; the wall clock follows the date setting.
+    // The resource files' tables are kept cached from the locator's first
+    // request on. One seed for the whole run; the wall clock follows the
+    // date setting.
     std::srand(unsigned(host::wallTime()));
     registerBuiltins();
 
@@ -193,7 +189,8 @@ void assessmentMain()
     gProgram.cursor = nullptr;
     delete gProgram.stageCursor;
     gProgram.stageCursor = nullptr;
-    forgetCursors();
+    // The defaults go with the cursors they named.
+    shareCursor(nullptr);
     delete gProgram.stage;
     gProgram.stage = nullptr;
     deleteCurrentDescriptor();
