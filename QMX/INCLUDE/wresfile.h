@@ -65,3 +65,6 @@ inline uint32_t xTypeTag(const char* type)
 // cannot be had.
 HGLOBAL xGlobalAlloc(uint32_t size);
 void xGlobalFree(HGLOBAL mem);
+// The block whose data (xLockResource) starts at data; null for null. For
+// callers that keep a loaded resource by its data alone.
+HGLOBAL xGlobalHandle(const void* data);

@@ -251,6 +251,11 @@ void xGlobalFree(HGLOBAL mem)
     std::free(mem);
 }
 
+HGLOBAL xGlobalHandle(const void* data)
+{
+    return data ? reinterpret_cast<HGLOBAL>(const_cast<uint8_t*>(static_cast<const uint8_t*>(data))) - 1 : nullptr;
+}
+
 int16_t xLoadLibrary(const char* fileName)
 {
     const int slot = freeSlot();
