@@ -5,12 +5,10 @@
 
 #include "wapplic.h"
 #include "windlog.h"
-#include "wscreen.h"
 
 #include "host/audio/device_count.h"
 #include "host/system/ini.h"
 #include "host/system/paths.h"
-#include "host/system/screen.h"
 #include "host/system/version.h"
 
 #include <cstdio>
@@ -38,37 +36,6 @@ bool versionAccepted()
     const uint32_t major = version & 0xFF;
     const uint32_t minor = version >> 8 & 0xFF;
     return major > 3 || (major == 3 && minor >= 10);
-}
-
-// The screen buffer the last command-line character chooses; false for a
-// 16-colour display.
-bool chooseScreenBuffer()
-{
-    const host::ScreenFormat screen = host::screenFormat();
-    const bool palette8 = screen.planes == 1 && screen.bitsPerPixel == 8;
-    // The host's screen does block transfers and has no device bitmaps.
-    gBitBltFlag = 1;
-    gDevBmp = 0;
-    gUseWING = 1;
-    gUseDib = 0;
-    switch (gCmdLine) {
-    case '2':
-        gUseWING = 0;
-        gUseDib = palette8 && gBitBltFlag ? 0 : 1;
-        break;
-    case '3':
-        gUseWING = 0;
-        gUseDib = 1;
-        break;
-    default:
-        break;
-    }
-    const bool sixteenColours =
-        (screen.planes == 1 && screen.bitsPerPixel == 4) || (screen.planes == 4 && screen.bitsPerPixel == 1);
-    if (sixteenColours)
-        return false;
-    gNumColors = palette8 ? 256 : 0;
-    return true;
 }
 
 // Without both wave devices the user is told, unless told not to; false
@@ -131,7 +98,7 @@ int16_t CheckSystem()
         DoSystemDialog(kDlgWindowsVersion);
         return 0;
     }
-    if (!chooseScreenBuffer()) {
+    if (!CheckDisplay()) {
         DoSystemDialog(kDlgDisplayMode);
         return 0;
     }

@@ -23,38 +23,8 @@ int16_t resFileCount;
 
 namespace {
 
-bool probeByAllocation(uint32_t bytes)
-{
-    void* block = std::malloc(bytes);
-    std::free(block);
-    return block != nullptr;
-}
-
-// The big pictures probe for more memory.
-constexpr int16_t kLargeProbeFirst = 30100;
-constexpr int16_t kLargeProbeLast = 30399;
-constexpr uint32_t kLargeProbeBytes = 1100000;
-constexpr uint32_t kProbeBytes = 700000;
 // -1: 255 to the parent, as the library ends when its data cannot be read.
 constexpr int kExitMissingData = -1;
-
-bool searchFiles(const char* type, int16_t number, HGLOBAL* handle, void** data)
-{
-    for (int i = 0; i < resFileCount; ++i) {
-        const int16_t file = resFileTable[i];
-        const int16_t found = xFindResource(file, number, type);
-        HGLOBAL mem = found ? xLoadResource(file, found) : nullptr;
-        if (!mem)
-            continue;
-        if (void* locked = xLockResource(mem)) {
-            *handle = mem;
-            *data = locked;
-            return true;
-        }
-        xFreeResource(mem);
-    }
-    return false;
-}
 
 // Tears down the animations, the cache, the files and the screen buffer
 // and ends the process; the runtime's exit handlers still run.
@@ -116,8 +86,6 @@ bool unpackLoaded(const char* type, int16_t number, HGLOBAL* handle, void** data
 
 } // namespace
 
-bool (*gMemoryProbe)(uint32_t bytes) = probeByAllocation;
-
 int16_t resOpenFile(const char* name)
 {
     if (!name || resFileCount >= kMaxResFiles)
@@ -175,11 +143,10 @@ int16_t resLoadNX(const char* type, int16_t number, HGLOBAL* handle, void** data
     *handle = nullptr;
     *data = nullptr;
     for (int pass = 1;; ++pass) {
-        if (searchFiles(type, number, handle, data))
+        if (xLoadFromFirst(resFileTable, resFileCount, type, number, handle, data))
             return kResLoaded;
         if (pass == 2) {
-            const bool large = number >= kLargeProbeFirst && number <= kLargeProbeLast;
-            if (!gMemoryProbe(large ? kLargeProbeBytes : kProbeBytes)) {
+            if (!gMemoryProbe(xProbeBytes(number))) {
                 SoundStop();
                 smEnd();
                 cContinueDialog(kDlgNoMemory);

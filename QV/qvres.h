@@ -16,10 +16,6 @@ constexpr int16_t kResNotFreed = 200;
 extern int16_t resFileTable[kMaxResFiles];
 extern int16_t resFileCount;
 
-// Tries whether bytes of memory could be had, before the CD dialog. Tests
-// replace it: on Linux a large allocation does not fail.
-extern bool (*gMemoryProbe)(uint32_t bytes);
-
 // Opens GetResourcePath() + "SGRSC\" + name + ".RSC"; a missing file asks
 // with dialog 3099 (Retry opens again, Exit sets gQuitFlag to 1 and gives 0).
 int16_t resOpenFile(const char* name);

@@ -35,6 +35,13 @@ void SetFullDataPath();
 // extensions (the program runs where its data lies). A backslash ends it.
 void FindCDPath(const char* iniName, const char* makerFolder, const char* const* signinExtensions);
 
+// The screen buffer the last command-line character chooses (gUseWING,
+// gUseDib, gBitBltFlag, gDevBmp: "1" WinG; "2" a device bitmap, but a DIB
+// unless the display has 1 plane of 8 bits and block transfers; "3" a DIB;
+// else WinG) and the palette's colours (gNumColors); false for a 16-colour
+// display.
+bool CheckDisplay();
+
 // FName (size bytes) = the default value of SOFTWARE\Quillmoor\<title>\
 // InstalledPath under HKEY_LOCAL_MACHINE, with a backslash; empty when the
 // key or value is missing or does not fit.

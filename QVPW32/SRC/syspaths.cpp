@@ -3,11 +3,13 @@
 #include "syspaths.h"
 
 #include "wapplic.h"
+#include "wscreen.h"
 
 #include "host/system/ini.h"
 #include "host/system/paths.h"
 #include "host/system/program_start.h"
 #include "host/system/registry.h"
+#include "host/system/screen.h"
 #include "host/system/sysfolders.h"
 
 #include <cstdio>
@@ -105,6 +107,35 @@ void FindCDPath(const char* iniName, const char* makerFolder, const char* const*
             return;
         }
     }
+}
+
+bool CheckDisplay()
+{
+    const host::ScreenFormat screen = host::screenFormat();
+    const bool palette8 = screen.planes == 1 && screen.bitsPerPixel == 8;
+    // The host's screen does block transfers and has no device bitmaps.
+    gBitBltFlag = 1;
+    gDevBmp = 0;
+    gUseWING = 1;
+    gUseDib = 0;
+    switch (gCmdLine) {
+    case '2':
+        gUseWING = 0;
+        gUseDib = palette8 && gBitBltFlag ? 0 : 1;
+        break;
+    case '3':
+        gUseWING = 0;
+        gUseDib = 1;
+        break;
+    default:
+        break;
+    }
+    const bool sixteenColours =
+        (screen.planes == 1 && screen.bitsPerPixel == 4) || (screen.planes == 4 && screen.bitsPerPixel == 1);
+    if (sixteenColours)
+        return false;
+    gNumColors = palette8 ? 256 : 0;
+    return true;
 }
 
 void FindFullPath(char* FName, size_t size, const char* DatFileName)
