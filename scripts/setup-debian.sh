@@ -8,7 +8,7 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libpixman-1-dev libsdl2-dev libpng-dev libcairo2-dev
   libfreetype-dev libfontconfig-dev fonts-liberation
-  cups-client
+  cups-client xdg-utils
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
   libfluidsynth-dev timgm6mb-soundfont
   xvfb imagemagick icoutils poppler-utils

@@ -21,13 +21,7 @@
 int main(int argc, char** argv)
 {
     host::startProcess(argc, argv);
-    // The program's own arguments, without the host settings.
-    std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg.rfind("--host-", 0) != 0)
-            args.push_back(arg);
-    }
+    const std::vector<std::string> args = host::ownArguments(argc, argv);
     if (args.empty()) {
         std::fprintf(stderr, "usage: qvplug PLUGIN [CODE[:INDEX[:BUFLEN[:TEXT]]]...]\n");
         return 2;

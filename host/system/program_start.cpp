@@ -1,108 +1,130 @@
 #include "host/system/program_start.h"
 
+#include "host/system/command_line.h"
+#include "host/system/ending.h"
 #include "host/system/eventlog.h"
 #include "host/system/paths.h"
 #include "host/system/program_resources.h"
 #include "host/system/settings.h"
+#include "host/system/spawn.h"
 
-#include <spawn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <string>
-#include <vector>
-
-extern char** environ;
+#include <optional>
 
 namespace host {
 
 namespace {
 
-constexpr int kStarted = 33;
-constexpr int kNotFound = 2;
-constexpr int kNoResources = 0;
+constexpr std::array<std::string_view, 5> kSuitePrograms = {"QV", "QVPW32", "Assessment", "Creative", "tallyport"};
 
-constexpr const char* kSuitePrograms[] = {"QV", "QVPW32", "Assessment", "Creative", "tallyport"};
-
-// The items of a command line: blanks separate, double quotes group.
-std::vector<std::string> splitCommandLine(std::string_view line)
+bool hasFolder(std::string_view item)
 {
-    std::vector<std::string> items;
-    size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
-            ++i;
-        if (i >= line.size())
-            break;
-        std::string item;
-        bool quoted = false;
-        for (; i < line.size() && (quoted || (line[i] != ' ' && line[i] != '\t')); ++i) {
-            if (line[i] == '"')
-                quoted = !quoted;
-            else
-                item += line[i];
-        }
-        items.push_back(std::move(item));
-    }
-    return items;
+    return item.find_first_of("\\/") != std::string_view::npos || (item.size() >= 2 && item[1] == ':');
 }
 
-// The suite program's name the item names, or empty.
-std::string suiteProgram(const std::string& item)
+std::string_view fileName(std::string_view item)
 {
-    std::string name = item.substr(item.find_last_of("\\/") + 1);
-    if (name.size() > 4 && equalsNoCase(std::string_view(name).substr(name.size() - 4), ".exe"))
-        name.resize(name.size() - 4);
-    for (const char* program : kSuitePrograms)
+    const std::size_t cut = item.find_last_of("\\/");
+    if (cut != std::string_view::npos)
+        return item.substr(cut + 1);
+    if (item.size() >= 2 && item[1] == ':')
+        return item.substr(2);
+    return item;
+}
+
+// The suite's program the item names, in its own spelling.
+std::optional<std::string_view> suiteProgram(std::string_view item)
+{
+    std::string_view name = fileName(item);
+    if (name.size() > 4 && equalsNoCase(name.substr(name.size() - 4), ".exe"))
+        name.remove_suffix(4);
+    for (std::string_view program : kSuitePrograms) {
         if (equalsNoCase(name, program))
             return program;
-    return {};
+    }
+    return std::nullopt;
 }
 
-std::string programsFolder()
+// Whether a Windows path names an existing file, ".exe" added to a name
+// without an extension as Windows adds it.
+bool namesFile(const std::string& winPath)
 {
-    if (std::optional<std::string> folder = settings().get("programs"))
-        return *folder;
-    return std::filesystem::path(runningProgramFile()).parent_path().string();
+    if (fileExists(winPath))
+        return true;
+    return fileName(winPath).find('.') == std::string_view::npos && !winPath.empty() && fileExists(winPath + ".exe");
 }
 
-int failed(std::string_view commandLine, const std::string& reason, int result)
+bool isExecutableFile(const std::string& hostPath)
 {
-    const std::string detail = std::string(commandLine) + " " + reason;
-    logEvent("program-start-failed", detail);
-    std::fprintf(stderr, "program start failed: %s\n", detail.c_str());
+    struct stat st;
+    return ::stat(hostPath.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(hostPath.c_str(), X_OK) == 0;
+}
+
+int failed(const std::string& line, const std::string& reason, int result)
+{
+    logEvent("program-start-failed", line + " " + reason);
+    std::fprintf(stderr, "program start failed: %s: %s\n", line.c_str(), reason.c_str());
     return result;
 }
 
 } // namespace
 
-int winExec(std::string_view commandLine, int show)
+std::string programsFolder()
 {
-    std::vector<std::string> items = splitCommandLine(commandLine);
-    const std::string name = items.empty() ? std::string() : suiteProgram(items.front());
-    if (name.empty())
-        return failed(commandLine, "not-a-suite-program", kNotFound);
-    const std::string path = programsFolder() + "/" + name;
-    if (::access(path.c_str(), X_OK) != 0)
-        return failed(commandLine, "not-found", kNotFound);
-    if (settings().get("starts", "run") == "log") {
-        logEvent("program-start", std::string(commandLine) + " -> " + path + " (not started)");
-        return kStarted;
+    std::optional<std::string> folder = settings().get("programs");
+    if (folder && !folder->empty())
+        return *folder;
+    const std::string self = runningProgramFile();
+    const std::size_t cut = self.find_last_of('/');
+    if (cut == std::string::npos)
+        return ".";
+    return cut == 0 ? "/" : self.substr(0, cut);
+}
+
+int winExec(std::string_view commandLine, int)
+{
+    const std::string line(commandLine);
+    // A logout or a kill must not launch the next program.
+    if (endingOnSignal()) {
+        logEvent("program-start", line + " (not started: ending)");
+        return kWinExecStarted;
     }
-    items.front() = path;
-    std::vector<char*> argv;
-    for (std::string& item : items)
-        argv.push_back(item.data());
-    argv.push_back(nullptr);
-    settings().exportToEnvironment();
-    pid_t pid = 0;
-    const int error = ::posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ);
-    if (error != 0)
-        return failed(commandLine, std::string("spawn: ") + std::strerror(error), kNoResources);
-    logEvent("program-start", std::string(commandLine) + " -> " + path);
-    return kStarted;
+    const std::vector<std::string> items = splitCommandLine(line, namesFile);
+    if (items.empty())
+        return failed(line, "not-found", kWinExecNotFound);
+    const std::string& first = items.front();
+    const std::optional<std::string_view> program = suiteProgram(first);
+    if (!program)
+        return failed(line, "not-a-suite-program", kWinExecNotFound);
+    if (hasFolder(first) && !namesFile(first))
+        return failed(line, "not-found", kWinExecNotFound);
+    std::string hostPath = programsFolder();
+    if (hostPath.empty() || hostPath.back() != '/')
+        hostPath += '/';
+    hostPath += *program;
+    if (!isExecutableFile(hostPath))
+        return failed(line, "not-found", kWinExecNotFound);
+
+    if (equalsNoCase(settings().get("starts", "run"), "log")) {
+        logEvent("program-start", line + " -> " + hostPath + " (not started)");
+        return kWinExecStarted;
+    }
+    std::vector<std::string> args{hostPath};
+    args.insert(args.end(), items.begin() + 1, items.end());
+    const std::vector<std::string> env = settings().childEnvironment();
+    const SpawnResult started = spawnProgram(args, false, &env);
+    if (!started.started) {
+        const int result = started.error == ENOENT ? kWinExecNotFound : kWinExecNoResources;
+        return failed(line, std::string("spawn: ") + std::strerror(started.error), result);
+    }
+    logEvent("program-start", line + " -> " + hostPath);
+    return kWinExecStarted;
 }
 
 } // namespace host

@@ -1,24 +1,41 @@
 #pragma once
-// Starting another program of the suite, as the programs do with WinExec:
-// the first item of the command line names the program, the rest are its
-// arguments. Only the suite's own programs start (QV, QVPW32, Assessment,
-// Creative, tallyport: the file name without ".exe", any case), from the
-// folder of the suite's programs, never through a shell.
+// Program starts between the suite's programs, as WinExec starts them.
 //
-// Host settings read here:
-//   programs   host folder of the suite's programs (default: the folder of
-//              the running program)
-//   starts     run | log   (log: the start is only logged; default run)
+// The command line is split as Windows splits it (host/system/command_line.h).
+// Only the suite's own programs start: the first item's file name without
+// ".exe" must be QV, QVPW32, Assessment, Creative or tallyport (any case), and
+// the executable of that name in the "programs" folder runs. A first item
+// with folders must also name an existing file as a Windows path (the
+// install's placeholder). Nothing else is ever run: no search path, no file
+// of an install, no shell. The rest of the line becomes the arguments; the
+// program runs in this process's current folder with this process's host
+// settings in its environment, and is not waited for.
 //
-// Event log: "program-start <command line> -> <host path>" (with
-// " (not started)" under starts=log), or "program-start-failed <command
-// line> <reason>".
+// Host settings:
+//   programs  host folder of the suite's programs (default: the folder of
+//             the running executable)
+//   starts    run | log: log only, nothing starts, result 33 (default run)
+//
+// Event log: "program-start LINE -> HOST-PATH" (" (not started)" under
+// starts=log, "program-start LINE (not started: ending)" when the program
+// ends on a signal), or "program-start-failed LINE REASON" with REASON
+// not-found, not-a-suite-program or "spawn: ERROR", also written to the
+// error output.
+#include <string>
 #include <string_view>
 
 namespace host {
 
-// 33 started, 2 not found (or not one of the suite's programs), 0 out of
-// resources. show is not looked at.
+inline constexpr int kWinExecStarted = 33;
+inline constexpr int kWinExecNotFound = 2;
+inline constexpr int kWinExecNoResources = 0;
+
+// 33 started, 2 not found, 0 out of resources. show is ignored. Safe to call
+// from an exit handler: a program ending on a signal starts nothing and
+// still answers 33.
 int winExec(std::string_view commandLine, int show);
+
+// The host folder the suite's programs run from.
+std::string programsFolder();
 
 } // namespace host

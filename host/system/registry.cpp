@@ -22,9 +22,6 @@ struct RegistryKey {
 
 namespace {
 
-constexpr std::array<std::string_view, 5> kInstalledPathKey = {"HKEY_LOCAL_MACHINE", "SOFTWARE", "Quillmoor",
-                                                                "Artlumen", "InstalledPath"};
-
 std::optional<std::string_view> rootName(HKEY key)
 {
     const uintptr_t value = reinterpret_cast<uintptr_t>(key);
@@ -75,11 +72,37 @@ std::optional<std::string> installFolderValue()
     return paths().toWindows(*folder);
 }
 
-// The key at this path as the registry file and the install setting make
-// it, or nullopt when it does not exist.
+std::optional<std::string> browserCommandValue()
+{
+    return std::string("xdg-open \"%1\"");
+}
+
+// Default values the store gives when the file does not set them; each
+// makes its key exist while it has a value.
+struct DefaultValue {
+    std::string_view key;
+    std::optional<std::string> (*value)();
+};
+
+constexpr std::array<DefaultValue, 3> kDefaultValues = {{
+    {"HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmoor\\Artlumen\\InstalledPath", installFolderValue},
+    {"HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmoor\\Dewhollow\\InstalledPath", installFolderValue},
+    {"HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\http\\shell\\open\\command", browserCommandValue},
+}};
+
+bool hasValue(const std::vector<RegistryValue>& values, std::string_view name)
+{
+    return std::any_of(values.begin(), values.end(),
+                       [&](const RegistryValue& v) { return equalsNoCase(v.name, name); });
+}
+
+// The key at this path as the registry file and the default values make
+// it, or nullopt when it does not exist. File values win; a deletion in the
+// file removes a value, a default included.
 std::optional<RegistryKey> lookUp(std::vector<std::string> path)
 {
     RegistryKey key{std::move(path), {}};
+    std::vector<RegistryValue> deleted;
     bool exists = key.path.size() == 1;
     for (RegistryKeyText& section : parseRegistryText(readText(registryFilePath()))) {
         if (!startsWith(section.path, key.path))
@@ -89,21 +112,25 @@ std::optional<RegistryKey> lookUp(std::vector<std::string> path)
             continue;
         for (RegistryValue& value : section.values) {
             auto same = [&](const RegistryValue& v) { return equalsNoCase(v.name, value.name); };
-            auto old = std::find_if(key.values.begin(), key.values.end(), same);
-            if (old != key.values.end())
-                old->text = std::move(value.text);
+            key.values.erase(std::remove_if(key.values.begin(), key.values.end(), same), key.values.end());
+            deleted.erase(std::remove_if(deleted.begin(), deleted.end(), same), deleted.end());
+            if (value.deleted)
+                deleted.push_back(std::move(value));
             else
                 key.values.push_back(std::move(value));
         }
     }
-    if (startsWith(kInstalledPathKey, key.path)) {
-        if (std::optional<std::string> install = installFolderValue()) {
-            exists = true;
-            const bool hasDefault = std::any_of(key.values.begin(), key.values.end(),
-                                                [](const RegistryValue& v) { return v.name.empty(); });
-            if (key.path.size() == kInstalledPathKey.size() && !hasDefault)
-                key.values.push_back(RegistryValue{std::string(), std::move(*install)});
-        }
+    for (const DefaultValue& entry : kDefaultValues) {
+        std::vector<std::string> defaultPath;
+        appendComponents(defaultPath, entry.key);
+        if (!startsWith(defaultPath, key.path))
+            continue;
+        std::optional<std::string> text = entry.value();
+        if (!text)
+            continue;
+        exists = true;
+        if (defaultPath.size() == key.path.size() && !hasValue(key.values, "") && !hasValue(deleted, ""))
+            key.values.push_back(RegistryValue{std::string(), std::move(*text)});
     }
     if (!exists)
         return std::nullopt;

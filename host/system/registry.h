@@ -5,10 +5,16 @@
 // registry_text.h). The store is read-only: a key opens whatever access the
 // caller asks for, and nothing writes to it.
 //
-// One value needs no file: the default value of
-// HKEY_LOCAL_MACHINE\SOFTWARE\Quillmoor\Artlumen\InstalledPath is the Windows
-// form of the "install" setting when the file does not set it, so the install
-// folder has one source.
+// Some values need no file; the file's own values win over them, and its
+// deletion line (@=-) removes them:
+//   HKEY_LOCAL_MACHINE\SOFTWARE\Quillmoor\Artlumen\InstalledPath and
+//   HKEY_LOCAL_MACHINE\SOFTWARE\Quillmoor\Dewhollow\InstalledPath: the
+//     default value is the Windows form of the "install" setting, so the
+//     install folder has one source;
+//   HKEY_LOCAL_MACHINE\SOFTWARE\Classes\http\shell\open\command: the
+//     default value is xdg-open "%1" (the user's own browser).
+// The other products' keys and every MainExe exist only when the file sets
+// them.
 //
 // An open key holds the values the file had when it was opened.
 #include "host/system/win_errors.h"

@@ -64,7 +64,8 @@ std::optional<std::string> quoted(std::string_view& s)
     return std::nullopt;
 }
 
-// A value line: @="text" or "name"="text"; nullopt for any other form.
+// A value line: @="text", "name"="text" or a deletion, @=- or "name"=-;
+// nullopt for any other form.
 std::optional<RegistryValue> valueLine(std::string_view line)
 {
     RegistryValue value;
@@ -80,6 +81,10 @@ std::optional<RegistryValue> valueLine(std::string_view line)
     if (line.empty() || line.front() != '=')
         return std::nullopt;
     line = trim(line.substr(1));
+    if (line == "-") {
+        value.deleted = true;
+        return value;
+    }
     if (line.empty() || line.front() != '"')
         return std::nullopt;
     std::optional<std::string> text = quoted(line);
@@ -94,6 +99,7 @@ void setValue(std::vector<RegistryValue>& values, RegistryValue value)
     for (RegistryValue& old : values) {
         if (equalsNoCase(old.name, value.name)) {
             old.text = std::move(value.text);
+            old.deleted = value.deleted;
             return;
         }
     }

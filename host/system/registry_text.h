@@ -11,8 +11,10 @@
 // the lines after it set its default (@) and named values, all of them
 // strings. In quoted texts "\\" stands for "\" and "\"" for a quote; a single
 // "\" before any other character stays as it is. Names compare without
-// regard to case; a value set twice keeps the last. Blank lines, ";"
-// comments, the header line and lines of any other form (other value types,
+// regard to case; a value set twice keeps the last. A value line whose
+// value is "-" (@=- for the default value) deletes the value, also one the
+// store gives without the file (registry.h). Blank lines, ";" comments, the
+// header line and lines of any other form (other value types, key
 // deletions) are passed over.
 #include <array>
 #include <string>
@@ -28,6 +30,7 @@ inline constexpr std::array<std::string_view, 4> kRegistryRootNames = {
 struct RegistryValue {
     std::string name;  // "" for the default value
     std::string text;
+    bool deleted = false;  // "-": the value is removed
 };
 
 struct RegistryKeyText {

@@ -4,6 +4,7 @@
 #include "host/system/eventlog.h"
 #include "host/system/paths.h"
 #include "host/system/user_folders.h"
+#include "host/system/wall_clock.h"
 
 #include <unistd.h>
 
@@ -153,6 +154,18 @@ void Settings::exportToEnvironment() const
         ::setenv(envName(name).c_str(), value.c_str(), 1);
 }
 
+std::vector<std::string> Settings::childEnvironment() const
+{
+    std::vector<std::string> env;
+    for (char** entry = environ; entry && *entry; ++entry) {
+        if (std::string_view(*entry).substr(0, kEnvPrefix.size()) != kEnvPrefix)
+            env.emplace_back(*entry);
+    }
+    for (const auto& [name, value] : values_)
+        env.push_back(envName(name) + "=" + value);
+    return env;
+}
+
 DisplayKind Settings::display() const
 {
     const std::string value = get("display", "window");
@@ -265,13 +278,30 @@ void useSettings(Settings s)
     currentSettings() = std::move(s);
 }
 
-std::string startProcess(int argc, char** argv)
+namespace {
+
+std::vector<std::string> argumentsOf(int argc, char** argv)
 {
     std::vector<std::string> args;
     for (int i = 1; argv && i < argc; ++i) {
         if (argv[i])
             args.emplace_back(argv[i]);
     }
+    return args;
+}
+
+} // namespace
+
+std::vector<std::string> ownArguments(int argc, char** argv)
+{
+    std::vector<std::string> args = argumentsOf(argc, argv);
+    Settings::fromProcess(args);
+    return args;
+}
+
+std::string startProcess(int argc, char** argv)
+{
+    std::vector<std::string> args = argumentsOf(argc, argv);
     Settings s = Settings::fromProcess(args);
     s.exportToEnvironment();
     useSettings(s);
@@ -300,6 +330,7 @@ std::string startProcess(int argc, char** argv)
     if (!commandLine.empty())
         detail += " " + commandLine;
     logEvent("start", detail);
+    checkDateSetting();
     return commandLine;
 }
 

@@ -16,6 +16,8 @@
 //   event-log   file the host event log is appended to  (default none)
 //   windows     host folder standing for the Windows folder (win.ini,
 //               bare INI names)         (default ~/.local/share/quillsuite/windows)
+//   date        the wall clock's start (host/system/wall_clock.h); a
+//               malformed one is reported at start
 // Later areas add their own names the same way.
 #include <map>
 #include <optional>
@@ -41,6 +43,9 @@ public:
     void set(std::string_view name, std::string value);
     // Writes every setting to the environment for child programs.
     void exportToEnvironment() const;
+    // A child program's environment: this process's, with its host settings
+    // replaced by these.
+    std::vector<std::string> childEnvironment() const;
 
     DisplayKind display() const;
     ClockKind clock() const;
@@ -69,6 +74,10 @@ void useSettings(Settings s);
 // program's own command line (arguments joined with blanks, as Windows gave
 // it, without the program's name).
 std::string startProcess(int argc, char** argv);
+
+// The program's own arguments, one by one, without its name and the host
+// settings startProcess takes out (tools that take their arguments apart).
+std::vector<std::string> ownArguments(int argc, char** argv);
 
 // Start-up for a plug-in library that carries its own copy of host/: reads
 // the settings from the environment only (a loading program exports its

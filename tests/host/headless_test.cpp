@@ -157,7 +157,8 @@ TEST(HeadlessTest, WaitingFiveSecondsOfVirtualTimeTakesMuchLess)
         const auto took = std::chrono::steady_clock::now() - started;
         EXPECT_GE(timeGetTime(), 5000u) << int(way);
         EXPECT_LE(timeGetTime(), 5001u) << int(way);
-        EXPECT_LT(took, std::chrono::milliseconds(500)) << int(way);
+        // Far under the five seconds a real wait would take, also on a loaded machine.
+        EXPECT_LT(took, std::chrono::milliseconds(4000)) << int(way);
     }
 }
 

@@ -53,6 +53,18 @@ TEST(RegistryTextTest, ReadsKeysAndStringValues)
     EXPECT_EQ(keys[1].values[0].text, "");
 }
 
+TEST(RegistryTextTest, DeletionLinesAreKeptAsDeletions)
+{
+    const auto keys = host::parseRegistryText("[HKEY_USERS\\A]\n@=-\n\"B\" = -\n\"C\"=\"c\"\n\"C\"=-\n\"D\"=-x\n");
+    ASSERT_EQ(keys.size(), 1u);
+    ASSERT_EQ(keys[0].values.size(), 3u);
+    for (const host::RegistryValue& value : keys[0].values) {
+        EXPECT_TRUE(value.deleted) << value.name;
+        EXPECT_EQ(value.text, "");
+    }
+    EXPECT_EQ(keys[0].values[2].name, "C");
+}
+
 TEST(RegistryTextTest, WriterAndReaderAgree)
 {
     const std::vector<tools::RegistryEntry> entries = {
@@ -149,7 +161,46 @@ TEST_F(RegistryTest, InstalledPathDefaultsToTheInstallSetting)
     std::filesystem::remove(root / "reg.txt");
     use({{"registry", root / "reg.txt"}});
     EXPECT_FALSE(value(kInstalledPath));
-    EXPECT_FALSE(exists("SOFTWARE"));
+    EXPECT_FALSE(exists("SOFTWARE\\Quillmoor"));
+}
+
+TEST_F(RegistryTest, TheProductsDefaultsAndTheirDeletion)
+{
+    constexpr const char* kDewhollow = "SOFTWARE\\Quillmoor\\Dewhollow\\InstalledPath";
+    constexpr const char* kCommand = "SOFTWARE\\Classes\\http\\shell\\open\\command";
+    EXPECT_EQ(value(kInstalledPath), "C:\\Quill");
+    EXPECT_EQ(value(kDewhollow), "C:\\Quill");
+    EXPECT_EQ(value(kCommand), "xdg-open \"%1\"");
+    // The other products and every MainExe exist only when the file sets them.
+    for (const char* key : {"SOFTWARE\\Quillmoor\\Moppetvale\\InstalledPath", "SOFTWARE\\Quillmoor\\Pebblegate",
+                            "SOFTWARE\\Quillmoor\\Copperglen", "SOFTWARE\\Quillmoor\\Dewhollow\\MainExe",
+                            "SOFTWARE\\Quillmoor\\Artlumen\\MainExe"})
+        EXPECT_FALSE(exists(key)) << key;
+
+    // File values win; "@=-" removes a default (its key stays); a value set
+    // again after its deletion counts.
+    writeText(root / "reg.txt",
+              "REGEDIT4\n\n"
+              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmoor\\Artlumen\\InstalledPath]\n"
+              "@=-\n"
+              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmoor\\Dewhollow\\InstalledPath]\n"
+              "@=\"D:\\\\Dew\\\\\"\n"
+              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\http\\shell\\open\\command]\n"
+              "@=\"first\"\n"
+              "@=-\n"
+              "\"Named\"=\"kept\"\n"
+              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmoor\\Moppetvale\\InstalledPath]\n"
+              "@=-\n"
+              "@=\"E:\\\\Mop\"\n"
+              "\"Gone\"=\"x\"\n"
+              "\"Gone\"=-\n");
+    EXPECT_FALSE(value(kInstalledPath));
+    EXPECT_TRUE(exists(kInstalledPath));
+    EXPECT_EQ(value(kDewhollow), "D:\\Dew\\");
+    EXPECT_FALSE(value(kCommand));
+    EXPECT_EQ(value(kCommand, "named"), "kept");
+    EXPECT_EQ(value("SOFTWARE\\Quillmoor\\Moppetvale\\InstalledPath"), "E:\\Mop");
+    EXPECT_FALSE(value("SOFTWARE\\Quillmoor\\Moppetvale\\InstalledPath", "Gone"));
 }
 
 TEST_F(RegistryTest, ValueEndingInABackslashJoinsTheUsersFolder)

@@ -14,11 +14,13 @@
 
 #include "host/system/eventlog.h"
 #include "host/system/paths.h"
+#include "host/system/settings.h"
 #include "omcomponent.h"
 #include "omprofile.h"
 #include "tests/enginetest.h"
 #include "tests/formats/variables_records.h"
 #include "tests/host/temp_folder.h"
+#include "tests/host/virtual_clock_scope.h"
 #include "tests/host/uitest.h"
 
 namespace {
@@ -443,6 +445,23 @@ TEST_F(RDatFileTest, TimesOfTheLastChange)
     set(*store, "varTime", {"old"}, "1/1");
     set(*store, "deltaTime", {"old"}, "5");
     EXPECT_EQ(get(*store, "varTime", {"old"}), "12/13");
+}
+
+TEST_F(RDatFileTest, StampsFollowTheHostsDate)
+{
+    const host::Settings saved = host::settings();
+    host::useSettings(host::Settings::fromPairs({{"clock", "virtual"}, {"date", "2024-06-01T12:00:00"}}));
+    hosttest::VirtualClockScope clock;
+    clock.clock().set(0);
+    {
+        auto store = create(4);
+        store->setVariable("fresh", "1", 0);
+        EXPECT_EQ(get(*store, "varTime", {"fresh"}), "6/1");
+    }
+    const std::vector<uint8_t> bytes = fileContent(globals());
+    host::useSettings(saved);
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(varrecords::recordAt(bytes, i).time, 1717243200);
 }
 
 TEST_F(RDatFileTest, TheDumpListsEveryRecord)

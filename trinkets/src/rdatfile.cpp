@@ -5,10 +5,10 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
 #include "host/system/eventlog.h"
 #include "host/system/paths.h"
+#include "host/system/wall_clock.h"
 #include "omalert.h"
 #include "omcomponent.h"
 
@@ -44,10 +44,10 @@ std::string dateText(int32_t stamp)
     static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    const std::time_t time = stamp;
-    const std::tm* local = std::localtime(&time);
+    const std::tm fields = host::localTime(stamp);
+    const std::tm* local = &fields;
     char text[64];
-    if (!local || local->tm_wday < 0 || local->tm_wday > 6 || local->tm_mon < 0 || local->tm_mon > 11)
+    if (local->tm_wday < 0 || local->tm_wday > 6 || local->tm_mon < 0 || local->tm_mon > 11)
         std::snprintf(text, sizeof text, "%24d", stamp);
     else
         std::snprintf(text, sizeof text, "%.3s %.3s%3d %.2d:%.2d:%.2d %d", kDays[local->tm_wday],
@@ -245,9 +245,8 @@ void RDatFile::getVarTime(const char* name, char* out)
     const RDatVariable* variable = scan(name);
     if (!variable)
         return;
-    const std::time_t time = variable->record().timeStamp;
-    if (const std::tm* local = std::localtime(&time))
-        std::snprintf(out, kTextSize, "%d/%d", local->tm_mon + 1, local->tm_mday);
+    const std::tm local = host::localTime(variable->record().timeStamp);
+    std::snprintf(out, kTextSize, "%d/%d", local.tm_mon + 1, local.tm_mday);
 }
 
 void RDatFile::getDeltaTime(const char* name, char* out)

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <ctime>
+
+#include "host/system/wall_clock.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ RDatVariable::RDatVariable(const char* name, double value)
 
 int32_t RDatVariable::now()
 {
-    return int32_t(std::time(nullptr));
+    return int32_t(host::wallTime());
 }
 
 void RDatVariable::stamp()

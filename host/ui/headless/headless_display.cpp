@@ -1,5 +1,8 @@
 #include "host/ui/headless/headless_display.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +12,7 @@
 
 #include "host/system/clock.h"
 #include "host/system/eventlog.h"
+#include "host/system/program_name.h"
 #include "host/system/settings.h"
 #include "host/ui/png.h"
 #include "host/ui/rest.h"
@@ -223,7 +227,11 @@ std::unique_ptr<Display> makeDisplayFromSettings()
 {
     const Settings& s = settings();
     HeadlessOptions options;
-    options.captureDir = s.get("capture-dir", "");
+    const std::string captureDir = s.get("capture-dir", "");
+    options.captureDir = withProgramName(captureDir);
+    // A folder per program of a chain is made as each program starts.
+    if (hasProgramName(captureDir) && !options.captureDir.empty())
+        ::mkdir(options.captureDir.c_str(), 0777);
     const std::string limit = s.get("time-limit", "");
     if (!limit.empty()) {
         char* end = nullptr;
@@ -232,8 +240,13 @@ std::unique_ptr<Display> makeDisplayFromSettings()
             options.timeLimitMs = uint32_t(std::min<unsigned long>(value, UINT32_MAX));
     }
     if (s.display() == DisplayKind::Headless) {
-        const std::string path = s.get("timeline", "");
-        if (!path.empty()) {
+        const std::string timeline = s.get("timeline", "");
+        const std::string path = withProgramName(timeline);
+        struct stat st;
+        if (!path.empty() && hasProgramName(timeline) && ::stat(path.c_str(), &st) != 0 && errno == ENOENT) {
+            // A program of a chain without a timeline of its own gets no input.
+            logEvent("timeline", "none " + path);
+        } else if (!path.empty()) {
             std::ifstream in(path, std::ios::binary);
             std::stringstream text;
             text << in.rdbuf();

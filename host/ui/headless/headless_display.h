@@ -12,6 +12,10 @@
 //   timeline     host path of the timeline file (default: none, no input)
 //   capture-dir  host folder the PNG captures go to (default: none, no
 //                captures)
+// "%p" in either stands for the running program's file name
+// (host/system/program_name.h); then a missing timeline file means no input
+// (logged "timeline none PATH") and a missing capture folder is made (one
+// level). Without "%p" a missing timeline file ends the run (exit code 2).
 //   time-limit   clock milliseconds after which the run ends: the screen is
 //                captured as exit.png, "time-limit" is logged and the
 //                process exits with code 124 (default 600000; 0: no limit)

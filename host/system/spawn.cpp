@@ -1,0 +1,100 @@
+#include "host/system/spawn.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <mutex>
+
+extern char** environ;
+
+namespace host {
+
+namespace {
+
+struct Started {
+    std::mutex lock;
+    std::vector<pid_t> pids;
+};
+
+// Leaked on purpose: starts happen from exit handlers.
+Started& started()
+{
+    static Started& s = *new Started();
+    return s;
+}
+
+void reapEnded(std::vector<pid_t>& pids)
+{
+    pids.erase(std::remove_if(pids.begin(), pids.end(),
+                              [](pid_t pid) {
+                                  int status = 0;
+                                  const pid_t done = ::waitpid(pid, &status, WNOHANG);
+                                  return done == pid || (done < 0 && errno == ECHILD);
+                              }),
+               pids.end());
+}
+
+std::vector<char*> pointers(const std::vector<std::string>& texts)
+{
+    std::vector<char*> out;
+    out.reserve(texts.size() + 1);
+    for (const std::string& t : texts)
+        out.push_back(const_cast<char*>(t.c_str()));
+    out.push_back(nullptr);
+    return out;
+}
+
+} // namespace
+
+SpawnResult spawnProgram(const std::vector<std::string>& args, bool searchPath, const std::vector<std::string>* env)
+{
+    SpawnResult result;
+    if (args.empty() || args[0].empty()) {
+        result.error = ENOENT;
+        return result;
+    }
+    posix_spawn_file_actions_t actions;
+    if (int e = ::posix_spawn_file_actions_init(&actions)) {
+        result.error = e;
+        return result;
+    }
+    ::posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    // The child starts with no signal blocked and every signal at its
+    // default, whatever the starter's ending had set.
+    posix_spawnattr_t attributes;
+    ::posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigset_t all;
+    ::sigemptyset(&none);
+    ::sigfillset(&all);
+    ::posix_spawnattr_setsigmask(&attributes, &none);
+    ::posix_spawnattr_setsigdefault(&attributes, &all);
+    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    std::vector<char*> argv = pointers(args);
+    std::vector<char*> envp;
+    if (env)
+        envp = pointers(*env);
+
+    Started& s = started();
+    std::lock_guard<std::mutex> guard(s.lock);
+    reapEnded(s.pids);
+    pid_t pid = 0;
+    char** const environment = env ? envp.data() : environ;
+    const int e = searchPath ? ::posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environment)
+                             : ::posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environment);
+    ::posix_spawnattr_destroy(&attributes);
+    ::posix_spawn_file_actions_destroy(&actions);
+    if (e != 0) {
+        result.error = e;
+        return result;
+    }
+    s.pids.push_back(pid);
+    result.started = true;
+    return result;
+}
+
+} // namespace host

@@ -1,0 +1,197 @@
+// The browser start: targets checked, the registry's command split and run
+// by argument vector. A fake browser (a script on the search path) writes
+// its arguments to a file.
+#include "host/system/browser.h"
+
+#include "host/system/eventlog.h"
+#include "host/system/paths.h"
+#include "host/system/settings.h"
+
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using hosttest::readText;
+using hosttest::splitLines;
+using hosttest::ScopedEnv;
+using hosttest::TempFolder;
+using hosttest::writeText;
+using host::BrowseResult;
+
+// Text escaped for a quoted value of the registry file.
+std::string escaped(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '\\' || c == '"')
+            out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+class BrowserTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(root.path().empty());
+        savedSettings = host::settings();
+        savedPaths = host::paths();
+        // The fake browser, as "browser", "xdg-open" and in a folder with a blank.
+        const std::string script = "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + argsFile() + "'\n";
+        for (const std::string& name : {root / "bin/browser", root / "bin/xdg-open", root / "my bin/browser"}) {
+            writeText(name, script);
+            ::chmod(name.c_str(), 0755);
+        }
+        writeText(formFile(), "<html></html>");
+        path.emplace("PATH", (root / "bin:" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "")).c_str());
+        use(std::nullopt);
+    }
+    void TearDown() override
+    {
+        host::openEventLog("");
+        host::useSettings(savedSettings);
+        host::paths() = savedPaths;
+    }
+
+    // The registry file holds this http command line (none: no value, the
+    // store's default); the browser runs.
+    void use(const std::optional<std::string>& commandLine, const std::string& browser = "run")
+    {
+        std::string text = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\http\\shell\\open\\command]\n";
+        if (commandLine)
+            text += *commandLine == "-" ? "@=-\n" : "@=\"" + escaped(*commandLine) + "\"\n";
+        writeText(root / "registry.reg", text);
+        std::map<std::string, std::string> pairs{{"registry", root / "registry.reg"}, {"event-log", events()}};
+        if (!browser.empty())
+            pairs.emplace("browser", browser);
+        host::useSettings(host::Settings::fromPairs(pairs));
+        std::remove(events().c_str());
+        std::remove(argsFile().c_str());
+        host::openEventLog(events());
+    }
+
+    std::string argsFile() const { return root / "args.txt"; }
+    std::string events() const { return root / "events.log"; }
+    std::string formFile() const { return root / "zkw2.htm"; }
+
+    // The event log without the times.
+    std::vector<std::string> logged() const
+    {
+        std::vector<std::string> out;
+        for (const std::string& line : splitLines(readText(events())))
+            out.push_back(line.substr(line.find(' ') + 1));
+        return out;
+    }
+
+    // The fake browser's arguments, once it has ended.
+    std::vector<std::string> browserArgs() const
+    {
+        int status = 0;
+        if (::waitpid(-1, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            return {"(the browser did not end well)"};
+        return splitLines(readText(argsFile()));
+    }
+
+    static bool noChild()
+    {
+        int status = 0;
+        return ::waitpid(-1, &status, WNOHANG) < 0 && errno == ECHILD;
+    }
+
+    TempFolder root;
+    std::optional<ScopedEnv> path;
+    host::Settings savedSettings;
+    host::PathTranslator savedPaths;
+};
+
+TEST_F(BrowserTest, TheCommandRunsWithTheTargetInPlaceOfPercentOne)
+{
+    const std::string url = "http://example.org/report?a=1&b='x'";
+    const struct {
+        std::optional<std::string> command;
+        std::string target;
+        std::vector<std::string> args;
+        std::string opened;  // the target as passed on
+    } rows[] = {
+        {std::nullopt, url, {url}, url},  // the default: xdg-open "%1"
+        {"browser %1 --new", "HTTPS://Example.org", {"HTTPS://Example.org", "--new"}, "HTTPS://Example.org"},
+        {"browser --new", url, {"--new", url}, url},
+        {"browser --url=%1 \"%1 again\"", url, {"--url=" + url, url + " again"}, url},
+        {"\"" + (root / "my bin/browser") + "\" \"%1\"", url, {url}, url},
+        {root / "my bin/browser %1", url, {url}, url},
+        // The form file by Windows path and by host path, passed as its host path.
+        {"browser \"%1\"", *host::paths().toWindows(formFile()), {formFile()}, formFile()},
+        {"browser \"%1\"", formFile(), {formFile()}, formFile()},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.command.value_or("(default)") + " " + row.target);
+        use(row.command);
+        ASSERT_EQ(host::openBrowser(row.target), BrowseResult::Started);
+        EXPECT_EQ(browserArgs(), row.args);
+        EXPECT_EQ(logged(), std::vector<std::string>{"url-open " + row.opened});
+    }
+}
+
+TEST_F(BrowserTest, OnlyWebAddressesAndExistingFilesAreOpened)
+{
+    const std::string refused[] = {
+        "http://example.org/a b",  "javascript:alert(1)",     "file:///etc/passwd", "ftp://example.org",
+        "http://",                 "http://a\x01" "b",        "http://a\tb",        "mailto:x@example.org",
+        root / "missing.htm",      root.path(),               "",                   "-x",
+    };
+    for (const std::string& target : refused) {
+        SCOPED_TRACE(target);
+        use("browser %1");
+        EXPECT_EQ(host::openBrowser(target), BrowseResult::Refused);
+        EXPECT_TRUE(noChild());
+        EXPECT_EQ(logged().size(), 1u);
+        EXPECT_EQ(logged().front().rfind("url-refused", 0), 0u);
+    }
+}
+
+TEST_F(BrowserTest, WithoutACommandNothingStarts)
+{
+    for (const std::string command : {"-", ""}) {
+        use(command);
+        EXPECT_EQ(host::openBrowser("http://example.org"), BrowseResult::NoCommand);
+        EXPECT_TRUE(noChild());
+        EXPECT_EQ(logged(), std::vector<std::string>{"url-open-failed http://example.org no-command"});
+    }
+}
+
+TEST_F(BrowserTest, ABrowserThatCannotStartFails)
+{
+    use("no-such-browser-anywhere %1");
+    EXPECT_EQ(host::openBrowser("http://example.org"), BrowseResult::Failed);
+    ASSERT_EQ(logged().size(), 1u);
+    EXPECT_EQ(logged().front().rfind("url-open-failed http://example.org spawn: ", 0), 0u) << logged().front();
+}
+
+TEST_F(BrowserTest, LoggedOnlyUnderBrowserLogAndHeadless)
+{
+    use("browser %1", "log");
+    EXPECT_EQ(host::openBrowser("http://example.org"), BrowseResult::Logged);
+    EXPECT_TRUE(noChild());
+    EXPECT_EQ(logged(), std::vector<std::string>{"url-open http://example.org (not started)"});
+
+    use("browser %1", "");
+    auto s = host::settings();
+    s.set("display", "headless");
+    host::useSettings(s);
+    EXPECT_EQ(host::openBrowser("http://example.org"), BrowseResult::Logged);
+    EXPECT_TRUE(noChild());
+}
+
+} // namespace

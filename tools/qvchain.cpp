@@ -1,0 +1,115 @@
+// qvchain: runs a program of the suite and waits for the whole chain of
+// programs it starts (at its exit, and they at theirs).
+//
+//   qvchain [--] PROGRAM [ARGS...]
+//
+// The chain runs in a process group of its own under this process as the
+// child subreaper, so every program started from it comes back here when its
+// starter has ended. Prints "exit PID NAME CODE" for each program as it ends
+// (128 + N for signal N), forwards Ctrl+C, hang-up and termination to the
+// whole chain once, and exits with the first non-zero code, else 0 (2 for
+// bad arguments, 127 when PROGRAM cannot be started).
+#include <signal.h>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+extern char** environ;
+
+namespace {
+
+volatile sig_atomic_t gChainGroup = 0;
+
+void forward(int signal)
+{
+    if (gChainGroup > 0)
+        ::kill(-pid_t(gChainGroup), signal);
+}
+
+// The name of an ended program that has not been reaped yet.
+std::string programName(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    std::getline(in, name);
+    return name.empty() ? "?" : name;
+}
+
+int exitCode(const siginfo_t& info)
+{
+    if (info.si_code == CLD_EXITED)
+        return info.si_status;
+    return 128 + info.si_status;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int first = 1;
+    if (first < argc && std::strcmp(argv[first], "--") == 0)
+        ++first;
+    if (first >= argc) {
+        std::fprintf(stderr, "usage: qvchain [--] PROGRAM [ARGS...]\n");
+        return 2;
+    }
+    if (::prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) {
+        std::fprintf(stderr, "qvchain: cannot wait for the chain: %s\n", std::strerror(errno));
+        return 2;
+    }
+
+    struct sigaction action {};
+    action.sa_handler = forward;
+    ::sigemptyset(&action.sa_mask);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        ::sigaction(signal, &action, nullptr);
+
+    // The chain's own group: Ctrl+C at the terminal reaches this process
+    // alone, and reaches each program of the chain once, forwarded.
+    posix_spawnattr_t attributes;
+    ::posix_spawnattr_init(&attributes);
+    ::posix_spawnattr_setpgroup(&attributes, 0);
+    sigset_t defaults;
+    ::sigemptyset(&defaults);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        ::sigaddset(&defaults, signal);
+    ::posix_spawnattr_setsigdefault(&attributes, &defaults);
+    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = 0;
+    const int e = ::posix_spawnp(&pid, argv[first], nullptr, &attributes, argv + first, environ);
+    ::posix_spawnattr_destroy(&attributes);
+    if (e != 0) {
+        std::fprintf(stderr, "qvchain: cannot start %s: %s\n", argv[first], std::strerror(e));
+        return 127;
+    }
+    gChainGroup = pid;
+
+    int result = 0;
+    for (;;) {
+        siginfo_t info{};
+        // Look first, so the ended program's name can still be read.
+        if (::waitid(P_ALL, 0, &info, WEXITED | WNOWAIT) != 0) {
+            if (errno == EINTR)
+                continue;
+            break;  // ECHILD: the whole chain has ended
+        }
+        const pid_t ended = info.si_pid;
+        const std::string name = programName(ended);
+        siginfo_t reaped{};
+        while (::waitid(P_PID, id_t(ended), &reaped, WEXITED) != 0 && errno == EINTR) {
+        }
+        const int code = exitCode(info);
+        std::printf("exit %d %s %d\n", int(ended), name.c_str(), code);
+        std::fflush(stdout);
+        if (result == 0)
+            result = code;
+    }
+    return result;
+}
