@@ -48,6 +48,13 @@ qv_fuzzer(nc1_fuzz SOURCES
   ${CMAKE_SOURCE_DIR}/formats/nc1.cpp
   ${CMAKE_SOURCE_DIR}/tools/lib/nc1_packer.cpp)
 
+# COMB background screen records, and written again by the COMB writer.
+qv_fuzzer(comb_fuzz SOURCES
+  ${CMAKE_CURRENT_SOURCE_DIR}/formats/fuzz/comb_fuzz.cpp
+  ${CMAKE_SOURCE_DIR}/formats/comb.cpp
+  ${CMAKE_SOURCE_DIR}/tools/lib/comb_writer.cpp
+  ${CMAKE_SOURCE_DIR}/tools/lib/source_lines.cpp)
+
 # RIFF WAVE files as the wave input and the waveaudio device read them.
 qv_fuzzer(pcmwave_fuzz SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/formats/fuzz/pcmwave_fuzz.cpp

@@ -15,8 +15,9 @@ class OMModule;
 // It returns when the program's work is over.
 extern void (*const OMProgramEntry)();
 
-// Returns 0 in every case. The previous instance and the show command are
-// not used.
+// Returns 0; after an end asked for from outside (host/system/ending.h) or a
+// fatal error it ends the process with that exit code instead, once cleaned
+// up. The previous instance and the show command are not used.
 int WinMain(host::Instance* instance, host::Instance* previous, const char* commandLine, int showCommand);
 
 // The product name and version from the program's version information;

@@ -1,0 +1,115 @@
+// scripts/demo.sh with --no-build over this build: a stand-in program
+// started under qvchain reports the folder it runs in and the settings it
+// inherited.
+#include "tests/host/temp_folder.h"
+#include "tests/support/child_status.h"
+#include "tests/support/stand_in.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct ScriptRun {
+    int exitCode = -1;
+    std::string output;
+};
+
+class DemoScriptTest : public ::testing::Test {
+protected:
+    DemoScriptTest() { testsupport::placeStandIns(temp_ / "programs", {"QV", "tallyport"}); }
+
+    std::string out() const { return temp_ / "out"; }
+    std::string report() const { return temp_ / "report"; }
+
+    ScriptRun runScript(const std::string& options)
+    {
+        const std::string command = "cd '" + temp_.path() + "' && QV_DEMO_BUILD_DIR='" + QV_BINARY_DIR +
+                                    "' QVHOST_STAND_IN_REPORT='" + report() + "' bash '" + QV_SOURCE_DIR +
+                                    "/scripts/demo.sh' --no-build --out out " + options + " 2>&1";
+        ScriptRun r;
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe)
+            return r;
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            r.output.append(buffer, n);
+        r.exitCode = testsupport::childExitCode(pclose(pipe), command);
+        return r;
+    }
+
+    std::vector<std::string> settingsOf(const std::string& program) const
+    {
+        return testsupport::linesAfter(testsupport::reportOf(report(), program), "setting ");
+    }
+
+    static bool has(const std::vector<std::string>& lines, const std::string& line)
+    {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+
+    hosttest::TempFolder temp_;
+};
+
+TEST_F(DemoScriptTest, HeadlessRunInTheInstallFolderWithTheDemoSettings)
+{
+    const ScriptRun r = runScript("--headless --program programs/QV");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const std::string root = std::filesystem::canonical(out()).string();
+    const auto lines = testsupport::reportOf(report(), "QV");
+    EXPECT_EQ(testsupport::linesAfter(lines, "cwd "), std::vector<std::string>{root + "/c/install"});
+    const auto settings = settingsOf("QV");
+    for (const std::string& expected :
+         {"QVHOST_DRIVE_C=" + root + "/c", "QVHOST_DRIVE_E=" + root + "/e", "QVHOST_INSTALL=" + root + "/c/install",
+          "QVHOST_WINDOWS=" + root + "/c/windows", "QVHOST_REGISTRY=" + root + "/registry.txt",
+          std::string("QVHOST_PROGRAMS=") + QV_BINARY_DIR + "/programs", std::string("QVHOST_DISPLAY=headless"),
+          std::string("QVHOST_CLOCK=virtual"), "QVHOST_TIMELINE=" + root + "/timelines/%p/walk.txt",
+          "QVHOST_CAPTURE_DIR=" + root + "/captures/%p", "QVHOST_EVENT_LOG=" + root + "/events.log"})
+        EXPECT_TRUE(has(settings, expected)) << expected;
+    EXPECT_FALSE(has(settings, "QVHOST_STARTS=log"));
+    // qvchain's line, then the event log.
+    EXPECT_NE(r.output.find(" QV 0\n"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(" start QV"), std::string::npos) << r.output;
+    EXPECT_TRUE(std::filesystem::is_directory(out() + "/captures"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(out() + "/c/install/users/USERS.DAT"));
+}
+
+TEST_F(DemoScriptTest, TheReporterRunsInItsFolderAndOptionsReachTheSettings)
+{
+    // A run leaves players' files behind; the next run starts afresh.
+    ASSERT_EQ(runScript("--headless --program programs/QV").exitCode, 0);
+    hosttest::writeText(out() + "/c/install/users/user9GP.DAT", "left over");
+    const ScriptRun r = runScript("--headless --program programs/tallyport --players empty --walk other --starts=log");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const std::string root = std::filesystem::canonical(out()).string();
+    const auto lines = testsupport::reportOf(report(), "tallyport");
+    EXPECT_EQ(testsupport::linesAfter(lines, "cwd "), std::vector<std::string>{root + "/c/install/reporter"});
+    const auto settings = settingsOf("tallyport");
+    EXPECT_TRUE(has(settings, "QVHOST_STARTS=log"));
+    EXPECT_TRUE(has(settings, "QVHOST_TIMELINE=" + root + "/timelines/%p/other.txt"));
+    EXPECT_TRUE(std::filesystem::is_empty(out() + "/c/install/users"));
+}
+
+TEST_F(DemoScriptTest, WithoutHeadlessNoHeadlessSettingsAndTheProgramsCode)
+{
+    testsupport::placeStandIns(temp_ / "programs", {"Creative"});
+    const ScriptRun bad = runScript("--no-such-option");
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_NE(bad.output.find("usage: scripts/demo.sh"), std::string::npos);
+    // A program that is not there: qvchain's failure is the script's.
+    const ScriptRun missing = runScript("--program programs/nothing");
+    EXPECT_NE(missing.exitCode, 0);
+    const ScriptRun r = runScript("--program programs/Creative");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const auto settings = settingsOf("Creative");
+    EXPECT_FALSE(settings.empty());
+    for (const std::string& s : settings)
+        EXPECT_TRUE(s.rfind("QVHOST_DISPLAY", 0) != 0 && s.rfind("QVHOST_TIMELINE", 0) != 0) << s;
+}
+
+} // namespace

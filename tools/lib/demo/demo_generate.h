@@ -1,0 +1,46 @@
+#pragma once
+// mkdemo's generator: the demo install from its readable sources.
+//
+// SOURCES/layout.txt, one statement a line ("#" starts a comment line),
+// paths on drive C or E in Windows form, every statement optional:
+//   folder PATH                          a folder (and those above it)
+//   placeholder PATH                     an empty file
+//   ini PATH SECTION KEY=VALUE           an INI line, CR LF, in the order given
+//   text PATH SOURCE                     a file of SOURCES, LF written as CR LF
+//   container PATH[,PATH...] LIST [place=RULE]
+//                                        resource containers from a list of
+//                                        SOURCES (demo_list.h); without a
+//                                        rule every path gets every resource
+//   registry KEY NAME=VALUE              a registry value (NAME @: the default)
+//   users SEED                           C:\install\users from that seed
+//
+// Place rule sound-dll (seven paths, in the older library's data-file order
+// GRAPHIC, SPEECH, SOUNDS, MUSIC, GRAPHNEW, MOVIES, ZNTRES): a WAVE goes
+// where the older library looks for its number, anything else to the first.
+//
+// The output: c/ (drive C), e/ (drive E), registry.txt, seeds/<seed>/users/
+// for every seed of SOURCES/players, timelines/ (a copy of
+// SOURCES/timelines), demo.env and manifest.tsv (tools/lib/manifest.h). It
+// is written beside OUT and renamed into place at the end, so a failed run
+// leaves OUT as it was.
+#include <map>
+#include <optional>
+#include <string>
+
+namespace demo {
+
+struct GenerateOptions {
+    std::string sources;
+    std::string out;
+    // The seed for C:\install\users in place of the layout's.
+    std::optional<std::string> players;
+    // Host folder of the suite's programs, for demo.env.
+    std::string programs;
+    // Generator settings that roles read; each goes into the manifest.
+    std::map<std::string, std::string> settings;
+};
+
+// False, with "FILE:LINE: reason" for a bad source or the reason otherwise.
+bool generateDemo(const GenerateOptions& options, std::string& error);
+
+} // namespace demo

@@ -1,0 +1,108 @@
+#include "tools/lib/demo/demo_output.h"
+
+#include "tools/lib/file_bytes.h"
+#include "tools/lib/manifest.h"
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace demo {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string singleQuoted(const std::string& text)
+{
+    std::string out = "'";
+    for (char c : text)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// OUT may be replaced: missing, an empty folder or an earlier demo install.
+bool replaceable(const fs::path& out, std::string& error)
+{
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(out, ec)))
+        return true;
+    if (!fs::is_directory(fs::symlink_status(out, ec))) {
+        error = out.string() + " exists and is not a folder";
+        return false;
+    }
+    if (fs::is_empty(out, ec))
+        return true;
+    std::ifstream manifest(out / kManifestFile);
+    std::string first;
+    std::getline(manifest, first);
+    if (first.rfind(tools::kManifestMark, 0) != 0) {
+        error = out.string() + " is neither empty nor a demo install: not replaced";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string demoEnvText(const std::string& programs)
+{
+    return "# The demo install's host settings (bash): source this file.\n"
+           "demo_root=$(cd \"$(dirname \"${BASH_SOURCE[0]}\")\" && pwd)\n"
+           "export QVHOST_DRIVE_C=\"$demo_root/c\"\n"
+           "export QVHOST_DRIVE_E=\"$demo_root/e\"\n"
+           "export QVHOST_INSTALL=\"$demo_root/c/install\"\n"
+           "export QVHOST_WINDOWS=\"$demo_root/c/windows\"\n"
+           "export QVHOST_REGISTRY=\"$demo_root/registry.txt\"\n"
+           "export QVHOST_PROGRAMS=" + singleQuoted(programs) + "\n"
+           "unset demo_root\n";
+}
+
+bool writeOutput(const Tree& tree, const std::string& manifestText, const std::string& out, std::string& error)
+{
+    const fs::path target = fs::absolute(out).lexically_normal();
+    const fs::path parent = target.parent_path();
+    const std::string tag = "." + target.filename().string() + ".mkdemo-" + std::to_string(getpid());
+    const fs::path fresh = parent / (tag + "-new");
+    const fs::path old = parent / (tag + "-old");
+    std::error_code ec;
+    if (!replaceable(target, error))
+        return false;
+    fs::create_directories(parent, ec);
+    fs::remove_all(fresh, ec);
+    if (!fs::create_directory(fresh, ec)) {
+        error = "cannot make " + fresh.string() + (ec ? ": " + ec.message() : "");
+        return false;
+    }
+    if (!tree.write(fresh.string(), error) ||
+        !tools::writeFileBytes((fresh / kManifestFile).string(),
+                               std::vector<uint8_t>(manifestText.begin(), manifestText.end()))) {
+        if (error.empty())
+            error = "cannot write " + (fresh / kManifestFile).string();
+        fs::remove_all(fresh, ec);
+        return false;
+    }
+    const bool hadOld = fs::exists(fs::symlink_status(target, ec));
+    if (hadOld) {
+        fs::rename(target, old, ec);
+        if (ec) {
+            error = "cannot move " + target.string() + " aside: " + ec.message();
+            fs::remove_all(fresh, ec);
+            return false;
+        }
+    }
+    fs::rename(fresh, target, ec);
+    if (ec) {
+        error = "cannot put the demo in " + target.string() + ": " + ec.message();
+        std::error_code ignored;
+        if (hadOld)
+            fs::rename(old, target, ignored);
+        fs::remove_all(fresh, ignored);
+        return false;
+    }
+    if (hadOld)
+        fs::remove_all(old, ec);
+    return true;
+}
+
+} // namespace demo

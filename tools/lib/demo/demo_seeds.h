@@ -1,0 +1,53 @@
+#pragma once
+// The players' seeds of the demo (demo/players/<seed>.txt): what a users
+// folder holds at the start of a run. One statement a line ("#" starts a
+// comment line):
+//
+//   users NAME VALUE      a record of USERS.DAT (109 slots)
+//   globals NAME VALUE    a record of GLOBALS.DAT (100 slots)
+//   record N ASSIGNMENT...  user<N>GP.DAT: a new player's record with the
+//                         assignments of tools/lib/player_record_writer.h
+//   include SEED          the statements of another seed, in their place
+//
+// VALUE is the rest of the line after the blank that ends NAME, with "\0"
+// a zero byte and "\\" a backslash (any other backslash stays as it is).
+// Records take slots in the order their names are first given; a name given
+// again takes the new value in its slot. A file is written only when the
+// seed gives one of its lines; every time stamp is 2000-01-01.
+#include "formats/user_info.h"
+#include "tools/lib/variables_writer.h"
+
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace demo {
+
+struct Seed {
+    std::string name;
+    bool hasUsers = false;
+    bool hasGlobals = false;
+    std::vector<tools::VariableRecord> users;
+    std::vector<tools::VariableRecord> globals;
+    std::map<int, formats::USER_INFO> records;
+};
+
+inline constexpr std::string_view kUsersFile = "USERS.DAT";
+inline constexpr std::string_view kGlobalsFile = "GLOBALS.DAT";
+
+// Every seed of a folder ("*.txt", sorted by name); none when the folder is
+// missing. False, with "FILE:LINE: reason", for a bad statement or a seed
+// whose currentUser is refused (below).
+bool readSeeds(const std::string& folder, std::vector<Seed>& seeds, std::string& error);
+
+// The files of the seed's users folder, by name.
+bool seedFiles(const Seed& seed, std::map<std::string, std::vector<uint8_t>>& files, std::string& error);
+
+// Why a currentUser value is refused: empty when it is "0" (no player) or a
+// key that formats::currentUserNumber accepts and whose user<N> is one of
+// userKeys (the names of USERS.DAT's records).
+std::string currentUserProblem(std::string_view value, const std::set<std::string>& userKeys);
+
+} // namespace demo

@@ -1,0 +1,80 @@
+// mkdemo: writes the demo install from its readable sources, or checks one.
+//
+//   mkdemo SOURCES OUT [--players SEED] [--programs DIR]
+//   mkdemo --check OUT
+//
+// SOURCES is the demo's sources folder (demo/ of the repository); the
+// layout, lists and seeds are described in tools/lib/demo/. --programs
+// names the suite's programs for demo.env (default: the build's programs/
+// beside this tool's folder). Bad sources print "FILE:LINE: reason" and
+// exit with 1, leaving OUT as it was; --check exits with 1 naming the first
+// difference.
+#include "tools/lib/demo/demo_check.h"
+#include "tools/lib/demo/demo_generate.h"
+
+#include "host/system/paths.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+int usage()
+{
+    std::fprintf(stderr, "usage: mkdemo SOURCES OUT [--players SEED] [--programs DIR]\n"
+                         "       mkdemo --check OUT\n");
+    return 2;
+}
+
+std::string defaultPrograms()
+{
+    std::error_code ec;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : (self.parent_path().parent_path() / "programs").string();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    // Containers are opened by the older library through drive C: the
+    // host's root, so that any host path can be named.
+    host::paths().mapDrive('C', "/");
+    std::string error;
+    if (args.size() == 2 && args[0] == "--check") {
+        demo::CheckCounts counts;
+        if (!demo::checkDemo(args[1], error, &counts)) {
+            std::fprintf(stderr, "mkdemo: %s: %s\n", args[1].c_str(), error.c_str());
+            return 1;
+        }
+        std::printf("ok %zu folders, %zu files, %zu resources\n", counts.folders, counts.files, counts.resources);
+        return 0;
+    }
+    demo::GenerateOptions options;
+    std::vector<std::string> positional;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--players" && i + 1 < args.size())
+            options.players = args[++i];
+        else if (args[i] == "--programs" && i + 1 < args.size())
+            options.programs = args[++i];
+        else if (args[i].rfind("--", 0) == 0)
+            return usage();
+        else
+            positional.push_back(args[i]);
+    }
+    if (positional.size() != 2)
+        return usage();
+    options.sources = positional[0];
+    options.out = positional[1];
+    if (options.programs.empty())
+        options.programs = defaultPrograms();
+    options.programs = std::filesystem::absolute(options.programs).lexically_normal().string();
+    if (!demo::generateDemo(options, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
