@@ -4,6 +4,7 @@
 #include "usersdb.h"
 
 #include "qmxhooks.h"
+#include "qmxtrace.h"
 
 #include "formats/players.h"
 #include "host/system/paths.h"
@@ -134,6 +135,7 @@ void ReadDatFile()
 
 void DisposeGame()
 {
+    QMXTrace("DisposeGame");
     delete gGameInfo;
     gGameInfo = nullptr;
     gCloseDB();

@@ -90,7 +90,7 @@ bool birthdayText(const std::string& arg, char (&text)[16])
     return true;
 }
 
-void remove(const char* name)
+void removePlayer(const char* name)
 {
     ReadDatFile();
     if (gKillUser(name)) {
@@ -170,7 +170,7 @@ int main(int argc, char** argv)
                 gSetBirthday(text);
             }
         } else if (command == "remove") {
-            remove(args[++i].c_str());
+            removePlayer(args[++i].c_str());
         } else {
             globals();
         }
