@@ -3,7 +3,7 @@
 // open it: a panel of one colour, buttons of their own colours, a font whose
 // every character is a small block, the preschool program's texts (yes keys
 // "j"/"J", no keys "k"/"K", which are neither program's fixed keys) and
-// short sounds.
+// short sounds (the goodbyes last a second).
 #include "tests/qmx/animtest.h"
 #include "tests/qmx/qmxtest.h"
 
@@ -73,9 +73,9 @@ inline std::vector<tools::ContainerResource> resources()
         {"TEXT", 4016, "", text("playing")},
         {"TEXT", 4017, "", text("now?")},
         {"WAVE", 21135, "", sound(2205)},
-        {"WAVE", 21006, "", sound(2205)},
+        {"WAVE", 21006, "", sound(11025)},
         {"WAVE", 21024, "", sound(2205)},
-        {"WAVE", 21099, "", sound(2205)},
+        {"WAVE", 21099, "", sound(11025)},
     };
 }
 
