@@ -68,6 +68,28 @@ TEST_F(QvusersTest, RefusesBadArgumentsBeforeRunningAny)
     EXPECT_TRUE(std::filesystem::is_empty(install.root / "Quill/Users"));
 }
 
+TEST_F(QvusersTest, TheDemoSeedsPlayers)
+{
+    struct Row {
+        const char* seed;
+        const char* out;
+    };
+    const Row rows[] = {
+        {"returning", "1 Anna 03/14/00\n2 Otto 00/00/00\nnew 3\n"},
+        // Otto removed: his number is not given again.
+        {"finale", "1 Anna 03/14/00\n3 Cleo 09/02/00\nnew 4\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.seed);
+        std::filesystem::remove_all(install.root / "Quill/Users");
+        std::filesystem::copy(std::string(QV_BINARY_DIR "/demo/seeds/") + row.seed + "/users",
+                              install.root / "Quill/Users");
+        const ToolRun r = qvusers("list signin Dana");
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(r.out, row.out);
+    }
+}
+
 TEST_F(QvusersTest, APlayerAddedHereIsListedByThePlugin)
 {
     install.writeRegistry("C:\\Quill\\");
