@@ -80,12 +80,13 @@ VariablesFile VariablesFile::fromBytes(ByteView bytes, int32_t capacity, int32_t
     file.usedCount_ = int32_t(readU32(bytes, 0).value_or(0));
     for (int32_t i = 0; i < file.capacity(); ++i) {
         const uint64_t at = variablesFileSize(i);
-        if (at >= bytes.size)
+        // A record the file does not hold whole stays free: its name with
+        // the reset value would be a record nobody wrote.
+        if (at + kRDataSize > bytes.size)
             break;
-        const size_t n = std::min<uint64_t>(kRDataSize, bytes.size - at);
         // The record's bytes as the file holds them; the time stamp is
         // little-endian there and in memory alike.
-        std::memcpy(&file.records_[size_t(i)], bytes.data + at, n);
+        std::memcpy(&file.records_[size_t(i)], bytes.data + at, kRDataSize);
     }
     return file;
 }

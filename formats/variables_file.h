@@ -113,9 +113,10 @@ public:
     // clamped to 0 ... kMaxVariablesCapacity.
     VariablesFile(int32_t capacity, int32_t now);
 
-    // The count and records from a file's bytes. Records start reset and take
-    // whatever bytes the file holds of them, so a short file leaves the rest
-    // reset; a file too short for its count counts 0.
+    // The count and records from a file's bytes. Records start reset and
+    // take the bytes of each record the file holds whole, so a short file
+    // leaves the rest reset, a record it cuts included; a file too short for
+    // its count counts 0.
     static VariablesFile fromBytes(ByteView bytes, int32_t capacity, int32_t now);
     // 4 + 68 x capacity bytes.
     std::vector<uint8_t> toBytes() const;

@@ -100,15 +100,22 @@ TEST(VariablesFileTest, NewFileHoldsResetRecords)
 TEST(VariablesFileTest, ShortFileLeavesTheRestReset)
 {
     std::vector<uint8_t> bytes = varrecords::fileBytes(2, {{"a", "1", 3}, {"b", "2", 4}, {"c", "3", 5}}, 3);
-    bytes.resize(4 + 68 * 2 + 3);  // record 2 holds only "c\0\0"
-    const VariablesFile file = parse(bytes, 5, 99);
+    // Record 2 cut after its name, and cut after its value: either way it is
+    // not held whole and stays free.
+    for (const size_t cut : {size_t(3), size_t(67)}) {
+        SCOPED_TRACE(cut);
+        bytes.resize(4 + 68 * 2 + cut);
+        const VariablesFile file = parse(bytes, 5, 99);
 
-    EXPECT_EQ(file.usedCount(), 2);
-    EXPECT_EQ(formats::recordName(file.record(1)), "b");
-    EXPECT_EQ(formats::recordName(file.record(2)), "c");
-    EXPECT_EQ(formats::recordValue(file.record(2)), " ");
-    EXPECT_EQ(file.record(2).timeStamp, 99);
-    EXPECT_TRUE(formats::isFreeRecord(file.record(4)));
+        EXPECT_EQ(file.usedCount(), 2);
+        EXPECT_EQ(formats::recordName(file.record(1)), "b");
+        EXPECT_EQ(file.record(1).timeStamp, 4);
+        EXPECT_TRUE(formats::isFreeRecord(file.record(2)));
+        EXPECT_EQ(formats::recordValue(file.record(2)), " ");
+        EXPECT_EQ(file.record(2).timeStamp, 99);
+        EXPECT_EQ(file.findVariable("c"), -1);
+        EXPECT_TRUE(formats::isFreeRecord(file.record(4)));
+    }
 
     EXPECT_EQ(parse({1, 0}, 2).usedCount(), 0);  // too short for its count
     EXPECT_EQ(parse({}, 2).capacity(), 2);

@@ -411,6 +411,23 @@ TEST_F(RDatFileTest, AShorterOpeningLeavesTheRestOfTheFileAlone)
               std::vector<uint8_t>(original.begin() + tail, original.end()));
 }
 
+// A file cut inside a record: the record is free, not its name with a
+// value nobody wrote, and the write-back keeps it free.
+TEST_F(RDatFileTest, ARecordTheFileCutsIsFree)
+{
+    std::vector<uint8_t> bytes = varrecords::fileBytes(3, {{"a", "1", 1}, {"b", "2", 2}, {"userName", "Cara", 3}}, 10);
+    bytes.resize(4 + 68 * 2 + 12);  // "userName" and four zero bytes
+    writeContent(globals(), bytes);
+    {
+        auto store = create(10);
+        EXPECT_EQ(get(*store, "var", {"b"}), "2");
+        EXPECT_EQ(get(*store, "var", {"userName"}), "empty");
+    }
+    const std::vector<uint8_t> written = fileContent(globals());
+    ASSERT_EQ(written.size(), 4u + 68u * 10u);
+    EXPECT_EQ(varrecords::recordAt(written, 2).name, "empty");
+}
+
 TEST_F(RDatFileTest, RefusedNamesAreCountedNowhere)
 {
     const std::string longName(32, 'n');

@@ -214,6 +214,15 @@ std::string HeadlessDisplay::capture(std::string_view name)
     return path;
 }
 
+void HeadlessDisplay::busyWork(uint32_t steps)
+{
+    // The stepping clock checks the limit when the reads move it.
+    if (auto* stepping = dynamic_cast<SteppingClock*>(&clock()))
+        stepping->countReads(steps);
+    else
+        checkTimeLimit();
+}
+
 void HeadlessDisplay::checkTimeLimit()
 {
     if (timeLimitReached_ || options_.timeLimitMs == 0 || clock().milliseconds() < options_.timeLimitMs)

@@ -51,6 +51,7 @@ public:
     void waitForInput(bool block) override;
     void rest(uint32_t ms) override;
     void programEnding() override;
+    void busyWork(uint32_t steps) override;
 
     // Writes the composed screen to capture-dir/NAME.png (a safe form of
     // the name) and logs it; returns the path, empty without a folder or
