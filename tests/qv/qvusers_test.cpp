@@ -2,56 +2,42 @@
 // commands one after another, bad arguments, and a player it adds read by
 // the preschool program's plug-in through qvplug.
 #include "tests/qvpw/qvpw_fixture.h"
-#include "tests/support/child_status.h"
+#include "tests/support/tool_run.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace {
 
-struct ToolRun {
-    int status;
-    std::string out;
-};
-
-ToolRun run(const std::string& tool, const std::string& arguments)
-{
-    const char* dir = std::getenv("QV_TOOLS_DIR");
-    const std::string command = std::string(dir ? dir : QV_BINARY_DIR "/tools") + "/" + tool + " " + arguments + " 2>&1";
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return ToolRun{-1, ""};
-    std::string out;
-    char chunk[1024];
-    while (size_t n = std::fread(chunk, 1, sizeof chunk, pipe))
-        out.append(chunk, n);
-    return ToolRun{testsupport::closePipe(pipe, command), out};
-}
+using testsupport::runTool;
+using testsupport::ToolResult;
 
 class QvusersTest : public ::testing::Test {
 protected:
-    ToolRun qvusers(const std::string& commands) { return run("qvusers", "'" + install.root / "Quill" + "' " + commands); }
+    ToolResult qvusers(const std::string& commands)
+    {
+        return runTool("qvusers", "'" + install.root / "Quill" + "' " + commands);
+    }
 
     qvpwtest::InstallFixture install;
 };
 
 TEST_F(QvusersTest, RunsItsCommandsInOrder)
 {
-    ToolRun r = qvusers("list signin Zoe birthday 03/14 signin anna signin Bob signin Zoe list");
-    EXPECT_EQ(r.status, 0) << r.out;
+    ToolResult r = qvusers("list signin Zoe birthday 03/14 signin anna signin Bob signin Zoe list");
+    EXPECT_EQ(r.exitCode, 0) << r.out;
     EXPECT_EQ(r.out, "new 1\nnew 2\nnew 3\nexisting 1\n"
                      "3 Bob 00/00/00\n1 Zoe 03/14/00\n2 anna 00/00/00\n");
     r = qvusers("remove anna remove anna list");
-    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.exitCode, 0) << r.out;
     EXPECT_EQ(r.out, "removed 2\nnone\n3 Bob 00/00/00\n1 Zoe 03/14/00\n");
     // The current player of the flags gets the birthday in a run of its own.
     r = qvusers("birthday 12/01 list");
     EXPECT_EQ(r.out, "3 Bob 00/00/00\n1 Zoe 12/01/00\n");
     r = qvusers("globals");
-    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.exitCode, 0) << r.out;
     EXPECT_EQ(r.out, "clubHouseFlag 0\npreAssessment 0\nlevels 0 0 0 0 0\n");
 }
 
@@ -60,11 +46,11 @@ TEST_F(QvusersTest, RefusesBadArgumentsBeforeRunningAny)
     // A command missing its argument or with a bad one stops the list whole.
     for (const std::string args : {"", "list bogus", "list birthday", "list birthday 13/01"}) {
         SCOPED_TRACE(args);
-        const ToolRun r = qvusers(args);
-        EXPECT_EQ(r.status, 2) << r.out;
-        EXPECT_NE(r.out.find("usage"), std::string::npos) << r.out;
+        const ToolResult r = qvusers(args);
+        EXPECT_EQ(r.exitCode, 2) << r.out;
+        EXPECT_EQ(r.out, "");
     }
-    EXPECT_EQ(run("qvusers", "'" + install.root / "none" + "' list").status, 2);
+    EXPECT_EQ(runTool("qvusers", "'" + install.root / "none" + "' list").exitCode, 2);
     EXPECT_TRUE(std::filesystem::is_empty(install.root / "Quill/Users"));
 }
 
@@ -84,8 +70,8 @@ TEST_F(QvusersTest, TheDemoSeedsPlayers)
         std::filesystem::remove_all(install.root / "Quill/Users");
         std::filesystem::copy(std::string(QV_BINARY_DIR "/demo/seeds/") + row.seed + "/users",
                               install.root / "Quill/Users");
-        const ToolRun r = qvusers("list signin Dana");
-        EXPECT_EQ(r.status, 0) << r.out;
+        const ToolResult r = qvusers("list signin Dana");
+        EXPECT_EQ(r.exitCode, 0) << r.out;
         EXPECT_EQ(r.out, row.out);
     }
 }
@@ -93,9 +79,9 @@ TEST_F(QvusersTest, TheDemoSeedsPlayers)
 TEST_F(QvusersTest, APlayerAddedHereIsListedByThePlugin)
 {
     install.writeRegistry("C:\\Quill\\");
-    ASSERT_EQ(qvusers("signin Zoe birthday 03/14 signin Bob").status, 0);
-    const ToolRun r = run("qvplug", "'" + qvpwtest::kPluginPath + "' 2 3:0 3:1");
-    EXPECT_EQ(r.status, 0) << r.out;
+    ASSERT_EQ(qvusers("signin Zoe birthday 03/14 signin Bob").exitCode, 0);
+    const ToolResult r = runTool("qvplug", "'" + qvpwtest::kPluginPath + "' 2 3:0 3:1");
+    EXPECT_EQ(r.exitCode, 0) << r.out;
     EXPECT_EQ(r.out, "0\t2\n0\tZoe\n0\tBob\n");
 }
 
