@@ -1,6 +1,7 @@
 #include "Creative/studioanimations.h"
 
 #include "Creative/expandedstream.h"
+#include "Creative/ownernumbers.h"
 #include "Creative/studiosounds.h"
 #include "omistream.h"
 #include "omresfile.h"
@@ -10,8 +11,6 @@ bool defaultSoundOn = true;
 int32_t currentAnimationGroup = 0;
 
 namespace {
-
-constexpr int32_t kLastGroup = 30000;
 
 struct AnimationRegistry {
     OMList<StudioAnimationEntry> entries;
@@ -98,9 +97,7 @@ void deleteAnimationRegistry()
 
 int32_t newAnimationGroup()
 {
-    AnimationRegistry& r = registry();
-    r.lastGroup = r.lastGroup >= kLastGroup ? 1 : r.lastGroup + 1;
-    return r.lastGroup;
+    return nextOwnerNumber(registry().lastGroup);
 }
 
 void setCurrentAnimationGroup(int32_t group)

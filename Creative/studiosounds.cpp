@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Creative/ownernumbers.h"
 #include "host/system/eventlog.h"
 #include "omistream.h"
 #include "omresfile.h"
@@ -12,8 +13,6 @@
 int32_t currentSoundOwner = 0;
 
 namespace {
-
-constexpr int32_t kLastOwnerKey = 30000;
 
 struct SoundRegistry {
     OMList<StudioSoundEntry> entries;
@@ -85,10 +84,29 @@ void clearHeldPause(OMWaveSound* sound)
         sound->resume();
 }
 
-void logStart(int16_t id, OMWaveSound* sound, int32_t played)
+// Stops the sound and starts it again from the start with the repeat count
+// (held paused when asked). The stop link goes in after the stop: the old
+// link fires for the old play and may remove the sound, which is then not
+// started again.
+bool restartSound(int16_t id, int32_t owner, const OMLink* stopLink, int32_t repeat, bool held)
 {
+    RegistryCall call;
+    OMWaveSound* sound = getSound(id, owner);
+    if (!sound)
+        return false;
+    sound->stop();
+    if (findSoundEntry(id, owner)->doomed)
+        return false;
+    clearHeldPause(sound);
+    if (stopLink)
+        sound->setStoppedLink(stopLink);
+    sound->setRepeat(repeat);
+    if (held)
+        sound->pause();
+    const int32_t played = sound->play(1);
     if (played && !sound->isPaused())
         host::logEvent("sound", std::to_string(id));
+    return played != 0;
 }
 
 // playSoundOnce's stop link: the entry of the owner current when it ends.
@@ -118,9 +136,7 @@ void deleteSoundRegistry()
 
 int32_t newSoundOwnerKey()
 {
-    SoundRegistry& r = registry();
-    r.lastOwnerKey = r.lastOwnerKey >= kLastOwnerKey ? 1 : r.lastOwnerKey + 1;
-    return r.lastOwnerKey;
+    return nextOwnerNumber(registry().lastOwnerKey);
 }
 
 void setCurrentSoundOwner(int32_t key)
@@ -168,22 +184,7 @@ bool preloadSound(int16_t id, int32_t owner)
 
 bool playSound(int16_t id, int32_t owner, const OMLink* stopLink)
 {
-    RegistryCall call;
-    OMWaveSound* sound = getSound(id, owner);
-    if (!sound)
-        return false;
-    // Stopped before the new link goes in: the old link fires for the old
-    // play, and may remove the sound, which is then not started again.
-    sound->stop();
-    if (findSoundEntry(id, owner)->doomed)
-        return false;
-    clearHeldPause(sound);
-    if (stopLink)
-        sound->setStoppedLink(stopLink);
-    sound->setRepeat(1);
-    const int32_t played = sound->play(1);
-    logStart(id, sound, played);
-    return played != 0;
+    return restartSound(id, owner, stopLink, 1, false);
 }
 
 bool playCurrent(int16_t id, const OMLink* stopLink)
@@ -201,20 +202,7 @@ void playSoundOnce(int16_t id, int32_t owner)
 
 bool playLooped(int16_t id, int32_t owner)
 {
-    RegistryCall call;
-    OMWaveSound* sound = getSound(id, owner);
-    if (!sound)
-        return false;
-    sound->stop();
-    if (findSoundEntry(id, owner)->doomed)
-        return false;
-    clearHeldPause(sound);
-    sound->setRepeat(-1);
-    if (!registry().musicOn)
-        sound->pause();
-    const int32_t played = sound->play(1);
-    logStart(id, sound, played);
-    return played != 0;
+    return restartSound(id, owner, nullptr, -1, !registry().musicOn);
 }
 
 bool stopSound(int16_t id, int32_t owner)

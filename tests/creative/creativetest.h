@@ -12,6 +12,7 @@
 
 #include "host/system/eventlog.h"
 #include "host/system/paths.h"
+#include "omanimation.h"
 #include "omdll16.h"
 #include "omresfile.h"
 #include "omsearch.h"
@@ -63,6 +64,14 @@ inline std::vector<uint8_t> aseq(const std::vector<Step>& steps, const std::vect
     std::string error;
     EXPECT_TRUE(tools::writeAseq(d, out, error)) << error;
     return out;
+}
+
+// What createAnimationRegistry changed, back as a program starts.
+inline void restoreAnimationDefaults()
+{
+    OMTrinket::setDefaultVisible(1);
+    OMAnimation::setSourceHook(nullptr);
+    OMAnimation::setSoundHook(nullptr);
 }
 
 inline void writeContainer(const std::string& hostPath, const std::vector<tools::ContainerResource>& resources)

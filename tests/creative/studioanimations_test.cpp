@@ -44,9 +44,7 @@ protected:
         deleteAnimationRegistry();
         deleteSoundRegistry();
         defaultSoundOn = true;
-        OMTrinket::setDefaultVisible(1);
-        OMAnimation::setSourceHook(nullptr);
-        OMAnimation::setSoundHook(nullptr);
+        creativetest::restoreAnimationDefaults();
     }
 
     trinkettest::Stage stage;

@@ -54,9 +54,7 @@ protected:
     void TearDown() override
     {
         resetCursors();
-        OMTrinket::setDefaultVisible(1);
-        OMAnimation::setSourceHook(nullptr);
-        OMAnimation::setSoundHook(nullptr);
+        creativetest::restoreAnimationDefaults();
     }
 
     trinkettest::Stage stage;
@@ -154,9 +152,7 @@ protected:
     ~StudioPointerTest() override
     {
         resetCursors();
-        OMTrinket::setDefaultVisible(1);
-        OMAnimation::setSourceHook(nullptr);
-        OMAnimation::setSoundHook(nullptr);
+        creativetest::restoreAnimationDefaults();
         world_.reset();
         app_.reset();
         host::resetScreenFormat();
