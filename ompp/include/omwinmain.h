@@ -15,6 +15,11 @@ class OMModule;
 // It returns when the program's work is over.
 extern void (*const OMProgramEntry)();
 
+// An engine program's main(): the host's start-up from the command line
+// and the environment, then WinMain with the program's file, version
+// information and own command line.
+int OMRunProgram(int argc, char** argv);
+
 // Returns 0 in every case. The previous instance and the show command are
 // not used.
 int WinMain(host::Instance* instance, host::Instance* previous, const char* commandLine, int showCommand);
