@@ -1,0 +1,101 @@
+#include "host/system/folder_search.h"
+
+#include "host/system/paths.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <optional>
+
+namespace host {
+
+namespace {
+
+DIR* asDir(void* dir)
+{
+    return static_cast<DIR*>(dir);
+}
+
+// The entry's attributes, size and time from the folder's own descriptor,
+// following a link as the system's search would see its target.
+void describe(DIR* dir, const char* name, FolderEntry& entry)
+{
+    entry.name = name;
+    entry.attributes = FILE_ATTRIBUTE_NORMAL;
+    entry.writeTime = 0;
+    entry.size = 0;
+    struct stat st;
+    if (::fstatat(::dirfd(dir), name, &st, 0) != 0)
+        return;
+    uint32_t attributes = 0;
+    if (S_ISDIR(st.st_mode))
+        attributes |= FILE_ATTRIBUTE_DIRECTORY;
+    else
+        entry.size = uint64_t(st.st_size);
+    if ((st.st_mode & S_IWUSR) == 0)
+        attributes |= FILE_ATTRIBUTE_READONLY;
+    entry.attributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
+    entry.writeTime = int64_t(st.st_mtime);
+}
+
+} // namespace
+
+bool FolderSearch::first(std::string_view winFolder, FolderEntry& entry)
+{
+    close();
+    const std::optional<std::string> host = paths().toHost(winFolder);
+    if (!host)
+        return false;
+    // Not inherited by programs this one starts.
+    const int fd = ::open(host->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return false;
+    }
+    dir_ = dir;
+    if (!next(entry)) {
+        close();
+        return false;
+    }
+    return true;
+}
+
+bool FolderSearch::next(FolderEntry& entry)
+{
+    if (!dir_)
+        return false;
+    const dirent* found = ::readdir(asDir(dir_));
+    if (!found)
+        return false;
+    describe(asDir(dir_), found->d_name, entry);
+    return true;
+}
+
+void FolderSearch::close()
+{
+    if (dir_)
+        ::closedir(asDir(dir_));
+    dir_ = nullptr;
+}
+
+bool setCurrentFolder(std::string_view winPath)
+{
+    const std::optional<std::string> host = paths().toHost(winPath);
+    return host && ::chdir(host->c_str()) == 0;
+}
+
+int64_t fileModificationTime(std::string_view winPath)
+{
+    const std::optional<std::string> host = paths().toHost(winPath);
+    struct stat st;
+    if (!host || ::stat(host->c_str(), &st) != 0)
+        return -1;
+    return int64_t(st.st_mtime);
+}
+
+} // namespace host
