@@ -91,12 +91,16 @@ std::string_view inputText(const char* buf, uint32_t buflen)
 }
 
 // Code 4. A name that is not a player changes nothing (result 3): the
-// earlier player's figures are not reported as this one's.
+// earlier player's figures are not reported as this one's. Nor does a name
+// without its terminator inside buflen: cut there, it could be another
+// player's ("Bob" of "Bobby").
 int32_t selectPlayer(int32_t index, const char* buf, uint32_t buflen)
 {
     std::string name;
     if (buf) {
-        name = inputText(buf, buflen);
+        if (!std::memchr(buf, 0, buflen))
+            return kOutOfRange;
+        name = buf;
     } else {
         if (index < 0 || index >= state.users.count())
             return kOutOfRange;

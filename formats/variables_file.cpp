@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstring>
 
 namespace formats {
@@ -30,24 +31,20 @@ void storeLE32(uint8_t* out, uint32_t v)
     out[3] = uint8_t(v >> 24);
 }
 
-// Up to `limit` bytes from the start of an open file.
-std::vector<uint8_t> readUpTo(std::FILE* file, uint64_t limit)
+// Up to `limit` bytes from the start of an open file: what could be read,
+// and whether reading stopped on an error before the end.
+std::vector<uint8_t> readUpTo(std::FILE* file, uint64_t limit, bool& failed)
 {
-    std::vector<uint8_t> bytes(static_cast<size_t>(limit));
-    size_t got = 0;
-    while (got < bytes.size()) {
-        const size_t n = std::fread(bytes.data() + got, 1, bytes.size() - got, file);
+    std::vector<uint8_t> bytes;
+    uint8_t buffer[8192];
+    while (bytes.size() < limit) {
+        const size_t n = std::fread(buffer, 1, size_t(std::min<uint64_t>(sizeof buffer, limit - bytes.size())), file);
         if (n == 0)
             break;
-        got += n;
+        bytes.insert(bytes.end(), buffer, buffer + n);
     }
-    bytes.resize(got);
+    failed = std::ferror(file) != 0;
     return bytes;
-}
-
-bool writeBytes(std::FILE* file, const std::vector<uint8_t>& bytes)
-{
-    return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
 }
 
 } // namespace
@@ -83,12 +80,13 @@ VariablesFile VariablesFile::fromBytes(ByteView bytes, int32_t capacity, int32_t
     file.usedCount_ = int32_t(readU32(bytes, 0).value_or(0));
     for (int32_t i = 0; i < file.capacity(); ++i) {
         const uint64_t at = variablesFileSize(i);
-        if (at >= bytes.size)
+        // A record the file does not hold whole stays free: its name with
+        // the reset value would be a record nobody wrote.
+        if (at + kRDataSize > bytes.size)
             break;
-        const size_t n = std::min<uint64_t>(kRDataSize, bytes.size - at);
         // The record's bytes as the file holds them; the time stamp is
         // little-endian there and in memory alike.
-        std::memcpy(&file.records_[size_t(i)], bytes.data + at, n);
+        std::memcpy(&file.records_[size_t(i)], bytes.data + at, kRDataSize);
     }
     return file;
 }
@@ -125,34 +123,60 @@ int32_t VariablesFile::findFreeRecord(int32_t from) const
 }
 
 std::optional<VariablesFile> openVariablesFile(VariablesFileOpener open, std::string_view path,
-                                               int32_t capacity, int32_t now, VariablesOpen how)
+                                               int32_t capacity, int32_t now, VariablesOpen how,
+                                               VariablesFileSaver save, bool* readOnly)
 {
     capacity = clampCapacity(capacity);
+    if (readOnly)
+        *readOnly = how == VariablesOpen::ReadOnly;
     std::FILE* file = open(path, how == VariablesOpen::ReadOnly ? "rb" : "rb+");
+    if (!file && how == VariablesOpen::CreateMissing && errno != ENOENT) {
+        // A file that can be read but not written keeps its players visible.
+        file = open(path, "rb");
+        if (file && readOnly)
+            *readOnly = true;
+    }
     if (file) {
-        const std::vector<uint8_t> bytes = readUpTo(file, variablesFileSize(capacity));
+        // What could be read counts, as a short file's records do.
+        bool failed = false;
+        const std::vector<uint8_t> bytes = readUpTo(file, variablesFileSize(capacity), failed);
         std::fclose(file);
         return VariablesFile::fromBytes(ByteView{bytes.data(), bytes.size()}, capacity, now);
     }
-    if (how == VariablesOpen::ReadOnly)
-        return std::nullopt;
-    file = open(path, "wb+");
-    if (!file)
+    // Only a missing file is made: one that is there but cannot be read is
+    // not replaced by an empty one.
+    if (how == VariablesOpen::ReadOnly || !save || errno != ENOENT)
         return std::nullopt;
     VariablesFile made(capacity, now);
-    writeBytes(file, made.toBytes());
-    std::fclose(file);
+    const std::vector<uint8_t> bytes = made.toBytes();
+    if (!save(path, bytes.data(), bytes.size()))
+        return std::nullopt;
     return made;
 }
 
-bool writeVariablesFile(VariablesFileOpener open, std::string_view path, const VariablesFile& file)
+std::vector<uint8_t> writeBackImage(const VariablesFile& file, ByteView onDisk)
 {
-    std::FILE* out = open(path, "rb+");
-    if (!out)
+    std::vector<uint8_t> bytes = file.toBytes();
+    if (onDisk.size > bytes.size())
+        bytes.insert(bytes.end(), onDisk.data + bytes.size(), onDisk.data + onDisk.size);
+    return bytes;
+}
+
+bool writeVariablesFile(VariablesFileOpener open, VariablesFileSaver save, std::string_view path,
+                        const VariablesFile& file)
+{
+    // The file must be there, as an update of it was; what it holds past the
+    // records written stays.
+    std::FILE* in = open(path, "rb");
+    if (!in)
         return false;
-    bool ok = writeBytes(out, file.toBytes());
-    ok = std::fclose(out) == 0 && ok;
-    return ok;
+    bool failed = false;
+    const std::vector<uint8_t> onDisk = readUpTo(in, UINT64_MAX, failed);
+    std::fclose(in);
+    if (failed)
+        return false;
+    const std::vector<uint8_t> bytes = writeBackImage(file, ByteView{onDisk.data(), onDisk.size()});
+    return save(path, bytes.data(), bytes.size());
 }
 
 } // namespace formats

@@ -113,9 +113,10 @@ public:
     // clamped to 0 ... kMaxVariablesCapacity.
     VariablesFile(int32_t capacity, int32_t now);
 
-    // The count and records from a file's bytes. Records start reset and take
-    // whatever bytes the file holds of them, so a short file leaves the rest
-    // reset; a file too short for its count counts 0.
+    // The count and records from a file's bytes. Records start reset and
+    // take the bytes of each record the file holds whole, so a short file
+    // leaves the rest reset, a record it cuts included; a file too short for
+    // its count counts 0.
     static VariablesFile fromBytes(ByteView bytes, int32_t capacity, int32_t now);
     // 4 + 68 x capacity bytes.
     std::vector<uint8_t> toBytes() const;
@@ -146,21 +147,32 @@ private:
     std::vector<RDATA> records_;
 };
 
-// Opens a file by the caller's path rules in a stdio mode ("rb", "rb+", "wb+").
+// Opens a file by the caller's path rules in a stdio mode ("rb", "rb+").
 using VariablesFileOpener = std::FILE* (*)(std::string_view path, const char* mode);
+// Writes a whole file all or nothing by the caller's path rules (host's safe
+// save): true when the file holds the bytes whole.
+using VariablesFileSaver = bool (*)(std::string_view path, const void* data, std::size_t size);
 
 enum class VariablesOpen {
     ReadOnly,       // "rb": a missing or unreadable file gives nothing; nothing is made
-    CreateMissing,  // "rb+", else a new file made with "wb+" and written at once
+    CreateMissing,  // "rb+"; a file that can only be read opens read-only; a
+                    // missing one is made at once through the saver
 };
 
 // Reads a variables file. nullopt when it cannot be opened (and, with
-// CreateMissing, not made either).
+// CreateMissing, not made either: no saver, or the save failed, or the file
+// exists but cannot be read). readOnly, when given, is set when the file can
+// be read but not written.
 std::optional<VariablesFile> openVariablesFile(VariablesFileOpener open, std::string_view path,
-                                               int32_t capacity, int32_t now, VariablesOpen how);
-// Writes the count and every record from the start of an existing file
-// ("rb+"); the file is not truncated, so records past the capacity stay as
-// they were. false when it cannot be opened or written.
-bool writeVariablesFile(VariablesFileOpener open, std::string_view path, const VariablesFile& file);
+                                               int32_t capacity, int32_t now, VariablesOpen how,
+                                               VariablesFileSaver save = nullptr, bool* readOnly = nullptr);
+// The file's new bytes: the count and every record, then whatever the file on
+// disk holds past them (a file opened with fewer records than it has keeps
+// the rest as it was).
+std::vector<uint8_t> writeBackImage(const VariablesFile& file, ByteView onDisk);
+// Writes the file back over an existing one, whole, through the saver. false
+// when it cannot be read or the save fails; the file then stays as it was.
+bool writeVariablesFile(VariablesFileOpener open, VariablesFileSaver save, std::string_view path,
+                        const VariablesFile& file);
 
 } // namespace formats

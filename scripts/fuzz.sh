@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs each libFuzzer target of the tests' build (clang, QV_FUZZ=ON, see
 # scripts/configure-tests.sh) for a fixed time over a small seed corpus made
-# here with the project's own writers, QV_JOBS at a time, so the run's length
+# here with the project's own writers and the inputs found so far
+# (tests/<area>/fuzz/regress/<target>/), QV_JOBS at a time, so the run's length
 # grows only with the number of targets. Any crash or sanitizer report fails
 # the run. Run alone, it configures and builds the targets and the seed tools
 # first.
@@ -84,11 +85,15 @@ fi
 
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-# One target over its own copy of the seeds; its log is printed when it fails.
+# One target over its own copy of the seeds and the inputs found so far
+# (tests/fuzz_regress.sh); its log is printed when it fails.
 fuzz_one() {
-  local name=$1 dir="$CORPUS/$1"
+  local name=$1 dir="$CORPUS/$1" regress
   mkdir -p "$dir"
   cp "$SEEDS"/* "$dir"/
+  for regress in tests/*/fuzz/regress/"$name"; do
+    [ -d "$regress" ] && bash tests/fuzz_regress.sh convert "$regress" "$dir"
+  done
   if "$BUILD/fuzz/$name" -max_total_time="$SECONDS_EACH" -max_len=8192 -timeout=20 -rss_limit_mb=4096 \
        "$dir" >"$CORPUS/$name.log" 2>&1; then
     echo "fuzz: $name $(grep -Eo 'Done [0-9]+ runs in [0-9]+ second' "$CORPUS/$name.log" | tail -1)"

@@ -1,5 +1,6 @@
 # libFuzzer targets over every reader of outside data. The code under test is
 # compiled into each target so that it carries the fuzzer's instrumentation.
+# A target's inputs found so far live in regress/<target>/ beside its source.
 if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   message(FATAL_ERROR "QV_FUZZ needs clang (-DCMAKE_CXX_COMPILER=clang++)")
 endif()
@@ -31,6 +32,15 @@ function(qv_fuzzer name)
   endif()
   add_dependencies(fuzzers ${name})
   file(APPEND ${QV_FUZZ_LIST} "${name}\n")
+  # The inputs found so far, beside the target's source, run in every test
+  # run (tests/fuzz_regress.sh).
+  list(GET FZ_SOURCES 0 first_source)
+  get_filename_component(source_dir ${first_source} DIRECTORY)
+  if(IS_DIRECTORY ${source_dir}/regress/${name})
+    add_test(NAME fuzz_regress.${name}
+      COMMAND bash ${CMAKE_SOURCE_DIR}/tests/fuzz_regress.sh run $<TARGET_FILE:${name}>
+        ${source_dir}/regress/${name} ${CMAKE_BINARY_DIR}/fuzz/regress/${name})
+  endif()
 endfunction()
 
 # The engine and the shared formats, instrumented once for the targets that
@@ -122,7 +132,8 @@ qv_fuzzer(menu_template_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/host/fuzz/menu_
 # The trinkets, instrumented once: without the variables file (a creation
 # string names the file it makes) for every target but the variables
 # file's own, which adds it.
-file(GLOB qv_fuzz_trinkets_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/trinkets/src/*.cpp)
+file(GLOB qv_fuzz_trinkets_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/trinkets/src/*.cpp
+  ${CMAKE_SOURCE_DIR}/trinkets/script/*.cpp ${CMAKE_SOURCE_DIR}/trinkets/standard/*.cpp)
 set(qv_fuzz_registry_sources ${qv_fuzz_trinkets_sources})
 list(FILTER qv_fuzz_registry_sources EXCLUDE REGEX "/rdat[a-z]*\\.cpp$")
 set(qv_fuzz_datfile_sources ${qv_fuzz_trinkets_sources})
@@ -215,6 +226,6 @@ qv_fuzzer(omanimation_fuzz OWN_MAIN SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/trinkets
 # ASEQ pictures decoded in every direction and depth, hit-tested and
 # recoloured.
 qv_fuzzer(aseqdraw_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/trinkets/fuzz/aseqdraw_fuzz.cpp
-  ${CMAKE_SOURCE_DIR}/trinkets/src/aseqdraw.cpp
+  ${CMAKE_SOURCE_DIR}/trinkets/standard/aseqdraw.cpp
   INCLUDES ${CMAKE_SOURCE_DIR}/trinkets/include
   LIBS qv_fuzz_engine)

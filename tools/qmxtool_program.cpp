@@ -82,6 +82,22 @@ void closeData()
         handle = 0;
 }
 
+// Whether a data file holds the resource and its bytes: a container cut
+// short lists resources whose bytes it no longer has, and loading one would
+// take the library's fatal path (dialog 4011, then the end of the program)
+// where the tool reports missing data.
+bool holdsBytes(const char* type, int16_t number)
+{
+    for (int16_t file : DLLInfo) {
+        const int16_t found = file && type ? xFindResource(file, number, type) : 0;
+        if (const int16_t stream = found ? xAccessResource(file, found) : 0) {
+            xClose(stream);
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 const SHELLBUILD& ShellBuild()
@@ -92,6 +108,7 @@ const SHELLBUILD& ShellBuild()
         b.title = title.c_str();
         b.openDataFiles = openData;
         b.closeDataFiles = closeData;
+        b.holdsResource = holdsBytes;
         return b;
     }();
     return build;

@@ -3,7 +3,8 @@
 //   qvmps eval [--set NAME=TEXT]... EXPRESSION...
 //   qvmps compile SCRIPT OUT
 //   qvmps dump FILE
-//   qvmps run [--profile creative|assessment|reporter] [--time-limit MS] [--test-classes] [--res FILE]... SCRIPT
+//   qvmps run [--profile creative|assessment|reporter] [--time-limit MS] [--depth 8|16|24|32] [--test-classes]
+//             [--res FILE]... SCRIPT
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -41,6 +42,7 @@ int main(int argc, char** argv)
                  "       qvmps eval [--set NAME=TEXT]... EXPRESSION...\n"
                  "       qvmps compile SCRIPT OUT\n"
                  "       qvmps dump FILE\n"
-                 "       qvmps run [--profile creative|assessment|reporter] [--time-limit MS] [--test-classes] [--res FILE]... SCRIPT\n";
+                 "       qvmps run [--profile creative|assessment|reporter] [--time-limit MS] [--depth 8|16|24|32]\n"
+                 "                 [--test-classes] [--res FILE]... SCRIPT\n";
     return 2;
 }

@@ -10,6 +10,8 @@
 #include "omanimation.h"
 #include "omcontainer.h"
 #include "omistream.h"
+#include "omistreamres.h"
+#include "omresource.h"
 
 namespace {
 
@@ -31,7 +33,17 @@ OMIStream* serve(int16_t id, const char* type)
     return nullptr;
 }
 
-OMIStream* serveAnimation(int16_t id) { return serve(id, "ASEQ"); }
+// The tool's own container (qvmps.rsc) holds the dialogs' cursor, ASEQ 1:
+// it serves what no named file holds.
+OMIStream* serveAnimation(int16_t id)
+{
+    if (OMIStream* stream = serve(id, "ASEQ"))
+        return stream;
+    int32_t size = 0;
+    if (OMResource::sizeOf(id, "ASEQ", nullptr, size) && size > 0)
+        return new OMIStreamRes(id, "ASEQ");
+    return nullptr;
+}
 OMIStream* serveSound(int16_t id) { return serve(id, "WAVE"); }
 OMIStream* servePalette(int16_t id) { return serve(id, "QVGB"); }
 
@@ -52,9 +64,9 @@ bool qvmpsServeResources(const std::vector<std::string>& files)
         }
         gContainers.push_back(std::move(loaded));
     }
+    OMAnimation::setSourceHook(&serveAnimation);
     if (gContainers.empty())
         return true;
-    OMAnimation::setSourceHook(&serveAnimation);
     OMAnimation::setSoundHook(&serveSound);
     OMAnimation::setPaletteHook(&servePalette);
     OMAnimation::setUseASEQPosition(1);

@@ -2,10 +2,13 @@
 // over (0, 0, 640, 480), the stage (qvmps_stage.h; with --test-classes the
 // class "TestBox" too), one script thread with a stream opener on the
 // current folder, woken, and the message loop; headless with the virtual
-// clock unless the host settings say otherwise. With --res, animations come
-// from the resource containers named (qvmps_resources.h). Trace-log lines go to
-// stdout. Exit status: 0 the script ended, 1 it could not be loaded or
-// compiled, 2 a run-time error stopped it, 124 the time limit passed first.
+// clock unless the host settings say otherwise, at the colour depth of
+// --depth (8 unless given). With --res, animations come from the resource
+// containers named (qvmps_resources.h). Trace-log lines go to stdout. Exit
+// status: 0 the script ended, 1 it could not be loaded or compiled (or a
+// --res file is no container), 2 a run-time error stopped it or the command
+// line is wrong, 124 the time limit passed first, 255 the program ended
+// itself with exit code -1 (a resource no file holds).
 
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +35,7 @@ struct RunRequest {
     std::string script;
     bool testClasses = false;
     std::vector<std::string> resources;
+    int depth = 8;
     int status = 0;
     RThread* thread = nullptr;
 };
@@ -70,8 +74,8 @@ void watch(OMLinkArgument)
 
 void qvmpsRunEntry()
 {
-    OMApp* app = new OMApp(2, OMRect(0, 0, 640, 480), 8);
-    auto* stage = new QvmpsStage(gRun.testClasses);
+    OMApp* app = new OMApp(2, OMRect(0, 0, 640, 480), gRun.depth);
+    auto* stage = new QvmpsStage(gRun.testClasses, gRun.depth);
     RThread::setLogSink(&printTraceLine);
     gRun.thread = new RThread(gRun.script.c_str(), &openFromCurrentFolder);
     if (!qvmpsServeResources(gRun.resources)) {
@@ -120,6 +124,7 @@ int qvmpsRun(int argc, char** argv, const char* programName)
 {
     std::string profile;
     std::string timeLimit = "60000";
+    std::string depth = "8";
     int i = 0;
     for (; i < argc; ++i) {
         if (std::strcmp(argv[i], "--profile") == 0 && i + 1 < argc)
@@ -130,12 +135,19 @@ int qvmpsRun(int argc, char** argv, const char* programName)
             gRun.testClasses = true;
         else if (std::strcmp(argv[i], "--res") == 0 && i + 1 < argc)
             gRun.resources.push_back(argv[++i]);
+        else if (std::strcmp(argv[i], "--depth") == 0 && i + 1 < argc)
+            depth = argv[++i];
         else
             break;
     }
-    if (i + 1 != argc || (!profile.empty() && profile != "creative" && profile != "assessment" && profile != "reporter")) {
+    if (depth == "8" || depth == "16" || depth == "24" || depth == "32")
+        gRun.depth = std::atoi(depth.c_str());
+    else
+        depth.clear();
+    if (i + 1 != argc || depth.empty() ||
+        (!profile.empty() && profile != "creative" && profile != "assessment" && profile != "reporter")) {
         std::fprintf(stderr, "usage: qvmps run [--profile creative|assessment|reporter] [--time-limit MS] "
-                             "[--test-classes] [--res FILE]... SCRIPT\n");
+                             "[--depth 8|16|24|32] [--test-classes] [--res FILE]... SCRIPT\n");
         return 2;
     }
     gRun.script = argv[i];
@@ -151,6 +163,9 @@ int qvmpsRun(int argc, char** argv, const char* programName)
         args.push_back("--host-display=headless");
     if (!given.get("clock"))
         args.push_back("--host-clock=virtual");
+    // The screen answers the stage's depth.
+    if (!given.get("depth"))
+        args.push_back("--host-depth=" + depth);
     // SCRIPT is a host path: drive C is the host's root unless the caller maps it.
     if (!given.get("drive-c"))
         args.push_back("--host-drive-c=/");

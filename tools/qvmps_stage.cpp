@@ -42,7 +42,7 @@ private:
 
 int32_t nextNumber()
 {
-    return int32_t(std::strtol(OMScriptArgs::next(), nullptr, 10));
+    return OMScriptCoordinate(OMScriptArgs::next());
 }
 
 OMScriptableObject* makeTestBox()
@@ -55,8 +55,8 @@ OMScriptableObject* makeTestBox()
 
 } // namespace
 
-QvmpsStage::QvmpsStage(bool testClasses)
-    : world_(std::make_unique<OMTrinketWorld>(OMRect(0, 0, 640, 480), new OMPaletteURL, 0))
+QvmpsStage::QvmpsStage(bool testClasses, int depth)
+    : world_(std::make_unique<OMTrinketWorld>(OMRect(0, 0, 640, 480), new OMPaletteURL, 0, -1, -1, depth, 0))
 {
     world_->activate();
     if (testClasses)

@@ -1,7 +1,8 @@
 #pragma once
 // The stage of "qvmps run": a trinket world over (0, 0, 640, 480) at the
-// screen's top-left corner (so timeline points are stage points), with the
-// base background provider, shown, the default world. With the test classes
+// screen's top-left corner (so timeline points are stage points), of the
+// given colour depth, with the base background provider, shown, the
+// default world. With the test classes
 // the script class "TestBox" exists while the stage does:
 //     b=TestBox X Y WIDTH HEIGHT INDEX
 // fills its bounds with that palette index and has only the base script
@@ -14,7 +15,7 @@ class OMTrinketWorld;
 class QvmpsStage {
 public:
     // Needs the application object.
-    explicit QvmpsStage(bool testClasses);
+    explicit QvmpsStage(bool testClasses, int depth = 8);
     ~QvmpsStage();
     QvmpsStage(const QvmpsStage&) = delete;
     QvmpsStage& operator=(const QvmpsStage&) = delete;

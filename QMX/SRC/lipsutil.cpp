@@ -74,6 +74,11 @@ void LoadLIPS(int16_t number)
         return;
     const char* type = number >= 0 ? "LIPS" : gLipsCount == 1 ? "LIP2" : "LIP3";
     const int16_t id = int16_t(std::abs(int32_t(number)));
+    // A track no data file holds is ignored, as a missing font is: the load
+    // would end the program.
+    const auto holds = ShellBuild().holdsResource;
+    if (holds && !holds(type, id))
+        return;
     uint32_t size = 0;
     const auto* data = static_cast<const uint8_t*>(QMXLoadResource(id, type, &size));
     if (!data)

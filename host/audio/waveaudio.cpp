@@ -13,6 +13,7 @@
 #include "host/audio/wavedevice.h"
 #include "host/audio/wavein.h"
 #include "host/system/paths.h"
+#include "host/system/safe_save.h"
 
 namespace host {
 
@@ -266,16 +267,9 @@ MCIERROR waveAudioSave(MCIDEVICEID device, const std::string& path)
         update(*audio);
         endRecording(*audio);
     }
+    // A recording is the players' data: saved whole or not at all.
     const std::vector<uint8_t> bytes = riffWave(audio->wave);
-    std::FILE* file = openFile(path, "wb");
-    if (!file)
-        return MCIERR_FILE_NOT_SAVED;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    if (std::fclose(file) != 0 || !written) {
-        removeFile(path);
-        return MCIERR_FILE_NOT_SAVED;
-    }
-    return 0;
+    return safeSave(path, bytes.data(), bytes.size()) ? 0 : MCIERR_FILE_NOT_SAVED;
 }
 
 MCIERROR waveAudioSeekToStart(MCIDEVICEID device)

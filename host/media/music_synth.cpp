@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <filesystem>
 
 #include "host/system/eventlog.h"
@@ -26,6 +27,25 @@ const char* const kSystemSoundfonts[] = {
 int clampMidi(int v)
 {
     return std::clamp(v, 0, 127);
+}
+
+// FluidSynth sends a voice to output group (channel mod groups). Song track
+// t plays on channels t + groups x k, the note channels on the last group's.
+constexpr int kGroups = MusicSynth::kTracks + 1;
+constexpr int kNoteGroup = MusicSynth::kTracks;
+constexpr int kChannelsPerGroup = 16;
+constexpr int kSynthChannels = kGroups * kChannelsPerGroup;
+// Reverb and chorus of each group.
+constexpr int kEffectsPerGroup = 2;
+
+int noteChannel(int channel)
+{
+    return kNoteGroup + kGroups * channel;
+}
+
+int songChannel(int track, int slot)
+{
+    return track + kGroups * slot;
 }
 
 } // namespace
@@ -54,8 +74,15 @@ std::unique_ptr<MusicSynth> MusicSynth::create()
         return nullptr;
     fluid_settings_setnum(settings, "synth.sample-rate", double(kRate));
     fluid_settings_setint(settings, "synth.threadsafe-api", 1);
+    fluid_settings_setnum(settings, "synth.gain", double(kSynthGain));
+    fluid_settings_setint(settings, "synth.midi-channels", kSynthChannels);
+    fluid_settings_setint(settings, "synth.audio-groups", kGroups);
+    fluid_settings_setint(settings, "synth.audio-channels", kGroups);
+    fluid_settings_setint(settings, "synth.effects-groups", kGroups);
     fluid_synth_t* synth = new_fluid_synth(settings);
-    if (!synth || soundfont.empty() || fluid_synth_sfload(synth, soundfont.c_str(), 1) == FLUID_FAILED) {
+    if (!synth || fluid_synth_count_audio_groups(synth) != kGroups ||
+        fluid_synth_count_effects_groups(synth) != kGroups || fluid_synth_count_midi_channels(synth) < kSynthChannels ||
+        soundfont.empty() || fluid_synth_sfload(synth, soundfont.c_str(), 1) == FLUID_FAILED) {
         if (synth)
             delete_fluid_synth(synth);
         delete_fluid_settings(settings);
@@ -68,10 +95,28 @@ std::unique_ptr<MusicSynth> MusicSynth::create()
     return std::unique_ptr<MusicSynth>(new MusicSynth(settings, synth));
 }
 
-MusicSynth::MusicSynth(fluid_settings_t* settings, fluid_synth_t* synth) : settings_(settings), synth_(synth)
+MusicSynth::MusicSynth(fluid_settings_t* settings, fluid_synth_t* synth)
+    : settings_(settings), synth_(synth), groupSamples_(size_t(kGroups) * 2 * kSlice)
 {
     taken_[kDrumChannel] = true;
     std::fill(std::begin(gains_), std::end(gains_), 0);
+    // Every channel melodic but the drum channel (FluidSynth starts with
+    // its own channel 10 as drums).
+    for (int c = 0; c < kSynthChannels; ++c)
+        fluid_synth_set_channel_type(synth_, c, CHANNEL_TYPE_MELODIC);
+    fluid_synth_set_channel_type(synth_, noteChannel(kDrumChannel), CHANNEL_TYPE_DRUM);
+    fluid_synth_program_change(synth_, noteChannel(kDrumChannel), 0);
+    for (int g = 0; g < kGroups; ++g) {
+        float* left = groupSamples_.data() + size_t(2 * g) * kSlice;
+        float* right = left + kSlice;
+        dry_.push_back(left);
+        dry_.push_back(right);
+        // The group's effects land on its own dry pair.
+        for (int e = 0; e < kEffectsPerGroup; ++e) {
+            effects_.push_back(left);
+            effects_.push_back(right);
+        }
+    }
 }
 
 MusicSynth::~MusicSynth()
@@ -88,12 +133,11 @@ void MusicSynth::render(int16_t* out, size_t frames)
         const size_t n = std::min(kSlice, frames - done);
         if (playing_)
             sendDue(position_ + n);
-        int16_t* at = out + done * kChannels;
-        fluid_synth_write_s16(synth_, int(n), at, 0, 2, at, 1, 2);
-        if (playing_) {
-            mixSounds(at, n);
+        std::fill(groupSamples_.begin(), groupSamples_.end(), 0.0f);
+        fluid_synth_process(synth_, int(n), int(effects_.size()), effects_.data(), int(dry_.size()), dry_.data());
+        mixSlice(out + done * kChannels, n);
+        if (playing_)
             position_ += n;
-        }
         done += n;
     }
 }
@@ -101,7 +145,7 @@ void MusicSynth::render(int16_t* out, size_t frames)
 bool MusicSynth::applyInstrument(int channel, int instrument)
 {
     if (instrument == kDrumInstrument)
-        return channel == kDrumChannel;
+        return channel == noteChannel(kDrumChannel);
     if (instrument < 1 || instrument > kDrumInstrument - 1)
         return false;
     // Variants play their General MIDI program.
@@ -118,8 +162,8 @@ int MusicSynth::allocateChannel(int instrument)
     for (int c = 0; c < kChannels16; ++c) {
         if (!taken_[c]) {
             taken_[c] = true;
-            applyInstrument(c, instrument);
-            fluid_synth_cc(synth_, c, 7, 100);
+            applyInstrument(noteChannel(c), instrument);
+            fluid_synth_cc(synth_, noteChannel(c), 7, 100);
             return c;
         }
     }
@@ -131,7 +175,7 @@ void MusicSynth::freeChannel(int channel)
     std::lock_guard<std::mutex> guard(mutex_);
     if (channel < 0 || channel >= kChannels16 || channel == kDrumChannel)
         return;
-    fluid_synth_all_notes_off(synth_, channel);
+    fluid_synth_all_notes_off(synth_, noteChannel(channel));
     taken_[channel] = false;
 }
 
@@ -140,7 +184,7 @@ bool MusicSynth::setInstrument(int channel, int instrument)
     std::lock_guard<std::mutex> guard(mutex_);
     if (channel < 0 || channel >= kChannels16)
         return false;
-    return applyInstrument(channel, instrument);
+    return applyInstrument(noteChannel(channel), instrument);
 }
 
 bool MusicSynth::playNote(int channel, int key, int velocity)
@@ -149,17 +193,17 @@ bool MusicSynth::playNote(int channel, int key, int velocity)
         return false;
     if (velocity <= 0) {
         // Ending a note that no longer sounds is no failure.
-        fluid_synth_noteoff(synth_, channel, key);
+        fluid_synth_noteoff(synth_, noteChannel(channel), key);
         return true;
     }
-    return fluid_synth_noteon(synth_, channel, key, clampMidi(velocity)) == FLUID_OK;
+    return fluid_synth_noteon(synth_, noteChannel(channel), key, clampMidi(velocity)) == FLUID_OK;
 }
 
 bool MusicSynth::resetChannel(int channel)
 {
     if (channel < 0 || channel >= kChannels16)
         return false;
-    return fluid_synth_all_notes_off(synth_, channel) == FLUID_OK;
+    return fluid_synth_all_notes_off(synth_, noteChannel(channel)) == FLUID_OK;
 }
 
 void MusicSynth::playDrum(int key, int velocity)
@@ -168,34 +212,28 @@ void MusicSynth::playDrum(int key, int velocity)
     if (key == 92)
         key = 76;
     if (key >= 0 && key <= 127)
-        fluid_synth_noteon(synth_, kDrumChannel, key, clampMidi(velocity));
+        fluid_synth_noteon(synth_, noteChannel(kDrumChannel), key, clampMidi(velocity));
 }
 
 void MusicSynth::loadSong(SynthSong song)
 {
     std::lock_guard<std::mutex> guard(mutex_);
     silenceSong();
-    for (int c : songChannels_)
-        if (c != kDrumChannel)
-            taken_[c] = false;
     songChannels_.clear();
     timeline_.clear();
     playing_ = false;
     song_ = std::move(song);
     const uint32_t scale = std::max<uint32_t>(song_.timeScale, 1);
-    // A channel per part; parts beyond the free channels share the last.
+    // A channel per part among its track's; parts beyond them share the
+    // track's last.
+    int used[kTracks] = {};
     for (const SynthSong::Part& part : song_.parts) {
-        int channel = kDrumChannel;
-        if (part.instrument != kDrumInstrument) {
-            channel = -1;
-            for (int c = 0; c < kChannels16 && channel < 0; ++c)
-                if (!taken_[c])
-                    channel = c;
-            if (channel < 0)
-                channel = songChannels_.empty() ? 0 : songChannels_.back();
-            taken_[channel] = true;
+        if (part.track < 0 || part.track >= kTracks) {
+            songChannels_.push_back(-1);
+            continue;
         }
-        songChannels_.push_back(channel);
+        const int slot = std::min(used[part.track]++, kChannelsPerGroup - 1);
+        songChannels_.push_back(songChannel(part.track, slot));
     }
     auto frameOf = [&](uint64_t t) { return t * kRate / scale; };
     uint64_t end = song_.length;
@@ -203,13 +241,14 @@ void MusicSynth::loadSong(SynthSong song)
         if (e.part < 0 || size_t(e.part) >= song_.parts.size())
             continue;
         const int channel = songChannels_[size_t(e.part)];
-        const int track = song_.parts[size_t(e.part)].track;
+        if (channel < 0)
+            continue;
         if (e.note) {
-            timeline_.push_back({frameOf(e.time), channel, e.key, e.value, track, 0});
-            timeline_.push_back({frameOf(e.time + e.duration), channel, e.key, 0, track, 1});
+            timeline_.push_back({frameOf(e.time), channel, e.key, e.value, 0});
+            timeline_.push_back({frameOf(e.time + e.duration), channel, e.key, 0, 1});
             end = std::max(end, e.time + e.duration);
         } else {
-            timeline_.push_back({frameOf(e.time), channel, e.key, e.value, track, 2});
+            timeline_.push_back({frameOf(e.time), channel, e.key, e.value, 2});
             end = std::max(end, e.time);
         }
     }
@@ -227,8 +266,16 @@ void MusicSynth::startSong()
     std::lock_guard<std::mutex> guard(mutex_);
     silenceSong();
     for (size_t i = 0; i < song_.parts.size(); ++i) {
-        applyInstrument(songChannels_[i], song_.parts[i].instrument);
-        fluid_synth_cc(synth_, songChannels_[i], 7, 100);
+        const int channel = songChannels_[i];
+        if (channel < 0)
+            continue;
+        const bool drums = song_.parts[i].instrument == kDrumInstrument;
+        fluid_synth_set_channel_type(synth_, channel, drums ? CHANNEL_TYPE_DRUM : CHANNEL_TYPE_MELODIC);
+        if (drums)
+            fluid_synth_program_change(synth_, channel, 0);
+        else
+            applyInstrument(channel, song_.parts[i].instrument);
+        fluid_synth_cc(synth_, channel, 7, 100);
     }
     next_ = 0;
     position_ = 0;
@@ -264,37 +311,55 @@ void MusicSynth::setTrackGain(int track, int gain)
 void MusicSynth::silenceSong()
 {
     for (int c : songChannels_)
-        fluid_synth_all_notes_off(synth_, c);
+        if (c >= 0)
+            fluid_synth_all_notes_off(synth_, c);
 }
 
-void MusicSynth::mixSounds(int16_t* out, size_t frames) const
+void MusicSynth::mixSlice(int16_t* out, size_t frames) const
 {
-    for (const SynthSong::Sound& sound : song_.sounds) {
-        const int gain = sound.track >= 0 && sound.track < kTracks ? gains_[sound.track] : 0;
-        const uint64_t total = sound.samples.size() / kChannels;
-        if (gain == 0 || position_ >= total)
+    constexpr float kFullScale = 32767.0f;
+    float gain[kGroups];
+    for (int g = 0; g < kTracks; ++g)
+        gain[g] = float(gains_[g]) / kUnityGain;
+    gain[kNoteGroup] = 1.0f;
+    float mixed[kSlice * kChannels] = {};
+    for (int g = 0; g < kGroups; ++g) {
+        if (gain[g] == 0.0f)
             continue;
-        const size_t n = size_t(std::min<uint64_t>(frames, total - position_)) * kChannels;
-        const int16_t* from = sound.samples.data() + position_ * kChannels;
-        // Gains above unity are limited at full scale rather than wrapping.
-        for (size_t i = 0; i < n; ++i)
-            out[i] = int16_t(std::clamp<int32_t>(out[i] + from[i] * gain / kUnityGain, -32768, 32767));
+        const float* left = dry_[size_t(2 * g)];
+        const float* right = dry_[size_t(2 * g + 1)];
+        for (size_t i = 0; i < frames; ++i) {
+            mixed[2 * i] += left[i] * gain[g];
+            mixed[2 * i + 1] += right[i] * gain[g];
+        }
     }
+    // The recorded sound tracks, at their own track's gain.
+    if (playing_) {
+        for (const SynthSong::Sound& sound : song_.sounds) {
+            const float g = sound.track >= 0 && sound.track < kTracks ? gain[sound.track] : 0.0f;
+            const uint64_t total = sound.samples.size() / kChannels;
+            if (g == 0.0f || position_ >= total)
+                continue;
+            const size_t n = size_t(std::min<uint64_t>(frames, total - position_)) * kChannels;
+            const int16_t* from = sound.samples.data() + position_ * kChannels;
+            for (size_t i = 0; i < n; ++i)
+                mixed[i] += float(from[i]) * g / kFullScale;
+        }
+    }
+    // Louder than full scale is limited there rather than wrapping.
+    for (size_t i = 0; i < frames * kChannels; ++i)
+        out[i] = int16_t(std::lrint(std::clamp(mixed[i] * kFullScale, -32768.0f, kFullScale)));
 }
 
 void MusicSynth::sendDue(uint64_t until)
 {
     while (next_ < timeline_.size() && timeline_[next_].frame < until) {
         const Timed& e = timeline_[next_++];
-        const int gain = e.track >= 0 && e.track < kTracks ? gains_[e.track] : 0;
         switch (e.kind) {
-        case 0: {
-            // Louder than unity is allowed up to the top velocity.
-            const int velocity = clampMidi(int((int64_t(e.value) * gain + kUnityGain / 2) / kUnityGain));
-            if (velocity > 0)
-                fluid_synth_noteon(synth_, e.channel, e.key, velocity);
+        case 0:
+            if (e.value > 0)
+                fluid_synth_noteon(synth_, e.channel, e.key, clampMidi(e.value));
             break;
-        }
         case 1:
             fluid_synth_noteoff(synth_, e.channel, e.key);
             break;

@@ -1,11 +1,15 @@
 #pragma once
 // The music synthesizer: General MIDI over FluidSynth with a soundfont,
 // played as a second source on the wave output device (as movie sound is).
-// It gives note channels (an instrument, notes, reset), the drum kit on MIDI
+// It gives note channels (an instrument, notes, reset), the drum kit on
 // channel 10, and songs sequenced inside the rendering: the events due in
-// each buffer are sent before the buffer is rendered, each track's notes
-// scaled by its volume, and the song's sound tracks mixed in at theirs. renderOffline renders into a buffer without any
-// device (tests, the song tool).
+// each buffer are sent before the buffer is rendered. A track's volume is
+// an amplitude gain on everything the track sounds (its notes with their
+// reverb and chorus, and its recorded sound), as QuickTime's track volume
+// is; the mix is clipped only at the output. Each song track renders into
+// an output group of its own, the note channels into one more.
+// renderOffline renders into a buffer without any device (tests, the song
+// tool).
 //
 // Host setting read here:
 //   soundfont   a .sf2/.sf3 file   (default: the system's General MIDI
@@ -63,6 +67,11 @@ public:
     static constexpr int kDrumInstrument = 16384;
     static constexpr int kTracks = 10;
     static constexpr int kUnityGain = 0x100;
+    // The synthesizer's gain (FluidSynth's own is 0.2): a velocity-127 note
+    // of a track at unity peaks 5 to 10 dB under full scale (a snare drum
+    // 1 dB under), near the engine's wave sounds, whose 8 bits reach full
+    // scale.
+    static constexpr float kSynthGain = 1.6f;
 
     // Null when no soundfont can be loaded.
     static std::unique_ptr<MusicSynth> create();
@@ -74,8 +83,9 @@ public:
     void render(int16_t* out, size_t frames) override;
     void renderOffline(int16_t* out, size_t frames) { render(out, frames); }
 
-    // Note channels. allocateChannel gives -1 when every melodic channel is
-    // taken; the drum instrument always gets the drum channel.
+    // Note channels 0 to 15. allocateChannel gives -1 when every melodic
+    // channel is taken; the drum instrument always gets the drum channel.
+    // Song tracks do not change their level.
     int allocateChannel(int instrument);
     void freeChannel(int channel);
     bool setInstrument(int channel, int instrument);
@@ -87,7 +97,8 @@ public:
     void playDrum(int key, int velocity);
 
     // Songs. A new song replaces the old one; the song plays from its start
-    // on startSong, at the track gains set (8.8 fixed point, 0 silent).
+    // on startSong, at the track gains set (8.8 fixed point amplitude: 0
+    // silent, 0x100 as written, 0x200 twice the amplitude).
     void loadSong(SynthSong song);
     void startSong();
     void stopSong();
@@ -99,24 +110,30 @@ public:
 private:
     MusicSynth(fluid_settings_t* settings, fluid_synth_t* synth);
     void sendDue(uint64_t until);
-    void mixSounds(int16_t* out, size_t frames) const;
+    void mixSlice(int16_t* out, size_t frames) const;
     void silenceSong();
+    // channel: a FluidSynth channel.
     bool applyInstrument(int channel, int instrument);
 
     fluid_settings_t* settings_;
     fluid_synth_t* synth_;
     mutable std::mutex mutex_;
     bool taken_[kChannels16] = {};
+    // One output group per song track and one for the note channels, each
+    // a stereo pair that takes its dry sound, reverb and chorus.
+    std::vector<float> groupSamples_;
+    std::vector<float*> dry_;
+    std::vector<float*> effects_;
     // The song and where it is, in frames.
     struct Timed {
         uint64_t frame;
         int channel;
         int key;
         int value;
-        int track;
         int kind;  // 0 note on, 1 note off, 2 controller
     };
     SynthSong song_;
+    // The FluidSynth channel of each part, -1 for a part on no track.
     std::vector<int> songChannels_;
     std::vector<Timed> timeline_;
     size_t next_ = 0;

@@ -1,24 +1,125 @@
 #include "host/system/ending.h"
 
-#include <atomic>
+#include <signal.h>
+#include <unistd.h>
+
+#include <csignal>
 
 namespace host {
 
 namespace {
 
-// Set from a signal handler, read at exit.
-std::atomic<bool> gEndingOnSignal{false};
+// Written by the signal handlers (on whichever thread the signal lands), read
+// by the main thread: plain flags a handler may set.
+struct EndingState {
+    volatile std::sig_atomic_t signal = 0;     // the first signal, 0 for none
+    volatile std::sig_atomic_t exitCode = -1;  // -1: no end asked for
+    volatile std::sig_atomic_t kind = 0;       // EndingKind
+    volatile std::sig_atomic_t pending = 0;    // the loop has not run it yet
+};
+
+EndingState gEnding;
+
+constexpr int kSignalExitBase = 128;
+
+void endAtOnce(int code)
+{
+    ::_exit(code);
+}
+
+void onGraceOver(int)
+{
+    endAtOnce(gEnding.exitCode >= 0 ? int(gEnding.exitCode) : 1);
+}
+
+void startGrace()
+{
+    ::alarm(kEndingGraceSeconds);
+}
+
+void onSignal(int signal)
+{
+    // Asked again (or asked while the time limit ends the run): at once.
+    if (gEnding.exitCode >= 0)
+        endAtOnce(kSignalExitBase + signal);
+    gEnding.signal = signal;
+    gEnding.kind = std::sig_atomic_t(signal == SIGINT ? EndingKind::Close : EndingKind::Session);
+    gEnding.exitCode = kSignalExitBase + signal;
+    gEnding.pending = 1;
+    startGrace();
+}
+
+void handle(int signal, void (*handler)(int))
+{
+    struct sigaction action = {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    // Waits the program was in go on; the next pass of its loop sees the request.
+    action.sa_flags = SA_RESTART;
+    ::sigaction(signal, &action, nullptr);
+}
 
 } // namespace
 
 bool endingOnSignal()
 {
-    return gEndingOnSignal.load();
+    return gEnding.signal != 0;
 }
 
 void setEndingOnSignal(bool ending)
 {
-    gEndingOnSignal.store(ending);
+    gEnding.signal = ending ? SIGTERM : 0;
+}
+
+void installEndingSignals()
+{
+    handle(SIGALRM, onGraceOver);
+    handle(SIGTERM, onSignal);
+    handle(SIGHUP, onSignal);
+    handle(SIGINT, onSignal);
+}
+
+void requestSessionEnd(int exitCode)
+{
+    if (gEnding.exitCode >= 0)
+        return;
+    handle(SIGALRM, onGraceOver);
+    gEnding.kind = std::sig_atomic_t(EndingKind::Session);
+    gEnding.exitCode = exitCode;
+    gEnding.pending = 1;
+    startGrace();
+}
+
+std::optional<EndingRequest> takeEndingRequest()
+{
+    if (!gEnding.pending)
+        return std::nullopt;
+    gEnding.pending = 0;
+    return EndingRequest{EndingKind(int(gEnding.kind)), int(gEnding.signal)};
+}
+
+bool endingUnderway()
+{
+    return gEnding.exitCode >= 0;
+}
+
+int endingExitCode()
+{
+    return int(gEnding.exitCode);
+}
+
+const char* signalName(int signal)
+{
+    switch (signal) {
+    case SIGTERM:
+        return "SIGTERM";
+    case SIGHUP:
+        return "SIGHUP";
+    case SIGINT:
+        return "SIGINT";
+    default:
+        return "signal";
+    }
 }
 
 } // namespace host

@@ -1,12 +1,8 @@
 #include "host/system/ini.h"
 
 #include "host/system/paths.h"
+#include "host/system/safe_save.h"
 #include "host/system/settings.h"
-#include "host/system/write_all.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -108,39 +104,16 @@ IniText readIni(const std::string& hostPath)
     return ini;
 }
 
-// Replaces the file through a temporary beside it, so a failed write never
+// The whole file at once through the safe save, so a failed write never
 // leaves it half written.
 bool writeIni(const std::string& hostPath, const IniText& ini)
 {
-    std::string target = hostPath;
-    std::error_code ec;
-    if (std::filesystem::is_symlink(target, ec)) {
-        std::filesystem::path real = std::filesystem::canonical(target, ec);
-        if (ec)
-            return false;
-        target = real.string();
-    }
-    mode_t mode = 0644;
-    struct stat st;
-    if (::stat(target.c_str(), &st) == 0)
-        mode = st.st_mode & 07777;
-
     std::string text;
     for (const std::string& line : ini.lines) {
         text += line;
         text += ini.eol;
     }
-
-    std::string temp = target + ".XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, text.data(), text.size());
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok)
-        ::unlink(temp.c_str());
-    return ok;
+    return safeSaveHost(hostPath, text.data(), text.size());
 }
 
 // Index of the first section header with this name, or lines.size().

@@ -1,6 +1,7 @@
 #include "host/system/settings.h"
 
 #include "host/system/clock.h"
+#include "host/system/ending.h"
 #include "host/system/eventlog.h"
 #include "host/system/paths.h"
 #include "host/system/user_folders.h"
@@ -340,6 +341,7 @@ std::string startProcess(int argc, char** argv)
     if (!exitLogged) {
         exitLogged = true;
         ::on_exit(logExitCode, nullptr);
+        installEndingSignals();
     }
     std::string detail = baseName(argc > 0 && argv ? argv[0] : nullptr);
     if (!commandLine.empty())

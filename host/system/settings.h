@@ -69,8 +69,9 @@ const Settings& settings();
 void useSettings(Settings s);
 
 // Start-up for a program: reads the settings from argv and the environment,
-// chooses the clock, maps the drives and opens the event log, which gets the
-// exit code ("exit 255" for exit(-1)) when the process ends. Returns the
+// chooses the clock, maps the drives, opens the event log, which gets the
+// exit code ("exit 255" for exit(-1)) when the process ends, and turns the
+// ending signals into orderly ends (host/system/ending.h). Returns the
 // program's own command line (arguments joined with blanks, as Windows gave
 // it, without the program's name).
 std::string startProcess(int argc, char** argv);

@@ -55,6 +55,11 @@ public:
     // program is ending. Dialogs (shown before the main window, or left
     // over it) never count.
     virtual void programEnding() {}
+    // The program works on without polling for messages or reading the
+    // clock (a script that never waits): it says so every so many steps.
+    // A headless run counts the steps as reads of its virtual clock (a busy
+    // wait) and ends at its time limit.
+    virtual void busyWork(uint32_t steps) { (void)steps; }
 };
 
 // The chosen back-end, made from the settings on first use.

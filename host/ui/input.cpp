@@ -1,8 +1,11 @@
 #include "host/ui/input.h"
 
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
+#include "host/system/ending.h"
+#include "host/system/eventlog.h"
 #include "host/system/input_state.h"
 #include "host/ui/keyboard.h"
 #include "host/ui/queue.h"
@@ -243,6 +246,36 @@ bool inputShutdownQuery()
             sendMessage(w, WM_ENDSESSION, allowed ? 1 : 0, 0);
     }
     return allowed;
+}
+
+void runRequestedEnding()
+{
+    const std::optional<EndingRequest> request = takeEndingRequest();
+    if (!request)
+        return;
+    if (request->signal != 0)
+        logEvent("signal", signalName(request->signal));
+    const std::vector<Window*> tops = windowState().topLevel;
+    if (request->kind == EndingKind::Close) {
+        // The main window: the frontmost one shown.
+        for (Window* w : tops) {
+            if (isWindow(w) && isWindowVisible(w)) {
+                postMessage(w, WM_SYSCOMMAND, SC_CLOSE, 0);
+                return;
+            }
+        }
+        return;
+    }
+    // The session ends whatever the windows answer.
+    for (Window* w : tops) {
+        if (isWindow(w))
+            sendMessage(w, WM_QUERYENDSESSION, 0, 0);
+    }
+    for (Window* w : tops) {
+        if (isWindow(w))
+            sendMessage(w, WM_ENDSESSION, 1, 0);
+    }
+    postQuitMessage(endingExitCode());
 }
 
 bool resolveInput(MSG& raw)

@@ -55,6 +55,15 @@ void inputCloseRequest();
 // top-level window; when all allow it, WM_ENDSESSION. Returns the answer.
 bool inputShutdownQuery();
 
+// Runs the orderly end a signal or the time limit asked for
+// (host/system/ending.h), once, at a pass of the loop (the queue calls it):
+// logs "signal NAME" for a signal; a session's end sends WM_QUERYENDSESSION
+// to each top-level window, then WM_ENDSESSION (TRUE whatever they
+// answered) and posts WM_QUIT, so that modal loops unwind too; a close posts
+// the close command to the main window (the frontmost top-level window
+// shown).
+void runRequestedEnding();
+
 // Gives queued input its window as it is taken (the queue calls it): the
 // capture or the window under the point for the mouse (sending
 // WM_MOUSEACTIVATE and WM_SETCURSOR), the focus for keys. False when it

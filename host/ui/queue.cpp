@@ -152,6 +152,7 @@ void beginPass()
     display().beginPass();
     if (queue().passHook)
         queue().passHook();
+    runRequestedEnding();
 }
 
 } // namespace

@@ -22,6 +22,23 @@ uint32_t SteppingClock::milliseconds()
     return now;
 }
 
+void SteppingClock::countReads(uint32_t n)
+{
+    const uint32_t now = VirtualClock::milliseconds();
+    if (now != lastSeen_) {
+        lastSeen_ = now;
+        reads_ = 0;
+    }
+    const uint64_t reads = uint64_t(reads_) + n;
+    reads_ = uint32_t(reads % kBusyWaitReads);
+    if (reads < kBusyWaitReads)
+        return;
+    advance(uint32_t(reads / kBusyWaitReads));
+    lastSeen_ = VirtualClock::milliseconds();
+    if (onStep_)
+        onStep_();
+}
+
 SteppingClock* useSteppingClock()
 {
     Clock& current = clock();

@@ -25,6 +25,9 @@ public:
     explicit SteppingClock(uint32_t start = 0) : VirtualClock(start), lastSeen_(start) {}
 
     uint32_t milliseconds() override;
+    // Counts n reads that saw the current time, as n calls of
+    // milliseconds() would.
+    void countReads(uint32_t n);
     // Called after each busy-wait step (the headless time limit).
     void setStepHandler(std::function<void()> handler) { onStep_ = std::move(handler); }
 

@@ -91,6 +91,11 @@ public:
     // Forgets a pending exit (tests that provoke a fatal error).
     static void clearPendingExit() { sExitPending_ = false; }
     bool isRunning() const { return running_; }
+    // True while the frame handles the system's question whether the session
+    // may end (WM_QUERYENDSESSION, which goes to close()): a close handler
+    // saves and ends at once then instead of asking. The session's end
+    // itself (WM_ENDSESSION) ends the loop whatever close() did.
+    static bool isEndingSession() { return sApp_ && sApp_->endingSession_; }
 
     // The program became active or inactive; a modal system interaction
     // began or ended. Called by the window procedures.
@@ -213,6 +218,7 @@ private:
     std::string productName_;
     std::string productVersion_;
     bool running_ = false;
+    bool endingSession_ = false;
     OMMenuBar* menuBar_ = nullptr;
     OMMenuBar* defaultMenuBar_ = nullptr;
     OMColor background_;

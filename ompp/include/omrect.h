@@ -6,6 +6,13 @@
 
 class OMRegion;
 
+// A sum or product worked out in 64 bits, held at the ends of the 32-bit
+// range: coordinates a script or a file gives can be anything.
+constexpr int32_t OMClamp32(int64_t value)
+{
+    return value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : int32_t(value);
+}
+
 class OMPoint {
 public:
     constexpr OMPoint() : x_(0), y_(0) {}
@@ -95,7 +102,10 @@ constexpr bool OMRect::isSet() const { return *this != OMEmptyRect; }
 
 inline void OMRect::offset(int32_t dx, int32_t dy) {
     if (isSet()) {
-        left_ += dx; top_ += dy; right_ += dx; bottom_ += dy;
+        left_ = OMClamp32(int64_t(left_) + dx);
+        top_ = OMClamp32(int64_t(top_) + dy);
+        right_ = OMClamp32(int64_t(right_) + dx);
+        bottom_ = OMClamp32(int64_t(bottom_) + dy);
     }
 }
 

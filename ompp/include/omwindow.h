@@ -40,8 +40,9 @@ public:
 
     // frameStyle 0-3 (see omwindow.cpp) or a window style value; with
     // client set the rectangle is the client area's. Hidden, at the bottom
-    // of the window order.
-    OMWindow(const OMRect& rect, int frameStyle, int client);
+    // of the window order; a child of the parent window, or of the
+    // application's frame when there is none.
+    OMWindow(const OMRect& rect, int frameStyle, int client, OMWindow* parent = nullptr);
     virtual ~OMWindow();
     OMWindow(const OMWindow&) = delete;
     OMWindow& operator=(const OMWindow&) = delete;

@@ -20,8 +20,9 @@ extern void (*const OMProgramEntry)();
 // information and own command line.
 int OMRunProgram(int argc, char** argv);
 
-// Returns 0 in every case. The previous instance and the show command are
-// not used.
+// Returns 0; after an end asked for from outside (host/system/ending.h) or a
+// fatal error it ends the process with that exit code instead, once cleaned
+// up. The previous instance and the show command are not used.
 int WinMain(host::Instance* instance, host::Instance* previous, const char* commandLine, int showCommand);
 
 // The product name and version from the program's version information;

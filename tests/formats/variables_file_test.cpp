@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +27,31 @@ VariablesFile parse(const std::vector<uint8_t>& bytes, int32_t capacity, int32_t
 std::FILE* openPlain(std::string_view path, const char* mode)
 {
     return std::fopen(std::string(path).c_str(), mode);
+}
+
+// The whole file at once, as the programs' safe save writes it.
+bool savePlain(std::string_view path, const void* data, std::size_t size)
+{
+    std::FILE* file = std::fopen(std::string(path).c_str(), "wb");
+    if (!file)
+        return false;
+    const bool written = std::fwrite(data, 1, size, file) == size;
+    return std::fclose(file) == 0 && written;
+}
+
+bool saveNothing(std::string_view, const void*, std::size_t)
+{
+    return false;
+}
+
+// Opens as a file that can be read but not written would.
+std::FILE* openReadOnly(std::string_view path, const char* mode)
+{
+    if (std::string_view(mode) != "rb") {
+        errno = EACCES;
+        return nullptr;
+    }
+    return openPlain(path, mode);
 }
 
 std::vector<uint8_t> fileContent(const std::string& path)
@@ -74,15 +100,22 @@ TEST(VariablesFileTest, NewFileHoldsResetRecords)
 TEST(VariablesFileTest, ShortFileLeavesTheRestReset)
 {
     std::vector<uint8_t> bytes = varrecords::fileBytes(2, {{"a", "1", 3}, {"b", "2", 4}, {"c", "3", 5}}, 3);
-    bytes.resize(4 + 68 * 2 + 3);  // record 2 holds only "c\0\0"
-    const VariablesFile file = parse(bytes, 5, 99);
+    // Record 2 cut after its name, and cut after its value: either way it is
+    // not held whole and stays free.
+    for (const size_t cut : {size_t(3), size_t(67)}) {
+        SCOPED_TRACE(cut);
+        bytes.resize(4 + 68 * 2 + cut);
+        const VariablesFile file = parse(bytes, 5, 99);
 
-    EXPECT_EQ(file.usedCount(), 2);
-    EXPECT_EQ(formats::recordName(file.record(1)), "b");
-    EXPECT_EQ(formats::recordName(file.record(2)), "c");
-    EXPECT_EQ(formats::recordValue(file.record(2)), " ");
-    EXPECT_EQ(file.record(2).timeStamp, 99);
-    EXPECT_TRUE(formats::isFreeRecord(file.record(4)));
+        EXPECT_EQ(file.usedCount(), 2);
+        EXPECT_EQ(formats::recordName(file.record(1)), "b");
+        EXPECT_EQ(file.record(1).timeStamp, 4);
+        EXPECT_TRUE(formats::isFreeRecord(file.record(2)));
+        EXPECT_EQ(formats::recordValue(file.record(2)), " ");
+        EXPECT_EQ(file.record(2).timeStamp, 99);
+        EXPECT_EQ(file.findVariable("c"), -1);
+        EXPECT_TRUE(formats::isFreeRecord(file.record(4)));
+    }
 
     EXPECT_EQ(parse({1, 0}, 2).usedCount(), 0);  // too short for its count
     EXPECT_EQ(parse({}, 2).capacity(), 2);
@@ -161,8 +194,11 @@ TEST_F(VariablesFileOpenTest, ReadOnlyMakesNoFile)
 
 TEST_F(VariablesFileOpenTest, CreateMissingWritesANewFileAtOnce)
 {
-    const auto made = formats::openVariablesFile(openPlain, path, 109, 42, VariablesOpen::CreateMissing);
+    bool readOnly = true;
+    const auto made =
+        formats::openVariablesFile(openPlain, path, 109, 42, VariablesOpen::CreateMissing, savePlain, &readOnly);
     ASSERT_TRUE(made);
+    EXPECT_FALSE(readOnly);
     const std::vector<uint8_t> bytes = fileContent(path);
     ASSERT_EQ(bytes.size(), 7416u);
     EXPECT_EQ(varrecords::usedCount(bytes), 0);
@@ -172,7 +208,37 @@ TEST_F(VariablesFileOpenTest, CreateMissingWritesANewFileAtOnce)
     EXPECT_EQ(last.time, 42);
     EXPECT_EQ(made->toBytes(), bytes);
 
-    EXPECT_FALSE(formats::openVariablesFile(openPlain, folder / "none/USERS.DAT", 109, 0, VariablesOpen::CreateMissing));
+    EXPECT_FALSE(formats::openVariablesFile(openPlain, folder / "none/USERS.DAT", 109, 0, VariablesOpen::CreateMissing,
+                                            savePlain));
+}
+
+TEST_F(VariablesFileOpenTest, AFileThatCannotBeMadeIsNotThere)
+{
+    // A failed creation leaves nothing behind, and without a saver nothing is made.
+    EXPECT_FALSE(formats::openVariablesFile(openPlain, path, 100, 0, VariablesOpen::CreateMissing, saveNothing));
+    EXPECT_FALSE(formats::openVariablesFile(openPlain, path, 100, 0, VariablesOpen::CreateMissing));
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(VariablesFileOpenTest, AFileThatCanOnlyBeReadOpensReadOnly)
+{
+    const std::vector<uint8_t> original = varrecords::fileBytes(1, {{"user1", "Ann", 5}}, 109);
+    writeContent(path, original);
+    bool readOnly = false;
+    const auto file =
+        formats::openVariablesFile(openReadOnly, path, 109, 0, VariablesOpen::CreateMissing, savePlain, &readOnly);
+    ASSERT_TRUE(file);
+    EXPECT_TRUE(readOnly);
+    EXPECT_EQ(file->valueOf("user1"), "Ann");
+    EXPECT_EQ(fileContent(path), original);
+
+    // One that cannot even be read is not replaced by an empty one.
+    const auto none = formats::openVariablesFile([](std::string_view, const char*) -> std::FILE* {
+        errno = EACCES;
+        return nullptr;
+    }, path, 109, 0, VariablesOpen::CreateMissing, savePlain);
+    EXPECT_FALSE(none);
+    EXPECT_EQ(fileContent(path), original);
 }
 
 TEST_F(VariablesFileOpenTest, WriteBackKeepsRecordsPastTheCapacity)
@@ -183,11 +249,11 @@ TEST_F(VariablesFileOpenTest, WriteBackKeepsRecordsPastTheCapacity)
     const std::vector<uint8_t> original = varrecords::fileBytes(109, records, 109);
     writeContent(path, original);
 
-    auto file = formats::openVariablesFile(openPlain, path, 100, 0, VariablesOpen::CreateMissing);
+    auto file = formats::openVariablesFile(openPlain, path, 100, 0, VariablesOpen::CreateMissing, savePlain);
     ASSERT_TRUE(file);
     formats::resetRecord(file->record(3), 77);
     file->setUsedCount(108);
-    ASSERT_TRUE(formats::writeVariablesFile(openPlain, path, *file));
+    ASSERT_TRUE(formats::writeVariablesFile(openPlain, savePlain, path, *file));
 
     const std::vector<uint8_t> written = fileContent(path);
     ASSERT_EQ(written.size(), original.size());
@@ -196,8 +262,13 @@ TEST_F(VariablesFileOpenTest, WriteBackKeepsRecordsPastTheCapacity)
     EXPECT_EQ(varrecords::recordAt(written, 3).time, 77);
     EXPECT_TRUE(std::equal(written.begin() + 4 + 68 * 100, written.end(), original.begin() + 4 + 68 * 100));
 
-    EXPECT_FALSE(formats::writeVariablesFile(openPlain, folder / "missing.dat", *file));
+    EXPECT_FALSE(formats::writeVariablesFile(openPlain, savePlain, folder / "missing.dat", *file));
     EXPECT_FALSE(std::filesystem::exists(folder / "missing.dat"));
+
+    // A file shorter than the records grows to hold them all.
+    writeContent(path, std::vector<uint8_t>(original.begin(), original.begin() + 50));
+    ASSERT_TRUE(formats::writeVariablesFile(openPlain, savePlain, path, *file));
+    EXPECT_EQ(fileContent(path), file->toBytes());
 }
 
 } // namespace

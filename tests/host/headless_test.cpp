@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "host/drawing/shapes.h"
 #include "host/drawing/surface.h"
+#include "host/system/ending.h"
 #include "host/system/screen.h"
 #include "host/ui/dialog.h"
 #include "host/ui/dialog_message_box.h"
@@ -186,8 +188,10 @@ TEST(HeadlessTest, ABlockedProgramWithNothingDueMovesOnByFixedSteps)
     EXPECT_EQ(timeGetTime(), kIdleWaitStepMs + kPollStepMs);
 }
 
-TEST(HeadlessDeathTest, TheTimeLimitEndsTheRun)
+TEST(HeadlessDeathTest, TheTimeLimitEndsTheRunInOrder)
 {
+    // The session ends (WM_QUIT ends the loop here), and the program's end
+    // gives the time limit's code.
     auto run = [] {
         uitest::HeadlessWorld world;
         HeadlessOptions options;
@@ -195,8 +199,9 @@ TEST(HeadlessDeathTest, TheTimeLimitEndsTheRun)
         useDisplay(std::make_unique<HeadlessDisplay>(options));
         makeFrame();
         MSG msg;
-        while (true)
-            getMessage(msg, nullptr, 0, 0);
+        while (getMessage(msg, nullptr, 0, 0))
+            dispatchMessage(msg);
+        std::exit(timeGetTime() >= 1000 && !endingOnSignal() ? endingExitCode() : 1);
     };
     EXPECT_EXIT(run(), testing::ExitedWithCode(kTimeLimitExitCode), "time limit of 1000 ms");
 }

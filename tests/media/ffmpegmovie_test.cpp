@@ -155,6 +155,41 @@ TEST(FfmpegMovie, RectanglesCoverEveryChangedPixelAndStartWithTheWholeFrame)
     }
 }
 
+// A frame that brings a new palette changes every pixel's colour, whether
+// or not its index moved: it reports the whole frame. Frames here move one
+// 4 x 4 block of indexes each, so the block alone is what changed else.
+TEST(FfmpegMovie, AFrameWithANewPaletteChangesAsAWhole)
+{
+    hosttest::TempFolder folder;
+    tools::SmkMovie written;
+    written.width = 64;
+    written.height = 48;
+    for (int f = 0; f < 4; ++f) {
+        tools::SmkFrame frame;
+        frame.indexes.assign(64 * 48, 30);
+        for (int y = 8; y < 12; ++y)
+            for (int x = 16 + 4 * f; x < 20 + 4 * f; ++x)
+                frame.indexes[size_t(y * 64 + x)] = 31;
+        // Frame 2 brings new colours.
+        frame.palette = mediatest::palette(f >= 2 ? 1 : 0);
+        written.frames.push_back(std::move(frame));
+    }
+    const std::string path = writeMovie(folder, "recolour.smk", written);
+    std::unique_ptr<host::Movie> movie = openMovie(path);
+    ASSERT_TRUE(movie);
+    std::vector<uint8_t> buffer(64 * 48);
+    const std::vector<std::vector<host::MovieRect>> want = {
+        {{0, 0, 64, 48}}, {{16, 8, 8, 4}}, {{0, 0, 64, 48}}, {{24, 8, 8, 4}}};
+    for (size_t f = 0; f < 4; ++f) {
+        SCOPED_TRACE(f);
+        const Shown shown = showFrame(*movie, buffer, 0, 0, 64, 48, false);
+        EXPECT_EQ(shown.newPalette, f == 0 || f == 2);
+        EXPECT_EQ(shown.rects, want[f]);
+        if (f + 1 < 4)
+            movie->nextFrame();
+    }
+}
+
 TEST(ChangedRects, ScatteredChangesMergeIntoAHandfulThatCoverThem)
 {
     const int32_t w = 64, h = 64;

@@ -70,7 +70,8 @@ TEST(Qvsmk, WritesAMovieFromPaletteFramesAndShowsItsFrames)
     std::filesystem::create_directories(dir / "out");
     const std::string lines = run("'" + qvsmk + "' frames '" + (dir / "m.smk") + "' '" + (dir / "out") + "'", status);
     ASSERT_EQ(status, 0);
-    EXPECT_EQ(lines, "0 1 0,0,16,8\n1 0 0,0,8,4\n2 1\n");
+    // Frame 2 keeps frame 1's indexes with new colours: it changed as a whole.
+    EXPECT_EQ(lines, "0 1 0,0,16,8\n1 0 0,0,8,4\n2 1 0,0,16,8\n");
     for (int i = 0; i < 3; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "out/frame%04d.png", i);

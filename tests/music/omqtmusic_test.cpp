@@ -221,6 +221,39 @@ TEST_F(SongFolders, TheCDIsTriedFirstThenTheInstall)
     EXPECT_EQ(player.open("MIDI\\tune.MOV"), -1);
 }
 
+// Not on the CD: the CD's path without its drive letter, on the current
+// drive, comes before the current folder's data folder.
+TEST_F(SongFolders, TheCDPathOnTheCurrentDriveComesSecond)
+{
+    ASSERT_EQ(qtInitialize(), 0);
+    EXPECT_STREQ(getCDPath(), "Q:\\data\\");
+    // Drive C is a folder of the test's own, the current folder a folder on it.
+    hosttest::TempFolder drive;
+    const std::filesystem::path root = drive.path();
+    std::filesystem::create_directories(root / "data" / "MIDI");
+    std::filesystem::create_directories(root / "install" / "data" / "MIDI");
+    struct DriveC {
+        DriveC(const std::string& folder) { host::paths().mapDrive('C', folder); }
+        ~DriveC() { host::paths().mapDrive('C', "/"); }
+    } driveC(drive.path());
+    std::filesystem::current_path(root / "install");
+    ASSERT_EQ(host::paths().currentFolder(), "C:\\install");
+
+    tools::writeFileBytes(root / "data/MIDI/both.MOV", tools::writeQtSong({noteTrack(0), noteTrack(0)}));
+    tools::writeFileBytes(root / "install/data/MIDI/both.MOV", tools::writeQtSong({noteTrack(0)}));
+    tools::writeFileBytes(root / "install/data/MIDI/install.MOV", tools::writeQtSong({noteTrack(0)}));
+    OMQTMusicPlayer player;
+    // In both places: the rooted path wins, with its two tracks.
+    EXPECT_EQ(player.open("MIDI\\both.MOV"), -1);
+    player.setTrackVolume(1, 0x100);
+    EXPECT_EQ(player.getTrackVolume(1), 0x100);
+    // Only in the current folder's data folder: found there, one track.
+    EXPECT_EQ(player.open("MIDI\\install.MOV"), -1);
+    player.setTrackVolume(1, 0x100);
+    EXPECT_EQ(player.getTrackVolume(1), 0);
+    EXPECT_EQ(player.open("MIDI\\nowhere.MOV"), 2);
+}
+
 TEST_F(SongFolders, AtMostTenTracksAreKept)
 {
     ASSERT_EQ(qtInitialize(), 0);

@@ -232,6 +232,40 @@ TEST_F(OMAppLoopTest, TheShutdownQueryIsRefusedWhileTheCloseLinkKeepsTheProgram)
     }
 }
 
+TEST_F(OMAppLoopTest, TheSessionsEndEndsTheLoopThoughTheCloseLinkKeepsTheProgram)
+{
+    start("");
+    // The close link sees the session's question and keeps the program.
+    std::vector<bool> asked;
+    OMFunctionLink onClose(
+        [](OMLinkArgument out) { reinterpret_cast<std::vector<bool>*>(out)->push_back(OMApp::isEndingSession()); },
+        reinterpret_cast<OMLinkArgument>(&asked));
+    app_->setCloseLink(&onClose);
+    struct Ending {
+        OMApp* app;
+        host::LRESULT answer = -1;
+        int passes = 0;
+    } ending{app_.get()};
+    OMFunctionLink end(
+        [](OMLinkArgument state) {
+            auto* e = reinterpret_cast<Ending*>(state);
+            if (++e->passes != 2)
+                return;
+            e->app->close();
+            e->answer = host::sendMessage(e->app->getFrame(), host::WM_QUERYENDSESSION, 0, 0);
+            host::sendMessage(e->app->getFrame(), host::WM_ENDSESSION, 1, 0);
+        },
+        reinterpret_cast<OMLinkArgument>(&ending));
+    OMIdleHook ender(&end, 0);
+    app_->addIdleHook(&ender);
+    omuitest::StopAfter stop(*app_, 100);
+    app_->run();
+    EXPECT_EQ(asked, (std::vector<bool>{false, true})) << "a plain close, then the session's question";
+    EXPECT_EQ(ending.answer, 0);
+    EXPECT_FALSE(OMApp::isEndingSession());
+    EXPECT_EQ(stop.idlePasses(), 2) << "the session's end ends the loop";
+}
+
 TEST_F(OMAppLoopTest, TheCloseRequestEndsTheLoopWithoutACloseLink)
 {
     start("pass 2 close\n");

@@ -5,6 +5,8 @@
 // handler, and a build with an effects player of its own.
 #include "soundtest.h"
 
+#include "tests/host/uitest.h"
+
 using namespace soundtest;
 
 namespace {
@@ -112,6 +114,29 @@ TEST_F(LipsTest, TracksThatClaimMoreThanTheyHoldOrDoNotFitAreIgnored)
     EXPECT_EQ((std::vector<int16_t>(gSndList, gSndList + gSndCount)), (std::vector<int16_t>{2, 4}));
     // Nothing stays in the cache.
     EXPECT_EQ(gResourceCount, 0);
+}
+
+// A track no data file holds is ignored, speech or silent: the program goes
+// on (the load would have ended it with "Resource not found").
+TEST_F(LipsTest, AMissingTrackIsIgnored)
+{
+    // Dialogs answer themselves, as in a headless run.
+    uitest::HeadlessWorld headless;
+    data({lips("LIPS", 8, 1, {5, 6}), lips("LIP2", 9, 1, {5})});
+    LoadLIPS(999);
+    EXPECT_EQ(gLipsCount, 0);
+    EXPECT_EQ(gSndCount, 0) << "no speech for a missing track";
+    LoadLIPS(8);
+    // Loaded second: a LIP2, first one that is missing, then one there is.
+    LoadLIPS(-998);
+    EXPECT_EQ(gLipsCount, 1);
+    LoadLIPS(-9);
+    ASSERT_EQ(gLipsCount, 2);
+    EXPECT_EQ(gLipsList[1], -9);
+    // Loaded third: a LIP3, and the data holds none of that number.
+    LoadLIPS(-9);
+    EXPECT_EQ(gLipsCount, 2);
+    EXPECT_EQ((std::vector<int16_t>(gSndList, gSndList + gSndCount)), (std::vector<int16_t>{8}));
 }
 
 TEST_F(LipsTest, SoundStartEndsEveryTrackAndPlaysItsSound)

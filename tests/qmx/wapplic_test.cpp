@@ -367,6 +367,15 @@ TEST_F(ShellRunTest, CloseAsksTheProgram)
     EXPECT_TRUE(host::isWindow(gWnd));
 }
 
+TEST_F(ShellRunTest, TheSessionsEndEndsTheLoopWithoutAskingTheProgram)
+{
+    startWorld("at 50 shutdown");
+    runUntil(1000);
+    EXPECT_EQ(count("CheckTerminate"), 0) << "no quit overlay: nobody would answer it";
+    EXPECT_EQ(gQuitFlag, -1);
+    EXPECT_LT(host::timeGetTime(), 100u);
+}
+
 TEST_F(ShellRunTest, ClosingAMinimisedWindowBringsItBackForTheQuitOverlay)
 {
     startWorld("at 30 minimize\nat 50 close");

@@ -127,6 +127,14 @@ const Row kSession[] = {
     // The second Cara by index selects the first one of that name.
     {4, 2, N, 0, 0, nullptr},
     {17, 0, B, 256, 0, "66"},
+    // A name that fills the length without its terminator selects nobody,
+    // not the shorter player it begins with; Cara's figures stay.
+    {4, 0, "Danny", 3, 3, "Danny"},
+    {4, 0, "Dan", 3, 3, "Dan"},
+    {4, 0, "Dan", 0, 3, "Dan"},
+    {17, 0, B, 256, 0, "66"},
+    {4, 0, "Dan", 4, 0, "Dan"},
+    {17, 0, B, 256, 8, kUntouched},
 };
 
 class ZNTPlugTest : public ::testing::Test {
@@ -145,6 +153,16 @@ protected:
         if (row.answer) {
             EXPECT_STREQ(buffer, row.answer) << where;
         }
+    }
+
+    // The plug-in loaded over the install at C:\Quill, and rows run on it.
+    void runLoaded(std::initializer_list<Row> rows)
+    {
+        install.writeRegistry("C:\\Quill");
+        LoadedPlugin plugin(qvpwtest::kPluginPath);
+        ASSERT_TRUE(plugin.plug) << plugin.error;
+        for (const Row& row : rows)
+            run(plugin, row);
     }
 
     InstallFixture install;
@@ -186,17 +204,28 @@ TEST_F(ZNTPlugTest, TotalUsersPastThePlayersGivesThePlayersFound)
                          varrecords::fileBytes(4, {{"totalUsers", "50"}, {"newUserID", "2147483647"},
                                                    {"user9", "Ida"}, {"user2000000000", "Zed"}, {"user07", "Odd"}},
                                                109));
-    install.writeRegistry("C:\\Quill");
-    LoadedPlugin plugin(qvpwtest::kPluginPath);
-    ASSERT_TRUE(plugin.plug) << plugin.error;
-    for (const Row& row : std::initializer_list<Row>{{2, 0, B, 256, 0, "2"},
-                                                     {3, 0, B, 256, 0, "Ida"},
-                                                     {3, 1, B, 256, 0, "Zed"},
-                                                     {4, 1, N, 0, 0, nullptr},
-                                                     {7, 0, N, 0, 0, nullptr},
-                                                     {14, 0, B, 256, 0, "0"},  // no record file: all zero
-                                                     {19, 0, B, 256, 8, kUntouched}})
-        run(plugin, row);
+    runLoaded({{2, 0, B, 256, 0, "2"},
+               {3, 0, B, 256, 0, "Ida"},
+               {3, 1, B, 256, 0, "Zed"},
+               {4, 1, N, 0, 0, nullptr},
+               {7, 0, N, 0, 0, nullptr},
+               {14, 0, B, 256, 0, "0"},  // no record file: all zero
+               {19, 0, B, 256, 8, kUntouched}});
+}
+
+// A players file cut inside a record: that record is not a player (it would
+// read as one named " ", the value of a free record).
+TEST_F(ZNTPlugTest, ARecordTheFileCutsIsNoPlayer)
+{
+    std::vector<uint8_t> bytes =
+        varrecords::fileBytes(4, {{"totalUsers", "3"}, {"user3", "Cara"}, {"user4", "Dan"}, {"user5", "Eve"}}, 109);
+    bytes.resize(4 + varrecords::kRecord * 3 + 8);  // "user5" and three zero bytes
+    qvpwtest::writeBytes(install.usersFile(), bytes);
+    runLoaded({{2, 0, B, 256, 0, "2"},
+               {3, 0, B, 256, 0, "Cara"},
+               {3, 1, B, 256, 0, "Dan"},
+               {3, 2, B, 256, 3, kUntouched},
+               {4, 0, " ", 256, 3, " "}});
 }
 
 TEST_F(ZNTPlugTest, MissingInstallOrPlayersFileMeansNoPlayersAndNoFileMade)

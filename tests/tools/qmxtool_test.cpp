@@ -1,8 +1,9 @@
 // qmxtool anim: one scene played from data written at test time, its output
 // compared with the golden file tests/tools/golden/qmxtool_anim.txt; the
 // same data as a folder of the seven data files; and the errors that end it
-// with 2. qmxtool text: a text's measures and pixels in a font written at
-// test time. qmxtool print: what print modes put on the page.
+// with 2, a container cut short among them. qmxtool text: a text's measures
+// and pixels in a font written at test time. qmxtool print: what print modes
+// put on the page.
 #include "tools/lib/aseq_writer.h"
 #include "tools/lib/container_writer.h"
 #include "tools/lib/nfnt_writer.h"
@@ -128,6 +129,14 @@ TEST_F(QmxToolTest, ASceneGivesTheGoldenOutput)
 TEST_F(QmxToolTest, MistakesAndMissingDataEndWith2)
 {
     const std::string missing = folder_ / "missing.txt";
+    // A container cut short inside the animation's bytes: its table still
+    // lists the animation.
+    const std::string cut = folder_ / "cut.dat";
+    std::string error;
+    tools::ContainerOptions exact;
+    exact.alignShift = 0;
+    ASSERT_TRUE(tools::writeContainerFile(cut, {{"ASEQ", 10, "", aseq(kWalk)}}, exact, error)) << error;
+    fs::resize_file(cut, fs::file_size(cut) - 20);
     struct Row {
         const char* scene;
         const char* data;   // null: the scene's data
@@ -142,6 +151,7 @@ TEST_F(QmxToolTest, MistakesAndMissingDataEndWith2)
         {"sequence 1 0\n", nullptr},
         {"object 1 10 0 0\nsequence 1 1\n", nullptr},
         {"object 1 10 0 0\n", "/nonexistent/data.dat"},
+        {"object 1 10 0 0\n", cut.c_str()},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.scene);

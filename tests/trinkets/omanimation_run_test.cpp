@@ -4,8 +4,10 @@
 // its "paused" event reaches the script.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
+#include "host/ui/png.h"
 #include "tests/host/temp_folder.h"
 #include "tests/trinkets/toolrun.h"
 
@@ -34,6 +36,39 @@ TEST(AnimationRun, ScriptsCreateAnimationsFromContainers)
     hosttest::writeText(folder / "out.txt", "");
     EXPECT_EQ(runTool(folder, "qvmps' run --res walk.txt walk.mps"), 1);
     EXPECT_EQ(hosttest::readText(folder / "out.txt"), "qvmps: walk.txt is not a resource container\n");
+}
+
+TEST(AnimationRun, DeepStagesColourAnAnimationWithThePaletteOfItsId)
+{
+    hosttest::TempFolder folder;
+    hosttest::writeText(folder / "dot.txt", "fps 10\nslot 40 30 0 0\nsequence\nstep 0 0 -4 0\nstep 0 0 0 0\n"
+                                            "step 0 0 -1 0\nimage 4 4 3\n");
+    ASSERT_EQ(runTool(folder, "qvaseq' write dot.aseq dot.txt"), 0) << hosttest::readText(folder / "out.txt");
+    // Every colour of the palette is (0x10, 0x20, 0x30), in the low bytes.
+    std::string palette;
+    for (int i = 0; i < 256; ++i)
+        for (char v : {'\x10', '\x20', '\x30'})
+            palette += std::string{v, '\x7F'};
+    hosttest::writeText(folder / "dot.qvgb", palette);
+    ASSERT_EQ(runTool(folder, "qvrc' write dot.rsc ASEQ:3001=dot.aseq QVGB:3001=dot.qvgb"), 0)
+        << hosttest::readText(folder / "out.txt");
+    hosttest::writeText(folder / "dot.mps", "a=OMAnimation 300 300 3001\nwait\n");
+    hosttest::writeText(folder / "input.txt", "after 200 capture stage\n");
+    setenv("QVHOST_TIMELINE", "input.txt", 1);
+    setenv("QVHOST_CAPTURE_DIR", ".", 1);
+    for (const char* depth : {"8", "16", "24", "32"}) {
+        SCOPED_TRACE(depth);
+        EXPECT_EQ(runTool(folder, std::string("qvmps' run --time-limit 400 --depth ") + depth + " --res dot.rsc dot.mps"),
+                  124);
+        const auto shown = host::readPng(folder / "stage.png");
+        ASSERT_TRUE(shown);
+        if (std::string(depth) == "8")
+            EXPECT_EQ(shown->pixel(41, 31), 0x808000u) << "index 3 of the stage's palette";
+        else
+            EXPECT_EQ(shown->pixel(41, 31) & 0xF0F0F0u, 0x102030u) << "the palette of the animation's id";
+    }
+    unsetenv("QVHOST_TIMELINE");
+    unsetenv("QVHOST_CAPTURE_DIR");
 }
 
 TEST(AnimationRun, QvaseqDumpsAndPlaysThroughTheEngine)

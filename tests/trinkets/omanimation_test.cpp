@@ -348,6 +348,60 @@ TEST_F(Animation, LateTickRestartsTheRhythm)
     }
 }
 
+// Without a frame rate each picture shows for its own Pad, also when a
+// sound, special or loop record stands before it.
+TEST_F(Animation, WithoutAFrameRateEachPictureShowsForItsPad)
+{
+    constexpr AseqStepRecord kSpecial{0, 0, -500, 0};
+    tools::AseqDescription d = describe({{pic(P0, 0, 0, 100), sound(7), pic(P1, 0, 0, 400), pic(P2, 0, 0, 100),
+                                          kSpecial, pic(P0, 0, 0, 300), pic(P1, 0, 0, 50), kLoopRecord, kEndRecord}});
+    d.framesPerSecond = 0;
+    std::vector<uint8_t> bytes = write(d);
+    OMAnimation* a = make(bytes);
+    ASSERT_EQ(a->getImageCount(), 3);
+    a->setRepeatCount(-1);
+    struct Step {
+        uint32_t at;
+        int image;
+        uint32_t due;
+    };
+    // After the loop P0 shows for its 100 ms again.
+    for (const Step& s : {Step{0, 0, 100}, Step{100, 1, 500}, Step{499, 1, 500}, Step{500, 2, 600},
+                          Step{600, 0, 900}, Step{900, 1, 950}, Step{950, 0, 1050}}) {
+        SCOPED_TRACE(s.at);
+        at(s.at);
+        EXPECT_EQ(a->getCurrentImage(), a->getImageHeader(s.image));
+        EXPECT_EQ(a->getDueTime(), s.due);
+    }
+    delete a;
+}
+
+// The sound link fires on each step as the frame link does, but only while
+// sound is on; a copy keeps both.
+TEST_F(Animation, TheSoundLinkFiresOnlyWhileSoundIsOn)
+{
+    std::vector<uint8_t> bytes = write(describe({{pic(P0), pic(P1), pic(P2), kEndRecord}}));
+    OMAnimation* a = make(bytes);
+    trinkettest::Entry frame(&stage.log, "frame"), sound(&stage.log, "sound");
+    const OMMethodLink<trinkettest::Entry> frameLink(&frame, &trinkettest::Entry::fire);
+    const OMMethodLink<trinkettest::Entry> soundLink(&sound, &trinkettest::Entry::fire);
+    a->setFrameLink(&frameLink);
+    a->setSoundURL(&soundLink);
+    at(0);
+    EXPECT_EQ(log(), (std::vector<std::string>{"frame", "sound"}));
+    log().clear();
+    a->setSoundOn(0);
+    at(100);
+    EXPECT_EQ(log(), (std::vector<std::string>{"frame"}));
+    log().clear();
+    a->setSoundOn(1);
+    OMAnimation* copy = new OMAnimation(*a);
+    delete a;
+    at(200);
+    EXPECT_EQ(log(), (std::vector<std::string>{"frame", "sound"}));
+    delete copy;
+}
+
 struct Deleter {
     OMAnimation* animation = nullptr;
     void fire() { delete animation; }

@@ -13,7 +13,9 @@
 #include "omanimation.h"
 #include "omcursor.h"
 #include "omistream.h"
+#include "omprofile.h"
 #include "omtcursor.h"
+#include "tests/enginetest.h"
 #include "tests/trinkets/trinkettest.h"
 #include "tools/lib/aseq_writer.h"
 
@@ -155,6 +157,27 @@ TEST_F(TrinketCursor, CurrentCursorFollowsTheMouseAndHidesWithTheGlobalHide)
     ASSERT_NE(stage.world().getMoveHook(), nullptr);
     EXPECT_EQ(stage.world().getMoveHook()->getTarget(), static_cast<void*>(&other));
     stage.world().setMoveHook(nullptr);
+}
+
+TEST_F(TrinketCursor, InstalledWithoutAWindowCanvasItIsAppliedAllTheSame)
+{
+    // As the trinket dialog installs its cursor: it follows the world's
+    // mouse, and in the reporter's build the next cursor change is no
+    // fatal error.
+    enginetest::ProfileScope reporter(OMProgramProfile::reporter);
+    std::unique_ptr<OMTAnimCursor> cursor(make());
+    cursor->install(nullptr);
+    EXPECT_TRUE(cursor->imCurrent());
+    ASSERT_NE(stage.world().getMoveHook(), nullptr);
+    EXPECT_EQ(stage.world().getMoveHook()->getTarget(), static_cast<void*>(cursor.get()));
+    stage.run(4);
+    EXPECT_EQ(corner(cursor.get()).x(), 200);
+    EXPECT_EQ(corner(cursor.get()).y(), 150);
+    OMCursor arrow;
+    arrow.install(nullptr);
+    EXPECT_EQ(stage.world().getMoveHook(), nullptr);
+    EXPECT_EQ(cursor->isVisible(), 0);
+    OMCursor::setCurrent(nullptr);
 }
 
 TEST_F(TrinketCursor, ResourceIdsAndMissingAnimations)

@@ -291,6 +291,28 @@ TEST(OMTMenuTrackTest, TheModalStateSuspendsTheRestAndGivesEachTrinketItsOwnBits
         delete box;
 }
 
+TEST(OMTMenuTrackTest, DeletingAnOpenMenuGivesTheStageBack)
+{
+    MenuStage stage;
+    Counter task;
+    OMIdleHook hook(OMMethodLink<Counter>(&task, &Counter::run), 0);
+    stage.app().addIdleHook(&hook);
+    trinkettest::BoxTrinket* box = stage.box("box", OMRect(300, 300, 320, 320));
+    auto* menu = new OMTMenu("Menu", nullptr, nullptr);
+    menu->append("x", nullptr, nullptr);
+    menu->moveTo(100, 100);
+    menu->layout();
+    menu->open();
+    ASSERT_TRUE(OMTMenu::isModal());
+    EXPECT_EQ(box->getFlags(), OMTrinket::kAllFlags);
+    EXPECT_TRUE(hook.isSuspended());
+    menutest::deleteMenu(menu);
+    EXPECT_FALSE(OMTMenu::isModal());
+    EXPECT_EQ(box->getFlags(), 0);
+    EXPECT_FALSE(hook.isSuspended());
+    delete box;
+}
+
 TEST(OMTMenuTrackTest, AnOpenedTopMenuOpensItsSubmenuOnRestAndOpensOnlyOnce)
 {
     MenuStage stage;

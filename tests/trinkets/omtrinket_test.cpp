@@ -44,6 +44,8 @@ TEST(OMTrinketTest, ZOrderAndItsLimits)
     EXPECT_EQ(b->indexOf(), 1);
     a->setZ(40000);
     EXPECT_EQ(a->getZ(), 32764);
+    EXPECT_EQ(a->indexOf(), 1) << "in front of b";
+    EXPECT_EQ(b->indexOf(), 0);
     EXPECT_EQ(stage.world().getHighestZ(), 32764);
     b->toFront();
     EXPECT_EQ(b->getZ(), 32764) << "never 32765";

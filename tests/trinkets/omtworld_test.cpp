@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "host/system/clock.h"
+#include "host/ui/window.h"
+#include "omapp.h"
 #include "omcanvs.h"
 #include "omcolor.h"
 #include "omevent.h"
@@ -341,6 +343,16 @@ public:
 private:
     OMProgramProfile saved_;
 };
+
+TEST(OMTrinketWorldTest, ThePreAssessmentsStageIsAChildOfItsParent)
+{
+    Stage stage;
+    OMWindow parent(OMRect(0, 0, 640, 480), 0, 1);
+    OMTrinketWorld child(OMRect(10, 10, 110, 110), nullptr, &parent, 0);
+    EXPECT_EQ(host::getParent(child.getHandle()), parent.getHandle());
+    OMTrinketWorld framed(OMRect(10, 10, 110, 110), nullptr, static_cast<OMWindow*>(nullptr), 0);
+    EXPECT_EQ(host::getParent(framed.getHandle()), OMApp::getApp()->getFrame());
+}
 
 TEST(OMTrinketWorldTest, ThePreAssessmentStageRedrawsAndCopiesEverything)
 {

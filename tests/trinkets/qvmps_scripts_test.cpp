@@ -86,6 +86,32 @@ TEST(QvmpsScripts, RunEndsWithTheScriptsOutcome)
 
     hosttest::writeText(folder / "waits.mps", "wait\n");
     EXPECT_EQ(qvmps(folder, "run --time-limit 500 waits.mps").status, 124);
+    // A script that runs on without ever waiting ends at the limit too.
+    hosttest::writeText(folder / "spins.mps", "yield abc\nfor\n[\nx=x+1\n]\n");
+    EXPECT_EQ(qvmps(folder, "run --time-limit 100 spins.mps").status, 124);
+
+    // A file that starts like a compiled one but is not one is damaged.
+    hosttest::writeText(folder / "damaged.mpc", std::string("\x02\x05\x00", 3));
+    Result damaged = qvmps(folder, "run damaged.mpc");
+    EXPECT_EQ(damaged.status, 1);
+    EXPECT_EQ(damaged.err, "damaged.mpc is damaged\n");
+
+    EXPECT_EQ(qvmps(folder, "run --depth 12 ends.mps").status, 2);
+}
+
+TEST(QvmpsScripts, ACompileErrorsReasonGoesToTheEventLog)
+{
+    hosttest::TempFolder folder;
+    hosttest::writeText(folder / "bad.mps", "say a\nsay (b\n");
+    setenv("QVHOST_EVENT_LOG", "events.txt", 1);
+    Result bad = qvmps(folder, "run bad.mps");
+    unsetenv("QVHOST_EVENT_LOG");
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.err, "Line 2: a\rsay (b\r\n");
+    const std::string events = hosttest::readText(folder / "events.txt");
+    EXPECT_NE(events.find(" script-error bad.mps line 2: unbalanced parentheses or quotes: a say (b\n"),
+              std::string::npos)
+        << events;
 }
 
 TEST(QvmpsScripts, TheSourceLimitIs65535Bytes)

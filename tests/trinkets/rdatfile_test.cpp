@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -14,7 +18,9 @@
 
 #include "host/system/eventlog.h"
 #include "host/system/paths.h"
+#include "host/system/safe_save.h"
 #include "host/system/settings.h"
+#include "omapp.h"
 #include "omcomponent.h"
 #include "omprofile.h"
 #include "tests/enginetest.h"
@@ -22,6 +28,7 @@
 #include "tests/host/temp_folder.h"
 #include "tests/host/virtual_clock_scope.h"
 #include "tests/host/uitest.h"
+#include "tests/support/unprivileged.h"
 
 namespace {
 
@@ -404,6 +411,23 @@ TEST_F(RDatFileTest, AShorterOpeningLeavesTheRestOfTheFileAlone)
               std::vector<uint8_t>(original.begin() + tail, original.end()));
 }
 
+// A file cut inside a record: the record is free, not its name with a
+// value nobody wrote, and the write-back keeps it free.
+TEST_F(RDatFileTest, ARecordTheFileCutsIsFree)
+{
+    std::vector<uint8_t> bytes = varrecords::fileBytes(3, {{"a", "1", 1}, {"b", "2", 2}, {"userName", "Cara", 3}}, 10);
+    bytes.resize(4 + 68 * 2 + 12);  // "userName" and four zero bytes
+    writeContent(globals(), bytes);
+    {
+        auto store = create(10);
+        EXPECT_EQ(get(*store, "var", {"b"}), "2");
+        EXPECT_EQ(get(*store, "var", {"userName"}), "empty");
+    }
+    const std::vector<uint8_t> written = fileContent(globals());
+    ASSERT_EQ(written.size(), 4u + 68u * 10u);
+    EXPECT_EQ(varrecords::recordAt(written, 2).name, "empty");
+}
+
 TEST_F(RDatFileTest, RefusedNamesAreCountedNowhere)
 {
     const std::string longName(32, 'n');
@@ -517,7 +541,7 @@ TEST_F(RDatFileTest, AFailedDumpGoesOn)
     EXPECT_EQ(varrecords::usedCount(fileContent(globals())), 2);
 }
 
-TEST_F(RDatFileTest, AFailedWriteBackIsLogged)
+TEST_F(RDatFileTest, AFailedWriteBackIsLoggedAndShownWhileTheProgramIsThere)
 {
     auto store = create(3);
     store->setVariable("a", "1", 0);
@@ -525,6 +549,123 @@ TEST_F(RDatFileTest, AFailedWriteBackIsLogged)
     std::filesystem::create_directories(globals());
     store.reset();
     EXPECT_EQ(logged("variables-file"), std::vector<std::string>({"not written back: R:\\USERS\\GLOBALS.DAT"}));
+    EXPECT_TRUE(logged("message-box").empty()) << "no program, no alert";
+
+    uitest::HeadlessWorld world;
+    OMApp app(2, OMRect(0, 0, 640, 480), 8);
+    std::filesystem::remove(globals());
+    store = create(3);
+    store->setVariable("a", "1", 0);
+    std::filesystem::remove(globals());
+    std::filesystem::create_directories(globals());
+    store.reset();
+    EXPECT_EQ(logged("message-box"),
+              std::vector<std::string>({"\"TAVRIN Fatal Error!\" \"Unable to save R:\\\\USERS\\\\GLOBALS.DAT\" "
+                                        "pressed 1 -> 1"}));
+}
+
+// The step of the write-back at which the child process is killed.
+host::SafeSaveStep& killStep()
+{
+    static host::SafeSaveStep step = host::SafeSaveStep::Write;
+    return step;
+}
+
+int killAtStep(host::SafeSaveStep step, int fd)
+{
+    if (step != killStep())
+        return 0;
+    // Killed in the middle of the write: part of the bytes are out.
+    if (fd >= 0)
+        (void)::write(fd, "\x47\0\0\0tot", 7);
+    ::raise(SIGKILL);
+    return 0;
+}
+
+TEST_F(RDatFileTest, AWriteBackKilledAtAnyStepLeavesTheOldFileOrTheNewOneWhole)
+{
+    // 70 players' records; the run counts a third user and adds user3.
+    std::vector<Record> records = {{"totalUsers", "2", 10}};
+    for (int i = 0; i < 69; ++i)
+        records.push_back({"key" + std::to_string(i), std::to_string(i), i});
+    const std::vector<uint8_t> original = varrecords::fileBytes(70, records, 109);
+    struct Row {
+        host::SafeSaveStep step;
+        bool holdsNew;
+    };
+    const Row rows[] = {
+        {host::SafeSaveStep::Write, false},
+        {host::SafeSaveStep::Sync, false},
+        {host::SafeSaveStep::Rename, false},
+        {host::SafeSaveStep::SyncFolder, true},
+    };
+    for (const Row& row : rows) {
+        writeContent(folder_ / "users/USERS.DAT", original);
+        killStep() = row.step;
+        EXPECT_EXIT(
+            {
+                auto store = create(109, "R:\\users\\USERS.DAT");
+                store->setVariable("totalUsers", "3", 0);
+                store->setVariable("user3", "Cara", 0);
+                host::setSafeSaveProbe(&killAtStep);
+                store.reset();
+                std::_Exit(0);
+            },
+            testing::KilledBySignal(SIGKILL), "");
+        // Read back by the tests' own reader.
+        const std::vector<uint8_t> bytes = fileContent(folder_ / "users/USERS.DAT");
+        ASSERT_EQ(bytes.size(), original.size()) << int(row.step);
+        if (!row.holdsNew) {
+            EXPECT_EQ(bytes, original) << int(row.step);
+            continue;
+        }
+        EXPECT_EQ(varrecords::usedCount(bytes), 71);
+        EXPECT_EQ(varrecords::recordAt(bytes, 0).value, "3");
+        EXPECT_EQ(varrecords::recordAt(bytes, 70).name, "user3");
+        EXPECT_EQ(varrecords::recordAt(bytes, 70).value, "Cara");
+    }
+}
+
+TEST_F(RDatFileTest, AFileThatCanOnlyBeReadKeepsItsPlayersAndSaysItCouldNotSave)
+{
+    const std::vector<uint8_t> original =
+        varrecords::fileBytes(2, {{"totalUsers", "1", 5}, {"user1", std::string("Ann\0" "01/02/20", 12), 6}}, 109);
+    const std::string users = folder_ / "users/USERS.DAT";
+    writeContent(users, original);
+    ::chmod(users.c_str(), 0444);
+    // The rest runs as an ordinary user, to whom the file is read-only.
+    ::chmod(folder_.path().c_str(), 0777);
+    ::chmod((folder_ / "users").c_str(), 0777);
+    EXPECT_EXIT(
+        {
+            if (!testsupport::dropRootRights())
+                std::_Exit(2);
+            uitest::HeadlessWorld world;
+            OMApp app(2, OMRect(0, 0, 640, 480), 8);
+            bool ok = true;
+            {
+                // Only read: nothing is lost, nothing is said.
+                auto reader = create(109, "R:\\USERS\\USERS.DAT");
+                ok = ok && get(*reader, "var", {"user1"}) == "Ann";
+            }
+            ok = ok && logged("variables-file").empty();
+            {
+                auto store = create(109, "R:\\USERS\\USERS.DAT");
+                ok = ok && store->getVarCount() == 2 && get(*store, "var", {"totalUsers"}) == "1";
+                store->setVariable("totalUsers", "2", 0);
+                store->setVariable("user2", "Bo", 0);
+                // Changes are kept in memory while the store lives.
+                ok = ok && get(*store, "var", {"user2"}) == "Bo";
+            }
+            std::_Exit(ok ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EQ(fileContent(users), original);
+    EXPECT_EQ(logged("variables-file"), std::vector<std::string>({"not written back: R:\\USERS\\USERS.DAT"}));
+    EXPECT_EQ(logged("message-box"),
+              std::vector<std::string>({"\"TAVRIN Fatal Error!\" \"Unable to save R:\\\\USERS\\\\USERS.DAT\" "
+                                        "pressed 1 -> 1"}));
+    ::chmod(users.c_str(), 0644);
 }
 
 TEST_F(RDatFileTest, RecordRules)

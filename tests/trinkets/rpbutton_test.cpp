@@ -97,6 +97,31 @@ TEST_F(PushButton, TimelinesFireHitOnAReleaseOverTheButtonAndNeverMouseUp)
     }
 }
 
+// A button of a program that overrides the press, as the reporter's
+// product button does.
+class OwnPressButton : public RPButton {
+public:
+    OwnPressButton(trinkettest::Log* log, OMTrinketWorld* world)
+        : RPButton(OMPoint(100, 100), kButtonId, world), log_(log) {}
+    void press() override
+    {
+        log_->add("own press");
+        RPButton::press();
+    }
+
+private:
+    trinkettest::Log* log_;
+};
+
+TEST_F(PushButton, APressAndADoubleClickReachTheOverride)
+{
+    trinkettest::Stage stage("pass 1 doubleclick 110 110\n");
+    OwnPressButton button(&stage.log, &stage.world());
+    stage.run(10);
+    EXPECT_EQ(stage.log.lines, (Lines{"own press", "own press"}));
+    EXPECT_EQ(button.getVisibleFrame(), 1);
+}
+
 TEST_F(PushButton, LooksFollowThePointerWhileHeld)
 {
     trinkettest::Stage stage("pass 1 press 110 110\npass 3 move 300 300\npass 5 move 110 110\n");

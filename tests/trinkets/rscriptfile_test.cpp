@@ -190,3 +190,42 @@ TEST_F(RScriptFileTest, SubstringsThatLeadBackToThemselvesReadAsEmpty)
     RVarTable::instance().at(3)->getText(text);
     EXPECT_EQ(text, "");
 }
+
+TEST_F(RScriptFileTest, PartsAndExpressionsThatLeadBackToThemselvesReadAsEmpty)
+{
+    // s|p whose position (or length) is itself, and an expression $e whose
+    // operand is itself: a file can hold them, the compiler never makes them.
+    struct Row {
+        const char* name;
+        std::vector<int16_t> operands;
+        int32_t separators;
+        const char* text;
+    };
+    for (const Row& row : {Row{"s|p", {4, 3, -1}, 1, "abc"}, Row{"s|1|p", {4, 5, 3}, 2, ""}}) {
+        SCOPED_TRACE(row.name);
+        CompiledScriptDescription d;
+        d.code = {{0x0b, 0}};
+        ScriptVariableRecord part = record(3, 0, row.name, nullptr);
+        part.operands = row.operands;
+        part.length = row.separators;
+        ScriptVariableRecord one = record(1, 3, "1", "1");
+        one.integer = 1;
+        d.variables = {part, record(1, 2, "\"abc\"", "abc"), one};
+        RCompiledScript script;
+        ASSERT_TRUE(load(tools::writeCompiledScript(d, false), script));
+        std::string text = "unset";
+        RVarTable::instance().at(3)->getText(text);
+        EXPECT_EQ(text, row.text);
+    }
+    CompiledScriptDescription d;
+    d.code = {{0x0b, 0}};
+    ScriptVariableRecord self = record(4, 0, "$e", "s$t");
+    self.operands = std::vector<int16_t>{3};
+    self.length = 1;
+    d.variables = {self};
+    RCompiledScript script;
+    ASSERT_TRUE(load(tools::writeCompiledScript(d, true), script));
+    std::string text = "unset";
+    RVarTable::instance().at(3)->getText(text);
+    EXPECT_EQ(text, "");
+}

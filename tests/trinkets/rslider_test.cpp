@@ -117,10 +117,9 @@ TEST(RSlider, SetPositionClampsAndNotifiesByItsRule)
             s.slider->setPosition(row.value);
         EXPECT_EQ(s.slider->getPosition(), row.expected);
         EXPECT_EQ(std::string(s.slider->getProperty("position")), std::to_string(row.expected));
-        // Script events are not delivered while a property set runs; the
-        // link is.
-        const Lines notified = row.script ? Lines({"link"}) : Lines({"link", "moved"});
-        EXPECT_EQ(s.stage.log.lines, row.notified ? notified : Lines());
+        // A script's own setting hears of the move once the set has
+        // returned.
+        EXPECT_EQ(s.stage.log.lines, row.notified ? Lines({"link", "moved"}) : Lines());
         EXPECT_EQ(s.slider->getThumbRect().left(), 100 + row.expected * 180 / 99);
     }
 }

@@ -1,6 +1,7 @@
 // The movie trinket over the test movie library: the frame step's calls,
 // signals, the frame property, palettes, the wave device, collecting
-// playback, the summary and deep canvases.
+// playback, the summary and deep canvases; over the movie library, a new
+// palette in the middle of a movie recolours the whole picture.
 #include "rsmkmovie.h"
 
 #include <gtest/gtest.h>
@@ -620,30 +621,41 @@ TEST(MovieDeepCanvas, ReceivesThePalettesColours)
     host::useMovieLibrary(std::move(previous));
 }
 
+// A 64 x 48 movie of frames at 10 a second, written by the movie writer
+// into the folder; each frame's indexes and palette as paint gives them.
+// False when the writer refuses it.
+template <class Paint>
+bool writeMovie(const hosttest::TempFolder& folder, const std::string& name, int frames, Paint paint)
+{
+    tools::SmkMovie smk;
+    smk.width = 64;
+    smk.height = 48;
+    smk.frameTime = 10000;
+    for (int f = 0; f < frames; ++f) {
+        tools::SmkFrame frame;
+        frame.indexes.resize(64 * 48);
+        paint(f, frame);
+        smk.frames.push_back(std::move(frame));
+    }
+    std::vector<uint8_t> bytes;
+    std::string error;
+    return tools::writeSmk(smk, bytes, error) && tools::writeFileBytes(folder / name, bytes);
+}
+
 // "qvmps run": a script plays a movie from the movie writer in collecting
 // mode over FFmpeg; the capture, while it plays, shows the frame centred
 // over black, and a click on the movie after its end ends the script.
 TEST(MovieRun, AScriptPlaysAWrittenMovieOnTheStage)
 {
     hosttest::TempFolder folder;
-    tools::SmkMovie smk;
-    smk.width = 64;
-    smk.height = 48;
-    smk.frameTime = 10000;
-    for (int f = 0; f < 30; ++f) {
-        tools::SmkFrame frame;
-        frame.indexes.assign(64 * 48, uint8_t(30 + std::min(f, 3)));
+    ASSERT_TRUE(writeMovie(folder, "movie.smk", 30, [](int f, tools::SmkFrame& frame) {
+        std::fill(frame.indexes.begin(), frame.indexes.end(), uint8_t(30 + std::min(f, 3)));
         for (int i = 0; i < 256; ++i) {
             frame.palette[size_t(i) * 3] = tools::smkLevel(uint8_t(i == 33 ? 40 : 200));
             frame.palette[size_t(i) * 3 + 1] = tools::smkLevel(uint8_t(i == 33 ? 220 : 20));
             frame.palette[size_t(i) * 3 + 2] = tools::smkLevel(uint8_t(100));
         }
-        smk.frames.push_back(std::move(frame));
-    }
-    std::vector<uint8_t> bytes;
-    std::string error;
-    ASSERT_TRUE(tools::writeSmk(smk, bytes, error)) << error;
-    tools::writeFileBytes(folder / "movie.smk", bytes);
+    }));
     hosttest::writeText(folder / "movie.mps",
                         "m=RSmackerMovie movie.smk 0 0 -1 1 1\nset m finished onDone\nset m mouseDown onClick\n"
                         "play m\nwait\nprocedure onDone\n[\nsay finished\n]\n"
@@ -664,6 +676,71 @@ TEST(MovieRun, AScriptPlaysAWrittenMovieOnTheStage)
     EXPECT_EQ(shown->pixel(288, 216), last);
     EXPECT_EQ(shown->pixel(287, 216), 0x000000u);
     EXPECT_EQ(shown->pixel(5, 5), 0x000000u);
+}
+
+// A written movie over the movie library: frame 1 brings a new palette and
+// moves only one 4 x 4 block of indexes; every frame after it repeats it.
+// Direct and collecting, on 8 and 32-bit stages, the window then shows the
+// whole picture in the new colours, not only the block.
+TEST(MovieRecolour, ANewPaletteInTheMiddleRedrawsTheWholePicture)
+{
+    hosttest::TempFolder folder;
+    ASSERT_TRUE(writeMovie(folder, "recolour.smk", 10, [](int f, tools::SmkFrame& frame) {
+        std::fill(frame.indexes.begin(), frame.indexes.end(), uint8_t(30));
+        if (f > 0) {
+            for (int y = 8; y < 12; ++y)
+                for (int x = 16; x < 20; ++x)
+                    frame.indexes[size_t(y * 64 + x)] = 31;
+        }
+        // Frame 0 paints index 30 red, the later frames green.
+        for (int i = 0; i < 256; ++i) {
+            frame.palette[size_t(i) * 3] = tools::smkLevel(f == 0 ? 200 : 20);
+            frame.palette[size_t(i) * 3 + 1] = tools::smkLevel(f == 0 ? 20 : 200);
+            frame.palette[size_t(i) * 3 + 2] = tools::smkLevel(i == 31 ? 240 : 40);
+        }
+    }));
+    const std::string moviePath = "C:" + folder.path() + "/recolour.smk";
+
+    hosttest::TestDeviceScope sound;
+    for (const int depth : {8, 32}) {
+        host::ScreenFormat format = host::screenFormat();
+        format.bitsPerPixel = depth;
+        host::setScreenFormat(format);
+        for (const bool collecting : {false, true}) {
+            SCOPED_TRACE(std::to_string(depth) + (collecting ? " collecting" : " direct"));
+            uitest::HeadlessWorld headless;
+            OMApp app(2, OMRect(0, 0, 640, 480), depth);
+            OMTrinketWorld world(OMRect(0, 0, 640, 480), new OMPaletteURL, 0, -1, -1, depth, 0);
+            world.activate();
+            {
+                omuitest::StopAfter settle(app, 3);
+                app.run();
+            }
+            RSmackerMovie movie(moviePath.c_str(), 0, 0, nullptr, -1, 1, 0);
+            ASSERT_TRUE(movie.getMovie());
+            movie.setCollecting(collecting);
+            movie.start();
+            // Frame 0, then frame 1 once its time has come.
+            for (const uint32_t at : {0u, 150u, 200u}) {
+                static_cast<host::VirtualClock&>(host::clock()).set(at);
+                omuitest::StopAfter stop(app, 2);
+                app.run();
+            }
+            ASSERT_TRUE(movie.isPlaying());
+            ASSERT_GE(movie.getMovie()->record().frameNumber, 2u) << "frame 1 is shown";
+            const host::PixelBuffer& shown = host::windowSurface(world.getHandle())->pixels();
+            const int32_t left = collecting ? (640 - 64) / 2 : 0;
+            const int32_t top = collecting ? (480 - 48) / 2 : 0;
+            // Index 30 in the new colours: green on a deep stage, the index
+            // itself on an 8-bit one (whose palette is the movie's).
+            const uint32_t green = depth == 8 ? 30u
+                                              : shown.pixelValue(tools::smkLevel(20), tools::smkLevel(200),
+                                                                 tools::smkLevel(40));
+            for (const auto& [x, y] : {std::pair{2, 2}, std::pair{60, 44}, std::pair{40, 10}, std::pair{5, 40}})
+                EXPECT_EQ(shown.pixel(left + x, top + y), green) << x << "," << y;
+        }
+    }
+    host::resetScreenFormat();
 }
 
 } // namespace

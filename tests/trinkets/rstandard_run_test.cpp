@@ -47,4 +47,22 @@ TEST(StandardTrinketsRun, ScriptsCreateEveryClassOfTheirProgram)
     }
 }
 
+TEST(StandardTrinketsRun, NumbersPastThirtyTwoBitsAreHeldAtTheirLimits)
+{
+    hosttest::TempFolder folder;
+    // Coordinates are held 2^24 from 0 (an offset then meets the stage edge);
+    // the loop counts past its limit.
+    hosttest::writeText(folder / "huge.mps", "yield 1\nb=TestBox 99999999999 -99999999999 5 5 3\n"
+                                             "get b x bx\nget b y by\nplay b offset 99999999999 0\nget b x ox\n"
+                                             "t=RText hi 3 2147483000 10 99999999999 99999999999 1\n"
+                                             "s=RSlider -2147483600 0 2147483600 30 99999999999 99999999999\n"
+                                             "set s position 2147483640\n"
+                                             "w=RWSlider 2147483600 10 2147483000 0 5 5\nget w position wp\n"
+                                             "g=RGauge 2147483600 2147483600 0 5 5\n"
+                                             "for j 1 3 99999999999\nsay j\nsay bx by ox j wp\nquit\n");
+    EXPECT_EQ(runTool(folder, "qvmps' run --profile creative --test-classes --time-limit 3000 huge.mps"), 0)
+        << hosttest::readText(folder / "out.txt");
+    EXPECT_EQ(hosttest::readText(folder / "out.txt"), "1\n16777216 -16777216 635 2147483647 0\n");
+}
+
 } // namespace

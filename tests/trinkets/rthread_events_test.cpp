@@ -137,6 +137,41 @@ TEST(RThreadEvents, ClonesRunTheSameProcedureAsThemselves)
     EXPECT_EQ(run.trace(), "ready\nhit c 9\n");
 }
 
+TEST(RThreadEvents, AHandlerThatDropsItsReceiverDeletesIt)
+{
+    rtest::ScriptRun run;
+    RunProbe::destroyed = 0;
+    ASSERT_TRUE(run.start("yield 1\nc=RunProbe\nset c hit pc\nwait\nprocedure pc\n[\ndrop c\nsay dropped\n]\n"));
+    run.passes(1);
+    // RECEIVER holds the probe before c, its owner, does.
+    EXPECT_EQ(probe("c")->fireEvent("hit"), 1);
+    EXPECT_EQ(RunProbe::destroyed, 1);
+    EXPECT_EQ(probe("c"), nullptr);
+    EXPECT_EQ(run.trace(), "dropped\n");
+}
+
+TEST(RThreadEvents, NoVariableKeepsAnObjectThatIsGone)
+{
+    rtest::ScriptRun run;
+    RunProbe::destroyed = 0;
+    // drop trinkets empties the marked holder and RECEIVER too.
+    ASSERT_TRUE(run.start("yield 1\nc=RunProbe\nset c hit h\nm=&c\nd=RunProbe\nwait\nget d value x\nset d value 5\n"
+                          "play d walk\nsay x\nprocedure h\n[\ndrop trinkets\nget m value v\nget RECEIVER value w\n"
+                          "say v w\n]\n"));
+    run.passes(1);
+    // The program takes d over and deletes it; the script's calls on it
+    // find nothing.
+    RunProbe* d = static_cast<RunProbe*>(RVarTable::instance().findTrinket("d", true));
+    ASSERT_NE(d, nullptr);
+    probe("c")->fireEvent("hit");
+    EXPECT_EQ(RunProbe::destroyed, 1);
+    EXPECT_EQ(run.trace(), "v w\n");
+    delete d;
+    RThread::setWaiting(false);
+    run.passes(1);
+    EXPECT_EQ(run.trace(), "v w\nx\n");
+}
+
 TEST(RThreadProcedures, RegisteredProceduresTakeTheirArgumentsAndSetResult)
 {
     static std::vector<std::string> got;

@@ -359,6 +359,28 @@ TEST_F(RVarOwnershipTest, ForgetTrinketDeletesOnce)
     EXPECT_EQ(var("b").markValue(), kRVarOwner);
 }
 
+TEST_F(RVarOwnershipTest, AnOwnerAnywhereAmongTheHoldersDecides)
+{
+    RVarTable& table = RVarTable::instance();
+    RVar& receiver = *table.at(RVarTable::kReceiver);
+    RunProbe* p = new RunProbe;
+    receiver.setTrinket(p);  // the receiver of a running handler, found first
+    var("a").setTrinket(p);
+    EXPECT_FALSE(table.forgetTrinket(p, true));
+    EXPECT_EQ(RunProbe::destroyed, 1);
+    EXPECT_EQ(receiver.trinket(), nullptr);
+
+    RunProbe* q = new RunProbe;
+    var("a").setTrinket(q);
+    var("m").setTrinket(q);
+    var("m").mark();
+    receiver.setTrinket(q);
+    table.clearTrinketHolders(true);
+    EXPECT_EQ(RunProbe::destroyed, 2);
+    EXPECT_EQ(var("m").trinket(), nullptr);
+    EXPECT_EQ(receiver.trinket(), nullptr);
+}
+
 TEST_F(RVarOwnershipTest, AnOwnerThatDeletesEmptiesTheOtherHolders)
 {
     RVarTable& table = RVarTable::instance();

@@ -237,13 +237,15 @@ public:
     void setLoopLink(const OMLink* link) { OMInstallLink(loopLink_, link); }
     void setEndLink(const OMLink* link, int32_t afterSounds = 0);
     void setFrameLink(const OMLink* link) { OMInstallLink(frameLink_, link); }
-    // Another name for the frame link, kept by the programs.
-    void setSoundURL(const OMLink* link) { setFrameLink(link); }
+    // The sound link: fired with the frame link on each step, but only while
+    // sound is on.
+    void setSoundURL(const OMLink* link) { OMInstallLink(soundLink_, link); }
     void setSpecialLink(const OMLink* link) { OMInstallLink(specialLink_, link); }
     OMLink* getLoopLink() const { return loopLink_; }
     OMLink* getEndLink() const { return endLink_; }
     OMLink* getFrameLink() const { return frameLink_; }
     OMLink* getSpecialLink() const { return specialLink_; }
+    OMLink* getSoundURL() const { return soundLink_; }
     // The programs' name for the repeat count.
     void setForever(int32_t count) { setRepeatCount(count); }
 
@@ -371,6 +373,7 @@ private:
     int32_t endAfterSounds_ = 0;
     OMLink* frameLink_ = nullptr;
     OMLink* specialLink_ = nullptr;
+    OMLink* soundLink_ = nullptr;
     uint8_t drawDirection_ = 0;
     int32_t modified_ = 0;
     int32_t lastSeqPos_ = 0;

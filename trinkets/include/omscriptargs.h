@@ -28,3 +28,10 @@ public:
 // A decimal integer as scripts write them: leading blanks, an optional sign,
 // then the digits up to the first other character; no digits give 0.
 int32_t OMScriptNumber(const char* text);
+
+// Coordinates and lengths a script gives are held within this distance of
+// 0, so that the sums of a few of them stay within 32 bits.
+inline constexpr int32_t kOMScriptCoordinateLimit = 1 << 24;
+// A decimal integer read as OMScriptNumber reads it, but held within the
+// coordinate limit (never wrapped round first).
+int32_t OMScriptCoordinate(const char* text);

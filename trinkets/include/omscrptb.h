@@ -103,6 +103,11 @@ public:
     // Use. Names compare case-sensitively; failures set the last status
     // (1: no entry of that name or kind, 2: the entry refused).
     int32_t fireEvent(const char* name);
+    // An event a script's own property setting or method call may cause
+    // that must still reach the script: fired at once when no bound
+    // function runs, else once the outermost one has returned (when the
+    // object still lives then).
+    void fireEventAfterCall(const char* name);
     int32_t setProperty(const char* name, const char* text);
     // The shared result buffer's text, valid until the next get; null when
     // there is no property of that name.

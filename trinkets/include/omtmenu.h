@@ -300,6 +300,8 @@ protected:
     // For OMTMenuPanel: no title, no link.
     OMTMenu();
 
+    // Leaves the modal menu state when it is in force.
+    void endModal();
     // The hover check, run by the hover task on every idle pass.
     void checkHover();
     void deleteHoverTask();

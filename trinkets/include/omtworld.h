@@ -38,16 +38,17 @@ public:
     // The stage over the rectangle (its client area), with the provider
     // (owned; null for none), a window style, the off-screen size (below 0:
     // the rectangle's) and depth (8, 16, 24 or 32; anything else is 8), and
-    // whether page flipping is asked for (it is never available).
+    // whether page flipping is asked for (it is never available); a child
+    // of the parent window, or of the application's frame.
     OMTrinketWorld(const OMRect& rect, OMPaletteURL* backdrop, int windowStyle, int32_t width, int32_t height,
-                   int depth, int doubleBuffer);
+                   int depth, int doubleBuffer, OMWindow* parent = nullptr);
     OMTrinketWorld(const OMRect& rect, OMPaletteURL* backdrop, int windowStyle = 0, int32_t width = -1,
                    int32_t height = -1)
         : OMTrinketWorld(rect, backdrop, windowStyle, width, height, 8, 0) {}
-    // The pre-assessment's form: every engine window is a child of the
-    // frame, so the parent is not used; the flag asks for page flipping.
+    // The pre-assessment's form: the stage is a child of the parent window
+    // (of the frame without one); the flag asks for page flipping.
     OMTrinketWorld(const OMRect& rect, OMPaletteURL* backdrop, OMWindow* parent, int flag)
-        : OMTrinketWorld(rect, backdrop, 0, -1, -1, 8, flag) {}
+        : OMTrinketWorld(rect, backdrop, 0, -1, -1, 8, flag, parent) {}
     ~OMTrinketWorld() override;
 
     // The window's operations, each turned into a routing operation.

@@ -51,7 +51,8 @@ private:
 
     Step statement();
     Step keyword(int32_t token);
-    Step body(int32_t token, int32_t at);
+    // chain: for an else, the jumps of the earlier branches of its chain.
+    Step body(int32_t token, int32_t at, std::vector<int32_t> chain = {});
     Step assignment(size_t targetStart, size_t targetLength);
     Step include();
     bool operands(int32_t& first);
@@ -61,6 +62,8 @@ private:
     void skipInline();
     bool fail(int32_t code);
     bool enterBlock();
+    // Skips blanks; true when the word "if" comes next on the line.
+    bool ifFollows();
 
     Source& current() { return sources_.back(); }
     char at() { return current().text[current().pos]; }
@@ -75,5 +78,8 @@ private:
     int32_t blocks_ = 0;
     int32_t brackets_ = 0;
     int32_t loops_ = 0;
+    // The end marker of the if just compiled, and the jumps of the earlier
+    // branches of its if ... else if chain.
     int32_t lastIfEnd_ = -1;
+    std::vector<int32_t> chain_;
 };

@@ -8,6 +8,7 @@
 // Main thread only; the working buffers make the operations non-reentrant.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "formats/variables_file.h"
 #include "omscrptb.h"
@@ -19,12 +20,17 @@ public:
     static constexpr int32_t kMaxVariables = 200;
 
     // Reads the file (path upper-cased, any case on disk), or makes it with
-    // `capacity` free records when missing. When it can be neither read
-    // nor made, the object has no records, finds and stores nothing, and
-    // writes nothing back. The capacity is clamped to 0 ... kMaxVariables.
+    // `capacity` free records when missing. A file that can be read but not
+    // written opens read-only. When it can be neither read nor made, the
+    // object has no records, finds and stores nothing, and writes nothing
+    // back. The capacity is clamped to 0 ... kMaxVariables.
     RDatFile(int32_t capacity, const char* fileName);
-    // Writes the used count and every record back from the start of the
-    // file (the rest of a longer file stays as it was), then frees them.
+    // Writes the used count and every record back over the start of the
+    // file (the rest of a longer file stays as it was), all or nothing, then
+    // frees them. A failed write-back leaves the file as it was and is
+    // reported: the event-log line "variables-file not written back: PATH"
+    // and, while the program is on screen, an alert. A file that could only
+    // be read is not written; it is reported so when something changed.
     ~RDatFile() override;
 
     // A variables file is never cloned.
@@ -104,6 +110,8 @@ protected:
     // set); null when the name is refused or no record is free.
     RDatVariable* subVarArguments(int32_t& position, bool& made);
     void stepSubVar(int32_t step);
+    // The destructor's write-back and its report.
+    void writeBack();
 
     int32_t varCount = 0;
     int32_t capacity = 0;
@@ -113,4 +121,8 @@ protected:
     char nameBuffer[formats::kVariableTextSize] = {};
     char valueBuffer[formats::kVariableTextSize] = {};
     std::string filename;
+    // The file can be read but not written: changes stay in memory.
+    bool readOnly = false;
+    // What a read-only file held when it was read.
+    std::vector<uint8_t> readImage;
 };

@@ -18,9 +18,6 @@ enum : int32_t { kRExprTableFull = 8 };
 class RExpression {
 public:
     static constexpr size_t kMaxText = 127;
-    // Nested evaluations ('$', expressions reading expressions) deeper than
-    // this fail instead of exhausting the stack.
-    static constexpr int kMaxDepth = 64;
 
     // True when the text holds an operator character outside quotes.
     static bool hasOperator(const char* text, size_t length);
@@ -35,7 +32,7 @@ public:
     // kind, empty included, and its text). Answers 0 or an error code.
     static int32_t readOperand(const char* word, size_t length, RVar& result);
     // Evaluates an expression variable into result (a fresh temporary).
-    // Answers 0 or an error code.
+    // Answers 0 or an error code. Nested reads are bounded (RVarReadGuard).
     static int32_t evaluate(const RVar& expression, RVar& result);
     // Applies a binary operator, or '~' and '$' to right alone.
     static int32_t apply(char op, const RVar& left, const RVar& right, RVar& result);

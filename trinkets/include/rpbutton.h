@@ -42,7 +42,9 @@ public:
     void offsetBy(int32_t& dx, int32_t& dy) override {}
     void tick() override;
 
-    void press();
+    // A program's button may add to the press (the reporter's product
+    // button does); mouse down and double click come here.
+    virtual void press();
     void release();
     void drag();
     // The default method: the pressed look for the play delay, and the

@@ -20,7 +20,7 @@ struct RLoadedScript {
         kLoaded,
         kMissing,        // "can't find " + name, or name + " not found"
         kTooLong,        // "Script too long"
-        kRefused,        // a compiled file that fails its checks
+        kRefused,        // name + " is damaged": a compiled file that fails its checks
         kCompileFailed,  // the compiler's alerts; the thread does not start
     };
     Status status = kMissing;

@@ -56,8 +56,8 @@ public:
     void changePosition(int32_t value, bool notify);
     using OMTrinket::getPosition;
     int32_t getPosition() const { return position_; }
-    void step(int32_t n) { changePosition(position_ + n, true); }
-    void page(int32_t n) { changePosition(position_ + n * step_, true); }
+    void step(int32_t n) { changePosition(OMClamp32(int64_t(position_) + n), true); }
+    void page(int32_t n) { changePosition(OMClamp32(int64_t(position_) + int64_t(n) * step_), true); }
     void setMovedLink(const OMLink* link) { OMInstallLink(movedLink_, link); }
 
     int32_t travel() const;

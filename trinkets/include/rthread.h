@@ -68,6 +68,8 @@ public:
     static constexpr uint32_t kPeriodMs = 100;
     static constexpr int32_t kPeriodsPerUnit = 9;
     static constexpr int32_t kPauseMsPerUnit = 900;
+    // A thread that runs on tells host/ after this many instructions.
+    static constexpr uint32_t kBusySteps = 4096;
 
     RThread(const char* name, RStreamOpener opener);
     explicit RThread(OMIStream* stream);
@@ -147,7 +149,10 @@ public:
 
 private:
     struct LoopFrame {
-        int32_t counter, direction, limit, step, exit;
+        int64_t counter;
+        int32_t direction, limit;
+        int64_t step;
+        int32_t exit;
     };
 
     void init(RStreamOpener opener);
@@ -156,6 +161,10 @@ private:
     void resetState();
     bool install(RLoadedScript& loaded);
     void enterInterrupt(OMEventRecord* record);
+    // The interrupted flow's return-stack depth, condition, pc, waiting
+    // flag and loop frame come back.
+    void restoreInterrupted();
+    void noteBusy(uint32_t steps);
     void runTimeError(const char* what);
     bool slice();
     bool countPeriod();
@@ -195,6 +204,7 @@ private:
     std::string doPlay(int32_t list);
     std::string doDebug(int32_t list);
     void doExit();
+    std::string doRelay(int32_t list);
     void stall(int32_t opcode);
     void emptyVariable(int32_t index);
 

@@ -143,6 +143,26 @@ private:
     RVar* aliasTarget() const;
 };
 
+// Substrings, references and expressions read other variables while they
+// are read, and a compiled file can make such reads lead back to themselves
+// or fan out without end. A nested read is refused (the variable reads as
+// the empty text) when that variable is already being read, past kMaxDepth
+// nested reads, and once the outermost read has made kMaxReads of them.
+class RVarReadGuard {
+public:
+    static constexpr size_t kMaxDepth = 64;
+    static constexpr int32_t kMaxReads = 4096;
+
+    explicit RVarReadGuard(const RVar* variable);
+    ~RVarReadGuard();
+    RVarReadGuard(const RVarReadGuard&) = delete;
+    RVarReadGuard& operator=(const RVarReadGuard&) = delete;
+    bool refused() const { return refused_; }
+
+private:
+    bool refused_;
+};
+
 // Reads a number the way a text that starts with a number character is
 // read: sign, digits, point, digits, exponent; nothing readable gives 0.
 double RVarReadNumber(const char* text, size_t length);
@@ -188,9 +208,10 @@ public:
     OMScriptableObject* findTrinket(const char* name, bool mark = false);
     const char* nameOfTrinket(const OMScriptableObject* trinket) const;
     // Empties every variable that holds the object; deletes it, when asked,
-    // if the first holder owns it. Answers whether that holder was no alias.
+    // if one of them owned it. Answers whether the first holder was no alias.
     bool forgetTrinket(OMScriptableObject* trinket, bool deleteIt);
-    // Empties every owner that holds an object, deleting them when asked.
+    // Empties every owner that holds an object; when asked, deletes those
+    // objects after emptying every other variable that held one.
     void clearTrinketHolders(bool deleteThem);
     // Empties, without deleting it, every variable that holds the object.
     void dropHolders(const OMScriptableObject* trinket);

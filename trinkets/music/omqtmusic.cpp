@@ -264,9 +264,14 @@ int32_t OMQTMusicPlayer::open(const char* fileName)
 {
     if (!fileName)
         return 2;
-    // The CD's data folder, then the install's.
+    // The CD's data folder; the same path without its drive letter (on the
+    // current drive); then the current folder's data folder.
     std::string path = std::string(getCDPath()) + fileName;
     std::FILE* file = openSong(path);
+    if (const size_t colon = path.find(':'); !file && colon != std::string::npos) {
+        path = path.substr(colon + 1);
+        file = openSong(path);
+    }
     if (!file) {
         std::string folder = host::paths().currentFolder();
         if (folder.empty() || folder.back() != '\\')

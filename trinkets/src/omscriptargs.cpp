@@ -58,15 +58,44 @@ int32_t OMScriptArgs::count()
     return int32_t(arguments().texts.size());
 }
 
+namespace {
+
+// Past leading blanks and an optional sign, at the digits.
+const char* digitsOf(const char* text, bool& negative)
+{
+    while (*text == ' ' || *text == '\t')
+        ++text;
+    negative = false;
+    if (*text == '-' || *text == '+')
+        negative = *text++ == '-';
+    return text;
+}
+
+} // namespace
+
+int32_t OMScriptCoordinate(const char* text)
+{
+    if (!text)
+        return 0;
+    bool negative;
+    text = digitsOf(text, negative);
+    int32_t value = 0;
+    while (*text >= '0' && *text <= '9') {
+        value = value * 10 + (*text++ - '0');
+        if (value >= kOMScriptCoordinateLimit) {
+            value = kOMScriptCoordinateLimit;
+            break;
+        }
+    }
+    return negative ? -value : value;
+}
+
 int32_t OMScriptNumber(const char* text)
 {
     if (!text)
         return 0;
-    while (*text == ' ' || *text == '\t')
-        ++text;
-    bool negative = false;
-    if (*text == '-' || *text == '+')
-        negative = *text++ == '-';
+    bool negative;
+    text = digitsOf(text, negative);
     uint32_t value = 0;
     while (*text >= '0' && *text <= '9')
         value = value * 10u + uint32_t(*text++ - '0');

@@ -1,6 +1,9 @@
 #include "omscrptb.h"
 
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "omcomponent.h"
 
@@ -30,6 +33,29 @@ public:
 private:
     int32_t saved_;
 };
+
+// Events held back until the bound function running now has returned.
+std::vector<std::pair<OMScriptableObject*, std::string>>& deferredEvents()
+{
+    static auto* events = new std::vector<std::pair<OMScriptableObject*, std::string>>;
+    return *events;
+}
+
+bool same(OMScriptableObject* item, const OMScriptableObject* wanted) { return item == wanted; }
+
+// After the outermost bound function: the events it held back, to the
+// objects that still live.
+void fireDeferredEvents()
+{
+    if (busy)
+        return;
+    while (!deferredEvents().empty()) {
+        auto [object, name] = deferredEvents().front();
+        deferredEvents().erase(deferredEvents().begin());
+        if (OMScriptableObject::getLiveObjects().find(&same, object))
+            object->fireEvent(name.c_str());
+    }
+}
 
 void fireCreationLink(const OMComponentRegistration* record)
 {
@@ -133,6 +159,16 @@ int32_t OMScriptableObject::fireEvent(const char* name)
     return 1;
 }
 
+void OMScriptableObject::fireEventAfterCall(const char* name)
+{
+    if (!name)
+        return;
+    if (busy)
+        deferredEvents().emplace_back(this, name);
+    else
+        fireEvent(name);
+}
+
 int32_t OMScriptableObject::setProperty(const char* name, const char* text)
 {
     OMScriptArgs::rewind();
@@ -146,6 +182,7 @@ int32_t OMScriptableObject::setProperty(const char* name, const char* text)
         BusyScope scope;
         done = entry->set(text);
     }
+    fireDeferredEvents();
     if (!done)
         lastStatus = 2;
     return done;
@@ -179,6 +216,7 @@ int32_t OMScriptableObject::invokeMethodList(const char* name, const char* const
         BusyScope scope;
         done = entry->fire();
     }
+    fireDeferredEvents();
     if (!done)
         lastStatus = 2;
     return done;

@@ -436,7 +436,7 @@ void OMTrinket::constrainAxis(int32_t position, int32_t low, int32_t high, int32
 {
     int32_t wanted = position;
     if (!held) {
-        wanted = position + delta;
+        wanted = OMClamp32(int64_t(position) + delta);
         const int32_t limited = wanted > high ? high : (wanted < low ? low : wanted);
         if (limited != wanted) {
             held = 1;
@@ -444,13 +444,13 @@ void OMTrinket::constrainAxis(int32_t position, int32_t low, int32_t high, int32
             wanted = limited;
         }
     } else {
-        heldPosition += delta;
+        heldPosition = OMClamp32(int64_t(heldPosition) + delta);
         if (low <= heldPosition && heldPosition <= high) {
             wanted = heldPosition;
             held = 0;
         }
     }
-    delta = wanted - position;
+    delta = OMClamp32(int64_t(wanted) - position);
 }
 
 void OMTrinket::constrainDelta(int32_t& dx, int32_t& dy)

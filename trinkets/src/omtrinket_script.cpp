@@ -8,22 +8,30 @@
 // The binders: setters take the value text, getters the result buffer,
 // methods read their arguments from OMScriptArgs.
 
+// Positions a script gives, and where its offsets lead, stay within the
+// script coordinate limit.
+
 void OMTrinket::scriptPlace()
 {
-    const int32_t x = OMScriptNumber(OMScriptArgs::next());
-    const int32_t y = OMScriptNumber(OMScriptArgs::next());
+    const int32_t x = OMScriptCoordinate(OMScriptArgs::next());
+    const int32_t y = OMScriptCoordinate(OMScriptArgs::next());
     setPosition(x, y);
 }
 
 void OMTrinket::scriptOffset()
 {
-    int32_t dx = OMScriptNumber(OMScriptArgs::next());
-    int32_t dy = OMScriptNumber(OMScriptArgs::next());
+    const auto within = [](int32_t from, int32_t delta) {
+        const int64_t to = int64_t(from) + delta;
+        const int64_t limit = kOMScriptCoordinateLimit;
+        return int32_t((to > limit ? limit : to < -limit ? -limit : to) - from);
+    };
+    int32_t dx = within(getX(), OMScriptCoordinate(OMScriptArgs::next()));
+    int32_t dy = within(getY(), OMScriptCoordinate(OMScriptArgs::next()));
     offsetBy(dx, dy);
 }
 
-void OMTrinket::scriptSetX(const char* text) { setX(OMScriptNumber(text)); }
-void OMTrinket::scriptSetY(const char* text) { setY(OMScriptNumber(text)); }
+void OMTrinket::scriptSetX(const char* text) { setX(OMScriptCoordinate(text)); }
+void OMTrinket::scriptSetY(const char* text) { setY(OMScriptCoordinate(text)); }
 void OMTrinket::scriptSetVisible(const char* text) { setVisible(OMScriptNumber(text)); }
 void OMTrinket::scriptSetMovable(const char* text) { setMovable(OMScriptNumber(text)); }
 void OMTrinket::scriptSetZ(const char* text) { setZ(OMScriptNumber(text)); }

@@ -45,8 +45,8 @@ void storedEntry(const OMColor& color, uint8_t& r, uint8_t& g, uint8_t& b)
 } // namespace
 
 OMTrinketWorld::OMTrinketWorld(const OMRect& rect, OMPaletteURL* backdrop, int windowStyle, int32_t width,
-                               int32_t height, int depth, int doubleBuffer)
-    : OMWindow(rect, windowStyle, 1), backdrop_(backdrop)
+                               int32_t height, int depth, int doubleBuffer, OMWindow* parent)
+    : OMWindow(rect, windowStyle, 1, parent), backdrop_(backdrop)
 {
     if (!sDefaultWorld_)
         sDefaultWorld_ = this;

@@ -13,6 +13,7 @@
 #include "wscreen.h"
 
 #include "host/system/clock.h"
+#include "host/system/ending.h"
 #include "host/system/input_state.h"
 #include "host/system/program_resources.h"
 #include "host/system/settings.h"
@@ -21,6 +22,7 @@
 #include "host/ui/window.h"
 #include "host/ui/wing.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -158,6 +160,10 @@ int WinMain(host::Instance* hInstance, host::Instance* hPrevInstance, const char
             runProgram(build);
     }
     HandleTaskBar(1);
+    // An end asked for from outside (a signal, the time limit) gives its
+    // exit code once the program has cleaned up.
+    if (host::endingUnderway())
+        std::exit(host::endingExitCode());
     return 0;
 }
 

@@ -138,6 +138,12 @@ host::LRESULT MainWndProc(host::HWND hwnd, uint32_t message, host::WPARAM wParam
         host::postQuitMessage(0);
         gQuitFlag = -1;
         return 0;
+    case host::WM_ENDSESSION:
+        // The session ends and nobody answers a quit overlay: the program
+        // ends as on its own quit, so the player's files are written.
+        if (wParam)
+            gQuitFlag = -1;
+        return 0;
     case host::WM_MOVE: {
         // Moves are undone: the window stays where it shows the whole stage.
         const host::RECT r = host::getWindowRect(hwnd);

@@ -161,8 +161,11 @@ void FfmpegMovie::doFrame()
     writeToTarget(ahead_.data());
     const int32_t w = int32_t(record_.width);
     const int32_t h = int32_t(record_.height);
-    setChangedRects(changedRects(haveShown_ ? shown_.data() : nullptr, ahead_.data(), w, h));
+    // A new palette recolours every pixel, whether or not its index moved.
+    const bool samePalette = haveShown_ && palette_ == shownPalette_;
+    setChangedRects(changedRects(samePalette ? shown_.data() : nullptr, ahead_.data(), w, h));
     shown_ = ahead_;
+    shownPalette_ = palette_;
     haveShown_ = true;
     ++framesPlayed_;
     if (!started_) {

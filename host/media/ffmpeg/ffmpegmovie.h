@@ -3,7 +3,8 @@
 // video decoded to 8-bit indexes with a palette (copied as they come), its
 // chosen audio tracks decoded at open and played as a second source.
 // Go-to goes back to the start and decodes forward. FFmpeg reports no
-// changed areas, so frames are compared by 4 x 4 blocks.
+// changed areas, so frames are compared by 4 x 4 blocks; a frame whose
+// palette differs from the one shown before changes as a whole.
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +47,7 @@ private:
     int stream_ = -1;
     std::vector<uint8_t> ahead_;
     std::vector<uint8_t> shown_;
+    std::array<uint8_t, 256 * 4> shownPalette_{};
     bool haveShown_ = false;
     std::array<uint8_t, 256 * 4> palette_{};
     std::unique_ptr<Soundtrack> sound_;

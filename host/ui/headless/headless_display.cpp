@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "host/system/clock.h"
+#include "host/system/ending.h"
 #include "host/system/eventlog.h"
 #include "host/system/program_name.h"
 #include "host/system/settings.h"
@@ -213,14 +214,26 @@ std::string HeadlessDisplay::capture(std::string_view name)
     return path;
 }
 
+void HeadlessDisplay::busyWork(uint32_t steps)
+{
+    // The stepping clock checks the limit when the reads move it.
+    if (auto* stepping = dynamic_cast<SteppingClock*>(&clock()))
+        stepping->countReads(steps);
+    else
+        checkTimeLimit();
+}
+
 void HeadlessDisplay::checkTimeLimit()
 {
-    if (options_.timeLimitMs == 0 || clock().milliseconds() < options_.timeLimitMs)
+    if (timeLimitReached_ || options_.timeLimitMs == 0 || clock().milliseconds() < options_.timeLimitMs)
         return;
+    timeLimitReached_ = true;
     std::fprintf(stderr, "headless run reached its time limit of %u ms\n", options_.timeLimitMs);
     captureAtExit();
     logEvent("time-limit", std::to_string(options_.timeLimitMs));
-    std::exit(kTimeLimitExitCode);
+    // The session ends in order, so the program writes its players' data
+    // back; the process then exits with the time limit's code.
+    requestSessionEnd(kTimeLimitExitCode);
 }
 
 std::unique_ptr<Display> makeDisplayFromSettings()

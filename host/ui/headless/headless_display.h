@@ -17,8 +17,9 @@
 // (logged "timeline none PATH") and a missing capture folder is made (one
 // level). Without "%p" a missing timeline file ends the run (exit code 2).
 //   time-limit   clock milliseconds after which the run ends: the screen is
-//                captured as exit.png, "time-limit" is logged and the
-//                process exits with code 124 (default 600000; 0: no limit)
+//                captured as exit.png, "time-limit" is logged, the session
+//                ends in order (host/system/ending.h) and the process exits
+//                with code 124 (default 600000; 0: no limit)
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -50,6 +51,7 @@ public:
     void waitForInput(bool block) override;
     void rest(uint32_t ms) override;
     void programEnding() override;
+    void busyWork(uint32_t steps) override;
 
     // Writes the composed screen to capture-dir/NAME.png (a safe form of
     // the name) and logs it; returns the path, empty without a folder or
@@ -76,6 +78,7 @@ private:
     int captures_ = 0;
     bool exitCaptured_ = false;
     bool running_ = false;
+    bool timeLimitReached_ = false;
 };
 
 // The back-end the settings choose. A timeline that cannot be read ends the

@@ -152,8 +152,15 @@ host::LRESULT OMApp::handleFrame(uint32_t message, host::WPARAM wParam, host::LP
         close();
         return 0;
     case WM_QUERYENDSESSION:
+        endingSession_ = true;
         close();
+        endingSession_ = false;
         return running_ ? 0 : 1;
+    case WM_ENDSESSION:
+        // The session ends: the program's clean-up runs as after a quit.
+        if (wParam)
+            quit();
+        return 0;
     case WM_ERASEBKGND:
         invalidateRect(frame_, nullptr, false);
         updateWindow(frame_);

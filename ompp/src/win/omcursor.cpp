@@ -154,10 +154,11 @@ void OMCursor::install(OMWndCanvas* canvas)
     if (sCurrent_ == this)
         return;
     setCurrent(this);
-    if (canvas) {
+    if (canvas)
         canvas->setCursor(this);
-        apply(canvas);
-    }
+    // Applied with or without a canvas: a trinket cursor installed on its
+    // own (the trinket dialog's) takes the world's mouse moves here.
+    apply(canvas);
 }
 
 void OMCursor::setCurrent(OMCursor* cursor)

@@ -53,7 +53,7 @@ void OMWindow::registerClass()
     host::registerClass(windowClass);
 }
 
-OMWindow::OMWindow(const OMRect& rect, int frameStyle, int client) : frameStyle_(frameStyle)
+OMWindow::OMWindow(const OMRect& rect, int frameStyle, int client, OMWindow* parent) : frameStyle_(frameStyle)
 {
     if (!OMApp::getApp())
         OMDebugFatal("OMWindow::OMWindow - must have an OMApp instance before creating an OMWindow!");
@@ -64,7 +64,7 @@ OMWindow::OMWindow(const OMRect& rect, int frameStyle, int client) : frameStyle_
     if (client)
         r = host::adjustWindowRect(r, style);
     handle_ = host::createWindow(kClassName, "", style, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                                 app().getFrame());
+                                 parent ? parent->getHandle() : app().getFrame());
     host::setWindowWord(handle_, kObjectWord, reinterpret_cast<intptr_t>(this));
     host::setWindowWord(handle_, kTagWord, kClassTag);
     if (frameStyle == 2 || frameStyle == 3)

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/system/ending.h"
 #include "host/system/instance.h"
 #include "host/system/program_resources.h"
 #include "host/system/settings.h"
@@ -109,7 +110,10 @@ int WinMain(host::Instance* instance, host::Instance* previous, const char* comm
     delete OMModuleList();
     OMModuleList() = nullptr;
     gProgram.className.clear();
-    // A fatal error asked for its exit code once everything is cleaned up.
+    // An end asked for from outside (a signal, the time limit), or a fatal
+    // error, gives its exit code once everything is cleaned up.
+    if (host::endingUnderway())
+        std::exit(host::endingExitCode());
     if (OMApp::exitPending())
         std::exit(OMApp::pendingExitCode());
     return 0;

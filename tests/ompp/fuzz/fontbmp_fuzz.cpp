@@ -69,6 +69,10 @@ void bitmapCase(OMIStream& stream)
     bitmap.makeMask();
     gSink = bitmap.getWidth() + bitmap.getHeight() + bitmap.getBitsPerPixel();
     for (int depth : {8, 24}) {
+        // A deep bitmap on an 8-bit canvas is a caller's error the engine
+        // reports on stderr, once per input: the target leaves it out.
+        if (depth == 8 && bitmap.getBitsPerPixel() > 8)
+            continue;
         OMMemCanvas canvas(32, 32, depth);
         for (bool transparent : {false, true}) {
             canvas.setTransparent(transparent);

@@ -58,6 +58,10 @@ void OMTMenu::setUp(const char* title, const char* title2, const OMLink* link)
 
 OMTMenu::~OMTMenu()
 {
+    // A menu deleted while open (shown, or a bar) takes the modal state of
+    // its chain with it: else the rest of the stage would stay frozen.
+    if (isVisible())
+        endModal();
     OMInstallLink(link_, nullptr);
     deleteHoverTask();
     items_.removeAll();

@@ -36,8 +36,9 @@ RSlider::RSlider(const OMRect& track, int32_t maximum, int32_t step, OMTrinketWo
 OMScriptableObject* RSlider::create()
 {
     int32_t v[6];
-    for (int32_t& value : v)
-        value = OMScriptNumber(OMScriptArgs::next());
+    // The track held within the script coordinate limit.
+    for (int32_t i = 0; i < 6; ++i)
+        v[i] = i < 4 ? OMScriptCoordinate(OMScriptArgs::next()) : OMScriptNumber(OMScriptArgs::next());
     if (!OMTrinketWorld::getDefaultWorld())
         return nullptr;
     return new RSlider(OMRect(v[0], v[1], v[2], v[3]), v[4], v[5]);

@@ -16,13 +16,6 @@ constexpr int kPrefixClass = 2;
 constexpr int kOperandClass = 3;
 constexpr char kAllOperators[] = "+-<>=#*/\\%@^~$";
 
-int gDepth = 0;
-
-struct DepthGuard {
-    DepthGuard() { ++gDepth; }
-    ~DepthGuard() { --gDepth; }
-};
-
 // The compile of one text. Code is gathered reversed (it is written from
 // the end of the buffer towards its start) and turned round at the end.
 struct Compiler {
@@ -300,9 +293,14 @@ int32_t RExpression::readOperand(const char* word, size_t length, RVar& result)
 
 int32_t RExpression::evaluate(const RVar& expression, RVar& result)
 {
-    if (gDepth >= kMaxDepth)
-        return kRExprTooLong;
-    DepthGuard guard;
+    // An expression read inside its own evaluation, or past the bounds of
+    // nested reads, reads as the empty text: no failure that would make it
+    // read as its source text and be evaluated again.
+    RVarReadGuard guard(&expression);
+    if (guard.refused()) {
+        result.setText("", 0);
+        return 0;
+    }
     if (!expression.hasText_) {
         // A failed compile leaves no code: compile again for its error.
         std::string code;

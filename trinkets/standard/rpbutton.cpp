@@ -92,7 +92,7 @@ OMScriptableObject* RPButton::create()
     OMIStream* stream = getSourceHook()(id);
     if (!stream)
         return nullptr;
-    RPButton* button = placed ? new RPButton(OMPoint(OMScriptNumber(first), OMScriptNumber(second)), stream, world)
+    RPButton* button = placed ? new RPButton(OMPoint(OMScriptCoordinate(first), OMScriptCoordinate(second)), stream, world)
                               : new RPButton(stream, world);
     button->setId(id);
     return button;

@@ -259,14 +259,16 @@ void OMTrinketDialog::registerStageDialogs()
 
 OMScriptableObject* OMTrinketDialog::createFromScript()
 {
-    int32_t v[4];
-    for (int32_t& value : v)
-        value = OMScriptNumber(OMScriptArgs::next());
+    const char* texts[4];
+    for (const char*& text : texts)
+        text = OMScriptArgs::next();
     if (!state().current && OMTrinketWorld::getDefaultWorld()) {
-        if (v[1] == 0)
-            create(int16_t(v[0]), 1, nullptr);
+        if (OMScriptNumber(texts[1]) == 0)
+            create(int16_t(OMScriptNumber(texts[0])), 1, nullptr);
         else
-            createEmpty(OMRect(v[0], v[1], v[2], v[3]), 1, nullptr);
+            createEmpty(OMRect(OMScriptCoordinate(texts[0]), OMScriptCoordinate(texts[1]),
+                               OMScriptCoordinate(texts[2]), OMScriptCoordinate(texts[3])),
+                        1, nullptr);
     }
     return state().current;
 }
@@ -535,7 +537,7 @@ OMRect nextRect()
 {
     int32_t v[4];
     for (int32_t& value : v)
-        value = OMScriptNumber(OMScriptArgs::next());
+        value = OMScriptCoordinate(OMScriptArgs::next());
     return OMRect(v[0], v[1], v[2], v[3]);
 }
 
@@ -553,8 +555,8 @@ void OMTrinketDialog::scriptAddButton()
 
 void OMTrinketDialog::scriptAddRPButton()
 {
-    const int32_t x = OMScriptNumber(OMScriptArgs::next());
-    const int32_t y = OMScriptNumber(OMScriptArgs::next());
+    const int32_t x = OMScriptCoordinate(OMScriptArgs::next());
+    const int32_t y = OMScriptCoordinate(OMScriptArgs::next());
     const int32_t id = OMScriptNumber(OMScriptArgs::next());
     auto* button = new RPButton(OMPoint(x, y), int16_t(id), getWorld());
     button->setHitLink(&dismissLink(id));
@@ -570,8 +572,8 @@ void OMTrinketDialog::scriptAddText()
 
 void OMTrinketDialog::scriptAddBitmap()
 {
-    const int32_t x = OMScriptNumber(OMScriptArgs::next());
-    const int32_t y = OMScriptNumber(OMScriptArgs::next());
+    const int32_t x = OMScriptCoordinate(OMScriptArgs::next());
+    const int32_t y = OMScriptCoordinate(OMScriptArgs::next());
     const int32_t id = OMScriptNumber(OMScriptArgs::next());
     OMRect rect = getBounds();
     rect.offset(x - rect.left(), y - rect.top());

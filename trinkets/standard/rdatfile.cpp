@@ -6,10 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/system/ending.h"
 #include "host/system/eventlog.h"
 #include "host/system/paths.h"
+#include "host/system/safe_save.h"
 #include "host/system/wall_clock.h"
 #include "omalert.h"
+#include "omapp.h"
 #include "omcomponent.h"
 
 namespace {
@@ -70,6 +73,23 @@ void countOneLess(int32_t& count)
         --count;
 }
 
+// The alert of a failed dump or write-back.
+constexpr uint32_t kFailureAlertFlags = 0x3000;
+constexpr const char* kFailureCaption = "TAVRIN Fatal Error!";
+
+// printf into a string.
+template <class... Args>
+std::string formatText(const char* format, Args... args)
+{
+    const int length = std::snprintf(nullptr, 0, format, args...);
+    if (length <= 0)
+        return std::string();
+    std::string text(size_t(length) + 1, '\0');
+    std::snprintf(text.data(), text.size(), format, args...);
+    text.resize(size_t(length));
+    return text;
+}
+
 OMScriptableObject* makeRDatFile()
 {
     const int32_t capacity = argInt(OMScriptArgs::next());
@@ -91,8 +111,9 @@ RDatFile::RDatFile(int32_t requested, const char* fileName)
     capacity = std::clamp(requested, 0, kMaxVariables);
     // The path rules match any case on disk, so every program finds the one
     // file whatever case it writes.
-    std::optional<formats::VariablesFile> loaded = formats::openVariablesFile(
-        host::openFile, filename, capacity, RDatVariable::now(), formats::VariablesOpen::CreateMissing);
+    std::optional<formats::VariablesFile> loaded =
+        formats::openVariablesFile(host::openFile, filename, capacity, RDatVariable::now(),
+                                   formats::VariablesOpen::CreateMissing, host::safeSave, &readOnly);
     if (!loaded) {
         capacity = 0;
     } else {
@@ -101,6 +122,10 @@ RDatFile::RDatFile(int32_t requested, const char* fileName)
             variables[i] = new RDatVariable;
             variables[i]->record() = loaded->record(i);
         }
+        // A file that cannot be written keeps what it held, to tell whether
+        // anything is lost at the end.
+        if (readOnly)
+            readImage = loaded->toBytes();
     }
     firstEmpty = 0;
     lastEmpty = 0;
@@ -109,18 +134,30 @@ RDatFile::RDatFile(int32_t requested, const char* fileName)
 RDatFile::~RDatFile()
 {
     // An object without records read nothing, so it writes nothing.
-    if (capacity > 0) {
-        formats::VariablesFile out(capacity, 0);
-        out.setUsedCount(varCount);
-        for (int32_t i = 0; i < capacity; ++i)
-            out.record(i) = variables[i]->record();
-        if (!formats::writeVariablesFile(host::openFile, filename, out))
-            host::logEvent("variables-file", "not written back: " + filename);
-    }
+    if (capacity > 0)
+        writeBack();
     for (RDatVariable*& variable : variables) {
         delete variable;
         variable = nullptr;
     }
+}
+
+void RDatFile::writeBack()
+{
+    formats::VariablesFile out(capacity, 0);
+    out.setUsedCount(varCount);
+    for (int32_t i = 0; i < capacity; ++i)
+        out.record(i) = variables[i]->record();
+    // A read-only file that was not changed loses nothing.
+    if (readOnly ? out.toBytes() == readImage
+                 : formats::writeVariablesFile(host::openFile, host::safeSave, filename, out))
+        return;
+    // The file on disk stays as it was, whole.
+    host::logEvent("variables-file", "not written back: " + filename);
+    // An alert while the program is there to show it; not while the session
+    // ends, when nobody would answer it.
+    if (OMApp::getApp() && !host::endingUnderway())
+        alertBox(("Unable to save " + filename).c_str(), kFailureAlertFlags, kFailureCaption);
 }
 
 void RDatFile::declareInterface()
@@ -454,22 +491,18 @@ std::string RDatFile::dumpFileName(const std::string& fileName)
 
 void RDatFile::dump()
 {
-    const std::string dumpName = dumpFileName(filename);
-    std::FILE* out = host::openFile(dumpName, "wb");
-    if (!out) {
-        // The players' data is still in memory and still written back at
-        // the end, so the program goes on.
-        alertBox("Unable to open dump file", 0x3000, "TAVRIN Fatal Error!");
-        return;
-    }
     // Text lines of a Windows text file: CR LF.
-    std::fprintf(out, "# of used variables = %4d \r\n", varCount);
+    std::string text = formatText("# of used variables = %4d \r\n", varCount);
     for (int32_t i = 0; i < capacity; ++i) {
         const RDatVariable& variable = *variables[i];
         const std::string_view name = variable.getName();
         const std::string_view value = variable.getData();
-        std::fprintf(out, " %3d) %-32.*s = %-32.*s modified %s\r\n", i, int(name.size()), name.data(),
-                     int(value.size()), value.data(), dateText(variable.record().timeStamp).c_str());
+        text += formatText(" %3d) %-32.*s = %-32.*s modified %s\r\n", i, int(name.size()), name.data(),
+                           int(value.size()), value.data(), dateText(variable.record().timeStamp).c_str());
     }
-    std::fclose(out);
+    if (!host::safeSave(dumpFileName(filename), text.data(), text.size())) {
+        // The players' data is still in memory and still written back at
+        // the end, so the program goes on.
+        alertBox("Unable to open dump file", kFailureAlertFlags, kFailureCaption);
+    }
 }

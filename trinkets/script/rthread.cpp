@@ -10,6 +10,7 @@
 #include "host/system/clock.h"
 #include "host/system/eventlog.h"
 #include "host/system/paths.h"
+#include "host/ui/display.h"
 #include "omalert.h"
 #include "omapp.h"
 #include "omistream.h"
@@ -283,6 +284,7 @@ bool RThread::slice()
 {
     if (gThreads.periodFlag && countPeriod())
         return false;
+    uint32_t steps = 0;
     do {
         if (gThreads.pendingThread) {
             if (state_ < -1)
@@ -293,8 +295,19 @@ bool RThread::slice()
         // A waiting or stalled thread ends its slice, whatever its mode.
         if (waiting_ || stalled_)
             break;
+        noteBusy(++steps);
     } while (state_ != kStateSlice && state_ != kStateDone && state_ != kStateBlocked);
     return false;
+}
+
+void RThread::noteBusy(uint32_t steps)
+{
+    // A thread that runs on without waiting reads no clock and never goes
+    // back to the message loop: host/ hears of it every so many steps, so
+    // that a headless run's time limit still ends it.
+    if (steps % kBusySteps == 0)
+        if (host::Display* display = host::displayIfMade())
+            display->busyWork(kBusySteps);
 }
 
 bool RThread::countPeriod()
@@ -319,7 +332,10 @@ bool RThread::runPseudoEvent(int32_t entry, const char* word)
 {
     auto* record = new OMEventRecord(this, entry, nullptr, word, nullptr);
     execute(record);
-    delete record;
+    // The handler's first instruction may have deleted every record
+    // ("drop trinkets").
+    if (gThreads.isRecord(record))
+        delete record;
     if (state_ == kStateDone)
         return false;
     return state_ >= 0;
@@ -368,13 +384,25 @@ void RThread::runInterrupt(OMLinkArgument argument)
     if (gThreads.runToEnd)
         state_ = kStateRun;
     execute(record);
+    uint32_t steps = 0;
     while (state_ != kStateSlice && state_ != kStateDone && state_ != kStateBlocked && !gThreads.pendingThread &&
-           !waiting_ && !stalled_)
+           !waiting_ && !stalled_) {
         execute();
+        noteBusy(++steps);
+    }
     if (gThreads.pendingThread == this && state_ < -1)
         gThreads.pendingVariable = -state_;
     if (gThreads.runToEnd)
         state_ = savedState;
+}
+
+void RThread::restoreInterrupted()
+{
+    returnStack_.resize(std::min(returnStack_.size(), size_t(saved_.depth)));
+    condition_ = saved_.condition;
+    pc_ = saved_.pc;
+    waiting_ = saved_.waiting;
+    topFrame_ = saved_.topFrame;
 }
 
 void RThread::enterInterrupt(OMEventRecord* record)
@@ -388,14 +416,9 @@ void RThread::enterInterrupt(OMEventRecord* record)
     else
         receiver->setTrinket(record->receiver ? record->receiver : RScriptableCalls::currentObject());
     callDepth_ = 0;
-    if (inInterrupt_) {
-        // A second event abandons the running handler.
-        returnStack_.resize(std::min(returnStack_.size(), size_t(saved_.depth)));
-        condition_ = saved_.condition;
-        pc_ = saved_.pc;
-        waiting_ = saved_.waiting;
-        topFrame_ = saved_.topFrame;
-    }
+    // A second event abandons the running handler.
+    if (inInterrupt_)
+        restoreInterrupted();
     saved_.depth = int32_t(returnStack_.size());
     saved_.condition = condition_;
     saved_.pc = pc_;

@@ -30,8 +30,8 @@ int16_t* paramField(SequenceStruct& record, int32_t selector)
 
 OMScriptableObject* OMAnimation::create()
 {
-    const int32_t x = OMScriptNumber(OMScriptArgs::next());
-    const int32_t y = OMScriptNumber(OMScriptArgs::next());
+    const int32_t x = OMScriptCoordinate(OMScriptArgs::next());
+    const int32_t y = OMScriptCoordinate(OMScriptArgs::next());
     const int16_t id = int16_t(OMScriptNumber(OMScriptArgs::next()));
     OMTrinketWorld* world = OMTrinketWorld::getDefaultWorld();
     if (!sSourceHook_ || !world)

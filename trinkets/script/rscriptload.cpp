@@ -119,8 +119,10 @@ RLoadedScript loadBytes(const std::string& name, const std::vector<uint8_t>& byt
     if (RScriptFile::isCompiled(bytes.data(), bytes.size())) {
         bool swap = bytes[0] == RScriptFile::kFormatSwapped;
         if (!RScriptFile::read(bytes.data() + 1, bytes.size() - 1, swap, result.script)) {
+            // Found but unreadable: a damaged file, not a missing one (a
+            // source whose first byte is 1 or 2 reads as a compiled file).
             result.status = RLoadedScript::kRefused;
-            result.alerts.push_back(missingAlert(name, finder));
+            result.alerts.push_back(name + " is damaged");
             return result;
         }
         result.status = RLoadedScript::kLoaded;

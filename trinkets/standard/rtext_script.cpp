@@ -44,13 +44,13 @@ OMScriptableObject* makeRText()
         return nullptr;
     const char* text = OMScriptArgs::next();
     const int16_t colorIndex = int16_t(number(OMScriptArgs::next()));
-    const int32_t x = number(OMScriptArgs::next());
-    const int32_t y = number(OMScriptArgs::next());
+    const int32_t x = OMScriptCoordinate(OMScriptArgs::next());
+    const int32_t y = OMScriptCoordinate(OMScriptArgs::next());
     const char* fifth = OMScriptArgs::next();
     const char* sixth = OMScriptArgs::next();
     if (present(sixth)) {
-        const int32_t width = number(fifth);
-        const int32_t height = number(sixth);
+        const int32_t width = OMScriptCoordinate(fifth);
+        const int32_t height = OMScriptCoordinate(sixth);
         const int32_t wrap = number(OMScriptArgs::next());
         return new RText(text, OMRect(x, y, x + width, y + height), nullptr, colorIndex, wrap, nullptr);
     }
@@ -130,7 +130,7 @@ void RText::scriptGetFontLeading(OMScriptResult& out) { out.setInt(font_ ? font_
 
 void RText::scriptSetPointX(const char* value)
 {
-    point_.setX(number(value));
+    point_.setX(OMScriptCoordinate(value));
     layout();
 }
 
@@ -138,7 +138,7 @@ void RText::scriptGetPointX(OMScriptResult& out) { out.setInt(point_.x()); }
 
 void RText::scriptSetPointY(const char* value)
 {
-    point_.setY(number(value));
+    point_.setY(OMScriptCoordinate(value));
     layout();
 }
 

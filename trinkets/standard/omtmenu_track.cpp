@@ -70,9 +70,14 @@ void OMTMenu::close(int32_t flag)
     }
 }
 
-void OMTMenu::closeAll()
+void OMTMenu::endModal()
 {
     menuModal().leave(getWorld());
+}
+
+void OMTMenu::closeAll()
+{
+    endModal();
     close(1);
     if (parent_)
         parent_->endTracking();

@@ -359,19 +359,21 @@ bool RVarTable::forgetTrinket(OMScriptableObject* trinket, bool deleteIt)
         return false;
     bool first = true;
     bool firstNotAlias = false;
-    bool deleteNow = false;
+    // The owner may come after other holders (RECEIVER, index 1, holds the
+    // receiver of the running handler directly): it decides wherever it is.
+    bool owned = false;
     for (RVar* v : vars_) {
         if (!v->holds(trinket))
             continue;
         if (first) {
             first = false;
             firstNotAlias = v->mark_ != kRVarAlias;
-            deleteNow = deleteIt && v->mark_ == kRVarOwner;
         }
+        owned = owned || v->mark_ == kRVarOwner;
         v->release(false);
     }
     // Every holder is empty before the destructor can run scripts.
-    if (deleteNow)
+    if (deleteIt && owned)
         delete trinket;
     return firstNotAlias;
 }
@@ -387,15 +389,20 @@ void RVarTable::clearTrinketHolders(bool deleteThem)
 {
     std::vector<OMScriptableObject*> owned;
     for (RVar* v : vars_) {
-        if (v->kind_ == kRVarTrinket && v->mark_ == kRVarOwner) {
-            if (std::find(owned.begin(), owned.end(), v->trinket_) == owned.end())
-                owned.push_back(v->trinket_);
-            v->release(false);
-        }
+        if (v->kind_ != kRVarTrinket || v->mark_ != kRVarOwner)
+            continue;
+        if (std::find(owned.begin(), owned.end(), v->trinket_) == owned.end())
+            owned.push_back(v->trinket_);
+        v->release(false);
     }
-    if (deleteThem)
-        for (OMScriptableObject* t : owned)
-            delete t;
+    if (!deleteThem)
+        return;
+    // Every other holder of an object that goes is emptied too, marked
+    // ones and RECEIVER, so that none reads it once it is deleted.
+    for (OMScriptableObject* t : owned)
+        dropHolders(t);
+    for (OMScriptableObject* t : owned)
+        delete t;
 }
 
 void RVarTable::setTrinket(const char* name, OMScriptableObject* trinket)

@@ -28,14 +28,16 @@ void clearArguments() { OMScriptArgs::clear(); }
 
 void addArgument(const std::string& text) { OMScriptArgs::add(text.c_str()); }
 
+// A variable can hold an object that a program deleted after taking it
+// over: every call refuses such an object as it refuses a missing one.
 bool setProperty(OMScriptableObject* object, const char* name, const char* value)
 {
-    return object->setProperty(name, value) != 0;
+    return isAlive(object) && object->setProperty(name, value) != 0;
 }
 
 bool getProperty(OMScriptableObject* object, const char* name, std::string& value)
 {
-    const char* text = object->getProperty(name);
+    const char* text = isAlive(object) ? object->getProperty(name) : nullptr;
     if (!text)
         return false;
     value = text;
@@ -44,17 +46,23 @@ bool getProperty(OMScriptableObject* object, const char* name, std::string& valu
 
 bool invokeMethod(OMScriptableObject* object, const char* name)
 {
+    if (!isAlive(object))
+        return false;
     if (object->invokeMethod(name, OMScriptArgsEnd))
         return true;
     // Only a missing method counts; one whose link is empty was found.
     return OMScriptableObject::getLastStatus() != 1;
 }
 
-void setCompletionLink(OMScriptableObject* object, const OMLink* link) { object->setCompletionLink(link); }
+void setCompletionLink(OMScriptableObject* object, const OMLink* link)
+{
+    if (isAlive(object))
+        object->setCompletionLink(link);
+}
 
 bool setEventHandler(OMScriptableObject* object, const char* event, const OMLink* handler, const OMLink* data)
 {
-    return object->setEventHandler(event, handler, data);
+    return isAlive(object) && object->setEventHandler(event, handler, data);
 }
 
 void setClassLink(const char* className, const OMLink* link) { OMComponentRegistration::setClassHook(className, link); }

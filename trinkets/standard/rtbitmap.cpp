@@ -31,8 +31,8 @@ RTBitmap::~RTBitmap() = default;
 OMScriptableObject* RTBitmap::create()
 {
     int32_t v[5];
-    for (int32_t& value : v)
-        value = OMScriptNumber(OMScriptArgs::next());
+    for (int32_t i = 0; i < 5; ++i)
+        v[i] = i < 4 ? OMScriptCoordinate(OMScriptArgs::next()) : OMScriptNumber(OMScriptArgs::next());
     if (!OMTrinketWorld::getDefaultWorld())
         return nullptr;
     return new RTBitmap(OMRect(v[0], v[1], v[2], v[3]), uint16_t(v[4]));

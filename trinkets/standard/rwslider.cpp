@@ -51,8 +51,9 @@ RWSlider::RWSlider(const OMPoint& point, int32_t length, int32_t vertical, int32
 OMScriptableObject* RWSlider::create()
 {
     int32_t v[6];
-    for (int32_t& value : v)
-        value = OMScriptNumber(OMScriptArgs::next());
+    // The place and length held within the script coordinate limit.
+    for (int32_t i = 0; i < 6; ++i)
+        v[i] = i < 3 ? OMScriptCoordinate(OMScriptArgs::next()) : OMScriptNumber(OMScriptArgs::next());
     if (!OMTrinketWorld::getDefaultWorld())
         return nullptr;
     return new RWSlider(OMPoint(v[0], v[1]), v[2], v[3], v[4], v[5]);

@@ -141,6 +141,7 @@ OMAnimation::OMAnimation(const OMAnimation& other)
     OMInstallLink(endLink_, other.endLink_);
     OMInstallLink(frameLink_, other.frameLink_);
     OMInstallLink(specialLink_, other.specialLink_);
+    OMInstallLink(soundLink_, other.soundLink_);
     // A frame link that fires the other's own event fires the copy's.
     if (frameLink_ && frameLink_->getTarget() == static_cast<const void*>(&other))
         frameLink_->setTarget(static_cast<OMAnimation*>(this));
@@ -200,6 +201,7 @@ OMAnimation::~OMAnimation()
     OMInstallLink(endLink_, nullptr);
     OMInstallLink(frameLink_, nullptr);
     OMInstallLink(specialLink_, nullptr);
+    OMInstallLink(soundLink_, nullptr);
     for (size_t s = 0; s < owned_.size(); ++s)
         if (owned_[s])
             delete[] sequenceTable_[s];
@@ -637,6 +639,11 @@ bool OMAnimation::step(bool advance)
         OMFireLink(frameLink_);
         if (sCurrent_ != this)
             return false;
+        if (soundOn_) {
+            OMFireLink(soundLink_);
+            if (sCurrent_ != this)
+                return false;
+        }
         if (advance)
             ++position_;
     }
@@ -759,10 +766,12 @@ void OMAnimation::tick()
         return;
     }
     const uint32_t base = keepRhythm_ && dueTime_ != 0 ? dueTime_ : now;
-    const int32_t duration = getFrameDuration();
-    dueTime_ = base + uint32_t(duration);
-    if (dueTime_ + uint32_t(duration / 2) < now)
-        dueTime_ = now + uint32_t(duration);
+    auto schedule = [&](int32_t duration) {
+        dueTime_ = base + uint32_t(duration);
+        if (dueTime_ + uint32_t(duration / 2) < now)
+            dueTime_ = now + uint32_t(duration);
+    };
+    schedule(getFrameDuration());
     sCurrent_ = this;
     bool advancing = true;
     // Command records run without a picture between them at most once each
@@ -782,6 +791,10 @@ void OMAnimation::tick()
             continue;
         }
         if (advancing) {
+            // Without a frame rate each picture shows for its own Pad, also
+            // when command records stood before it in this pass.
+            if (!framesPerSecond_)
+                schedule(records_[position_].Pad);
             showFrame(false);
             if (sCurrent_ != this)
                 return;

@@ -40,8 +40,9 @@ RGauge::RGauge(const OMPoint& point, int32_t frame, int32_t maximum, int32_t ste
 OMScriptableObject* RGauge::create()
 {
     int32_t v[5];
-    for (int32_t& value : v)
-        value = OMScriptNumber(OMScriptArgs::next());
+    // The place held within the script coordinate limit.
+    for (int32_t i = 0; i < 5; ++i)
+        v[i] = i < 2 ? OMScriptCoordinate(OMScriptArgs::next()) : OMScriptNumber(OMScriptArgs::next());
     if (!OMTrinketWorld::getDefaultWorld())
         return nullptr;
     return new RGauge(OMPoint(v[0], v[1]), v[2], v[3], v[4]);

@@ -31,7 +31,7 @@ void RSliderBase::declareInterface()
 
 void RSliderBase::scriptSetPosition(const char* text)
 {
-    setPosition(OMScriptNumber(text) + 20000);
+    setPosition(OMClamp32(int64_t(OMScriptNumber(text)) + 20000));
 }
 
 void RSliderBase::scriptGetPosition(OMScriptResult& out)
@@ -61,7 +61,8 @@ void RSliderBase::changePosition(int32_t value, bool notify)
     markDirty();
     if (notify) {
         OMFireLink(movedLink_);
-        fireEvent("moved");
+        // A script's own setting of "position" hears of it too.
+        fireEventAfterCall("moved");
     }
 }
 

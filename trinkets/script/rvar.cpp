@@ -11,9 +11,10 @@
 
 namespace {
 
-// Substrings being read inside one another (see resolve).
-constexpr int kMaxSubstringDepth = 64;
-int gSubstringDepth = 0;
+// The substrings, references and expressions being read, outermost first,
+// and the nested reads the outermost one has made.
+std::vector<const RVar*> gReading;
+int32_t gReads = 0;
 
 // Alias chains made by assignment are short; a cycle must not hang a read.
 constexpr int kMaxAliasHops = 64;
@@ -62,6 +63,22 @@ double RVarReadNumber(const char* text, size_t length)
         number = big.c_str();
     }
     return std::strtod(number, nullptr);
+}
+
+RVarReadGuard::RVarReadGuard(const RVar* variable)
+{
+    if (gReading.empty())
+        gReads = 0;
+    refused_ = gReading.size() >= kMaxDepth || ++gReads > kMaxReads ||
+               std::find(gReading.begin(), gReading.end(), variable) != gReading.end();
+    if (!refused_)
+        gReading.push_back(variable);
+}
+
+RVarReadGuard::~RVarReadGuard()
+{
+    if (!refused_)
+        gReading.pop_back();
 }
 
 RVar::RVar(const std::string& name, int32_t form) : name_(name), form_(form) {}
@@ -260,22 +277,26 @@ const RVar* RVar::resolve(RVar& scratch) const
         }
         return this;
     case kRVarReference: {
+        RVarReadGuard guard(this);
+        if (guard.refused()) {
+            scratch.setText("", 0);
+            return &scratch;
+        }
         RVarTable& table = RVarTable::instance();
         const RVar* target = table.at(table.resolveReference(*this));
         return target && target != this ? target->resolve(scratch) : this;
     }
     case kRVarSubstring: {
+        // A compiled file can make a substring's parts lead back to it.
+        RVarReadGuard guard(this);
+        if (guard.refused()) {
+            scratch.setText("", 0);
+            return &scratch;
+        }
         RVarTable& table = RVarTable::instance();
         std::string whole;
-        const RVar* source = table.at(operands_.size() > 0 ? operands_[0] : -1);
-        // A substring whose source leads back to itself (possible in a
-        // compiled file) would recurse without end: past 64 nested
-        // substrings the source reads as empty.
-        if (source && gSubstringDepth < kMaxSubstringDepth) {
-            ++gSubstringDepth;
+        if (const RVar* source = table.at(operands_.size() > 0 ? operands_[0] : -1))
             source->getText(whole);
-            --gSubstringDepth;
-        }
         const RVar* from = table.at(operands_.size() > 1 ? operands_[1] : -1);
         const RVar* count = table.at(operands_.size() > 2 ? operands_[2] : -1);
         size_t start = 0;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/system/eventlog.h"
 #include "ropcodes.h"
 #include "rexpr.h"
 #include "rvar.h"
@@ -45,6 +46,25 @@ constexpr int16_t kUnpatched = -3;
 
 bool isBlank(char c) { return (c > 0 && c < 33) || uint8_t(c) > 126; }
 
+const char* reason(int32_t error)
+{
+    switch (error) {
+    case kRExprUnbalanced: return "unbalanced parentheses or quotes";
+    case kRExprTooLong: return "expression longer than 127 characters";
+    case kRExprMissingOperand: return "missing operand";
+    case kRExprUnquoted: return "quote not closed on its line";
+    case kRExprTableFull: return "too many variables";
+    case kErrorInstructions: return "too many instructions";
+    case kErrorWords: return "too many operand words";
+    case kErrorBlocks: return "blocks nested too deep";
+    case kErrorIncludeDepth: return "includes nested too deep";
+    case kErrorStrayJump: return "break or continue outside a loop";
+    case kErrorElse: return "else that follows no if";
+    case kErrorIncludeCompiled: return "include of a compiled file";
+    }
+    return "statement not compiled";
+}
+
 } // namespace
 
 bool RIsOpcode(int32_t opcode)
@@ -85,6 +105,7 @@ bool RScriptCompiler::compile(const std::string& name, const uint8_t* bytes, siz
     fatal_ = false;
     blocks_ = brackets_ = loops_ = 0;
     lastIfEnd_ = -1;
+    chain_.clear();
     out_ = &script;
     sources_.push_back(Source{name, sourceText(bytes, size), 0});
     script.code.reserve(256);
@@ -108,7 +129,14 @@ bool RScriptCompiler::compile(const std::string& name, const uint8_t* bytes, siz
                     ++line;
             size_t from = word >= 6 ? word - 6 : 0;
             size_t to = std::min(end, word + 50);
-            alerts_.push_back("Line " + std::to_string(line) + ": " + text.substr(from, to - from));
+            const std::string excerpt = text.substr(from, to - from);
+            alerts_.push_back("Line " + std::to_string(line) + ": " + excerpt);
+            // The alert names no reason: the event log does, with the
+            // excerpt's line ends shown as blanks (none at its end).
+            const size_t shown = excerpt.find_last_not_of(" \r\n\t");
+            host::logEvent("script-error", current().name + " line " + std::to_string(line) + ": " +
+                                               reason(error_) + ": " +
+                                               excerpt.substr(0, shown == std::string::npos ? 0 : shown + 1));
         }
         script.clear();
         out_ = nullptr;
@@ -342,12 +370,25 @@ RScriptCompiler::Step RScriptCompiler::assignment(size_t targetStart, size_t tar
     return kStatement;
 }
 
+bool RScriptCompiler::ifFollows()
+{
+    skipInline();
+    const Source& s = current();
+    return s.text.compare(s.pos, 2, "if") == 0 && uint8_t(s.text[s.pos + 2]) < 33;
+}
+
 RScriptCompiler::Step RScriptCompiler::keyword(int32_t token)
 {
     int32_t at = int32_t(out_->code.size());
     int32_t list;
-    if (!operands(list))
+    // "else if ..." on one line: the if statement is the else's body.
+    if (token == kOpElse && ifFollows()) {
+        list = int32_t(out_->words.size());
+        if (!pushWord(-1))
+            return kFailed;
+    } else if (!operands(list)) {
         return kFailed;
+    }
     switch (token) {
     case kTokenIf:
         if (!emit(kOpCondition, list) || !emit(kOpJumpIfFalse, kUnpatched))
@@ -369,14 +410,17 @@ RScriptCompiler::Step RScriptCompiler::keyword(int32_t token)
         }
         return body(token, at);
     }
-    case kOpElse:
+    case kOpElse: {
         // It must follow the body of an if directly.
         if (lastIfEnd_ < 0 || lastIfEnd_ != at - 1)
             return fail(kErrorElse), kFailed;
         lastIfEnd_ = -1;
+        std::vector<int32_t> chain = std::move(chain_);
+        chain_.clear();
         if (!emit(kOpElse, list))
             return kFailed;
-        return body(token, at);
+        return body(token, at, std::move(chain));
+    }
     case kTokenBreak:
     case kTokenContinue:
         if (loops_ == 0)
@@ -391,7 +435,7 @@ RScriptCompiler::Step RScriptCompiler::keyword(int32_t token)
     }
 }
 
-RScriptCompiler::Step RScriptCompiler::body(int32_t token, int32_t at)
+RScriptCompiler::Step RScriptCompiler::body(int32_t token, int32_t at, std::vector<int32_t> chain)
 {
     if (!enterBlock())
         return kFailed;
@@ -429,13 +473,27 @@ RScriptCompiler::Step RScriptCompiler::body(int32_t token, int32_t at)
             return kFailed;
         code[size_t(at + 1)].operand = int16_t(code.size());
         lastIfEnd_ = int32_t(code.size()) - 1;
+        chain_.clear();
         return step;
-    case kOpElse:
+    case kOpElse: {
+        // The end of the if before becomes a jump past this body. In an
+        // if ... else if ... else chain every earlier branch jumps past the
+        // whole chain, not into the body of a later else.
+        const int32_t end = int32_t(code.size());
         code[size_t(at)].opcode = kOpEndMarker;
         code[size_t(at)].operand = 0;
         code[size_t(at - 1)].opcode = kOpJump;
-        code[size_t(at - 1)].operand = int16_t(code.size());
+        chain.push_back(at - 1);
+        for (int32_t jump : chain)
+            code[size_t(jump)].operand = int16_t(end);
+        if (lastIfEnd_ == end - 1) {
+            // The body ended with an if: an else that follows goes on with
+            // the chain.
+            chain_ = std::move(chain);
+            return step;
+        }
         break;
+    }
     }
     lastIfEnd_ = -1;
     return step;

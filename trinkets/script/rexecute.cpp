@@ -194,31 +194,14 @@ void RThread::execute(OMEventRecord* record)
     case kOpGet: did = doGet(list); break;
     case kOpYield: did = doYield(list); break;
     case kOpPlay: did = doPlay(list); break;
-    case kOpRelay: {
-        // The script named by the operand replaces this one.
-        int16_t target = word(list, 0);
-        doExit();
-        if (target >= 0) {
-            state_ = -target;
-            gThreads().pendingVariable = target;
-            did = textOf(target);
-        }
-        break;
-    }
-    case kOpQuit: {
+    case kOpRelay: did = doRelay(list); break;
+    case kOpQuit:
         if (OMApp* app = OMApp::getApp())
             app->quit();
-        int16_t target = word(list, 0);
-        doExit();
-        if (target >= 0) {
-            state_ = -target;
-            gThreads().pendingVariable = target;
-            did = textOf(target);
-        } else {
+        did = doRelay(list);
+        if (word(list, 0) < 0)
             state_ = kStateRun;
-        }
         break;
-    }
     default:
         stall(opcode);
         return;
@@ -235,6 +218,18 @@ void RThread::doExit()
     s.hasPendingName = false;
     s.pendingName.clear();
     s.pendingVariable = -1;
+}
+
+std::string RThread::doRelay(int32_t list)
+{
+    // The script named by the operand, when there is one, replaces this one.
+    int16_t target = word(list, 0);
+    doExit();
+    if (target < 0)
+        return std::string();
+    state_ = -target;
+    gThreads().pendingVariable = target;
+    return textOf(target);
 }
 
 void RThread::stall(int32_t opcode)
@@ -346,6 +341,8 @@ std::string RThread::doLoopStart(int32_t list)
     }
     RVarTable& t = table();
     LoopFrame f;
+    // Counter and step in 64 bits: a step read as 2^31 - 1 passes the
+    // limit instead of wrapping round.
     f.counter = t.at(word(list, 1))->integer();
     f.limit = n > 2 ? t.at(word(list, 2))->integer() : 0;
     f.direction = f.counter < f.limit ? 1 : -1;
@@ -353,7 +350,7 @@ std::string RThread::doLoopStart(int32_t list)
     // direction runs the body once with the start value.
     f.step = n > 3 ? t.at(word(list, 3))->integer() : f.direction;
     if (f.step == 0 || (f.step > 0) != (f.direction > 0))
-        f.limit = f.counter;
+        f.limit = int32_t(f.counter);
     f.counter -= f.step;
     int32_t exitAt = pc_ + 1;
     f.exit = size_t(exitAt) < code_.code.size() ? code_.code[size_t(exitAt)].operand : -1;
@@ -371,7 +368,7 @@ std::string RThread::doLoopStep(int32_t list)
     }
     LoopFrame& f = frames_[topFrame_];
     f.counter += f.step;
-    int32_t counter = f.counter;
+    const int32_t counter = int32_t(std::clamp<int64_t>(f.counter, INT32_MIN, INT32_MAX));
     if (f.direction == 0) {
         condition_ = 0;
     } else if (f.counter == f.limit) {
@@ -432,11 +429,7 @@ std::string RThread::doReturn()
         return std::string();
     }
     // The interrupt ends: the interrupted flow comes back.
-    returnStack_.resize(std::min(returnStack_.size(), size_t(saved_.depth)));
-    condition_ = saved_.condition;
-    pc_ = saved_.pc;
-    waiting_ = saved_.waiting;
-    topFrame_ = saved_.topFrame;
+    restoreInterrupted();
     inInterrupt_ = 0;
     if (gThreads().runToEnd)
         state_ = kStateDone;
@@ -511,12 +504,12 @@ std::string RThread::doDrop(int32_t list)
             continue;
         const std::string name = v->name();
         did += name + " ";
+        // Dropping the schedule or idle procedure leaves a running handler
+        // alone: its return goes back to the interrupted flow.
         if (name == "schedule") {
             scheduleProcedure_ = 0;
-            inInterrupt_ = 0;
         } else if (name == "idle") {
             idleProcedure_ = 0;
-            inInterrupt_ = 0;
         } else if (name == "stack") {
             returnStack_.clear();
             saved_.depth = 0;

@@ -32,10 +32,10 @@ RHotSpot::~RHotSpot()
 
 OMScriptableObject* RHotSpot::create()
 {
-    const int32_t x1 = OMScriptNumber(OMScriptArgs::next());
-    const int32_t y1 = OMScriptNumber(OMScriptArgs::next());
-    const int32_t x2 = OMScriptNumber(OMScriptArgs::next());
-    const int32_t y2 = OMScriptNumber(OMScriptArgs::next());
+    const int32_t x1 = OMScriptCoordinate(OMScriptArgs::next());
+    const int32_t y1 = OMScriptCoordinate(OMScriptArgs::next());
+    const int32_t x2 = OMScriptCoordinate(OMScriptArgs::next());
+    const int32_t y2 = OMScriptCoordinate(OMScriptArgs::next());
     const int32_t flag = OMScriptNumber(OMScriptArgs::next());
     if (!OMTrinketWorld::getDefaultWorld())
         return nullptr;

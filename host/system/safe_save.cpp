@@ -1,0 +1,206 @@
+#include "host/system/safe_save.h"
+
+#include "host/system/paths.h"
+#include "host/system/write_all.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+namespace host {
+
+namespace {
+
+constexpr mode_t kNewFileMode = 0644;
+// The temporary name keeps this much of the real one, so it stays within a
+// file name's limit.
+constexpr std::size_t kTempNameKeep = 200;
+
+SafeSaveProbe& probe()
+{
+    static SafeSaveProbe current = nullptr;
+    return current;
+}
+
+// True when a test's probe fails the step (errno is set then).
+bool probeFails(SafeSaveStep step, int fd)
+{
+    if (!probe())
+        return false;
+    const int error = probe()(step, fd);
+    if (error == 0)
+        return false;
+    errno = error;
+    return true;
+}
+
+// Closes a descriptor on every way out.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+    int get() const { return fd_; }
+    // Closes now; false when the close reports a failed write.
+    bool close()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+// Keeps errno across clean-up calls that may change it.
+class KeepErrno {
+public:
+    KeepErrno() : saved_(errno) {}
+    ~KeepErrno() { errno = saved_; }
+    KeepErrno(const KeepErrno&) = delete;
+    KeepErrno& operator=(const KeepErrno&) = delete;
+
+private:
+    int saved_;
+};
+
+bool writeAndSync(int fd, const void* data, std::size_t size, SafeSaveStep write, SafeSaveStep sync)
+{
+    return !probeFails(write, fd) && writeAll(fd, static_cast<const char*>(data), size) &&
+           !probeFails(sync, fd) && ::fsync(fd) == 0;
+}
+
+// A rename or a new name lasts only once its folder is synced.
+void syncFolder(const std::string& folder)
+{
+    if (probeFails(SafeSaveStep::SyncFolder, -1))
+        return;
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+enum class TempResult { Saved, Failed, NoTemp };
+
+TempResult saveThroughTemp(const std::string& target, const std::string& folder, const std::string& name,
+                           mode_t mode, const void* data, std::size_t size)
+{
+    // Hidden, and its extension is the random part, so no program takes it
+    // for one of its own files.
+    std::string temp = folder + "/." + name.substr(0, kTempNameKeep) + ".XXXXXX";
+    if (probeFails(SafeSaveStep::CreateTemp, -1))
+        return TempResult::NoTemp;
+    Descriptor file(::mkostemp(temp.data(), O_CLOEXEC));
+    if (file.get() < 0)
+        return TempResult::NoTemp;
+    bool ok = ::fchmod(file.get(), mode) == 0 &&
+              writeAndSync(file.get(), data, size, SafeSaveStep::Write, SafeSaveStep::Sync);
+    ok = file.close() && ok;
+    ok = ok && !probeFails(SafeSaveStep::Rename, -1) && ::rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        const KeepErrno keep;
+        ::unlink(temp.c_str());
+        return TempResult::Failed;
+    }
+    syncFolder(folder);
+    return TempResult::Saved;
+}
+
+// One whole write over the real file, for a folder that takes no new file.
+bool saveInPlace(const std::string& target, const std::string& folder, bool existed, const void* data,
+                 std::size_t size)
+{
+    if (probeFails(SafeSaveStep::InPlaceOpen, -1))
+        return false;
+    const int flags = O_WRONLY | O_CLOEXEC | O_NOFOLLOW | (existed ? 0 : O_CREAT | O_EXCL);
+    Descriptor file(::open(target.c_str(), flags, kNewFileMode));
+    if (file.get() < 0)
+        return false;
+    bool ok = writeAndSync(file.get(), data, size, SafeSaveStep::InPlaceWrite, SafeSaveStep::InPlaceSync) &&
+              ::ftruncate(file.get(), off_t(size)) == 0;
+    ok = file.close() && ok;
+    if (!ok && !existed) {
+        // A file made here holds nothing worth keeping.
+        const KeepErrno keep;
+        ::unlink(target.c_str());
+    }
+    if (ok && !existed)
+        syncFolder(folder);
+    return ok;
+}
+
+} // namespace
+
+SafeSaveProbe setSafeSaveProbe(SafeSaveProbe next)
+{
+    const SafeSaveProbe before = probe();
+    probe() = next;
+    return before;
+}
+
+bool safeSave(std::string_view winPath, const void* data, std::size_t size)
+{
+    const std::optional<std::string> hostPath = paths().toHost(winPath);
+    if (!hostPath) {
+        errno = ENOENT;
+        return false;
+    }
+    return safeSaveHost(*hostPath, data, size);
+}
+
+bool safeSaveHost(const std::string& hostPath, const void* data, std::size_t size)
+{
+    if (hostPath.empty() || (size > 0 && !data)) {
+        errno = EINVAL;
+        return false;
+    }
+    std::filesystem::path target(hostPath);
+    struct stat st;
+    bool existed = ::lstat(target.c_str(), &st) == 0;
+    if (existed && S_ISLNK(st.st_mode)) {
+        // The link stays; what it leads to is replaced.
+        std::error_code ec;
+        target = std::filesystem::canonical(target, ec);
+        if (ec || ::lstat(target.c_str(), &st) != 0) {
+            errno = ec ? ec.value() : errno;
+            return false;
+        }
+    }
+    if (existed && !S_ISREG(st.st_mode)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return false;
+    }
+    // A file that may not be written is not replaced behind its back.
+    if (existed && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+        return false;
+    const mode_t mode = existed ? (st.st_mode & 07777) : kNewFileMode;
+    std::string folder = target.parent_path().string();
+    if (folder.empty())
+        folder = ".";
+    const std::string name = target.filename().string();
+
+    switch (saveThroughTemp(target.string(), folder, name, mode, data, size)) {
+    case TempResult::Saved:
+        return true;
+    case TempResult::Failed:
+        return false;
+    case TempResult::NoTemp:
+        break;
+    }
+    return saveInPlace(target.string(), folder, existed, data, size);
+}
+
+} // namespace host

@@ -1,0 +1,43 @@
+#pragma once
+// The one way the players' data and the settings are written (variables
+// files, progress records, recordings, pictures, INI files): the whole file
+// at once, all or nothing, so that a kill, a full disk or a power cut leaves
+// either the old file or the new one, never a mix.
+//
+// The new bytes go to a temporary file in the same folder (created
+// exclusively, so no link is followed; with the mode of the file it replaces,
+// or 0644), which is synced, renamed over the real name, and the folder
+// synced. Where no temporary file can be made (a full or read-only folder),
+// the file is written in place, whole, and synced; only a failure of that
+// fallback can leave a partial file, and it is reported. A file that exists
+// but may not be written, or is not a plain file, is refused and kept. A link
+// at the real name is kept: the file it leads to gets the new bytes.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace host {
+
+// True when the file holds the new bytes whole. winPath is a Windows path
+// (host/system/paths.h); errno tells why it failed.
+bool safeSave(std::string_view winPath, const void* data, std::size_t size);
+bool safeSaveHost(const std::string& hostPath, const void* data, std::size_t size);
+
+// The steps of a save, for tests that fail or stop the process at each one.
+enum class SafeSaveStep {
+    CreateTemp,    // the temporary file is made
+    Write,         // the bytes go into it (the probe gets its descriptor)
+    Sync,          // it is synced
+    Rename,        // it replaces the real name
+    SyncFolder,    // the folder is synced
+    InPlaceOpen,   // fallback: the real file is opened
+    InPlaceWrite,  // fallback: the bytes go into it
+    InPlaceSync,   // fallback: it is synced
+};
+// Called before each step with the descriptor in play (-1 when none): 0 lets
+// the step run, an errno value fails it with that error.
+using SafeSaveProbe = int (*)(SafeSaveStep step, int fd);
+// Installs a probe (null: none) and returns the one before.
+SafeSaveProbe setSafeSaveProbe(SafeSaveProbe probe);
+
+} // namespace host

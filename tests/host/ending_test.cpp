@@ -1,0 +1,157 @@
+// Ends asked for from outside: a signal or the time limit becomes the
+// session's end or a close, run at the next pass of the loop. Each case runs
+// in a child process, since an end once asked for cannot be taken back.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "host/system/ending.h"
+#include "host/system/eventlog.h"
+#include "host/ui/queue.h"
+#include "host/ui/window.h"
+#include "tests/host/temp_folder.h"
+#include "tests/host/uitest.h"
+
+namespace {
+
+using namespace host;
+
+// What the program's windows were told, as "frame 0x11 0" lines.
+std::string& told()
+{
+    static std::string text;
+    return text;
+}
+
+LRESULT tellingProc(HWND hwnd, uint32_t message, WPARAM wParam, LPARAM)
+{
+    if (message == WM_QUERYENDSESSION || message == WM_ENDSESSION || message == WM_SYSCOMMAND) {
+        char line[64];
+        std::snprintf(line, sizeof line, "%s %#x %#lx\n", getWindowText(hwnd).c_str(), unsigned(message),
+                      static_cast<unsigned long>(wParam));
+        told() += line;
+    }
+    // Asked whether the session may end, the frame says no: it ends anyway.
+    return message == WM_QUERYENDSESSION ? 0 : 1;
+}
+
+HWND makeWindow(const char* title, HWND owner)
+{
+    registerClass(WindowClass{0, tellingProc, 0, nullptr, "Told"});
+    return createWindow("Told", title, WS_POPUP, 0, 0, 64, 48, owner);
+}
+
+// Runs the loop until WM_QUIT or 50 passes; true when WM_QUIT came.
+bool runLoop()
+{
+    for (int pass = 0; pass < 50; ++pass) {
+        MSG msg;
+        if (!peekMessage(msg, nullptr, 0, 0, PM_REMOVE))
+            continue;
+        if (msg.message == WM_QUIT)
+            return true;
+        dispatchMessage(msg);
+    }
+    return false;
+}
+
+// Ends the child: 0 when what the windows were told and the log match.
+[[noreturn]] void check(const std::string& expectTold, bool expectQuit, bool quit, const std::string& log,
+                        const std::string& expectLogged)
+{
+    const std::string logged = hosttest::readText(log);
+    const bool ok = told() == expectTold && quit == expectQuit && logged.find(expectLogged) != std::string::npos;
+    if (!ok)
+        std::fprintf(stderr, "told:\n%squit %d\nlog:\n%s", told().c_str(), int(quit), logged.c_str());
+    std::fflush(stderr);
+    std::_Exit(ok ? 0 : 1);
+}
+
+class EndingDeathTest : public ::testing::Test {
+protected:
+    hosttest::TempFolder folder;
+    std::string log = folder / "events.log";
+};
+
+TEST_F(EndingDeathTest, ATermOrHangUpEndsTheSessionWhateverTheWindowsAnswer)
+{
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        EXPECT_EXIT(
+            {
+                uitest::HeadlessWorld world;
+                openEventLog(log);
+                installEndingSignals();
+                makeWindow("frame", nullptr);
+                makeWindow("second", nullptr);
+                std::raise(signal);
+                if (!endingOnSignal() || endingExitCode() != 128 + signal)
+                    std::_Exit(3);
+                const bool quit = runLoop();
+                check("second 0x11 0\nframe 0x11 0\nsecond 0x16 0x1\nframe 0x16 0x1\n", true, quit, log,
+                      std::string(" signal ") + signalName(signal) + "\n");
+            },
+            testing::ExitedWithCode(0), "")
+            << signalName(signal);
+    }
+}
+
+TEST_F(EndingDeathTest, AnInterruptClosesTheMainWindow)
+{
+    EXPECT_EXIT(
+        {
+            uitest::HeadlessWorld world;
+            openEventLog(log);
+            installEndingSignals();
+            makeWindow("hidden", nullptr);
+            showWindow(makeWindow("frame", nullptr), SW_SHOW);
+            makeWindow("helper", nullptr);
+            std::raise(SIGINT);
+            const bool quit = runLoop();
+            check("frame 0x112 0xf060\n", false, quit, log, " signal SIGINT\n");
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+TEST_F(EndingDeathTest, ASecondSignalEndsAtOnce)
+{
+    EXPECT_EXIT(
+        {
+            installEndingSignals();
+            std::raise(SIGTERM);
+            std::raise(SIGINT);
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(128 + SIGINT), "");
+    // The time limit's end is under way when the signal comes.
+    EXPECT_EXIT(
+        {
+            installEndingSignals();
+            requestSessionEnd(124);
+            std::raise(SIGHUP);
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(128 + SIGHUP), "");
+}
+
+TEST_F(EndingDeathTest, TheTimeLimitEndsTheSessionWithoutASignal)
+{
+    EXPECT_EXIT(
+        {
+            uitest::HeadlessWorld world;
+            openEventLog(log);
+            makeWindow("frame", nullptr);
+            requestSessionEnd(124);
+            requestSessionEnd(7);
+            const bool quit = runLoop();
+            if (endingOnSignal() || endingExitCode() != 124 || !endingUnderway())
+                std::_Exit(3);
+            check("frame 0x11 0\nframe 0x16 0x1\n", true, quit, log, "");
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+} // namespace

@@ -1,0 +1,168 @@
+#include "host/system/safe_save.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "host/system/paths.h"
+#include "tests/host/temp_folder.h"
+#include "tests/support/unprivileged.h"
+
+namespace {
+
+using host::SafeSaveStep;
+using hosttest::TempFolder;
+
+// The steps the probe fails, with ENOSPC as a full disk would.
+std::set<SafeSaveStep>& failing()
+{
+    static std::set<SafeSaveStep> steps;
+    return steps;
+}
+
+int failListed(SafeSaveStep step, int)
+{
+    return failing().count(step) ? ENOSPC : 0;
+}
+
+class SafeSaveTest : public ::testing::Test {
+protected:
+    void SetUp() override { host::setSafeSaveProbe(&failListed); }
+    void TearDown() override
+    {
+        host::setSafeSaveProbe(nullptr);
+        failing().clear();
+    }
+
+    std::vector<std::string> names() const
+    {
+        std::vector<std::string> out;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+            out.push_back(entry.path().filename().string());
+        return out;
+    }
+    mode_t modeOf(const std::string& path) const
+    {
+        struct stat st = {};
+        ::stat(path.c_str(), &st);
+        return st.st_mode & 07777;
+    }
+
+    TempFolder folder;
+    std::string path = folder / "USERS.DAT";
+    const std::string oldBytes = std::string(100, 'o');
+    const std::string newBytes = std::string(150, 'n');
+};
+
+TEST_F(SafeSaveTest, TheRealNameHoldsTheOldOrTheNewBytesWhole)
+{
+    struct Row {
+        const char* what;
+        std::set<SafeSaveStep> fail;
+        bool saved;
+        bool holdsNew;
+    };
+    const Row rows[] = {
+        {"nothing fails", {}, true, true},
+        {"no temporary file: written in place", {SafeSaveStep::CreateTemp}, true, true},
+        {"the write", {SafeSaveStep::Write}, false, false},
+        {"the sync", {SafeSaveStep::Sync}, false, false},
+        {"the rename", {SafeSaveStep::Rename}, false, false},
+        {"the folder's sync, after the rename", {SafeSaveStep::SyncFolder}, true, true},
+        {"in place, the open", {SafeSaveStep::CreateTemp, SafeSaveStep::InPlaceOpen}, false, false},
+        {"in place, the write", {SafeSaveStep::CreateTemp, SafeSaveStep::InPlaceWrite}, false, false},
+        // Written but not known to last: reported.
+        {"in place, the sync", {SafeSaveStep::CreateTemp, SafeSaveStep::InPlaceSync}, false, true},
+    };
+    for (const Row& row : rows) {
+        hosttest::writeText(path, oldBytes);
+        failing() = row.fail;
+        EXPECT_EQ(host::safeSaveHost(path, newBytes.data(), newBytes.size()), row.saved) << row.what;
+        EXPECT_EQ(hosttest::readText(path), row.holdsNew ? newBytes : oldBytes) << row.what;
+        EXPECT_EQ(names(), std::vector<std::string>{"USERS.DAT"}) << row.what << ": no temporary file stays";
+    }
+}
+
+TEST_F(SafeSaveTest, ANewFileIsThereWholeOrNotAtAll)
+{
+    failing() = {SafeSaveStep::CreateTemp, SafeSaveStep::InPlaceWrite};
+    EXPECT_FALSE(host::safeSaveHost(path, newBytes.data(), newBytes.size()));
+    EXPECT_TRUE(names().empty());
+    failing() = {SafeSaveStep::Rename};
+    EXPECT_FALSE(host::safeSaveHost(path, newBytes.data(), newBytes.size()));
+    EXPECT_TRUE(names().empty());
+
+    failing().clear();
+    ASSERT_TRUE(host::safeSaveHost(path, newBytes.data(), newBytes.size()));
+    EXPECT_EQ(hosttest::readText(path), newBytes);
+    EXPECT_EQ(modeOf(path), 0644u);
+    // A shorter image leaves no tail of the longer one, in place too.
+    failing() = {SafeSaveStep::CreateTemp};
+    ASSERT_TRUE(host::safeSaveHost(path, oldBytes.data(), oldBytes.size()));
+    EXPECT_EQ(hosttest::readText(path), oldBytes);
+}
+
+TEST_F(SafeSaveTest, TheModeAndALinkAtTheNameStay)
+{
+    hosttest::writeText(path, oldBytes);
+    ::chmod(path.c_str(), 0600);
+    ASSERT_TRUE(host::safeSaveHost(path, newBytes.data(), newBytes.size()));
+    EXPECT_EQ(modeOf(path), 0600u);
+
+    const std::string link = folder / "link.dat";
+    std::filesystem::create_symlink("USERS.DAT", link);
+    ASSERT_TRUE(host::safeSaveHost(link, oldBytes.data(), oldBytes.size()));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(hosttest::readText(path), oldBytes);
+}
+
+TEST_F(SafeSaveTest, FoldersAndMissingDrivesAreRefused)
+{
+    std::filesystem::create_directories(path);
+    errno = 0;
+    EXPECT_FALSE(host::safeSaveHost(path, newBytes.data(), newBytes.size()));
+    EXPECT_EQ(errno, EISDIR);
+    EXPECT_TRUE(std::filesystem::is_directory(path));
+
+    host::paths().mapDrive('R', folder.path());
+    EXPECT_TRUE(host::safeSave("r:\\Game.DAT", newBytes.data(), newBytes.size()));
+    EXPECT_EQ(hosttest::readText(folder / "Game.DAT"), newBytes);
+    EXPECT_FALSE(host::safeSave("R:\\..\\outside.dat", newBytes.data(), newBytes.size()));
+    EXPECT_FALSE(host::safeSave("Q:\\nowhere.dat", newBytes.data(), newBytes.size()));
+    host::paths().mapDrive('R', "");
+}
+
+TEST_F(SafeSaveTest, AFileThatMayNotBeWrittenStaysAndAFolderThatTakesNoFileIsWrittenInPlace)
+{
+    // The part that needs the rights of an ordinary user runs in a child.
+    ::chmod(folder.path().c_str(), 0777);
+    hosttest::writeText(path, oldBytes);
+    ::chmod(path.c_str(), 0444);
+    const std::string inPlace = folder / "sub/GAME.DAT";
+    hosttest::writeText(inPlace, oldBytes);
+    ::chmod(inPlace.c_str(), 0666);
+    ::chmod((folder / "sub").c_str(), 0555);
+    host::setSafeSaveProbe(nullptr);
+    EXPECT_EXIT(
+        {
+            if (!testsupport::dropRootRights())
+                std::_Exit(2);
+            const bool refused = !host::safeSaveHost(path, newBytes.data(), newBytes.size()) && errno == EACCES;
+            const bool written = host::safeSaveHost(inPlace, newBytes.data(), newBytes.size());
+            std::_Exit(refused && written ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EQ(hosttest::readText(path), oldBytes);
+    EXPECT_EQ(hosttest::readText(inPlace), newBytes);
+    EXPECT_EQ(modeOf(path), 0444u);
+    ::chmod((folder / "sub").c_str(), 0755);
+}
+
+} // namespace

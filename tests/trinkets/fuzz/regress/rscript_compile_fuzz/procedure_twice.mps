@@ -1,0 +1,9 @@
+procedure p
+[
+say one
+]
+procedure p
+[
+say two
+]
+call p
