@@ -1,0 +1,192 @@
+// The reporter started headless in a working folder: the stage's place on
+// the screen and its first scene, the script it chooses, its procedures,
+// the system checks by host settings, the trace's window channel and the
+// program's exports.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/tallyport/reporterrun.h"
+
+namespace {
+
+using reportertest::backdrop;
+using reportertest::bytes;
+using reportertest::palette;
+using reportertest::ReporterFolder;
+using ProgramRun = reportertest::Run;
+
+// A working folder with scene 10000 (a backdrop of index 42, green there)
+// and a script that shows it, names the program and then waits for ever.
+class ReporterRunTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder.container("tally.rsc", {{"ASEQ", 10000, "", backdrop(42)},
+                                       {"QVGB", 10000, "", palette(42, {0, 200, 0})}});
+        folder.text("default.mps", "Scene 10000\n"
+                                   "myNameIs\n"
+                                   "say RESULT\n"
+                                   "for\n"
+                                   "[\n"
+                                   "  pause 10\n"
+                                   "]\n");
+    }
+
+    static bool isGreen(const std::optional<host::RgbQuad>& c)
+    {
+        return c && c->red == 0 && c->green == 200 && c->blue == 0;
+    }
+    static bool isGrey(const std::optional<host::RgbQuad>& c)
+    {
+        return c && c->red == 192 && c->green == 192 && c->blue == 192;
+    }
+    static bool isBlack(const std::optional<host::RgbQuad>& c)
+    {
+        return c && c->red == 0 && c->green == 0 && c->blue == 0;
+    }
+
+    ReporterFolder folder;
+};
+
+TEST_F(ReporterRunTest, TheStageShowsItsSceneWhereTheScreenPlacesIt)
+{
+    const struct {
+        const char* screen;
+        int32_t left, top;
+    } rows[] = {{"640x480", 0, 0}, {"1024x768", 192, 144}, {"800x600", 80, 60}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.screen);
+        const ProgramRun run = folder.run({{"screen", row.screen}});
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.trace, "tallyport\n") << "the script ran and named the program";
+        EXPECT_TRUE(isGreen(folder.pixel("shown", row.left, row.top)));
+        EXPECT_TRUE(isGreen(folder.pixel("shown", row.left + 639, row.top + 479)));
+        if (row.left > 0) {
+            // The stage's thin border, then the frame's black.
+            EXPECT_TRUE(isGrey(folder.pixel("shown", row.left - 1, row.top - 1)));
+            EXPECT_TRUE(isBlack(folder.pixel("shown", row.left - 2, row.top - 2)));
+            EXPECT_TRUE(isBlack(folder.pixel("shown", row.left + 641, row.top + 481)));
+        }
+        EXPECT_EQ(run.logged("message-box"), std::vector<std::string>{});
+        std::remove((folder / "debug.txt").c_str());
+    }
+}
+
+TEST_F(ReporterRunTest, AutorunReplacesTheDefaultScript)
+{
+    folder.text("autorun.mps", "say autorun\nfor\n[\n  pause 10\n]\n");
+    const ProgramRun run = folder.run();
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.trace, "autorun\n");
+}
+
+TEST_F(ReporterRunTest, AMissingScriptEndsTheProgramWithItsAlert)
+{
+    std::remove((folder / "default.mps").c_str());
+    const ProgramRun run = folder.run();
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.logged("message-box"),
+              std::vector<std::string>{"\"Alert\" \"can't find default.mps\" pressed 1 -> 1"});
+}
+
+// The script's end link ends the program: a script that ends its thread
+// (exit with nothing to go back to) quits at once.
+TEST_F(ReporterRunTest, TheScriptsEndEndsTheProgram)
+{
+    folder.text("default.mps", "say leaving\nexit\n");
+    const ProgramRun run = folder.run({}, 50000);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.trace, "leaving\n");
+    ASSERT_FALSE(run.events.empty());
+    EXPECT_EQ(run.events.back(), "exit 0");
+    EXPECT_TRUE(std::filesystem::exists(folder / "exit.png"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "shown.png")) << "it ended long before the close";
+}
+
+TEST_F(ReporterRunTest, TheSystemCheckStopsBeforeTheStage)
+{
+    const struct {
+        const char* name;
+        const char* value;
+        const char* text;
+    } rows[] = {
+        {"screen", "639x480", "This application requires screen resolution of at least 640 x 480."},
+        {"screen", "640x479", "This application requires screen resolution of at least 640 x 480."},
+        {"depth", "4", "This application requires at least 256 color mode to run"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.name) + "=" + row.value);
+        const ProgramRun run = folder.run({{row.name, row.value}});
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.logged("message-box"),
+                  std::vector<std::string>{"\"Alert\" \"" + std::string(row.text) + "\" pressed 1 -> 1"});
+        EXPECT_EQ(run.trace, "") << "no script ran";
+        EXPECT_FALSE(std::filesystem::exists(folder / "shown.png")) << "no loop waited for the close";
+    }
+}
+
+// The trace's window channel: each traced statement is a line of the debug
+// window, and of the event log in a headless run.
+TEST_F(ReporterRunTest, TheTracesWindowChannelWritesTheDebugWindow)
+{
+    folder.text("default.mps", "debug w\n"
+                               "debug on\n"
+                               "x=5\n"
+                               "say hi\n"
+                               "debug off\n"
+                               "for\n"
+                               "[\n"
+                               "  pause 10\n"
+                               "]\n");
+    const ProgramRun run = folder.run();
+    EXPECT_EQ(run.exitCode, 0);
+    const std::vector<std::string> lines = run.logged("debug");
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0].rfind("=", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find('5'), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[1].rfind("say", 0), 0u) << lines[1];
+    EXPECT_EQ(run.trace, "hi\n") << "the file channel is off, the say line is written";
+    EXPECT_EQ(run.logged("message-box"), std::vector<std::string>{}) << "the box channel is off";
+    // The window lies over the stage from (50, 50) to (350, 450), white
+    // below its lines.
+    const std::optional<host::RgbQuad> inside = folder.pixel("shown", 200, 300);
+    ASSERT_TRUE(inside);
+    EXPECT_EQ(inside->red + inside->green + inside->blue, 3 * 255);
+}
+
+TEST_F(ReporterRunTest, ScenesOfResourcesNoFileHoldsAreReported)
+{
+    folder.text("default.mps", "Scene 10000\n"
+                               "Scene 55\n"
+                               "a=OMAnimation 0 0 17\n"
+                               "for\n"
+                               "[\n"
+                               "  pause 10\n"
+                               "]\n");
+    const ProgramRun run = folder.run();
+    EXPECT_EQ(run.exitCode, 0);
+    // Scene 55 has no palette (silent) and no picture; animation 17 none.
+    EXPECT_EQ(run.logged("message-box"),
+              (std::vector<std::string>{"\"Alert\" \"Can't find ASEQ 55\" pressed 1 -> 1",
+                                        "\"Alert\" \"Can't find ASEQ 17\" pressed 1 -> 1"}));
+}
+
+TEST(ReporterProgramTest, ItExportsQMXInitAndGetAOWaveSrc)
+{
+    const std::string command = "nm -D --defined-only '" + std::string(QV_TALLYPORT) + "'";
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string symbols;
+    char buffer[4096];
+    while (const size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+        symbols.append(buffer, n);
+    EXPECT_EQ(testsupport::closePipe(pipe, command), 0);
+    EXPECT_NE(symbols.find(" T QMXInit\n"), std::string::npos);
+    EXPECT_NE(symbols.find(" T getAOWaveSrc\n"), std::string::npos);
+}
+
+} // namespace
