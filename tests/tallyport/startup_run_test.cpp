@@ -19,6 +19,12 @@ using reportertest::palette;
 using reportertest::ReporterFolder;
 using ProgramRun = reportertest::Run;
 
+// The end of a script that stays: a loop that waits.
+constexpr const char* kWaitForEver = "for\n"
+                                     "[\n"
+                                     "  pause 10\n"
+                                     "]\n";
+
 // A working folder with scene 10000 (a backdrop of index 42, green there)
 // and a script that shows it, names the program and then waits for ever.
 class ReporterRunTest : public testing::Test {
@@ -29,11 +35,8 @@ protected:
                                        {"QVGB", 10000, "", palette(42, {0, 200, 0})}});
         folder.text("default.mps", "Scene 10000\n"
                                    "myNameIs\n"
-                                   "say RESULT\n"
-                                   "for\n"
-                                   "[\n"
-                                   "  pause 10\n"
-                                   "]\n");
+                                   "say RESULT\n" +
+                                       std::string(kWaitForEver));
     }
 
     static bool isGreen(const std::optional<host::RgbQuad>& c)
@@ -78,7 +81,7 @@ TEST_F(ReporterRunTest, TheStageShowsItsSceneWhereTheScreenPlacesIt)
 
 TEST_F(ReporterRunTest, AutorunReplacesTheDefaultScript)
 {
-    folder.text("autorun.mps", "say autorun\nfor\n[\n  pause 10\n]\n");
+    folder.text("autorun.mps", "say autorun\n" + std::string(kWaitForEver));
     const ProgramRun run = folder.run();
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.trace, "autorun\n");
@@ -137,11 +140,8 @@ TEST_F(ReporterRunTest, TheTracesWindowChannelWritesTheDebugWindow)
                                "debug on\n"
                                "x=5\n"
                                "say hi\n"
-                               "debug off\n"
-                               "for\n"
-                               "[\n"
-                               "  pause 10\n"
-                               "]\n");
+                               "debug off\n" +
+                                   std::string(kWaitForEver));
     const ProgramRun run = folder.run();
     EXPECT_EQ(run.exitCode, 0);
     const std::vector<std::string> lines = run.logged("debug");
@@ -162,11 +162,8 @@ TEST_F(ReporterRunTest, ScenesOfResourcesNoFileHoldsAreReported)
 {
     folder.text("default.mps", "Scene 10000\n"
                                "Scene 55\n"
-                               "a=OMAnimation 0 0 17\n"
-                               "for\n"
-                               "[\n"
-                               "  pause 10\n"
-                               "]\n");
+                               "a=OMAnimation 0 0 17\n" +
+                                   std::string(kWaitForEver));
     const ProgramRun run = folder.run();
     EXPECT_EQ(run.exitCode, 0);
     // Scene 55 has no palette (silent) and no picture; animation 17 none.
