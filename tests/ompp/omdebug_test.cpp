@@ -11,6 +11,8 @@
 
 #include "host/ui/window.h"
 #include "omapp.h"
+#include "omprofile.h"
+#include "tests/enginetest.h"
 #include "tests/host/dialogtest.h"
 
 namespace {
@@ -121,6 +123,35 @@ TEST_F(OMDebugWindowTest, TheWindowKeepsTheNewestLinesThatFit)
     // The frame coming forward stays below it.
     host::bringWindowToTop(app.getFrame());
     EXPECT_EQ(host::getTopWindow(nullptr), window);
+}
+
+// After the application object exists the reporter's engine warns, and
+// still takes the request; the others only refuse it.
+TEST_F(OMDebugWindowTest, UseDirectDrawTooLateWarnsInTheReporter)
+{
+    {
+        OMApp app(3, OMRect(0, 0, 640, 480), 8);
+        testing::internal::CaptureStderr();
+        OMApp::useDirectDraw();
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot useDirectDraw"), std::string::npos);
+        EXPECT_TRUE(OMApp::systemMemoryCanvases()) << "refused";
+        enginetest::ProfileScope reporter(OMProgramProfile::reporter);
+        OMApp::useDirectDraw();
+        EXPECT_FALSE(OMApp::systemMemoryCanvases()) << "the request is set";
+    }
+    const std::vector<std::string> boxes = logged("message-box");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("\"OMDebug Warning (non-Fatal)!\" \"OMDebug Warning (non-Fatal)!\\nOMApp::getApp() != "
+                             "NULL\\nsrc/win/omapp.cpp\\nLine # ",
+                             0),
+              0u)
+        << boxes[0];
+    EXPECT_NE(boxes[0].find("\\nOMApp::useDirectDraw - cannot useDirectDraw after an OMApp has been instantiated!\""),
+              std::string::npos);
+    // The next application object settles the mode again.
+    OMApp next(2, OMRect(0, 0, 640, 480), 8);
+    EXPECT_EQ(next.getMode(), 2);
+    EXPECT_TRUE(OMApp::systemMemoryCanvases());
 }
 
 TEST_F(OMDebugWindowTest, AWindowTooSmallForALineHoldsNone)
