@@ -2,6 +2,7 @@
 
 #include "host/system/ini.h"
 #include "host/system/paths.h"
+#include "host/system/registry.h"
 
 #include <cstring>
 #include <string>
@@ -38,4 +39,29 @@ const char* getCDPath()
     if (cdPath[0] == '\0')
         readCDPath(cdPath);
     return cdPath;
+}
+
+void readInstalledPath(std::string& path, const char* title)
+{
+    path.clear();
+    const std::string keyName = std::string("SOFTWARE\\Quillmoor\\") + (title ? title : "") + "\\InstalledPath";
+    host::HKEY key = nullptr;
+    if (host::regOpenKeyEx(host::HKEY_LOCAL_MACHINE, keyName.c_str(), 0, host::KEY_ALL_ACCESS, &key) !=
+        host::ERROR_SUCCESS)
+        return;
+    char value[kInstalledPathSize] = {};
+    uint32_t size = sizeof value;
+    const long result = host::regQueryValueEx(key, nullptr, nullptr, nullptr,
+                                              reinterpret_cast<uint8_t*>(value), &size);
+    host::regCloseKey(key);
+    if (result != host::ERROR_SUCCESS)
+        return;
+    value[kInstalledPathSize - 1] = '\0';
+    std::string folder = value;
+    if (!folder.empty() && folder.back() != '\\')
+        folder += '\\';
+    // A folder that does not fit with its backslash is not cut: a cut path
+    // names another folder.
+    if (folder.size() < kInstalledPathSize)
+        path = folder;
 }

@@ -229,3 +229,8 @@ qv_fuzzer(aseqdraw_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/trinkets/fuzz/aseqdr
   ${CMAKE_SOURCE_DIR}/trinkets/standard/aseqdraw.cpp
   INCLUDES ${CMAKE_SOURCE_DIR}/trinkets/include
   LIBS qv_fuzz_engine)
+
+# The creative program's name lists over any TEXT resource.
+qv_fuzzer(namelist_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/creative/fuzz/namelist_fuzz.cpp
+  ${CMAKE_SOURCE_DIR}/Creative/namelist.cpp
+  LIBS qv_fuzz_engine)

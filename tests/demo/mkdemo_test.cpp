@@ -8,6 +8,7 @@
 #include "tools/lib/container_writer.h"
 #include "tools/lib/demo/demo_readers.h"
 #include "tools/lib/manifest.h"
+#include "tools/lib/media_roles.h"
 #include "tools/lib/sha256.h"
 #include "tools/lib/variables_writer.h"
 
@@ -51,7 +52,8 @@ TEST_F(DemoGenerateTest, LayoutStatements)
                                "ini C:\\install\\QVCREATE.INI Artlumen CheckSound=1\n"
                                "text E:\\ZNTDescriptor.txt d.txt\n"
                                "registry HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\http\\shell\\open\\command @=xdg-open \"%1\"\n"
-                               "registry HKEY_LOCAL_MACHINE\\SOFTWARE\\X Name=a b\n"},
+                               "registry HKEY_LOCAL_MACHINE\\SOFTWARE\\X Name=a b\n"
+                               "registry other-1.txt HKEY_LOCAL_MACHINE\\SOFTWARE\\Y @=C:\\y\\\n"},
                 {"d.txt", "WinExeName QVPW32.exe\nsecond\n"}});
     const auto tree = readTree(out());
     auto text = [&](const std::string& path) {
@@ -65,9 +67,14 @@ TEST_F(DemoGenerateTest, LayoutStatements)
     EXPECT_TRUE(tree.count("timelines/"));
     EXPECT_EQ(text("registry.txt"), "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\http\\shell\\open\\command]\r\n"
                                     "@=\"xdg-open \\\"%1\\\"\"\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\X]\r\n\"Name\"=\"a b\"\r\n");
+    // A named registry file beside it holds its own values only.
+    EXPECT_EQ(text("other-1.txt"), "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Y]\r\n@=\"C:\\\\y\\\\\"\r\n");
     EXPECT_NE(text("demo.env").find("export QVHOST_PROGRAMS='/suite/programs'\n"), std::string::npos);
+    // The options, then what the media are made with.
+    const tools::LabelFaceFacts face = tools::labelFaceFacts();
     EXPECT_EQ(text("manifest.tsv").substr(0, text("manifest.tsv").find('\n')),
-              "#mkdemo\tplayers=\tprograms=/suite/programs");
+              "#mkdemo\tplayers=\tprograms=/suite/programs\tspeech=tone\tfreetype=" + face.freeType +
+                  "\tfont=" + face.faceSha256);
     EXPECT_EQ(check(), "ok");
 }
 
@@ -252,6 +259,8 @@ TEST_F(DemoGenerateTest, SourceErrorsNameFileAndLineAndKeepTheOldOutput)
         {{{"layout.txt", "folder C:\\Users\nplaceholder C:\\users\\x\n"}}, "{src}/layout.txt:2: 'c/users' differs only"},
         {{{"layout.txt", "placeholder C:\\a\nplaceholder C:\\a\n"}}, "{src}/layout.txt:2: 'c/a' is written twice"},
         {{{"layout.txt", "ini C:\\a.ini S novalue\n"}}, "{src}/layout.txt:1: ini PATH"},
+        {{{"layout.txt", "registry ..\\r.txt HKEY_LOCAL_MACHINE\\K @=x\n"}}, "{src}/layout.txt:1: registry [FILE.txt]"},
+        {{{"layout.txt", "registry r.reg HKEY_LOCAL_MACHINE\\K @=x\n"}}, "{src}/layout.txt:1: registry [FILE.txt]"},
         {{{"layout.txt", "text C:\\a.txt missing.txt\n"}}, "{src}/layout.txt:1: cannot read"},
         {{{"layout.txt", "users nobody\n"}}, "{src}/layout.txt:1: no seed 'nobody'"},
         {{{"layout.txt", "container C:\\a.rsc l.list place=random\n"}}, "{src}/layout.txt:1: unknown 'place=random'"},

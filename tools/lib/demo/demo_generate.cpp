@@ -15,10 +15,29 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 
 namespace demo {
 
 namespace {
+
+// A registry statement's key: under one of the root keys.
+bool isRegistryKey(const std::string& word)
+{
+    return word.rfind("HKEY_", 0) == 0;
+}
+
+// A registry file of the output: a plain name ending in ".txt", beside
+// registry.txt.
+bool isRegistryFileName(const std::string& word)
+{
+    if (word.size() <= 4 || word.compare(word.size() - 4, 4, ".txt") != 0)
+        return false;
+    return std::all_of(word.begin(), word.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+               c == '_' || c == '.';
+    }) && word[0] != '.';
+}
 
 namespace fs = std::filesystem;
 
@@ -56,11 +75,21 @@ struct ContainerStatement {
     int line = 0;
 };
 
+tools::SpeechSettings speechSettings(const GenerateOptions& options)
+{
+    tools::SpeechSettings s;
+    s.program = options.espeakProgram;
+    s.cacheFolder = !options.speechCache.empty()
+                        ? options.speechCache
+                        : (fs::absolute(options.out).lexically_normal().parent_path() / "speech-cache").string();
+    return s;
+}
+
 class Generator {
 public:
     explicit Generator(const GenerateOptions& options)
         : options_(options), layoutPath_((fs::path(options.sources) / "layout.txt").string()),
-          lists_(options.sources, options.settings)
+          lists_(options.sources, options.settings, speechSettings(options))
     {
     }
 
@@ -82,6 +111,14 @@ private:
     bool writeContainers();
     bool writeSeeds();
     bool copyTimelines();
+    bool writeRegistries()
+    {
+        for (const auto& [file, entries] : registries_) {
+            if (!addFile(file, bytesOf(tools::registryText(entries))))
+                return false;
+        }
+        return true;
+    }
     bool addFile(const std::string& path, std::vector<uint8_t> bytes)
     {
         std::string why;
@@ -93,7 +130,8 @@ private:
     ListReader lists_;
     Tree tree_;
     std::vector<std::pair<std::string, tools::IniText>> inis_;
-    std::vector<tools::RegistryEntry> registry_;
+    // Registry files by name; registry.txt is always written.
+    std::map<std::string, std::vector<tools::RegistryEntry>> registries_{{"registry.txt", {}}};
     std::vector<ContainerStatement> containers_;
     std::optional<std::string> seed_;
     int seedLine_ = 0;
@@ -140,12 +178,18 @@ bool Generator::statement(const tools::SourceLine& line)
     if (kind == "container" && (w.size() == 3 || w.size() == 4))
         return containerStatement(line);
     if (kind == "registry" && w.size() >= 3) {
-        const std::string assignment = line.rest(2);
+        // A first word that is no key names the registry file (beside
+        // registry.txt) the value goes to.
+        const bool named = !isRegistryKey(w[1]);
+        if (named && (w.size() < 4 || !isRegistryFileName(w[1])))
+            return fail(line.number, "registry [FILE.txt] KEY NAME=VALUE");
+        const std::string file = named ? w[1] : "registry.txt";
+        const std::string assignment = line.rest(named ? 3 : 2);
         const size_t eq = assignment.find('=');
         if (eq == std::string::npos || eq == 0)
-            return fail(line.number, "registry KEY NAME=VALUE");
+            return fail(line.number, "registry [FILE.txt] KEY NAME=VALUE");
         const std::string name = assignment.substr(0, eq);
-        registry_.push_back({w[1], name == "@" ? "" : name, assignment.substr(eq + 1)});
+        registries_[file].push_back({w[named ? 2 : 1], name == "@" ? "" : name, assignment.substr(eq + 1)});
         return true;
     }
     if (kind == "users" && w.size() == 2) {
@@ -187,13 +231,20 @@ bool Generator::containerStatement(const tools::SourceLine& line)
 
 bool Generator::writeContainers()
 {
+    std::string why;
+    // Every list first: speech and lip sync are made once all are read.
     for (const ContainerStatement& c : containers_) {
-        std::string why;
-        const std::vector<ListResource>* list = lists_.read(c.list, why);
-        if (!list) {
+        if (!lists_.read(c.list, why)) {
             error_ = why;
             return false;
         }
+    }
+    if (!lists_.finish(why, options_.note)) {
+        error_ = why;
+        return false;
+    }
+    for (const ContainerStatement& c : containers_) {
+        const std::vector<ListResource>* list = lists_.read(c.list, why);
         std::vector<std::vector<tools::ContainerResource>> placed(c.paths.size());
         std::vector<std::vector<const ListResource*>> sources(c.paths.size());
         for (const ListResource& r : *list) {
@@ -315,7 +366,7 @@ bool Generator::run(std::string& error)
     for (const auto& [path, ini] : inis_)
         ok = ok && addFile(path, bytesOf(ini.text()));
     ok = ok && writeContainers() && writeSeeds() && copyTimelines() &&
-         addFile("registry.txt", bytesOf(tools::registryText(registry_))) &&
+         writeRegistries() &&
          addFile("demo.env", bytesOf(demoEnvText(options_.programs)));
     if (!ok) {
         error = error_;
@@ -325,7 +376,10 @@ bool Generator::run(std::string& error)
     manifest.options.emplace_back("players", options_.players.value_or(seed_.value_or("")));
     manifest.options.emplace_back("programs", options_.programs);
     for (const auto& [name, value] : options_.settings)
-        manifest.options.emplace_back(name, value);
+        if (name != "speech")
+            manifest.options.emplace_back(name, value);
+    for (auto& fact : lists_.mediaFacts())
+        manifest.options.push_back(std::move(fact));
     manifest.folders.assign(tree_.folders().begin(), tree_.folders().end());
     for (const auto& [path, bytes] : tree_.files())
         manifest.files.push_back({path, bytes.size(), tools::sha256Hex(bytes.data(), bytes.size())});

@@ -11,18 +11,22 @@
 //                                        resource containers from a list of
 //                                        SOURCES (demo_list.h); without a
 //                                        rule every path gets every resource
-//   registry KEY NAME=VALUE              a registry value (NAME @: the default)
+//   registry [FILE.txt] KEY NAME=VALUE   a registry value (NAME @: the default)
+//                                        of registry.txt, or of the registry
+//                                        file FILE.txt beside it
 //   users SEED                           C:\install\users from that seed
 //
 // Place rule sound-dll (seven paths, in the older library's data-file order
 // GRAPHIC, SPEECH, SOUNDS, MUSIC, GRAPHNEW, MOVIES, ZNTRES): a WAVE goes
 // where the older library looks for its number, anything else to the first.
 //
-// The output: c/ (drive C), e/ (drive E), registry.txt, seeds/<seed>/users/
+// The output: c/ (drive C), e/ (drive E), registry.txt (and the other
+// registry files), seeds/<seed>/users/
 // for every seed of SOURCES/players, timelines/ (a copy of
 // SOURCES/timelines), demo.env and manifest.tsv (tools/lib/manifest.h). It
 // is written beside OUT and renamed into place at the end, so a failed run
 // leaves OUT as it was.
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -36,8 +40,17 @@ struct GenerateOptions {
     std::optional<std::string> players;
     // Host folder of the suite's programs, for demo.env.
     std::string programs;
-    // Generator settings that roles read; each goes into the manifest.
+    // Generator settings that roles read; each goes into the manifest
+    // ("speech": tone, the default, espeak or auto), with what the media were
+    // made with (espeak-ng's version when it spoke, FreeType's version, the
+    // SHA-256 of the pictures' face).
     std::map<std::string, std::string> settings;
+    // The program that speaks, and the folder that keeps what it said
+    // (empty: speech-cache beside OUT).
+    std::string espeakProgram = "espeak-ng";
+    std::string speechCache;
+    // Hears what should be said once (speech falling back to tones).
+    std::function<void(const std::string&)> note;
 };
 
 // False, with "FILE:LINE: reason" for a bad source or the reason otherwise.

@@ -1,0 +1,65 @@
+#include "Creative/exitlaunch.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "Creative/randombag.h"
+#include "Creative/studiousers.h"
+#include "host/system/program_start.h"
+#include "omdialog.h"
+
+const char* const productProgramFiles[4] = {"QVPW32.exe", "QVK32.exe", "QV1G.exe", "QV2G.exe"};
+
+std::string exitCommand;
+int32_t exitProductIndex = 0;
+bool exitForMissingData = false;
+
+namespace {
+
+constexpr size_t kCommandSize = 256;
+constexpr int32_t kInsertCDDialog = 5000;
+// showDialog's answer for the CD dialog's Continue.
+constexpr int32_t kContinue = 0;
+constexpr int kShow = 5;
+
+bool handlerRegistered = false;
+
+} // namespace
+
+void launchAtExit(const char* command)
+{
+    // A cut command would name another program.
+    if (command && std::strlen(command) < kCommandSize)
+        exitCommand = command;
+    else
+        exitCommand.clear();
+    if (!handlerRegistered) {
+        handlerRegistered = true;
+        std::atexit(runAtExit);
+    }
+}
+
+void runAtExit()
+{
+    if (exitCommand.empty() || exitForMissingData)
+        return;
+    if (exitProductIndex < 0 || exitProductIndex >= kProductCount)
+        return;
+    const size_t skip = productPaths[exitProductIndex].size();
+    const std::string program = skip < exitCommand.size() ? exitCommand.substr(skip) : std::string();
+
+    // The same program in the HDInstall folder of the CD drive: "E:\data\"
+    // gives "E:\HDInstall\<program>".
+    std::string check = getCDPath();
+    const size_t colon = check.find(':');
+    if (colon != std::string::npos)
+        check.resize(colon + 1);
+    check += "\\HDInstall\\" + program;
+
+    while (!fileExists(check.c_str())) {
+        // Exit, or the dialog closed any other way, starts nothing.
+        if (showDialog(kInsertCDDialog + exitProductIndex) != kContinue)
+            return;
+    }
+    host::winExec(exitCommand, kShow);
+}

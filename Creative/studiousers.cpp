@@ -1,0 +1,193 @@
+#include "Creative/studiousers.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "formats/players.h"
+#include "host/system/eventlog.h"
+#include "omdialog.h"
+#include "omqtmusic.h"
+#include "omutil.h"
+#include "rdatfile.h"
+
+const char* const productTitles[kProductCount] = {"Dewhollow", "Moppetvale", "Pebblegate", "Copperglen"};
+
+std::string studioPath;
+std::string productPaths[kProductCount];
+std::string userFilePath;
+std::string playerName;
+int16_t birthMonth = 0;
+int16_t birthDay = 0;
+int16_t programFlag = 0;
+int32_t productFlags[kProductCount] = {};
+int32_t product2or3Present = 0;
+int32_t products0and2Present = 0;
+int32_t products1and3Present = 0;
+
+namespace {
+
+constexpr int32_t kScreenTooSmallDialog = 1101;
+constexpr int32_t kNoMusicDialog = 1103;
+constexpr int32_t kTooFewColoursDialog = 4002;
+constexpr int32_t kUsersRecords = 109;
+constexpr int32_t kGlobalsRecords = 100;
+constexpr int32_t kValueSize = 32;
+
+// The install folder's file, or empty when the path does not fit: a cut
+// path would name another file.
+std::string fittedPath(const std::string& path)
+{
+    return path.size() < kInstalledPathSize ? path : std::string();
+}
+
+int32_t readInteger(RDatFile& file, const char* name)
+{
+    char value[kValueSize];
+    file.getVariable(name, value, 0);
+    errno = 0;
+    const long n = std::strtol(value, nullptr, 10);
+    if (n > INT32_MAX)
+        return INT32_MAX;
+    return n < INT32_MIN ? INT32_MIN : int32_t(n);
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The player's name and birthday from the 32 bytes of its record: the
+// name, a zero and "MM/DD/00". Every position read lies in the 32 bytes,
+// so a name of 27 or more characters has no birthday.
+void readPlayer(const char (&value)[kValueSize])
+{
+    const size_t length = size_t(std::find(value, value + kValueSize, '\0') - value);
+    playerName.assign(value, length < kPlayerNameSize ? length : kPlayerNameSize - 1);
+    if (length + 5 >= size_t(kValueSize))
+        return;
+    if (isDigit(value[length + 1]))
+        birthMonth = int16_t(10 * (value[length + 1] - '0') + (value[length + 2] - '0'));
+    if (isDigit(value[length + 4]))
+        birthDay = int16_t(10 * (value[length + 4] - '0') + (value[length + 5] - '0'));
+}
+
+// The current player from an open players list: the file name comes from
+// the key's number, never from its text.
+void readCurrentPlayer(RDatFile& users)
+{
+    char key[kValueSize];
+    users.getVariable("currentUser", key, 0);
+    const int number = formats::currentUserNumber(key);
+    if (number == 0) {
+        if (formats::isRefusedCurrentUser(key))
+            host::logEvent("current-user-refused", "\"" + std::string(key) + "\"");
+        return;
+    }
+    const std::string record = "user" + std::to_string(number);
+    char value[kValueSize] = {};
+    users.getVariable(record.c_str(), value, kValueSize);
+    readPlayer(value);
+    userFilePath = fittedPath(studioPath + "users\\" + record + ".dat");
+}
+
+} // namespace
+
+bool loadStudioUsers()
+{
+    const OMRect screen = getScreenRect(0);
+    if (screen.width() < 640 || screen.height() < 480) {
+        showNoticeDialog(kScreenTooSmallDialog);
+        return false;
+    }
+    if (!qtIsAvailable()) {
+        showNoticeDialog(kNoMusicDialog);
+        return false;
+    }
+    if (getColorDepth() < 8) {
+        showNoticeDialog(kTooFewColoursDialog);
+        return false;
+    }
+
+    for (int32_t i = 0; i < kProductCount; ++i)
+        readInstalledPath(productPaths[i], productTitles[i]);
+    readInstalledPath(studioPath, kStudioTitle);
+    userFilePath = fittedPath(studioPath + "users\\USER0.DAT");
+    playerName.clear();
+    birthMonth = 0;
+    birthDay = 0;
+
+    {
+        RDatFile* users = new RDatFile(kUsersRecords, (studioPath + "users\\USERS.DAT").c_str());
+        int32_t count = readInteger(*users, "totalUsers");
+        if (count == 0 && !studioPath.empty()) {
+            // No players under the install folder: the users folder is
+            // looked for under the current folder from here on.
+            delete users;
+            studioPath.clear();
+            users = new RDatFile(kUsersRecords, "users\\USERS.DAT");
+            count = readInteger(*users, "totalUsers");
+        }
+        if (count != 0)
+            readCurrentPlayer(*users);
+        delete users;
+    }
+
+    RDatFile globals(kGlobalsRecords, (studioPath + "users\\GLOBALS.DAT").c_str());
+    programFlag = int16_t(readInteger(globals, "programFlag"));
+    return true;
+}
+
+void setProductFlags()
+{
+    bool any = false;
+    for (int32_t i = 0; i < kProductCount; ++i) {
+        productFlags[i] = productPaths[i].empty() ? 0 : 1;
+        any = any || productFlags[i];
+    }
+    // Without any sibling installed, the first counts as present.
+    if (!any)
+        productFlags[0] = 1;
+    updateProductFlags();
+}
+
+void updateProductFlags()
+{
+    product2or3Present = (productFlags[2] || productFlags[3]) ? 1 : 0;
+    products0and2Present = (productFlags[0] && productFlags[2]) ? 1 : 0;
+    products1and3Present = (productFlags[1] && productFlags[3]) ? 1 : 0;
+}
+
+int16_t getProgramFlag()
+{
+    return programFlag;
+}
+
+void getPlayerBirthday(int16_t& month, int16_t& day)
+{
+    month = birthMonth;
+    day = birthDay;
+}
+
+const char* getPlayerName()
+{
+    return playerName.c_str();
+}
+
+const char* getProductPath(int32_t index)
+{
+    if (index < 0 || index >= kProductCount)
+        return "";
+    return productPaths[index].c_str();
+}
+
+const char* getStudioPath()
+{
+    return studioPath.c_str();
+}
+
+const char* getUserFilePath()
+{
+    return userFilePath.c_str();
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The creative program's first work: the machine checks, the install
+// folders of the program and of the four sibling products, who is playing
+// (the players database) and the product flags. The values here are fixed
+// for the rest of the run; every activity reads them.
+#include <cstdint>
+#include <string>
+
+#include "Creative/studiopaths.h"
+
+// The sibling products, in the order of productPaths and productFlags.
+inline constexpr int32_t kProductCount = 4;
+extern const char* const productTitles[kProductCount];
+// The program's own title in the registry.
+inline constexpr const char* kStudioTitle = "Artlumen";
+// A player's name is kept in this many bytes (the terminating zero included).
+inline constexpr size_t kPlayerNameSize = 32;
+
+// The program's install folder, ending in a backslash, or empty.
+extern std::string studioPath;
+// The sibling products' install folders; empty when not installed.
+extern std::string productPaths[kProductCount];
+// The current player's studio user file; empty when its path does not fit
+// kInstalledPathSize (then no user file is kept).
+extern std::string userFilePath;
+extern std::string playerName;
+// 0 when unknown.
+extern int16_t birthMonth;
+extern int16_t birthDay;
+// GLOBALS.DAT's programFlag (0 when absent).
+extern int16_t programFlag;
+extern int32_t productFlags[kProductCount];
+extern int32_t product2or3Present;
+extern int32_t products0and2Present;
+extern int32_t products1and3Present;
+
+// The machine checks (screen 640 x 480, the music player, 256 colours, each
+// failure shown as its notice dialog 1101, 1103 or 4002: false), then the
+// install folders and the players database.
+bool loadStudioUsers();
+// productFlags from productPaths (the first product when none is
+// installed), then updateProductFlags.
+void setProductFlags();
+// The three derived flags from productFlags.
+void updateProductFlags();
+
+int16_t getProgramFlag();
+void getPlayerBirthday(int16_t& month, int16_t& day);
+const char* getPlayerName();
+// Empty for an index outside 0-3.
+const char* getProductPath(int32_t index);
+const char* getStudioPath();
+const char* getUserFilePath();

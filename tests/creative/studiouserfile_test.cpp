@@ -1,0 +1,223 @@
+// The studio user file: a new file, the first save, foreign and short
+// files, the header written only when changed, other slots kept, and
+// entries and slots from a damaged file.
+#include "Creative/studiouserfile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Creative/studiousers.h"
+#include "tests/host/le_bytes.h"
+#include "tests/ompp/testfiles.h"
+
+namespace {
+
+using lebytes::put16;
+
+constexpr size_t kHeader = 86;
+constexpr size_t kRecord = 11778;
+
+// A file's header: version 272, count, current entry, and four entries
+// whose slots are given.
+std::vector<uint8_t> headerBytes(int16_t count, int16_t current, const int16_t (&slots)[4])
+{
+    std::vector<uint8_t> bytes(kHeader, 0);
+    put16(bytes, 0, 272);
+    put16(bytes, 2, uint16_t(count));
+    put16(bytes, 4, uint16_t(current));
+    for (size_t i = 0; i < 4; ++i)
+        put16(bytes, 6 + 20 * i + 18, uint16_t(slots[i]));
+    return bytes;
+}
+
+class UserFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        birthMonth = 6;
+        birthDay = 3;
+        for (int32_t& flag : productFlags)
+            flag = 0;
+    }
+    void TearDown() override
+    {
+        birthMonth = 0;
+        birthDay = 0;
+    }
+
+    restest::Folder folder_;
+};
+
+TEST_F(UserFile, ANewPlayersFileAndItsFirstSave)
+{
+    const std::string path = folder_.winPath("user3.dat");
+    {
+        StudioUserFile file(path.c_str());
+        EXPECT_EQ(file.header.version, 272);
+        EXPECT_EQ(file.recordChanged, 1);
+        const std::vector<uint8_t> made = folder_.read("user3.dat");
+        ASSERT_EQ(made.size(), kHeader);
+        EXPECT_EQ(made, headerBytes(0, 0, {0, 1, 2, 0}));
+
+        file.readRecord();
+        EXPECT_EQ(file.recordChanged, 0);
+        EXPECT_EQ(file.record.birthMonth, 6);
+        file.save();
+    }
+    const std::vector<uint8_t> saved = folder_.read("user3.dat");
+    ASSERT_EQ(saved.size(), kHeader + kRecord);
+    const uint8_t* record = saved.data() + kHeader;
+    std::vector<uint8_t> expected(kRecord, 0);
+    expected[24] = 6;
+    expected[26] = 3;
+    for (size_t i = 50; i <= 53; ++i)
+        expected[i] = 0xFF;
+    EXPECT_EQ(std::vector<uint8_t>(record, record + kRecord), expected);
+
+    // Read back, the record is the one saved.
+    birthMonth = 0;
+    StudioUserFile again(path.c_str());
+    again.readRecord();
+    EXPECT_EQ(again.record.birthMonth, 6);
+    EXPECT_EQ(again.record.birthDay, 3);
+    EXPECT_EQ(again.record.calendarVisits, -1);
+}
+
+TEST_F(UserFile, ProductFlagsWhenTheDefaultsAreMade)
+{
+    productFlags[1] = 1;
+    productFlags[3] = 1;
+    StudioUserFile file(folder_.winPath("u.dat").c_str());
+    EXPECT_EQ(file.record.productIntroduced[0], 0);
+    EXPECT_EQ(file.record.productIntroduced[1], 1);
+    EXPECT_EQ(file.record.productIntroduced[3], 1);
+}
+
+TEST_F(UserFile, ForeignShortAndExactFiles)
+{
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        size_t sizeAfterOpen;
+    };
+    std::vector<uint8_t> foreign(5000, 0x41);
+    std::vector<uint8_t> shortHeader = headerBytes(1, 0, {0, 1, 2, 0});
+    shortHeader.resize(50);
+    const Case cases[] = {
+        {"another program's file", foreign, kHeader},
+        {"a short header", shortHeader, kHeader},
+        {"an empty file", {}, kHeader},
+        {"exactly a header", headerBytes(1, 0, {0, 1, 2, 0}), kHeader},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder_.write("f.dat", c.bytes);
+        StudioUserFile file(path.c_str());
+        EXPECT_EQ(file.header.version, 272);
+        EXPECT_EQ(folder_.read("f.dat").size(), c.sizeAfterOpen);
+        // Nothing to read: the record keeps its defaults.
+        file.readRecord();
+        EXPECT_EQ(file.record.birthMonth, 6);
+        EXPECT_EQ(file.record.rhythmVisits, -1);
+    }
+}
+
+TEST_F(UserFile, TheHeaderIsWrittenOnlyWhenChanged)
+{
+    std::vector<uint8_t> bytes = headerBytes(1, 0, {0, 1, 2, 0});
+    std::memcpy(bytes.data() + 6, "Ann", 3);
+    bytes.resize(kHeader + kRecord, 7);
+    const std::string path = folder_.write("u.dat", bytes);
+    {
+        StudioUserFile file(path.c_str());
+        file.readRecord();
+        EXPECT_EQ(file.record.tuneIndex, 0x0707);
+        file.header.entryCount = 3;  // changed in memory, not marked
+        file.record.tuneIndex = 2;
+        file.save();
+        const std::vector<uint8_t> saved = folder_.read("u.dat");
+        EXPECT_EQ(std::vector<uint8_t>(saved.begin(), saved.begin() + kHeader),
+                  std::vector<uint8_t>(bytes.begin(), bytes.begin() + kHeader));
+        EXPECT_EQ(saved[kHeader + 6], 2);
+
+        file.headerChanged = 1;
+        file.record.tuneIndex = 4;
+    }
+    // The destructor writes the changed header, not the record.
+    const std::vector<uint8_t> closed = folder_.read("u.dat");
+    EXPECT_EQ(closed[2], 3);
+    EXPECT_EQ(closed[kHeader + 6], 2);
+}
+
+TEST_F(UserFile, OtherSlotsAreKept)
+{
+    std::vector<uint8_t> bytes = headerBytes(2, 1, {0, 1, 2, 0});
+    bytes.resize(kHeader + 2 * kRecord + 10, 0x55);
+    const std::string path = folder_.write("u.dat", bytes);
+    StudioUserFile file(path.c_str());
+    file.readRecord();
+    EXPECT_EQ(file.record.lastVisitYear, 0x5555);
+    file.record.lastVisitYear = 2024;
+    file.save();
+    const std::vector<uint8_t> saved = folder_.read("u.dat");
+    ASSERT_EQ(saved.size(), bytes.size());
+    EXPECT_EQ(saved[kHeader + kRecord + 22], 2024 & 0xFF);
+    EXPECT_TRUE(std::equal(saved.begin(), saved.begin() + kHeader + kRecord, bytes.begin()));
+    EXPECT_TRUE(std::equal(saved.begin() + kHeader + 2 * kRecord, saved.end(), bytes.begin() + kHeader + 2 * kRecord));
+}
+
+TEST_F(UserFile, EntriesAndSlotsOutsideTheHeaderReachNoRecord)
+{
+    struct Case {
+        const char* name;
+        int16_t current;
+        int16_t slot;
+    };
+    const Case cases[] = {
+        {"current entry past the four", 9, 0},
+        {"negative current entry", -1, 0},
+        {"slot past the entries' records", 0, 300},
+        {"negative slot", 0, -5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bytes = headerBytes(1, c.current, {c.slot, 1, 2, 0});
+        bytes.resize(kHeader + kRecord, 0x33);
+        const std::string path = folder_.write("d.dat", bytes);
+        StudioUserFile file(path.c_str());
+        file.readRecord();
+        EXPECT_EQ(file.record.birthMonth, 6);
+        file.save();
+        EXPECT_EQ(folder_.read("d.dat"), bytes);
+    }
+    StudioUserFile file(folder_.winPath("d.dat").c_str());
+    EXPECT_EQ(file.getEntrySlot(4), -1);
+    EXPECT_EQ(file.getEntrySlot(-1), -1);
+    EXPECT_EQ(file.getEntrySlot(1), 1);
+}
+
+TEST_F(UserFile, NoNameOrNoFolder)
+{
+    StudioUserFile unnamed("");
+    EXPECT_EQ(unnamed.header.version, StudioUserFile::kVersionNoName);
+    EXPECT_EQ(unnamed.getEntrySlot(2), 2);
+    unnamed.readRecord();
+    unnamed.save();
+    EXPECT_EQ(unnamed.record.birthDay, 3);
+
+    const std::string missing = folder_.winPath("none\\u.dat");
+    StudioUserFile unwritable(missing.c_str());
+    EXPECT_EQ(unwritable.header.version, StudioUserFile::kVersionFileError);
+    unwritable.save();
+    EXPECT_FALSE(folder_.exists("none"));
+
+    // A name too long for its text is no name.
+    const std::string longName = folder_.winPath(std::string(300, 'x'));
+    StudioUserFile tooLong(longName.c_str());
+    EXPECT_EQ(tooLong.header.version, StudioUserFile::kVersionNoName);
+}
+
+} // namespace

@@ -1,0 +1,119 @@
+// qvstudio: the creative program's work before its stage exists and after
+// it has gone, from the command line.
+//   qvstudio startup      the machine checks, the players database, the
+//                         product flags and the player's user file
+//   qvstudio at-exit K    the same, then product K (0-3) is chosen as the
+//                         clubhouse chooses it: its program starts at exit
+// Headless on the virtual clock unless the host settings say otherwise.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Creative/exitlaunch.h"
+#include "Creative/randombag.h"
+#include "Creative/studiouserfile.h"
+#include "Creative/studiousers.h"
+#include "host/system/program.h"
+#include "host/system/settings.h"
+#include "omwinmain.h"
+
+namespace {
+
+std::vector<std::string> gArgs;
+int gStatus = 2;
+
+int usage()
+{
+    std::fprintf(stderr, "usage: qvstudio startup\n"
+                         "       qvstudio at-exit K    (K = 0 to 3)\n");
+    return 2;
+}
+
+// The product number of "at-exit K", or -1.
+int productArgument()
+{
+    if (gArgs.size() != 2 || gArgs[0] != "at-exit")
+        return -1;
+    const std::string& k = gArgs[1];
+    return (k.size() == 1 && k[0] >= '0' && k[0] <= '3') ? k[0] - '0' : -1;
+}
+
+void qvstudioEntry()
+{
+    if (!loadStudioUsers()) {
+        gStatus = 1;
+        return;
+    }
+    setProductFlags();
+    {
+        StudioUserFile userFile(userFilePath.c_str());
+        userFile.readRecord();
+        userFile.save();
+    }
+    std::printf("player %s\n", playerName.c_str());
+    std::printf("birthday %d %d\n", birthMonth, birthDay);
+    std::printf("userfile %s\n", userFilePath.c_str());
+    std::printf("programFlag %d\n", programFlag);
+    std::printf("products %d %d %d %d\n", productFlags[0], productFlags[1], productFlags[2], productFlags[3]);
+    std::printf("derived %d %d %d\n", product2or3Present, products0and2Present, products1and3Present);
+
+    const int k = productArgument();
+    if (k >= 0) {
+        // As the clubhouse does once the product is chosen: the program
+        // must be in the product's install folder.
+        exitProductIndex = k;
+        const std::string program = productPaths[k] + productProgramFiles[k];
+        if (fileExists(program.c_str())) {
+            launchAtExit(program.c_str());
+            std::printf("launch %s\n", program.c_str());
+        } else {
+            std::printf("no-launch %s\n", program.c_str());
+        }
+    }
+    std::fflush(stdout);
+    gStatus = 0;
+}
+
+} // namespace
+
+void (*const OMProgramEntry)() = qvstudioEntry;
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> args{argv[0]};
+    std::vector<std::string> own;
+    for (int i = 1; i < argc; ++i) {
+        args.emplace_back(argv[i]);
+        if (std::string(argv[i]).rfind("--host-", 0) != 0)
+            own.emplace_back(argv[i]);
+    }
+    gArgs = own;
+    if (!(gArgs.size() == 1 && gArgs[0] == "startup") && productArgument() < 0)
+        return usage();
+
+    std::vector<std::string> probe;
+    const host::Settings given = host::Settings::fromProcess(probe);
+    if (!given.get("display"))
+        args.insert(args.begin() + 1, "--host-display=headless");
+    if (!given.get("clock"))
+        args.insert(args.begin() + 1, "--host-clock=virtual");
+    std::vector<char*> argvHost;
+    for (std::string& a : args)
+        argvHost.push_back(a.data());
+    host::startProcess(int(argvHost.size()), argvHost.data());
+
+    // It outlives main: the exit handler's CD dialog makes an application
+    // object, which reads it.
+    static host::Instance instance;
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::canonical("/proc/self/exe", ec);
+    instance.programFile = ec ? std::string(argv[0]) : self.string();
+    // A product of its own per run, so that runs side by side all start.
+    instance.versionStrings["ProductName"] = "qvstudio " + std::to_string(host::currentProcessId());
+    instance.versionStrings["ProductVersion"] = "1.0";
+    WinMain(&instance, nullptr, "", 1);
+    // Returning runs the exit handlers: the product's start among them.
+    return gStatus;
+}
