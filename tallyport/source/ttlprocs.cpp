@@ -16,6 +16,7 @@
 #include "omscrptb.h"
 #include "omtworld.h"
 #include "rthread.h"
+#include "rvar.h"
 #include "ttlmain.h"
 #include "ttlprocs.h"
 #include "ttlscene.h"
@@ -95,7 +96,11 @@ void release(const std::string& library)
         const char* owner = object->getLibraryName();
         if (!owner || !host::equalsNoCase(owner, library))
             continue;
+        // Its name in the scripts: its event records' name, else the
+        // variable holding it, else its class.
         const char* name = RThread::trinketName(object);
+        if (!name)
+            name = RVarTable::instance().nameOfTrinket(object);
         if (!name)
             name = object->getClassName() ? object->getClassName() : "";
         char text[512];

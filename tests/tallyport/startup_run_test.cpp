@@ -172,6 +172,37 @@ TEST_F(ReporterRunTest, ScenesOfResourcesNoFileHoldsAreReported)
                                         "\"Alert\" \"Can't find ASEQ 17\" pressed 1 -> 1"}));
 }
 
+// A later scene reloads the backdrop under its own palette; after "Scene 0"
+// the next scene builds it anew. "Print" prints the stage's picture.
+TEST_F(ReporterRunTest, LaterScenesReloadTheBackdropAndPrintPrintsTheStage)
+{
+    folder.container("tally.rsc", {{"ASEQ", 10000, "", backdrop(42)},
+                                   {"QVGB", 10000, "", palette(42, {0, 200, 0})},
+                                   {"ASEQ", 10001, "", backdrop(43)},
+                                   {"QVGB", 10001, "", palette(43, {200, 0, 0})}});
+    folder.text("default.mps", "Scene 10000\n"
+                               "pause 1\n"
+                               "Scene 10001\n"
+                               "pause 1\n"
+                               "Scene 0\n"
+                               "Scene 10000\n"
+                               "Print \"the stage\"\n" +
+                                   std::string(kWaitForEver));
+    folder.text("walk.txt", "at 500 capture first\nat 1400 capture second\nat 2900 capture third\nat 3000 close\n");
+    const ProgramRun run = folder.run({{"timeline", folder / "walk.txt"},
+                                       {"printer", "pdf"},
+                                       {"print-dir", folder.path()}});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(isGreen(folder.pixel("first", 320, 240)));
+    const std::optional<host::RgbQuad> second = folder.pixel("second", 320, 240);
+    EXPECT_TRUE(second && second->red == 200 && second->green == 0 && second->blue == 0);
+    EXPECT_TRUE(isGreen(folder.pixel("third", 320, 240)));
+    const std::vector<std::string> printed = run.logged("print");
+    ASSERT_EQ(printed.size(), 1u) << testing::PrintToString(run.events);
+    EXPECT_EQ(printed[0].rfind("document \"the stage\" 1 page(s) to ", 0), 0u) << printed[0];
+    EXPECT_EQ(run.logged("message-box"), std::vector<std::string>{});
+}
+
 TEST(ReporterProgramTest, ItExportsQMXInitAndGetAOWaveSrc)
 {
     const std::string command = "nm -D --defined-only '" + std::string(QV_TALLYPORT) + "'";
