@@ -16,7 +16,8 @@ namespace {
 TEST(ReporterDemoTest, TheHeadlessDemoRunShowsTheBackdropAndEnds)
 {
     hosttest::TempFolder temp;
-    const std::string command = "cd '" + temp.path() + "' && QV_DEMO_BUILD_DIR='" + QV_BINARY_DIR + "' bash '" +
+    // The single-instance lock in the test's folder, apart from other runs.
+    const std::string command = "cd '" + temp.path() + "' && XDG_RUNTIME_DIR='" + temp.path() + "' QV_DEMO_BUILD_DIR='" + QV_BINARY_DIR + "' bash '" +
                                 QV_SOURCE_DIR + "/scripts/demo.sh' --no-build --headless --program tallyport --out out" +
                                 " >out.txt 2>&1";
     ASSERT_EQ(testsupport::runCommand(command), 0) << hosttest::readText(temp / "out.txt");

@@ -102,7 +102,9 @@ public:
         settings.emplace("time-limit", "60000");
         for (const char* old : {"events.log", "debug.txt", "shown.png", "exit.png", "out.txt"})
             std::remove((folder_ / old).c_str());
-        std::string command = "cd '" + folder_.path() + "' && env";
+        // The single-instance lock lives in the folder: runs of other
+        // tests at the same time are other instances.
+        std::string command = "cd '" + folder_.path() + "' && env 'XDG_RUNTIME_DIR=" + folder_.path() + "'";
         for (const auto& [name, value] : settings)
             command += " 'QVHOST_" + envName(name) + "=" + value + "'";
         command += " '" + std::string(QV_TALLYPORT) + "' >>out.txt 2>&1";
