@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Runs the suite on a fresh demo install: sets up the machine and builds
-# (in QV_DEMO_BUILD_DIR, default build-demo), generates the demo install
-# into OUT with mkdemo (so players' files never carry over from a run to the
-# next), changes to the install folder and starts the program under qvchain
-# with the demo's host settings. Exit code: qvchain's.
+# Runs the suite on a fresh demo install: sets up the machine (espeak-ng
+# included, for the demo's speech) and builds (in QV_DEMO_BUILD_DIR, default
+# build-demo), generates the demo install into OUT with mkdemo (so players'
+# files never carry over from a run to the next; speech by espeak-ng when it
+# runs, else tones), changes to the install folder and starts the program
+# under qvchain with the demo's host settings. Exit code: qvchain's.
 #
 #   scripts/demo.sh [--headless] [--program NAME|PATH] [--players SEED]
 #                   [--walk NAME] [--starts=log] [--out DIR] [--no-build]
@@ -50,7 +51,7 @@ done
 
 case "${QV_DEMO_BUILD_DIR:-build-demo}" in /*) BUILD=$QV_DEMO_BUILD_DIR ;; *) BUILD=$root/${QV_DEMO_BUILD_DIR:-build-demo} ;; esac
 if [ "$build" = 1 ]; then
-  bash scripts/setup-debian.sh
+  bash scripts/setup-debian.sh --demo
   if [ ! -f "$BUILD/CMakeCache.txt" ]; then
     cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=OFF -DQV_BUILD_BENCHMARKS=OFF >/dev/null
   fi
@@ -60,7 +61,7 @@ fi
 out=${out:-$BUILD/demo-run}
 seed=()
 [ -n "$players" ] && seed=(--players "$players")
-"$BUILD/tools/mkdemo" demo "$out" --programs "$BUILD/programs" "${seed[@]}"
+"$BUILD/tools/mkdemo" demo "$out" --programs "$BUILD/programs" --speech=auto "${seed[@]}"
 
 case "$program" in
   */*) executable=$(absolute "$program") ;;

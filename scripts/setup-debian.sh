@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the tests and the programs need.
 # Idempotent: quiet and quick when everything is already there.
+#   --demo   also what the demo install's speech needs (espeak-ng)
 set -euo pipefail
 
 PACKAGES=(
@@ -14,6 +15,12 @@ PACKAGES=(
   xvfb imagemagick icoutils poppler-utils
   clang libclang-rt-14-dev
 )
+for arg in "$@"; do
+  case "$arg" in
+    --demo) PACKAGES+=(espeak-ng) ;;
+    *) echo "usage: scripts/setup-debian.sh [--demo]" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${PACKAGES[@]}"; do

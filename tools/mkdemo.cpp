@@ -1,16 +1,24 @@
-// mkdemo: writes the demo install from its readable sources, or checks one.
+// mkdemo: writes the demo install from its readable sources, checks one, or
+// shows its pictures.
 //
 //   mkdemo SOURCES OUT [--players SEED] [--programs DIR]
+//          [--speech=tone|espeak|auto] [--speech-cache DIR] [--espeak PROGRAM]
 //   mkdemo --check OUT
+//   mkdemo --preview DIR OUT
 //
 // SOURCES is the demo's sources folder (demo/ of the repository); the
 // layout, lists and seeds are described in tools/lib/demo/. --programs
 // names the suite's programs for demo.env (default: the build's programs/
-// beside this tool's folder). Bad sources print "FILE:LINE: reason" and
-// exit with 1, leaving OUT as it was; --check exits with 1 naming the first
-// difference.
+// beside this tool's folder). --speech says what speaks the speech lines
+// (default tone; auto: espeak-ng when it runs), --speech-cache where what
+// it said is kept (default speech-cache beside OUT), --espeak the program
+// run as espeak-ng. Bad sources print "FILE:LINE: reason" and exit with 1,
+// leaving OUT as it was; --check exits with 1 naming the first difference;
+// --preview writes each cel of OUT's pictures as a PNG into DIR.
 #include "tools/lib/demo/demo_check.h"
 #include "tools/lib/demo/demo_generate.h"
+#include "tools/lib/demo/demo_preview.h"
+#include "tools/lib/media_speech.h"
 
 #include "host/system/paths.h"
 
@@ -24,7 +32,9 @@ namespace {
 int usage()
 {
     std::fprintf(stderr, "usage: mkdemo SOURCES OUT [--players SEED] [--programs DIR]\n"
-                         "       mkdemo --check OUT\n");
+                         "              [--speech=tone|espeak|auto] [--speech-cache DIR] [--espeak PROGRAM]\n"
+                         "       mkdemo --check OUT\n"
+                         "       mkdemo --preview DIR OUT\n");
     return 2;
 }
 
@@ -53,13 +63,31 @@ int main(int argc, char** argv)
         std::printf("ok %zu folders, %zu files, %zu resources\n", counts.folders, counts.files, counts.resources);
         return 0;
     }
+    if (args.size() == 3 && args[0] == "--preview") {
+        size_t written = 0;
+        if (!demo::previewDemo(args[2], args[1], written, error)) {
+            std::fprintf(stderr, "mkdemo: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("%zu pictures\n", written);
+        return 0;
+    }
     demo::GenerateOptions options;
+    options.settings["speech"] = "tone";
+    options.note = [](const std::string& text) { std::fprintf(stderr, "mkdemo: %s\n", text.c_str()); };
     std::vector<std::string> positional;
     for (size_t i = 0; i < args.size(); ++i) {
+        tools::SpeechMode mode;
         if (args[i] == "--players" && i + 1 < args.size())
             options.players = args[++i];
         else if (args[i] == "--programs" && i + 1 < args.size())
             options.programs = args[++i];
+        else if (args[i].rfind("--speech=", 0) == 0 && tools::speechModeOf(args[i].substr(9), mode))
+            options.settings["speech"] = args[i].substr(9);
+        else if (args[i] == "--speech-cache" && i + 1 < args.size())
+            options.speechCache = args[++i];
+        else if (args[i] == "--espeak" && i + 1 < args.size())
+            options.espeakProgram = args[++i];
         else if (args[i].rfind("--", 0) == 0)
             return usage();
         else

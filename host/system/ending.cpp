@@ -29,11 +29,20 @@ void endAtOnce(int code)
 
 void onGraceOver(int)
 {
+    // A stray alarm (another part of the process may time with SIGALRM)
+    // ends nothing.
+    if (gEnding.exitCode < 0)
+        return;
     endAtOnce(gEnding.exitCode >= 0 ? int(gEnding.exitCode) : 1);
 }
 
+void handle(int signal, void (*handler)(int));
+
+// The grace's alarm handler is set only once an end is under way, so the
+// alarm stays free for others until then.
 void startGrace()
 {
+    handle(SIGALRM, onGraceOver);
     ::alarm(kEndingGraceSeconds);
 }
 
@@ -73,7 +82,6 @@ void setEndingOnSignal(bool ending)
 
 void installEndingSignals()
 {
-    handle(SIGALRM, onGraceOver);
     handle(SIGTERM, onSignal);
     handle(SIGHUP, onSignal);
     handle(SIGINT, onSignal);
@@ -83,7 +91,6 @@ void requestSessionEnd(int exitCode)
 {
     if (gEnding.exitCode >= 0)
         return;
-    handle(SIGALRM, onGraceOver);
     gEnding.kind = std::sig_atomic_t(EndingKind::Session);
     gEnding.exitCode = exitCode;
     gEnding.pending = 1;

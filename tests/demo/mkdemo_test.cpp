@@ -8,6 +8,7 @@
 #include "tools/lib/container_writer.h"
 #include "tools/lib/demo/demo_readers.h"
 #include "tools/lib/manifest.h"
+#include "tools/lib/media_roles.h"
 #include "tools/lib/sha256.h"
 #include "tools/lib/variables_writer.h"
 
@@ -69,8 +70,11 @@ TEST_F(DemoGenerateTest, LayoutStatements)
     // A named registry file beside it holds its own values only.
     EXPECT_EQ(text("other-1.txt"), "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Y]\r\n@=\"C:\\\\y\\\\\"\r\n");
     EXPECT_NE(text("demo.env").find("export QVHOST_PROGRAMS='/suite/programs'\n"), std::string::npos);
+    // The options, then what the media are made with.
+    const tools::LabelFaceFacts face = tools::labelFaceFacts();
     EXPECT_EQ(text("manifest.tsv").substr(0, text("manifest.tsv").find('\n')),
-              "#mkdemo\tplayers=\tprograms=/suite/programs");
+              "#mkdemo\tplayers=\tprograms=/suite/programs\tspeech=tone\tfreetype=" + face.freeType +
+                  "\tfont=" + face.faceSha256);
     EXPECT_EQ(check(), "ok");
 }
 

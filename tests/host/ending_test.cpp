@@ -137,6 +137,37 @@ TEST_F(EndingDeathTest, ASecondSignalEndsAtOnce)
         testing::ExitedWithCode(128 + SIGHUP), "");
 }
 
+volatile std::sig_atomic_t gOwnAlarms = 0;
+
+void countAlarm(int)
+{
+    gOwnAlarms = gOwnAlarms + 1;
+}
+
+TEST_F(EndingDeathTest, TheAlarmStaysFreeUntilAnEndIsUnderWay)
+{
+    // Another part of the process times with SIGALRM (a test driver, a
+    // library): its alarms end nothing, before or after the signals are set.
+    EXPECT_EXIT(
+        {
+            std::signal(SIGALRM, countAlarm);
+            installEndingSignals();
+            std::raise(SIGALRM);
+            std::_Exit(gOwnAlarms == 1 && !endingUnderway() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+    // Once an end is under way the alarm is the grace's: it ends the process
+    // with the end's code.
+    EXPECT_EXIT(
+        {
+            installEndingSignals();
+            requestSessionEnd(124);
+            std::raise(SIGALRM);
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(124), "");
+}
+
 TEST_F(EndingDeathTest, TheTimeLimitEndsTheSessionWithoutASignal)
 {
     EXPECT_EXIT(

@@ -10,14 +10,15 @@ std::vector<uint8_t> writeLips(const LipsTrack& track)
     appendLE16(out, track.version);
     appendLE16(out, track.aoID);
     appendLE16(out, track.count.value_or(uint16_t(track.cels.size() + 1)));
+    const bool given = track.positions.size() == track.cels.size() + 1;
     uint32_t pos = 0;
     for (int16_t cel : track.cels) {
         appendLE16(out, uint16_t(cel));
-        appendLE32(out, pos);
+        appendLE32(out, given ? track.positions[pos] : pos);
         pos += 1;
     }
     appendLE16(out, 0);
-    appendLE32(out, pos);
+    appendLE32(out, given ? track.positions[pos] : pos);
     return out;
 }
 

@@ -14,6 +14,9 @@ struct LipsTrack {
     std::vector<int16_t> cels;
     // Replaces the count that the cels give (a track that claims more).
     std::optional<uint16_t> count;
+    // Each record's position and then the closing record's (cels.size() + 1
+    // values). Empty: each record's index.
+    std::vector<uint32_t> positions;
 };
 
 // cels.size() x 6 + 6 bytes, and 6 more: the record past the last cel that

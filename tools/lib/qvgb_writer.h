@@ -17,6 +17,11 @@ struct PaletteColor {
 };
 using Palette = std::array<PaletteColor, 256>;
 
+inline bool operator==(const PaletteColor& a, const PaletteColor& b)
+{
+    return a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
+
 inline constexpr size_t kQvgbSize = 256 * 6;
 
 std::vector<uint8_t> writeQvgb(const Palette& palette);

@@ -113,8 +113,11 @@ int main(int argc, char** argv)
     std::string program = argv[0];
     std::string display = "--host-display=headless";
     std::string clock = "--host-clock=virtual";
-    char* hostArgs[] = {program.data(), display.data(), clock.data()};
-    host::startProcess(3, hostArgs);
+    // Every input moves the virtual clock on by seconds: the headless time
+    // limit would end the run part way.
+    std::string limit = "--host-time-limit=0";
+    char* hostArgs[] = {program.data(), display.data(), clock.data(), limit.data()};
+    host::startProcess(4, hostArgs);
     host::Instance instance;
     instance.programFile = program;
     instance.versionStrings["ProductName"] = "omanimation_fuzz " + std::to_string(host::currentProcessId());

@@ -75,11 +75,21 @@ struct ContainerStatement {
     int line = 0;
 };
 
+tools::SpeechSettings speechSettings(const GenerateOptions& options)
+{
+    tools::SpeechSettings s;
+    s.program = options.espeakProgram;
+    s.cacheFolder = !options.speechCache.empty()
+                        ? options.speechCache
+                        : (fs::absolute(options.out).lexically_normal().parent_path() / "speech-cache").string();
+    return s;
+}
+
 class Generator {
 public:
     explicit Generator(const GenerateOptions& options)
         : options_(options), layoutPath_((fs::path(options.sources) / "layout.txt").string()),
-          lists_(options.sources, options.settings)
+          lists_(options.sources, options.settings, speechSettings(options))
     {
     }
 
@@ -221,13 +231,20 @@ bool Generator::containerStatement(const tools::SourceLine& line)
 
 bool Generator::writeContainers()
 {
+    std::string why;
+    // Every list first: speech and lip sync are made once all are read.
     for (const ContainerStatement& c : containers_) {
-        std::string why;
-        const std::vector<ListResource>* list = lists_.read(c.list, why);
-        if (!list) {
+        if (!lists_.read(c.list, why)) {
             error_ = why;
             return false;
         }
+    }
+    if (!lists_.finish(why, options_.note)) {
+        error_ = why;
+        return false;
+    }
+    for (const ContainerStatement& c : containers_) {
+        const std::vector<ListResource>* list = lists_.read(c.list, why);
         std::vector<std::vector<tools::ContainerResource>> placed(c.paths.size());
         std::vector<std::vector<const ListResource*>> sources(c.paths.size());
         for (const ListResource& r : *list) {
@@ -359,7 +376,10 @@ bool Generator::run(std::string& error)
     manifest.options.emplace_back("players", options_.players.value_or(seed_.value_or("")));
     manifest.options.emplace_back("programs", options_.programs);
     for (const auto& [name, value] : options_.settings)
-        manifest.options.emplace_back(name, value);
+        if (name != "speech")
+            manifest.options.emplace_back(name, value);
+    for (auto& fact : lists_.mediaFacts())
+        manifest.options.push_back(std::move(fact));
     manifest.folders.assign(tree_.folders().begin(), tree_.folders().end());
     for (const auto& [path, bytes] : tree_.files())
         manifest.files.push_back({path, bytes.size(), tools::sha256Hex(bytes.data(), bytes.size())});

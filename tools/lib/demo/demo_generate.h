@@ -26,6 +26,7 @@
 // SOURCES/timelines), demo.env and manifest.tsv (tools/lib/manifest.h). It
 // is written beside OUT and renamed into place at the end, so a failed run
 // leaves OUT as it was.
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -39,8 +40,17 @@ struct GenerateOptions {
     std::optional<std::string> players;
     // Host folder of the suite's programs, for demo.env.
     std::string programs;
-    // Generator settings that roles read; each goes into the manifest.
+    // Generator settings that roles read; each goes into the manifest
+    // ("speech": tone, the default, espeak or auto), with what the media were
+    // made with (espeak-ng's version when it spoke, FreeType's version, the
+    // SHA-256 of the pictures' face).
     std::map<std::string, std::string> settings;
+    // The program that speaks, and the folder that keeps what it said
+    // (empty: speech-cache beside OUT).
+    std::string espeakProgram = "espeak-ng";
+    std::string speechCache;
+    // Hears what should be said once (speech falling back to tones).
+    std::function<void(const std::string&)> note;
 };
 
 // False, with "FILE:LINE: reason" for a bad source or the reason otherwise.

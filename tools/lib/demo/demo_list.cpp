@@ -1,5 +1,6 @@
 #include "tools/lib/demo/demo_list.h"
 
+#include "formats/nc1.h"
 #include "tools/lib/aseq_writer.h"
 #include "tools/lib/comb_writer.h"
 #include "tools/lib/container_writer.h"
@@ -124,9 +125,108 @@ std::string sourceError(const std::string& file, int line, const std::string& re
     return line > 0 ? file + ":" + std::to_string(line) + ": " + reason : file + ": " + reason;
 }
 
-ListReader::ListReader(std::string sources, std::map<std::string, std::string> settings)
-    : sources_(std::move(sources)), settings_(std::move(settings))
+ListReader::ListReader(std::string sources, std::map<std::string, std::string> settings,
+                       tools::SpeechSettings speech)
+    : sources_(std::move(sources)), settings_(std::move(settings)), speech_(std::move(speech))
 {
+}
+
+ListReader::~ListReader() = default;
+
+bool ListReader::startMedia(std::string& error)
+{
+    if (const auto mode = settings_.find("speech"); mode != settings_.end() &&
+                                                   !tools::speechModeOf(mode->second, speech_.mode)) {
+        error = "speech=" + mode->second + " is not tone, espeak or auto";
+        return false;
+    }
+    media_ = tools::MediaMaker::create(speech_, error);
+    return media_ != nullptr;
+}
+
+bool ListReader::finish(std::string& error, const std::function<void(const std::string&)>& note)
+{
+    if (!media_)
+        return true;
+    std::vector<ListResource*> speech;
+    for (auto& [path, list] : read_)
+        for (ListResource& r : list)
+            if (r.deferred && tools::roundOf(media_->deferred(r.deferred)) == tools::RoleRound::Speech)
+                speech.push_back(&r);
+    // Each deferred request makes one resource, packed when its line says so.
+    auto store = [](ListResource& r, std::vector<tools::ContainerResource>& made) {
+        r.data = r.role.find("+nc1") != std::string::npos ? tools::packNC1(made.front().data)
+                                                          : std::move(made.front().data);
+        r.deferred = 0;
+    };
+    std::string why;
+    if (!speech.empty()) {
+        tools::SpeechMaker& speaker = media_->speech();
+        if (!speaker.start(why)) {
+            error = sourceError(speech[0]->file, speech[0]->line, why);
+            return false;
+        }
+        if (note && !speaker.note().empty())
+            note(speaker.note());
+        std::vector<std::string> texts;
+        for (const ListResource* r : speech)
+            texts.push_back(media_->deferred(r->deferred).words.positional.front());
+        std::string failed;
+        if (!speaker.speak(texts, failed, why)) {
+            const auto at = std::find(texts.begin(), texts.end(), failed);
+            const ListResource& r = *speech[size_t(at - texts.begin())];
+            error = sourceError(r.file, r.line, speech_.program + " failed on \"" + failed + "\": " + why);
+            return false;
+        }
+        for (ListResource* r : speech) {
+            std::vector<tools::ContainerResource> made;
+            if (!media_->make(media_->deferred(r->deferred), made, why)) {
+                error = sourceError(r->file, r->line, why);
+                return false;
+            }
+            store(*r, made);
+        }
+    }
+    // Lip sync from the sounds of its own list, every one made by now.
+    for (auto& entry : read_) {
+        std::vector<ListResource>& list = entry.second;
+        std::map<int, std::vector<uint8_t>> unpacked;
+        auto sound = [&](int id) -> const std::vector<uint8_t>* {
+            for (const ListResource& r : list) {
+                if (r.type != "WAVE" || r.id != id || r.deferred)
+                    continue;
+                if (r.role.find("+nc1") == std::string::npos)
+                    return &r.data;
+                return &(unpacked[id] = formats::unpackNC1(r.data.data(), r.data.size()));
+            }
+            return nullptr;
+        };
+        for (ListResource& r : list) {
+            if (!r.deferred)
+                continue;
+            std::vector<tools::ContainerResource> made;
+            if (!media_->makeLipSync(media_->deferred(r.deferred), sound, made, why)) {
+                error = sourceError(r.file, r.line, why);
+                return false;
+            }
+            store(r, made);
+        }
+    }
+    return true;
+}
+
+std::vector<std::pair<std::string, std::string>> ListReader::mediaFacts() const
+{
+    const auto mode = settings_.find("speech");
+    std::vector<std::pair<std::string, std::string>> facts = {
+        {"speech", mode == settings_.end() ? "tone" : mode->second}};
+    if (media_ && media_->speech().usesEspeak())
+        facts.emplace_back("espeak", media_->speech().version());
+    const tools::LabelFaceFacts face =
+        media_ ? tools::LabelFaceFacts{media_->freeTypeVersion(), media_->labelFaceSha256()} : tools::labelFaceFacts();
+    facts.emplace_back("freetype", face.freeType);
+    facts.emplace_back("font", face.faceSha256);
+    return facts;
 }
 
 const std::vector<ListResource>* ListReader::read(const std::string& listPath, std::string& error)
@@ -205,7 +305,9 @@ bool ListReader::readInto(const std::string& path, std::vector<ListResource>& ou
                     entry = &e;
             if (!entry)
                 return fail(line.number, "unknown role '" + role.role + "'");
-            const RoleContext context{folder, sources_, &settings_, &out};
+            if (!media_ && !startMedia(reason))
+                return fail(line.number, reason);
+            const RoleContext context{folder, sources_, &settings_, &out, media_.get()};
             std::vector<ListResource> made;
             if (!entry->generate(role, context, made, reason))
                 return fail(line.number, reason);
@@ -224,7 +326,9 @@ bool ListReader::readInto(const std::string& path, std::vector<ListResource>& ou
                                              was.file + ":" + std::to_string(was.line) + ")");
             }
             if (packed) {
-                r.data = tools::packNC1(r.data);
+                // A deferred resource is packed when it is made.
+                if (!r.deferred)
+                    r.data = tools::packNC1(r.data);
                 r.role += "+nc1";
             }
         }

@@ -13,10 +13,14 @@
 // TYPE is three or four characters ("snd " in double quotes) or a standard
 // type name; ids are 1 to 32767; pack=nc1 stores the resource NC1-packed.
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "tools/lib/media_roles.h"
 
 namespace demo {
 
@@ -27,18 +31,35 @@ struct ListResource {
     std::vector<uint8_t> data;   // as stored
     std::string file;            // the list and line that gave it
     int line = 0;
+    // Not 0: made in a later round by the media maker's deferred request of
+    // this number (data empty until then).
+    size_t deferred = 0;
 };
 
 class ListReader {
 public:
     // sources: the demo's sources folder as named on the command line;
-    // settings: the generator settings roles read.
-    ListReader(std::string sources, std::map<std::string, std::string> settings);
+    // settings: the generator settings roles read ("speech": tone, espeak
+    // or auto); speech: how speech is made besides its mode.
+    ListReader(std::string sources, std::map<std::string, std::string> settings,
+               tools::SpeechSettings speech = tools::SpeechSettings());
+    ~ListReader();
 
     // The resources of a list (a path below the sources folder), read once
     // however many containers name it. Null, with "FILE:LINE: reason", for
-    // a list that cannot be read or holds a bad line.
+    // a list that cannot be read or holds a bad line. Speech and lip sync
+    // are made by finish().
     const std::vector<ListResource>* read(const std::string& listPath, std::string& error);
+
+    // Once every list is read: speaks every text (espeak-ng a few at a
+    // time), then makes each lip-sync track from its list's sound. False,
+    // with "FILE:LINE: reason", when one cannot be made. note (when given)
+    // hears what should be said once (auto falling back to tones).
+    bool finish(std::string& error, const std::function<void(const std::string&)>& note = {});
+
+    // For the manifest: the speech mode, espeak-ng's version when it
+    // spoke, the FreeType version and the label face's SHA-256.
+    std::vector<std::pair<std::string, std::string>> mediaFacts() const;
 
 private:
     // Where each (type, id) is in the list being read.
@@ -46,8 +67,12 @@ private:
     bool readInto(const std::string& path, std::vector<ListResource>& out, ResourceIndex& index,
                   std::vector<std::string>& stack, std::string& error);
 
+    bool startMedia(std::string& error);
+
     std::string sources_;
     std::map<std::string, std::string> settings_;
+    tools::SpeechSettings speech_;
+    std::unique_ptr<tools::MediaMaker> media_;
     std::map<std::string, std::vector<ListResource>> read_;
 };
 

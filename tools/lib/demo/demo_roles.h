@@ -4,6 +4,7 @@
 // than read from a file. The role table below is the one place where
 // generators plug in: a role is a name and a function.
 #include "tools/lib/demo/demo_list.h"
+#include "tools/lib/media_roles.h"
 
 #include <map>
 #include <optional>
@@ -24,9 +25,6 @@ struct RoleLine {
     std::vector<std::string> args;
     std::string file;        // the list file, for messages
     int line = 0;
-
-    // The value of the last "key=value" word with this key, or nothing.
-    std::optional<std::string> param(std::string_view key) const;
 };
 
 struct RoleContext {
@@ -37,11 +35,16 @@ struct RoleContext {
     // The resources of this list so far, includes first: a role may derive
     // its resource from one of them.
     const std::vector<ListResource>* earlier = nullptr;
+    // What the media roles are made with (pictures, palettes, fonts, sounds,
+    // lip sync; tools/lib/media_roles.h).
+    tools::MediaMaker* media = nullptr;
 };
 
 // Appends the line's resources (type, id, role and data; file and line are
 // set by the caller). False, with the reason (without file and line), for a
-// parameter the role does not take or cannot use.
+// parameter the role does not take or cannot use. A resource made in a
+// later round (speech, lip sync) comes with empty data and its number in
+// `deferred`; the list reader makes it once every list is read.
 using RoleGenerator = bool (*)(const RoleLine& line, const RoleContext& context, std::vector<ListResource>& out,
                                std::string& error);
 
