@@ -63,6 +63,27 @@ void makeStudioFont()
 
 } // namespace
 
+void installStudioHandlers()
+{
+    const OMFunctionLink close = linkTo<onStudioClose>();
+    OMApp::getApp()->setCloseLink(&close);
+    studioStage->setCloseLink(&close);
+    panelTask = new OMIdleHook(linkTo<panelIdleTask>(), 0);
+    OMApp::getApp()->addIdleHook(panelTask);
+    const OMFunctionLink key = linkTo<onStageKey>();
+    const OMFunctionLink typedKey = linkTo<onStageTypedKey>();
+    const OMFunctionLink mouseMove = linkTo<onStageMouseMove>();
+    studioStage->setKeyLink(&key);
+    studioStage->setKeyUpLink(&typedKey);
+    studioStage->setMouseMoveLink(&mouseMove);
+}
+
+void removeStudioHandlers()
+{
+    delete panelTask;
+    panelTask = nullptr;
+}
+
 void studioMain()
 {
     std::srand(unsigned(host::wallTime()));
@@ -76,13 +97,10 @@ void studioMain()
 
     const OMRect screen = getScreenRect(0);
     auto* app = new OMApp(kWindowedMode, screen, OMColor(0, 0, 0), getColorDepth(), 0);
-    const OMFunctionLink close = linkTo<onStudioClose>();
-    app->setCloseLink(&close);
 
     const int32_t left = (screen.width() - kStageWidth) / 2;
     const int32_t top = (screen.height() - kStageHeight) / 2;
     studioStage = new StudioWorld(OMRect(left, top, left + kStageWidth, top + kStageHeight));
-    studioStage->setCloseLink(&close);
 
     openCachedResourceFile("Cursors");
     openResourceFile("CMSpeech");
@@ -102,14 +120,7 @@ void studioMain()
     studioUserFile->readRecord();
 
     switchActivity(0);
-    panelTask = new OMIdleHook(linkTo<panelIdleTask>(), 0);
-    app->addIdleHook(panelTask);
-    const OMFunctionLink key = linkTo<onStageKey>();
-    const OMFunctionLink typedKey = linkTo<onStageTypedKey>();
-    const OMFunctionLink mouseMove = linkTo<onStageMouseMove>();
-    studioStage->setKeyLink(&key);
-    studioStage->setKeyUpLink(&typedKey);
-    studioStage->setMouseMoveLink(&mouseMove);
+    installStudioHandlers();
 
     studioRunning = true;
     stageDialogsEnabled = 1;
@@ -130,8 +141,7 @@ void studioTeardown()
 {
     if (!studioRunning)
         return;
-    delete panelTask;
-    panelTask = nullptr;
+    removeStudioHandlers();
     releaseCursors();
     deleteSoundRegistry();
     removeAllAnimations();

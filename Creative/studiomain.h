@@ -18,5 +18,10 @@ extern OMIStream* studioFontResource;
 // The program's entry: the checks, the window and the stage, the resource
 // files that stay open, the first activity, the loop, then the teardown.
 void studioMain();
+// The close links of the application and the stage, the panel idle task,
+// and the stage's key, key-release and mouse-move links (start-up, once the
+// stage exists). The remove deletes the idle task.
+void installStudioHandlers();
+void removeStudioHandlers();
 // Frees what studioMain made; nothing unless studioRunning.
 void studioTeardown();

@@ -48,7 +48,6 @@ void loadScreen(int16_t screenId, int16_t paletteId, const OMLink* link)
         OMIStream* palette = loadASEQFromResource(OMResFile::openResource(paletteId, "QVGB", -1));
         if (palette)
             loadPaletteTable(palette, colors);
-        delete palette;
     }
     OMPaletteURL* backdrop = stage->getBackdrop();
     if (!backdrop) {
