@@ -52,6 +52,26 @@ void resumeStage()
         studioStage->resumeInput();
 }
 
+// Takes the pending switch task out of the loop and deletes it (also from
+// inside its own link, which touches nothing after the call).
+void dropPendingSwitch()
+{
+    if (!pendingSwitch)
+        return;
+    if (OMApp* app = OMApp::getApp())
+        app->removeIdleHook(pendingSwitch);
+    delete pendingSwitch;
+    pendingSwitch = nullptr;
+}
+
+// No activity is current while the leaving one is deleted.
+void deleteCurrentActivity()
+{
+    StudioActivity* leaving = currentActivity;
+    currentActivity = nullptr;
+    delete leaving;
+}
+
 } // namespace
 
 StudioActivity::~StudioActivity()
@@ -65,15 +85,8 @@ void switchActivity(int32_t n)
     if (studioStage)
         studioStage->setMouseDownLink(nullptr);
     if (n == -1) {
-        if (pendingSwitch) {
-            if (OMApp* app = OMApp::getApp())
-                app->removeIdleHook(pendingSwitch);
-            delete pendingSwitch;
-            pendingSwitch = nullptr;
-        }
-        StudioActivity* leaving = currentActivity;
-        currentActivity = nullptr;
-        delete leaving;
+        dropPendingSwitch();
+        deleteCurrentActivity();
     } else if (!pendingSwitch) {
         pendingSwitch = new OMIdleHook(OMFunctionLink(&runPendingSwitchTask, 0), 0);
         if (OMApp* app = OMApp::getApp())
@@ -86,16 +99,8 @@ void switchActivity(int32_t n)
 void runPendingSwitch()
 {
     suspendStage();
-    if (pendingSwitch) {
-        if (OMApp* app = OMApp::getApp())
-            app->removeIdleHook(pendingSwitch);
-        // This runs inside the task's own link, which touches nothing after.
-        delete pendingSwitch;
-        pendingSwitch = nullptr;
-    }
-    StudioActivity* leaving = currentActivity;
-    currentActivity = nullptr;
-    delete leaving;
+    dropPendingSwitch();
+    deleteCurrentActivity();
     const bool inTable = activityIndex >= 0 && activityIndex < kActivityCount;
     const StudioActivityFactory factory = inTable ? activityFactories[activityIndex] : nullptr;
     host::logEvent("activity", std::to_string(activityIndex) + (factory ? "" : " none"));
@@ -224,15 +229,8 @@ void loadMusicKey()
 
 void resetActivityState()
 {
-    if (pendingSwitch) {
-        if (OMApp* app = OMApp::getApp())
-            app->removeIdleHook(pendingSwitch);
-        delete pendingSwitch;
-        pendingSwitch = nullptr;
-    }
-    StudioActivity* leaving = currentActivity;
-    currentActivity = nullptr;
-    delete leaving;
+    dropPendingSwitch();
+    deleteCurrentActivity();
     resetActivityLinks();
     activityIndex = -1;
     musicKey = kDefaultMusicKey;

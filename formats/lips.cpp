@@ -1,5 +1,7 @@
 #include "formats/lips.h"
 
+#include "formats/comb.h"
+
 namespace formats {
 
 std::optional<LipsTrack> parseLips(ByteView bytes, ByteOrder order)
@@ -25,8 +27,8 @@ std::optional<LipsTrack> parseLips(ByteView bytes, ByteOrder order)
 
 ByteOrder lipsByteOrder(ByteView bytes)
 {
-    const auto version = readU16(bytes, 0);
-    return version && *version > 255 ? ByteOrder::Big : ByteOrder::Little;
+    // The screen records' rule, on the same first field.
+    return combByteOrder(bytes);
 }
 
 } // namespace formats

@@ -69,6 +69,7 @@ qv_fuzzer(comb_fuzz SOURCES
 qv_fuzzer(lipsfields_fuzz SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/formats/fuzz/lipsfields_fuzz.cpp
   ${CMAKE_SOURCE_DIR}/formats/lips.cpp
+  ${CMAKE_SOURCE_DIR}/formats/comb.cpp
   ${CMAKE_SOURCE_DIR}/tools/lib/lips_writer.cpp)
 
 # RIFF WAVE files as the wave input and the waveaudio device read them.
