@@ -29,7 +29,7 @@ std::optional<formats::LipsTrack> parse(const std::vector<uint8_t>& bytes)
 TEST(LipsTest, TracksInBothOrders)
 {
     // The writer's track: three cels and the closing record (count 4).
-    const auto little = tools::writeLips({1, 2900, {3, 1, 8}, {}});
+    const auto little = tools::writeLips({1, 2900, {3, 1, 8}, {}, {}});
     // The same written the other way round by hand: version 1 reads 256.
     const auto big = bigWords({1, 2900, 4, 3, 0, 0, 1, 0, 1, 8, 0, 2, 0, 0, 3});
     for (const auto* bytes : {&little, &big}) {
@@ -60,10 +60,10 @@ TEST(LipsTest, WhatPassesTheTrackIsCutAndSaid)
     };
     const Case cases[] = {
         {"no header", {1, 0, 5, 0, 9}, false, 0, false},
-        {"no entries", tools::writeLips({1, 7, {}, uint16_t(0)}), true, 0, false},
-        {"a count past the data", tools::writeLips({1, 7, {2, 3}, uint16_t(40)}), true, 3, true},
+        {"no entries", tools::writeLips({1, 7, {}, uint16_t(0), {}}), true, 0, false},
+        {"a count past the data", tools::writeLips({1, 7, {2, 3}, uint16_t(40), {}}), true, 3, true},
         {"half an entry", {1, 0, 7, 0, 1, 0, 4, 0, 0}, true, 0, true},
-        {"a negative count", tools::writeLips({1, 7, {2, 3}, uint16_t(0xFFFE)}), true, 0, false},
+        {"a negative count", tools::writeLips({1, 7, {2, 3}, uint16_t(0xFFFE), {}}), true, 0, false},
         {"big-endian, cut", bigWords({1, 7, 3, 5, 0, 0}), true, 1, true},
     };
     for (const Case& c : cases) {
