@@ -31,8 +31,9 @@ protected:
     {
         demo_ = new hosttest::TempFolder;
         const std::string command = "'" + std::string(QV_BINARY_DIR) + "/tools/mkdemo' '" + QV_SOURCE_DIR +
-                                    "/demo' '" + (*demo_ / "demo") + "' --players ann >/dev/null 2>&1";
-        ASSERT_EQ(testsupport::runCommand(command), 0) << command;
+                                    "/demo' '" + (*demo_ / "demo") + "' --players ann >/dev/null 2>'" +
+                                    (*demo_ / "mkdemo.txt") + "'";
+        ASSERT_EQ(testsupport::runCommand(command), 0) << command << "\n" << hosttest::readText(*demo_ / "mkdemo.txt");
     }
     static void TearDownTestSuite()
     {
