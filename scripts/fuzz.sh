@@ -73,6 +73,8 @@ fi
 printf '\x00\x90\x00\x00\x01\x00\x03\x00\x00\x00\x00\x00\x02\x00\x02\x00\x0b\x00\x02\x00\x00\x00\x00\x00\x01\x00''\x80\x00\x40\x00''\x00\x00\x02\x00\x02\x00\x02\x00''\x00\x03\xff\x00\xff\x00\xff\x00' > "$SEEDS/font.nfnt"
 # A COMB record: a hot spot and a picture with a two-sound table.
 printf '\1\0\x1c\x0c\2\0\xf4\xff\x0a\0\x14\0\x6e\0\xd4\xfe\0\0\x22\x0b\x28\0\x32\0\0\0\0\0\x1e\0\2\0\x9b\x08\4\0\x9e\x08\x0b\0' > "$SEEDS/map.comb"
+# A product descriptor: entries, quotes, comments, records and the end marker.
+printf 'WinExeName QVPW32.exe\r\n# note\r\nKey "two words" \"q\\\\"x\" plain\r\nDS 1 1 2 3 A 5 70000 -1 2 3 4 5\r\nDS 2 1\r\n.\r\nAfter 1\r\n' > "$SEEDS/descriptor.txt"
 printf 'RIFF\x2e\0\0\0WAVEfmt \x10\0\0\0\1\0\2\0\x11\x2b\0\0\x44\xac\0\0\4\0\x10\0data\x0a\0\0\0\0\x80\xff\x7f\0\0\1\0\2\0' > "$SEEDS/voice.wav"
 printf 'REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Q]\r\n@="C:\\\\x\\\\"\r\n"N"="v"\r\n' > "$SEEDS/registry.reg"
 

@@ -58,6 +58,11 @@ qv_fuzzer(nc1_fuzz SOURCES
   ${CMAKE_SOURCE_DIR}/formats/nc1.cpp
   ${CMAKE_SOURCE_DIR}/tools/lib/nc1_packer.cpp)
 
+# The product descriptor's text.
+qv_fuzzer(descriptor_fuzz SOURCES
+  ${CMAKE_CURRENT_SOURCE_DIR}/formats/fuzz/descriptor_fuzz.cpp
+  ${CMAKE_SOURCE_DIR}/formats/descriptor.cpp)
+
 # COMB background screen records, and written again by the COMB writer.
 qv_fuzzer(comb_fuzz SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/formats/fuzz/comb_fuzz.cpp

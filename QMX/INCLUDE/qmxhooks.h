@@ -14,11 +14,15 @@
 using formats::USER_INFO;
 
 // An effects player of the program's own: SoundStart, SoundStop and
-// SoundTest go to it in place of the library's sound list on the mixer.
+// SoundTest go to it in place of the library's sound list on the mixer, and
+// the library's sound pump (sndDoTimeSlice: the event poll, resource loads)
+// pumps it too.
 struct SOUNDPLAYER {
     void (*start)(int16_t number);
     void (*stop)();
     int16_t (*test)();
+    // Null: the player needs no pump.
+    void (*pump)();
 };
 
 // Non-zero when the WinG library is installed (WING32.DLL in the system
@@ -105,10 +109,12 @@ struct SHELLBUILD {
 // The preschool program's build, with the library's seven data files and
 // their search (wqmxres.h); a program that names it links them.
 extern const SHELLBUILD kPreschoolShell;
-// The launcher's build, with its own data files and search.
+// The launcher's build, with its own data files, search and the question
+// whether an open file holds a resource.
 constexpr SHELLBUILD LauncherShell(void (*openDataFiles)(), void (*closeDataFiles)(),
                                    void (*loadResource)(const char*, int16_t, HGLOBAL*, void**),
                                    int16_t (*unloadResource)(HGLOBAL),
+                                   bool (*holdsResource)(const char*, int16_t) = nullptr,
                                    const SOUNDPLAYER* soundPlayer = nullptr)
 {
     return SHELLBUILD{.className = "QMXKEZ2",
@@ -121,7 +127,7 @@ constexpr SHELLBUILD LauncherShell(void (*openDataFiles)(), void (*closeDataFile
                       .closeDataFiles = closeDataFiles,
                       .loadResource = loadResource,
                       .unloadResource = unloadResource,
-                      .holdsResource = nullptr,
+                      .holdsResource = holdsResource,
                       .letterAnswers = true,
                       .animPoolSize = 100,
                       .soundFile = nullptr,

@@ -165,8 +165,12 @@ bool RThread::install(RLoadedScript& loaded)
     loadStatus_ = loaded.status;
     lastAlerts_ = loaded.alerts;
     scriptName_ = loaded.name;
-    for (const std::string& alert : loaded.alerts)
-        alertBox(alert.c_str(), kTaskModal, nullptr);
+    // A stream opener that already showed its own alert and asked for the
+    // program's end leaves the loader's alert out: one message box.
+    if (!OMApp::exitPending()) {
+        for (const std::string& alert : loaded.alerts)
+            alertBox(alert.c_str(), kTaskModal, nullptr);
+    }
     if (loaded.fatal()) {
         // The alert, then the program ends with exit code 1 once its loop
         // has stopped and everything is cleaned up.

@@ -2,6 +2,7 @@
 #include "omresfile.h"
 
 #include "omistream.h"
+#include "omprofile.h"
 #include "omresdialog.h"
 #include "host/system/paths.h"
 
@@ -141,6 +142,9 @@ OMIStream* OMResFile::openResource(int32_t id, const char* typeName, int32_t siz
     std::strcpy(type, typeName);
 
     OMResFile* file = findFile(id, type);
+    // The pre-assessment's build ends at once, without the dialog.
+    if (!file && OMGetProgramProfile() == OMProgramProfile::assessment)
+        exitForMissingResource();
     while (!file) {
         if (runResourceDialog(kDialogCDUnreadable) != kDialogAnswerRetry)
             exitForMissingResource();

@@ -1,0 +1,17 @@
+#pragma once
+// Starting the product program at the end of the pre-assessment: the
+// built-in function "exec" and the lookup of the program to start.
+#include <string>
+
+// The command line of the product program: the default value of the
+// registry key SOFTWARE\Quillmoor\<WinExeNamePath>\MainExe when the
+// descriptor has WinExeNamePath and the value reads (at most 255
+// characters), else the descriptor's WinExeName; empty when neither gives
+// one.
+std::string productProgram();
+
+// "exec" (switch): stops every sound, closes the wave output and stops the
+// script thread; unless the switch is exactly "false", starts the product
+// program (the alert "Unable to launch %s." when it cannot start); in every
+// case the message loop then ends.
+void execProduct();
