@@ -70,6 +70,13 @@ qv_fuzzer(comb_fuzz SOURCES
   ${CMAKE_SOURCE_DIR}/tools/lib/comb_writer.cpp
   ${CMAKE_SOURCE_DIR}/tools/lib/source_lines.cpp)
 
+# LIPS lip-sync tracks as the creative program reads them, and written again.
+qv_fuzzer(lipsfields_fuzz SOURCES
+  ${CMAKE_CURRENT_SOURCE_DIR}/formats/fuzz/lipsfields_fuzz.cpp
+  ${CMAKE_SOURCE_DIR}/formats/lips.cpp
+  ${CMAKE_SOURCE_DIR}/formats/comb.cpp
+  ${CMAKE_SOURCE_DIR}/tools/lib/lips_writer.cpp)
+
 # RIFF WAVE files as the wave input and the waveaudio device read them.
 qv_fuzzer(pcmwave_fuzz SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/formats/fuzz/pcmwave_fuzz.cpp

@@ -1,0 +1,176 @@
+#include "Creative/overlaypanel.h"
+
+#include <vector>
+
+#include "Creative/resourcebytes.h"
+#include "Creative/screenlayout.h"
+#include "Creative/studioactivity.h"
+#include "Creative/studioanimations.h"
+#include "Creative/studiocursors.h"
+#include "Creative/studiomain.h"
+#include "Creative/studiosounds.h"
+#include "Creative/studioworld.h"
+#include "omevent.h"
+#include "omlink.h"
+#include "omutil.h"
+#include "rhotspot.h"
+
+bool overlayPanelUp = false;
+bool overlayRequested = false;
+uint32_t overlayDeadline = 0;
+OverlayPanel* overlayPanel = nullptr;
+
+namespace {
+
+constexpr int32_t kBlockerLevel = OverlayPanel::kObjectLevel - 1;
+constexpr uintptr_t kEngineEscape = 0xE804;
+constexpr uintptr_t kEngineEnter = 0xE802;
+
+// A TEXT resource's first letter, upper case; fallback when it has none.
+int32_t answerKey(int16_t textId, int32_t fallback)
+{
+    const std::vector<uint8_t> text = readResourceBytes(textId, "TEXT");
+    if (text.empty())
+        return fallback;
+    int32_t c = text[0];
+    if (c >= 'a' && c <= 'z')
+        c = c - 'a' + 'A';
+    return c >= 'A' && c <= 'Z' ? c : fallback;
+}
+
+// The goodbye clip's end: it stops, and the program quits.
+void goodbyeEnded(OMLinkArgument)
+{
+    stopSound(kOverlayYesId, currentSoundOwner);
+    quitStudio();
+}
+
+} // namespace
+
+OverlayPanel::OverlayPanel() : OMTrinket(nullptr, 2)
+{
+    yesKey_ = answerKey(kOverlayPanelId, 'Y');
+    noKey_ = answerKey(kOverlayYesId, 'N');
+
+    showWaitCursor();
+    stopEffects();
+    overlayPanelUp = true;
+
+    // The panel's sprites are its own; the activity's current group stays.
+    const int32_t group = currentAnimationGroup;
+    layout_ = std::make_unique<ScreenLayout>(kOverlayPanelId, true);
+    setCurrentAnimationGroup(group);
+    for (int32_t i = 0; layout_->getObjectId(i) != 0; ++i) {
+        if (layout_->getObjectId(i) < 0)
+            continue;
+        if (StudioAnimation* object = layout_->getObjectSprite(i, 1)) {
+            object->setZ(kObjectLevel + i);
+            OMMethodLink<OverlayPanel> click(this, &OverlayPanel::objectClick, i);
+            object->setMouseDownLink(&click);
+        }
+    }
+    blocker_ = new RHotSpot(OMRect(0, 0, 640, 480), 0, getWorld());
+    blocker_->setZ(kBlockerLevel);
+    // A hot spot keeps its place in the list when its level changes: put it
+    // where its level belongs, under the panel's objects and above the rest.
+    getWorld()->getTrinkets().remove(blocker_);
+    getWorld()->getTrinkets().add(blocker_);
+    blocker_->setVisible(1);
+    blocker_->setTouchy(1);
+
+    if (studioStage) {
+        if (OMLink* keyLink = studioStage->getKeyLink())
+            savedKeyLink_ = keyLink->clone();
+        holdsKeyLink_ = true;
+        OMMethodLink<OverlayPanel> keys(this, &OverlayPanel::onKey);
+        studioStage->setKeyLink(&keys);
+    }
+
+    active_ = true;
+    playCurrent(kOverlayPanelId, nullptr);
+    hideWaitCursor();
+}
+
+OverlayPanel::~OverlayPanel()
+{
+    overlayRequested = false;
+    overlayPanelUp = false;
+    restoreKeyLink();
+    delete blocker_;
+    layout_.reset();
+    stopSound(kOverlayPanelId, currentSoundOwner);
+    if (studioUserFile)
+        resumeSounds(false);
+}
+
+void OverlayPanel::restoreKeyLink()
+{
+    if (!holdsKeyLink_)
+        return;
+    holdsKeyLink_ = false;
+    if (studioStage)
+        studioStage->setKeyLink(savedKeyLink_);
+    delete savedKeyLink_;
+    savedKeyLink_ = nullptr;
+}
+
+void OverlayPanel::objectClick(intptr_t position)
+{
+    if (!active_)
+        return;
+    const int16_t id = layout_->getObjectId(int32_t(position));
+    if (id == kOverlayYesId) {
+        restoreKeyLink();
+        yes();
+    } else if (id == kOverlayNoId) {
+        overlayRequested = false;
+    }
+}
+
+void OverlayPanel::onKey()
+{
+    if (!active_)
+        return;
+    uintptr_t key = OMEvent::getKey();
+    if (key >= 'a' && key <= 'z')
+        key = key - 'a' + 'A';
+    if (key == uintptr_t(yesKey_)) {
+        restoreKeyLink();
+        yes();
+    } else if (key == uintptr_t(noKey_) || key == kEngineEscape) {
+        overlayRequested = false;
+    } else if (key == kEngineEnter && isControlKeyPressed()) {
+        // Ctrl+M arrives as the Enter code.
+        toggleMusic();
+    }
+}
+
+void OverlayPanel::yes()
+{
+    if (!active_)
+        return;
+    active_ = false;
+    stopSound(kOverlayPanelId, currentSoundOwner);
+    showWaitCursor();
+    OMFunctionLink ended(&goodbyeEnded, 0);
+    playCurrent(kOverlayYesId, &ended);
+}
+
+void showOverlayPanel()
+{
+    if (!overlayPanel)
+        overlayPanel = new OverlayPanel;
+}
+
+void hideOverlayPanel()
+{
+    OverlayPanel* panel = overlayPanel;
+    overlayPanel = nullptr;
+    delete panel;
+}
+
+void overlayGoodbye()
+{
+    if (overlayPanel)
+        overlayPanel->yes();
+}

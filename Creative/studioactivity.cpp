@@ -1,0 +1,237 @@
+#include "Creative/studioactivity.h"
+
+#include <string>
+#include <vector>
+
+#include "Creative/overlaypanel.h"
+#include "Creative/resourcebytes.h"
+#include "Creative/studiomain.h"
+#include "Creative/studiosounds.h"
+#include "Creative/studiouserfile.h"
+#include "Creative/studioworld.h"
+#include "host/system/eventlog.h"
+#include "omapp.h"
+#include "omevent.h"
+#include "omlink.h"
+#include "omutil.h"
+
+StudioActivityFactory activityFactories[kActivityCount] = {};
+StudioActivity* currentActivity = nullptr;
+int32_t activityIndex = -1;
+OMIdleHook* pendingSwitch = nullptr;
+int32_t musicKey = 13;
+bool overlayEnabled = false;
+bool optionsEnabled = false;
+
+namespace {
+
+constexpr int32_t kDefaultMusicKey = 13;
+constexpr int16_t kMusicKeyText = 29202;
+// Backspace, Tab and Enter reach the stage under the engine's own codes.
+constexpr uintptr_t kEngineBackspace = 0xE800;
+constexpr uintptr_t kEngineTab = 0xE801;
+constexpr uintptr_t kEngineEnter = 0xE802;
+
+enum LinkSlot { kIdleLink, kCloseLink, kKeyLink, kMouseMoveLink, kTypedKeyLink, kLinkCount };
+OMLink* activityLinks[kLinkCount] = {};
+
+void runPendingSwitchTask(OMLinkArgument)
+{
+    runPendingSwitch();
+}
+
+void suspendStage()
+{
+    if (studioStage)
+        studioStage->suspendInput();
+}
+
+void resumeStage()
+{
+    if (studioStage)
+        studioStage->resumeInput();
+}
+
+// Takes the pending switch task out of the loop and deletes it (also from
+// inside its own link, which touches nothing after the call).
+void dropPendingSwitch()
+{
+    if (!pendingSwitch)
+        return;
+    if (OMApp* app = OMApp::getApp())
+        app->removeIdleHook(pendingSwitch);
+    delete pendingSwitch;
+    pendingSwitch = nullptr;
+}
+
+// No activity is current while the leaving one is deleted.
+void deleteCurrentActivity()
+{
+    StudioActivity* leaving = currentActivity;
+    currentActivity = nullptr;
+    delete leaving;
+}
+
+} // namespace
+
+StudioActivity::~StudioActivity()
+{
+    resetActivityLinks();
+}
+
+void switchActivity(int32_t n)
+{
+    suspendStage();
+    if (studioStage)
+        studioStage->setMouseDownLink(nullptr);
+    if (n == -1) {
+        dropPendingSwitch();
+        deleteCurrentActivity();
+    } else if (!pendingSwitch) {
+        pendingSwitch = new OMIdleHook(OMFunctionLink(&runPendingSwitchTask, 0), 0);
+        if (OMApp* app = OMApp::getApp())
+            app->addIdleHook(pendingSwitch);
+        activityIndex = n;
+    }
+    resumeStage();
+}
+
+void runPendingSwitch()
+{
+    suspendStage();
+    dropPendingSwitch();
+    deleteCurrentActivity();
+    const bool inTable = activityIndex >= 0 && activityIndex < kActivityCount;
+    const StudioActivityFactory factory = inTable ? activityFactories[activityIndex] : nullptr;
+    host::logEvent("activity", std::to_string(activityIndex) + (factory ? "" : " none"));
+    if (factory)
+        currentActivity = factory();
+    resumeStage();
+}
+
+void changeActivity(int32_t n)
+{
+    blankStage();
+    switchActivity(n);
+    if (studioUserFile)
+        studioUserFile->save();
+}
+
+int32_t getActivityIndex()
+{
+    return activityIndex;
+}
+
+void setActivityIdleLink(const OMLink* link) { OMInstallLink(activityLinks[kIdleLink], link); }
+void setActivityCloseLink(const OMLink* link) { OMInstallLink(activityLinks[kCloseLink], link); }
+void setActivityKeyLink(const OMLink* link) { OMInstallLink(activityLinks[kKeyLink], link); }
+void setActivityMouseMoveLink(const OMLink* link) { OMInstallLink(activityLinks[kMouseMoveLink], link); }
+void setActivityTypedKeyLink(const OMLink* link) { OMInstallLink(activityLinks[kTypedKeyLink], link); }
+
+void resetActivityLinks()
+{
+    overlayEnabled = false;
+    optionsEnabled = false;
+    // The picture-options panel comes with the activities that use it.
+    hideOverlayPanel();
+    for (OMLink*& link : activityLinks)
+        OMInstallLink(link, nullptr);
+}
+
+void quitStudio()
+{
+    blankStage();
+    switchActivity(-1);
+    if (studioUserFile) {
+        studioUserFile->save();
+        delete studioUserFile;
+        studioUserFile = nullptr;
+    }
+    if (OMApp* app = OMApp::getApp())
+        app->quit();
+}
+
+void onStudioClose()
+{
+    // The end of the session saves the visit at once: there is no later.
+    if (OMApp::isEndingSession() || !overlayEnabled) {
+        quitStudio();
+        return;
+    }
+    OMFireLink(activityLinks[kCloseLink]);
+    const uint32_t now = getMilliseconds();
+    if (!overlayPanelUp) {
+        overlayDeadline = now + kOverlayGoodbyeDelay;
+        overlayRequested = true;
+    } else if (int32_t(now - overlayDeadline) >= 0) {
+        overlayGoodbye();
+    }
+}
+
+void panelIdleTask()
+{
+    if (overlayEnabled) {
+        if (!overlayPanelUp && overlayRequested)
+            showOverlayPanel();
+        else if (overlayPanelUp && !overlayRequested)
+            hideOverlayPanel();
+    }
+    // The picture-options panel comes with the activities that use it.
+    OMFireLink(activityLinks[kIdleLink]);
+}
+
+bool isMusicKey(uintptr_t key)
+{
+    if (key == uintptr_t(musicKey))
+        return true;
+    switch (musicKey) {
+    case 8:
+        return key == kEngineBackspace;
+    case 9:
+        return key == kEngineTab;
+    case 13:
+        return key == kEngineEnter;
+    default:
+        return false;
+    }
+}
+
+void onStageKey()
+{
+    if (isControlKeyPressed() && isMusicKey(OMEvent::getKey()))
+        toggleMusic();
+    OMFireLink(activityLinks[kKeyLink]);
+}
+
+void onStageTypedKey()
+{
+    OMFireLink(activityLinks[kTypedKeyLink]);
+}
+
+void onStageMouseMove()
+{
+    if (overlayPanelUp || overlayRequested)
+        return;
+    OMFireLink(activityLinks[kMouseMoveLink]);
+}
+
+void loadMusicKey()
+{
+    const std::vector<uint8_t> text = readResourceBytes(kMusicKeyText, "TEXT");
+    if (text.empty())
+        return;
+    char c = char(text[0]);
+    if (c >= 'a' && c <= 'z')
+        c = char(c - 'a' + 'A');
+    if (c >= 'A' && c <= 'Z')
+        musicKey = c - 'A' + 1;
+}
+
+void resetActivityState()
+{
+    dropPendingSwitch();
+    deleteCurrentActivity();
+    resetActivityLinks();
+    activityIndex = -1;
+    musicKey = kDefaultMusicKey;
+}

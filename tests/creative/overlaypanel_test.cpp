@@ -1,0 +1,179 @@
+// The overlay panel under an activity that allows it: the first close
+// raises it with its question, a second close within a second is ignored,
+// a later one says goodbye and quits when the clip ends; the no key takes
+// it away and gives the stage's key link back; its answer keys come from
+// its texts.
+#include "Creative/overlaypanel.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "omevent.h"
+#include "omtworld.h"
+#include "tests/creative/studiostage.h"
+#include "tools/lib/comb_writer.h"
+
+namespace {
+
+using creativetest::aseq;
+using creativetest::EventLog;
+
+std::vector<uintptr_t> keys;
+int deleted = 0;
+
+void recordKey(OMLinkArgument) { keys.push_back(OMEvent::getKey()); }
+
+class PanelActivity : public StudioActivity {
+public:
+    PanelActivity()
+    {
+        overlayEnabled = true;
+        const OMFunctionLink key(&recordKey, 0);
+        setActivityKeyLink(&key);
+    }
+    ~PanelActivity() override { ++deleted; }
+    void handler(int32_t) override {}
+    static StudioActivity* make() { return new PanelActivity; }
+};
+
+std::vector<uint8_t> text(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+
+std::vector<uint8_t> panelLayout()
+{
+    tools::CombDescription d;
+    d.sceneID = 29100;
+    d.objects = {{29101, 170, 230, 290, 270, {}}, {29102, 350, 230, 470, 270, {}}};
+    std::vector<uint8_t> out;
+    std::string error;
+    EXPECT_TRUE(tools::writeComb(d, out, error)) << error;
+    return out;
+}
+
+std::vector<tools::ContainerResource> resources(const std::string& yes = "Y\r", const std::string& no = "N\r")
+{
+    return {
+        {"COMB", 29100, "", panelLayout()},
+        {"ASEQ", 29101, "", aseq({{0, 0, 0}}, {60}, 120, 40)},
+        {"ASEQ", 29102, "", aseq({{0, 0, 0}}, {70}, 120, 40)},
+        {"WAVE", 29100, "", creativetest::wave(3300)},   // 300 ms
+        {"WAVE", 29101, "", creativetest::wave(5512)},   // 500 ms
+        {"TEXT", 29202, "", text("m\r")},
+        {"TEXT", 29100, "", text(yes)},
+        {"TEXT", 29101, "", text(no)},
+    };
+}
+
+// Each idle pass: whether the panel is up, and its objects on the stage.
+class Watch {
+public:
+    explicit Watch(OMApp& app) : hook_(OMMethodLink<Watch>(this, &Watch::look), 0xFFFFFFF0u) { app.addIdleHook(&hook_); }
+    bool everUp = false;
+    int objects = 0;
+    bool blocked = false;
+
+private:
+    void look()
+    {
+        if (!overlayPanelUp)
+            return;
+        everUp = true;
+        int n = 0;
+        for (OMListIterator<OMTrinket> it(studioStage->getTrinkets()); it.item(); it.next())
+            if (it.item()->getZ() >= OverlayPanel::kObjectLevel && it.item()->isVisible())
+                ++n;
+        objects = std::max(objects, n);
+        OMTrinket* front = studioStage->findHit(OMPoint(20, 20));
+        blocked = front && front->getZ() == OverlayPanel::kObjectLevel - 1;
+    }
+    OMIdleHook hook_;
+};
+
+// The clock time of the first logged line of that kind and detail; -1.
+long long timeOf(const EventLog& log, const std::string& line)
+{
+    for (const std::string& raw : hosttest::splitLines(hosttest::readText(log.path()))) {
+        const size_t space = raw.find(' ');
+        if (space != std::string::npos && raw.substr(space + 1) == line)
+            return std::stoll(raw.substr(0, space));
+    }
+    return -1;
+}
+
+class OverlayPanelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        keys.clear();
+        deleted = 0;
+    }
+    EventLog log;
+};
+
+TEST_F(OverlayPanelTest, TheFirstCloseAsksTheNextWithinASecondIsIgnoredALaterOneSaysGoodbye)
+{
+    creativetest::StudioStage stage("at 100 close\nat 600 close\nat 1300 close\n");
+    creativetest::OpenContainer container(resources());
+    activityFactories[0] = &PanelActivity::make;
+    switchActivity(0);
+    Watch watch(stage.app());
+    EXPECT_TRUE(stage.runUntil(5000)) << "quit at the goodbye's end";
+    EXPECT_TRUE(watch.everUp);
+    EXPECT_EQ(watch.objects, 2) << "the yes and no objects";
+    EXPECT_TRUE(watch.blocked) << "the blocking hot spot lies above the activity";
+    const long long question = timeOf(log, "sound 29100");
+    const long long goodbye = timeOf(log, "sound 29101");
+    EXPECT_GE(question, 100);
+    EXPECT_LT(question, 200);
+    EXPECT_GE(goodbye, 1300) << "the close at 600 came within the second";
+    EXPECT_LT(goodbye, 1400);
+    EXPECT_EQ(deleted, 1);
+    EXPECT_FALSE(overlayPanelUp);
+    EXPECT_EQ(currentActivity, nullptr);
+}
+
+TEST_F(OverlayPanelTest, TheNoKeyTakesThePanelAwayAndGivesTheKeysBack)
+{
+    creativetest::StudioStage stage("at 100 close\nat 400 key N\nat 700 key X\nat 800 close\nat 1000 key y\n");
+    creativetest::OpenContainer container(resources());
+    activityFactories[0] = &PanelActivity::make;
+    switchActivity(0);
+    Watch watch(stage.app());
+    EXPECT_FALSE(stage.runUntil(600));
+    EXPECT_TRUE(watch.everUp);
+    EXPECT_FALSE(overlayPanelUp);
+    EXPECT_TRUE(keys.empty()) << "the panel held the keys";
+    EXPECT_FALSE(stage.runUntil(900));
+    EXPECT_EQ(keys, std::vector<uintptr_t>{'x'});
+    EXPECT_TRUE(overlayPanelUp) << "a new close asks again";
+    EXPECT_TRUE(stage.runUntil(3000)) << "y answers yes";
+    EXPECT_NE(timeOf(log, "sound 29101"), -1);
+}
+
+TEST_F(OverlayPanelTest, TheAnswerKeysComeFromTheTexts)
+{
+    struct Case {
+        const char* name;
+        std::string yes;
+        std::string no;
+        int32_t yesKey;
+        int32_t noKey;
+    };
+    for (const Case& c : {Case{"the defaults' own texts", "Y\r", "N\r", 'Y', 'N'},
+                          Case{"lower case", "j\r", "n\r", 'J', 'N'},
+                          Case{"a digit keeps the default", "3\r", "x", 'Y', 'X'}}) {
+        SCOPED_TRACE(c.name);
+        creativetest::StudioStage stage;
+        creativetest::OpenContainer container(resources(c.yes, c.no));
+        showOverlayPanel();
+        ASSERT_NE(overlayPanel, nullptr);
+        EXPECT_EQ(overlayPanel->getYesKey(), c.yesKey);
+        EXPECT_EQ(overlayPanel->getNoKey(), c.noKey);
+        EXPECT_TRUE(overlayPanelUp);
+        hideOverlayPanel();
+        EXPECT_FALSE(overlayPanelUp);
+    }
+}
+
+} // namespace

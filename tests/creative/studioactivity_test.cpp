@@ -1,0 +1,223 @@
+// The activity table and switching: one switch at a time, a cancel, an
+// activity that asks to go from its own click kept until the idle pass, an
+// empty row; the close without the overlay panel and at the session's end;
+// the music key.
+#include "Creative/studioactivity.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "omevent.h"
+#include "rhotspot.h"
+#include "tests/creative/studiostage.h"
+
+namespace {
+
+using creativetest::EventLog;
+
+std::vector<int> made;
+int deleted = 0;
+std::vector<uintptr_t> keys;
+bool survived = false;
+
+void recordKey(OMLinkArgument) { keys.push_back(OMEvent::getKey()); }
+
+// An activity that records its making and its end; with the panel, it
+// lets the overlay panel up.
+template <int N, bool Panel = false>
+class TestActivity : public StudioActivity {
+public:
+    TestActivity()
+    {
+        made.push_back(N);
+        overlayEnabled = Panel;
+        const OMFunctionLink key(&recordKey, 0);
+        setActivityKeyLink(&key);
+    }
+    ~TestActivity() override { ++deleted; }
+    void handler(int32_t) override {}
+    static StudioActivity* make() { return new TestActivity; }
+};
+
+// Asks for activity 2 from a click on its hot spot, then goes on using
+// itself.
+class LeavingActivity : public StudioActivity {
+public:
+    LeavingActivity() : spot_(new RHotSpot(OMRect(0, 0, 640, 480), 0, nullptr))
+    {
+        made.push_back(1);
+        spot_->setVisible(1);
+        const OMMethodLink<LeavingActivity> click(this, &LeavingActivity::clicked);
+        spot_->setMouseDownLink(&click);
+    }
+    ~LeavingActivity() override
+    {
+        ++deleted;
+        delete spot_;
+    }
+    void handler(int32_t state) override { state_ = state; }
+    static StudioActivity* make() { return new LeavingActivity; }
+
+private:
+    void clicked()
+    {
+        changeActivity(2);
+        handler(7);
+        survived = currentActivity == this && state_ == 7;
+    }
+    RHotSpot* spot_;
+    int32_t state_ = 0;
+};
+
+std::vector<uint8_t> text(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+
+class StudioActivityTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        made.clear();
+        keys.clear();
+        deleted = 0;
+        survived = false;
+    }
+    EventLog log;
+};
+
+TEST_F(StudioActivityTest, OnlyTheFirstOfTwoRequestsInOnePassIsMade)
+{
+    creativetest::StudioStage stage;
+    activityFactories[1] = &TestActivity<1>::make;
+    activityFactories[2] = &TestActivity<2>::make;
+    switchActivity(1);
+    switchActivity(2);
+    EXPECT_EQ(getActivityIndex(), 1);
+    EXPECT_TRUE(made.empty()) << "made on the idle pass";
+    stage.run(3);
+    EXPECT_EQ(made, std::vector<int>{1});
+    EXPECT_EQ(log.lines("activity"), std::vector<std::string>{"activity 1"});
+
+    switchActivity(2);
+    stage.run(3);
+    EXPECT_EQ(made, (std::vector<int>{1, 2}));
+    EXPECT_EQ(deleted, 1);
+}
+
+TEST_F(StudioActivityTest, SwitchingToMinusOneCancelsThePendingSwitch)
+{
+    creativetest::StudioStage stage;
+    activityFactories[1] = &TestActivity<1>::make;
+    switchActivity(1);
+    stage.run(3);
+    switchActivity(1);
+    switchActivity(-1);
+    EXPECT_EQ(currentActivity, nullptr);
+    EXPECT_EQ(deleted, 1);
+    EXPECT_EQ(pendingSwitch, nullptr);
+    stage.run(3);
+    EXPECT_EQ(made, std::vector<int>{1});
+    EXPECT_EQ(currentActivity, nullptr);
+}
+
+TEST_F(StudioActivityTest, AnActivityLeavingFromItsOwnClickLivesUntilTheIdlePass)
+{
+    creativetest::StudioStage stage;
+    activityFactories[1] = &LeavingActivity::make;
+    activityFactories[2] = &TestActivity<2>::make;
+    switchActivity(1);
+    stage.play({[] {
+        host::inputMouseMove(50, 50);
+        host::inputMouseButton(host::MouseButton::Left, true);
+        host::inputMouseButton(host::MouseButton::Left, false);
+    }});
+    EXPECT_TRUE(survived);
+    EXPECT_EQ(made, (std::vector<int>{1, 2}));
+    EXPECT_EQ(deleted, 1);
+    EXPECT_EQ(getActivityIndex(), 2);
+}
+
+TEST_F(StudioActivityTest, ARowWithoutAnActivityMakesNone)
+{
+    creativetest::StudioStage stage;
+    switchActivity(0);
+    stage.run(3);
+    EXPECT_EQ(currentActivity, nullptr);
+    EXPECT_EQ(getActivityIndex(), 0);
+    EXPECT_EQ(log.lines("activity"), std::vector<std::string>{"activity 0 none"});
+}
+
+TEST_F(StudioActivityTest, ACloseQuitsAtOnceWithoutTheOverlayPanelAndAtTheSessionsEnd)
+{
+    struct Case {
+        const char* name;
+        const char* timeline;
+        StudioActivityFactory factory;
+    };
+    for (const Case& c : {Case{"no activity yet", "at 100 close\n", nullptr},
+                          Case{"an activity without the panel", "at 100 close\n", &TestActivity<0>::make},
+                          Case{"the session ends under the panel", "at 100 shutdown\n", &TestActivity<0, true>::make}}) {
+        SCOPED_TRACE(c.name);
+        hosttest::TempFolder folder;
+        const std::string file = folder / "user3.dat";
+        {
+            creativetest::StudioStage stage(c.timeline);
+            activityFactories[0] = c.factory;
+            studioUserFile = new StudioUserFile(creativetest::windowsPath(file).c_str());
+            switchActivity(0);
+            EXPECT_TRUE(stage.runUntil(3000)) << "quit";
+            EXPECT_EQ(studioUserFile, nullptr);
+            EXPECT_EQ(currentActivity, nullptr);
+            EXPECT_FALSE(overlayPanelUp);
+        }
+        ASSERT_TRUE(std::filesystem::exists(file));
+        EXPECT_EQ(std::filesystem::file_size(file), 86u + 11778u);
+    }
+}
+
+TEST_F(StudioActivityTest, TheMusicKeyTogglesTheMusicAndStillReachesTheActivity)
+{
+    // Control held down across the key, as a child's hand does: the key
+    // state is read when the key is handled.
+    creativetest::StudioStage stage("at 90 keydown Ctrl\nat 100 key M\nat 110 keyup Ctrl\nat 200 key M\n"
+                                    "at 290 keydown Ctrl\nat 300 key M\nat 310 keyup Ctrl\n");
+    activityFactories[0] = &TestActivity<0>::make;
+    creativetest::OpenContainer container({{"TEXT", 29202, "", text("m\r")}});
+    loadMusicKey();
+    EXPECT_EQ(musicKey, 13);
+    switchActivity(0);
+    std::vector<bool> music;
+    stage.play({[&] { music.push_back(isMusicOn()); }}, 0);
+    EXPECT_FALSE(stage.runUntil(150));
+    music.push_back(isMusicOn());
+    EXPECT_FALSE(stage.runUntil(250));
+    music.push_back(isMusicOn());
+    EXPECT_FALSE(stage.runUntil(350));
+    music.push_back(isMusicOn());
+    EXPECT_EQ(music, (std::vector<bool>{true, false, false, true}));
+    // Ctrl+M arrives as the Enter code; each key reaches the activity.
+    EXPECT_EQ(keys, (std::vector<uintptr_t>{0xE802, 'm', 0xE802}));
+}
+
+TEST_F(StudioActivityTest, TheMusicKeyComesFromItsText)
+{
+    struct Case {
+        const char* text;
+        int32_t key;
+    };
+    for (const Case& c : {Case{"f\r", 6}, Case{"F", 6}, Case{"3\r", 13}, Case{"", 13}}) {
+        SCOPED_TRACE(c.text);
+        creativetest::StudioStage stage;
+        creativetest::OpenContainer container({{"TEXT", 29202, "", text(c.text)}});
+        loadMusicKey();
+        EXPECT_EQ(musicKey, c.key);
+        EXPECT_TRUE(isMusicKey(uintptr_t(c.key == 13 ? 0xE802 : c.key)));
+    }
+    musicKey = 6;
+    EXPECT_FALSE(isMusicKey(0xE802));
+    musicKey = 13;
+    EXPECT_TRUE(isMusicKey(13));
+}
+
+} // namespace
