@@ -2,26 +2,44 @@
 
 #include <iterator>
 
+#include "Assessment/backgroundmusic.h"
 #include "Assessment/productexec.h"
+#include "Assessment/scriptfunctions.h"
+#include "Assessment/soundeffects.h"
+#include "Assessment/stageeffects.h"
 #include "rthread.h"
 
 namespace {
-
-void notYet(OMLinkArgument) {}
 
 void exec(OMLinkArgument) { execProduct(); }
 
 } // namespace
 
 const Builtin kBuiltins[] = {
-    {"Scene", notYet}, {"AOFile", notYet}, {"WAVFile", notYet}, {"SFXFile", notYet},
-    {"VOCFile", notYet}, {"MUSFile", notYet}, {"QVGBFile", notYet}, {"TXTFile", notYet},
-    {"BlackScreen", notYet}, {"copyPal", notYet}, {"exec", exec}, {"fadeToBlack", notYet},
-    {"fadeFromBlack", notYet}, {"RandomNumber", notYet}, {"SetCorralTrinketNormalization", notYet},
+    {"Scene", builtin::scene},
+    {"AOFile", builtin::keepFileName<FileNameKind::ao>},
+    {"WAVFile", builtin::keepFileName<FileNameKind::wav>},
+    {"SFXFile", builtin::keepFileName<FileNameKind::sfx>},
+    {"VOCFile", builtin::keepFileName<FileNameKind::voc>},
+    {"MUSFile", builtin::keepFileName<FileNameKind::mus>},
+    {"QVGBFile", builtin::keepFileName<FileNameKind::qvgb>},
+    {"TXTFile", builtin::keepFileName<FileNameKind::txt>},
+    {"BlackScreen", builtin::blackScreen},
+    {"copyPal", builtin::copyPal},
+    {"exec", exec},
+    {"fadeToBlack", builtin::fadeToBlack},
+    {"fadeFromBlack", builtin::fadeFromBlack},
+    {"RandomNumber", builtin::randomNumber},
+    {"SetCorralTrinketNormalization", builtin::setCorralTrinketNormalization},
     // The music and sound effects.
-    {"DefaultVolume", notYet}, {"StartBackgroundMusic", notYet}, {"StopBackgroundMusic", notYet},
-    {"PauseBackgroundMusic", notYet}, {"ResumeBackgroundMusic", notYet}, {"PlaySFX", notYet},
-    {"StopSFX", notYet}, {"StopAllSFX", notYet},
+    {"DefaultVolume", builtin::defaultVolume},
+    {"StartBackgroundMusic", builtin::startBackgroundMusic},
+    {"StopBackgroundMusic", builtin::stopBackgroundMusic},
+    {"PauseBackgroundMusic", builtin::pauseBackgroundMusic},
+    {"ResumeBackgroundMusic", builtin::resumeBackgroundMusic},
+    {"PlaySFX", builtin::playSFX},
+    {"StopSFX", builtin::stopSFX},
+    {"StopAllSFX", builtin::stopAllSFX},
 };
 const size_t kBuiltinCount = std::size(kBuiltins);
 

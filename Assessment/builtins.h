@@ -4,9 +4,6 @@
 // "copyPal", "exec", the two dissolves, "RandomNumber",
 // "SetCorralTrinketNormalization", then the music and sound-effect
 // functions. Each takes its arguments as texts from the current call.
-//
-// So far only "exec" acts; the stage, music and sound functions are
-// registered and do nothing.
 #include <cstddef>
 
 #include "omlink.h"

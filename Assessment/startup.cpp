@@ -3,11 +3,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "Assessment/backgroundmusic.h"
 #include "Assessment/builtins.h"
 #include "Assessment/descriptorfile.h"
 #include "Assessment/fontcache.h"
 #include "Assessment/locators.h"
 #include "Assessment/paths.h"
+#include "Assessment/soundeffects.h"
 #include "Assessment/startupdefaults.h"
 #include "Creative/randombag.h"
 #include "host/system/wall_clock.h"
@@ -180,6 +182,9 @@ void assessmentMain()
 
     delete gProgram.thread;
     gProgram.thread = nullptr;
+    // The effects, the music and its fade go before the loop's owner.
+    stopAllSoundEffects();
+    freeBackgroundMusic();
     delete gProgram.cursor;
     gProgram.cursor = nullptr;
     delete gProgram.stageCursor;

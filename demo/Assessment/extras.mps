@@ -1,0 +1,69 @@
+; The extras: RDitty playing one sound, an album of three and a random
+; pick, and the stage's functions (a black fill, a palette copy, the
+; dissolves, a random number); "back" returns to the title.
+Scene GameScene
+fadeFromBlack
+StartBackgroundMusic 51 40
+ditty=RDitty SOUNDS.RSC
+set ditty start began
+set ditty finished ended
+singleButton=RPButton 10 400 240
+set singleButton hit playSingle
+albumButton=RPButton 135 400 241
+set albumButton hit playAlbum
+randomButton=RPButton 260 400 242
+set randomButton hit playRandom
+stageButton=RPButton 385 400 243
+set stageButton hit stageEffects
+backButton=RPButton 510 400 230
+set backButton clickSoundID 40
+set backButton hit goBack
+; A number from 1 to 6 other than 3, for the trace.
+RandomNumber 1 6 3
+say number RESULT
+wait
+procedure playSingle
+[
+say one sound
+play ditty resSingle WAVE 60
+]
+procedure playAlbum
+[
+say an album
+play ditty resAlbum WAVE 60 61 62
+]
+procedure playRandom
+[
+say a random pick
+play ditty randomRes WAVE 60 61 62
+]
+procedure began
+[
+say sound started
+]
+procedure ended
+[
+say sound finished
+]
+procedure stageEffects
+[
+say the stage
+PlaySFX 41
+BlackScreen 62
+pause 1
+Scene GameScene
+copyPal 130 10 245 10
+pause 1
+fadeToBlack
+pause 1
+Scene GameScene
+fadeFromBlack
+RandomNumber 1 6
+say number RESULT
+]
+procedure goBack
+[
+say to the title
+StopBackgroundMusic
+exit
+]
