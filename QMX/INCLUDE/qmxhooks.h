@@ -105,10 +105,12 @@ struct SHELLBUILD {
 // The preschool program's build, with the library's seven data files and
 // their search (wqmxres.h); a program that names it links them.
 extern const SHELLBUILD kPreschoolShell;
-// The launcher's build, with its own data files and search.
+// The launcher's build, with its own data files, search and the question
+// whether an open file holds a resource.
 constexpr SHELLBUILD LauncherShell(void (*openDataFiles)(), void (*closeDataFiles)(),
                                    void (*loadResource)(const char*, int16_t, HGLOBAL*, void**),
                                    int16_t (*unloadResource)(HGLOBAL),
+                                   bool (*holdsResource)(const char*, int16_t) = nullptr,
                                    const SOUNDPLAYER* soundPlayer = nullptr)
 {
     return SHELLBUILD{.className = "QMXKEZ2",
@@ -121,7 +123,7 @@ constexpr SHELLBUILD LauncherShell(void (*openDataFiles)(), void (*closeDataFile
                       .closeDataFiles = closeDataFiles,
                       .loadResource = loadResource,
                       .unloadResource = unloadResource,
-                      .holdsResource = nullptr,
+                      .holdsResource = holdsResource,
                       .letterAnswers = true,
                       .animPoolSize = 100,
                       .soundFile = nullptr,

@@ -28,10 +28,6 @@ extern int16_t DLLInfo[kDataFileCount];
 // The path being tried by OpenDLLs.
 extern char FilePath[260];
 
-// Tries whether bytes of memory could be had (the memory probe before the
-// CD dialog). Tests replace it: on Linux a large allocation does not fail.
-extern bool (*gMemoryProbe)(uint32_t bytes);
-
 // Opens the seven files; a missing one asks with dialog 3099 until Retry
 // finds it, or Exit (or a dialog that cannot be shown) sets gQuitFlag to 1.
 void OpenDLLs();

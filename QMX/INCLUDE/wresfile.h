@@ -61,7 +61,23 @@ inline uint32_t xTypeTag(const char* type)
     return tag;
 }
 
+// Loads the resource from the first of count containers (handles in search
+// order; 0 is passed over) that holds it, locked; false when none does.
+bool xLoadFromFirst(const int16_t* files, int count, const char* type, int16_t number, HGLOBAL* handle,
+                    void** data);
+
+// Tries whether bytes of memory could be had (a program's memory probe
+// before it asks for the CD). Tests replace it: on Linux a large allocation
+// does not fail.
+extern bool (*gMemoryProbe)(uint32_t bytes);
+// The bytes probed before resource number is given up: more for the big
+// pictures, 30100 to 30399.
+uint32_t xProbeBytes(int16_t number);
+
 // Memory blocks of the library (fixed global memory). Null when the memory
 // cannot be had.
 HGLOBAL xGlobalAlloc(uint32_t size);
 void xGlobalFree(HGLOBAL mem);
+// The block whose data (xLockResource) starts at data; null for null. For
+// callers that keep a loaded resource by its data alone.
+HGLOBAL xGlobalHandle(const void* data);

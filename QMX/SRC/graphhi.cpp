@@ -120,7 +120,8 @@ void ShowBackBuffer()
 
 void cSetupCursorAO(int16_t number)
 {
-    if (gCursorAO)
+    // A build whose files may lack the cursor's animation goes without it.
+    if (gCursorAO || !AnimHeld(number))
         return;
     gCursorAO = LoadAnimatingObject(number);
     if (!gCursorAO)

@@ -244,7 +244,7 @@ const SOUNDPLAYER kOwnPlayer = {
 TEST_F(LipsTest, ABuildWithItsOwnPlayerRoutesTheEffectsAndTogglesWithoutTheRecord)
 {
     data({{"WAVE", 21040, "", wave(samples(100, [](size_t) { return 3; }))}});
-    SHELLBUILD launcher = LauncherShell(nullptr, nullptr, resLoad, resUnload, &kOwnPlayer);
+    SHELLBUILD launcher = LauncherShell(nullptr, nullptr, resLoad, resUnload, nullptr, &kOwnPlayer);
     launcher.title = toy::program().build.title;
     toy::program().build = launcher;
     gPlayerCalls.clear();

@@ -4,6 +4,8 @@
 // log, the toy program, and the library's shell and screen globals as a
 // fresh program has them, before and after each test.
 #include "hostdialogs.h"
+#include "screencolours.h"
+#include "shellglobals.h"
 #include "tests/host/temp_folder.h"
 #include "toyprogram.h"
 
@@ -41,44 +43,6 @@ inline const char* bufferName(Buffer kind)
         return "DIB";
     }
     return "";
-}
-
-struct Rgb {
-    uint8_t red = 0, green = 0, blue = 0;
-    bool operator==(const Rgb&) const = default;
-};
-
-inline std::ostream& operator<<(std::ostream& out, const Rgb& c)
-{
-    return out << "(" << int(c.red) << ", " << int(c.green) << ", " << int(c.blue) << ")";
-}
-
-// A QVGB resource: colour i of the function in the first byte of each
-// 2-byte component; the second bytes hold junk the library must not read.
-inline std::vector<uint8_t> qvgb(const std::function<Rgb(int)>& colour)
-{
-    std::vector<uint8_t> out;
-    for (int i = 0; i < 256; ++i) {
-        const Rgb c = colour(i);
-        for (uint8_t v : {c.red, c.green, c.blue}) {
-            out.push_back(v);
-            out.push_back(0xA5);
-        }
-    }
-    return out;
-}
-
-// A colour no static colour has, different for every index.
-inline Rgb plainColour(int i)
-{
-    return Rgb{uint8_t(i), uint8_t(255 - i), uint8_t(i ^ 0x5A)};
-}
-
-// The colour the screen shows at a screen point.
-inline Rgb screenColour(const host::PixelBuffer& screen, int x, int y)
-{
-    const host::RgbQuad q = screen.colorOf(screen.pixel(x, y));
-    return Rgb{q.red, q.green, q.blue};
 }
 
 class ShellTest : public qmxtest::QmxTest {
@@ -178,29 +142,7 @@ protected:
         ASSERT_NE(DLLInfo[kGraphicFile], 0);
     }
 
-    static void resetShell()
-    {
-        gWnd = nullptr;
-        gInstance = nullptr;
-        gCmdLine = 0;
-        gQuitFlag = 0;
-        gActive = 0;
-        gSigninFlag = 0;
-        gTimerSpeed = 0;
-        gWaitFlag = 0;
-        gCurrEvent = 0;
-        gEventCode = 0;
-        gKeyEvent = 0;
-        gKeyControl = 0;
-        gSoundInfo = 0;
-        gSkip = 0;
-        gMouseX = gMouseY = 0;
-        gXOffset = gYOffset = gPrevXOffset = gPrevYOffset = 0;
-        gVersion = 0;
-        gFont = 0;
-        gUseWING = gUseDib = gDevBmp = gBitBltFlag = gNumColors = 0;
-        gClipLeft = gClipTop = gClipRight = gClipBottom = 0;
-    }
+    static void resetShell() { resetShellGlobals(); }
 
     std::unique_ptr<uitest::HeadlessWorld> world_;
 

@@ -24,19 +24,6 @@ char FilePath[260];
 
 namespace {
 
-bool probeByAllocation(uint32_t bytes)
-{
-    void* block = std::malloc(bytes);
-    std::free(block);
-    return block != nullptr;
-}
-
-// Numbers of the big opening pictures probe for more memory.
-constexpr int16_t kLargeProbeFirst = 30100;
-constexpr int16_t kLargeProbeLast = 30399;
-constexpr uint32_t kLargeProbeBytes = 1100000;
-constexpr uint32_t kProbeBytes = 700000;
-
 // Exit code of a program that cannot read its data (-1, 255 to the parent).
 constexpr int kExitMissingData = -1;
 
@@ -64,23 +51,6 @@ int16_t openDataFile(int index)
             if (makeFilePath(folder, DLLName[index], extension) && opensForReading(FilePath))
                 return xLoadLibrary(FilePath);
     return 0;
-}
-
-bool searchDataFiles(const char* type, int16_t number, HGLOBAL* handle, void** data)
-{
-    for (int16_t file : DLLInfo) {
-        const int16_t found = file ? xFindResource(file, number, type) : 0;
-        HGLOBAL mem = found ? xLoadResource(file, found) : nullptr;
-        if (!mem)
-            continue;
-        if (void* locked = xLockResource(mem)) {
-            *handle = mem;
-            *data = locked;
-            return true;
-        }
-        xFreeResource(mem);
-    }
-    return false;
 }
 
 // Releases animations, cache, screen buffer, data files and the lip-sync
@@ -124,8 +94,6 @@ bool openDataFiles()
 }
 
 } // namespace
-
-bool (*gMemoryProbe)(uint32_t bytes) = probeByAllocation;
 
 const SHELLBUILD kPreschoolShell = {.className = "QMXNUV2",
                                     .title = nullptr,
@@ -174,13 +142,12 @@ int16_t resLoadNX(const char* type, int16_t number, HGLOBAL* handle, void** data
     if (!data || !handle || !type)
         return kResNotFound;
     for (int pass = 1;; ++pass) {
-        if (searchDataFiles(type, number, handle, data))
+        if (xLoadFromFirst(DLLInfo, kDataFileCount, type, number, handle, data))
             return kResFound;
         if (pass == 1)
             continue;
         if (pass == 2) {
-            const bool large = number >= kLargeProbeFirst && number <= kLargeProbeLast;
-            if (!gMemoryProbe(large ? kLargeProbeBytes : kProbeBytes)) {
+            if (!gMemoryProbe(xProbeBytes(number))) {
                 smEnd();
                 cContinueDialog(kDlgNoMemory);
                 releaseAndExit();

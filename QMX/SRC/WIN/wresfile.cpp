@@ -251,6 +251,52 @@ void xGlobalFree(HGLOBAL mem)
     std::free(mem);
 }
 
+namespace {
+
+bool probeByAllocation(uint32_t bytes)
+{
+    void* block = std::malloc(bytes);
+    std::free(block);
+    return block != nullptr;
+}
+
+constexpr int16_t kLargeProbeFirst = 30100;
+constexpr int16_t kLargeProbeLast = 30399;
+constexpr uint32_t kLargeProbeBytes = 1100000;
+constexpr uint32_t kProbeBytes = 700000;
+
+} // namespace
+
+bool (*gMemoryProbe)(uint32_t bytes) = probeByAllocation;
+
+uint32_t xProbeBytes(int16_t number)
+{
+    return number >= kLargeProbeFirst && number <= kLargeProbeLast ? kLargeProbeBytes : kProbeBytes;
+}
+
+bool xLoadFromFirst(const int16_t* files, int count, const char* type, int16_t number, HGLOBAL* handle,
+                    void** data)
+{
+    for (int i = 0; i < count; ++i) {
+        const int16_t found = files[i] ? xFindResource(files[i], number, type) : 0;
+        HGLOBAL mem = found ? xLoadResource(files[i], found) : nullptr;
+        if (!mem)
+            continue;
+        if (void* locked = xLockResource(mem)) {
+            *handle = mem;
+            *data = locked;
+            return true;
+        }
+        xFreeResource(mem);
+    }
+    return false;
+}
+
+HGLOBAL xGlobalHandle(const void* data)
+{
+    return data ? reinterpret_cast<HGLOBAL>(const_cast<uint8_t*>(static_cast<const uint8_t*>(data))) - 1 : nullptr;
+}
+
 int16_t xLoadLibrary(const char* fileName)
 {
     const int slot = freeSlot();
