@@ -4,7 +4,12 @@
 // handlers.
 #include "Assessment/rcharacter.h"
 
+#include "host/audio/null/nullwavedevice.h"
+#include "host/audio/wavedevice.h"
 #include "omanimation.h"
+#include "omistreammem.h"
+#include "omwave.h"
+#include "tools/lib/sound_writer.h"
 #include "omutil.h"
 #include "tests/assessment/trinketfixture.h"
 
@@ -270,6 +275,36 @@ TEST_F(RCharacterTest, ACharacterDeletedByItsOwnHandlersDoesNothingMore)
     runFor(1000);
     EXPECT_EQ(character, nullptr);
     EXPECT_EQ(take(), Lines{"callback"});
+}
+
+std::vector<uint8_t> gSpeech;
+OMIStream* serveSpeech(int16_t)
+{
+    return new OMIStreamMem(int32_t(gSpeech.size()), gSpeech.data());
+}
+
+TEST_F(RCharacterTest, ASpeechEndsOnceItsSoundHas)
+{
+    // A second of sound, played at its rate on the clock.
+    gSpeech = tools::writeWave(std::vector<uint8_t>(11025, 150), 11025);
+    auto previous = host::useWaveOutDevice(std::make_unique<host::NullWaveOutDevice>());
+    OMAnimation::setSoundHook(&serveSpeech);
+    character->addSpeechAnim(520);
+    const uint32_t start = host::clock().milliseconds();
+    character->playSpeech(60, nullptr, 1, 1);
+    uint32_t ended = 0;
+    for (int i = 0; i < 300 && !ended; ++i) {
+        runFor(10);
+        if (!take().empty())
+            ended = host::clock().milliseconds();
+    }
+    EXPECT_GE(ended - start, 1000u);
+    EXPECT_LT(ended - start, 1500u);
+    // Its sounds are released for the next speech.
+    EXPECT_EQ(child(RCharacter::kFirstSpeech)->getSounds().count(), 0);
+    OMAnimation::setSoundHook(nullptr);
+    OMSound::closeDevice();
+    host::useWaveOutDevice(std::move(previous));
 }
 
 } // namespace
