@@ -241,47 +241,19 @@ void OMMultiTrinket::setPosition(int32_t x, int32_t y)
     offsetBy(dx, dy);
 }
 
-void OMMultiTrinket::show()
+void OMMultiTrinket::applyToAll(int32_t selector, int32_t value, void (OMTrinket::*operation)())
 {
-    OMTrinket::setAttribute(4, 1);
+    OMTrinket::setAttribute(selector, value);
     for (size_t i = 0; i < children_.size(); ++i)
-        children_[i].child->show();
+        (children_[i].child->*operation)();
 }
 
-void OMMultiTrinket::hide()
-{
-    OMTrinket::setAttribute(4, 0);
-    for (size_t i = 0; i < children_.size(); ++i)
-        children_[i].child->hide();
-}
-
-void OMMultiTrinket::enableDrag()
-{
-    OMTrinket::setAttribute(5, 1);
-    for (size_t i = 0; i < children_.size(); ++i)
-        children_[i].child->enableDrag();
-}
-
-void OMMultiTrinket::disableDrag()
-{
-    OMTrinket::setAttribute(5, 0);
-    for (size_t i = 0; i < children_.size(); ++i)
-        children_[i].child->disableDrag();
-}
-
-void OMMultiTrinket::stamp()
-{
-    OMTrinket::setAttribute(6, 1);
-    for (size_t i = 0; i < children_.size(); ++i)
-        children_[i].child->stamp();
-}
-
-void OMMultiTrinket::unstamp()
-{
-    OMTrinket::setAttribute(6, 0);
-    for (size_t i = 0; i < children_.size(); ++i)
-        children_[i].child->unstamp();
-}
+void OMMultiTrinket::show() { applyToAll(4, 1, &OMTrinket::show); }
+void OMMultiTrinket::hide() { applyToAll(4, 0, &OMTrinket::hide); }
+void OMMultiTrinket::enableDrag() { applyToAll(5, 1, &OMTrinket::enableDrag); }
+void OMMultiTrinket::disableDrag() { applyToAll(5, 0, &OMTrinket::disableDrag); }
+void OMMultiTrinket::stamp() { applyToAll(6, 1, &OMTrinket::stamp); }
+void OMMultiTrinket::unstamp() { applyToAll(6, 0, &OMTrinket::unstamp); }
 
 // ---- Hit testing ----------------------------------------------------------------
 
@@ -348,9 +320,13 @@ void OMMultiTrinket::forwardDrag()
         lastMouse_ = now;
         // The world moves the dragged child by the delta after this link:
         // undo that first, then move the group with every child.
-        if (OMTrinket* dragged = getWorld()->getHitTrinket()) {
-            int32_t ux = -dx, uy = -dy;
-            dragged->offsetBy(ux, uy);
+        OMTrinket* dragged = getWorld()->getHitTrinket();
+        for (const ChildRecord& record : children_) {
+            if (record.child == dragged) {
+                int32_t ux = -dx, uy = -dy;
+                dragged->offsetBy(ux, uy);
+                break;
+            }
         }
         int32_t gx = dx, gy = dy;
         offsetBy(gx, gy);

@@ -68,6 +68,8 @@ private:
         int32_t childId;
     };
 
+    // The base's attribute on the group, then the operation on every child.
+    void applyToAll(int32_t selector, int32_t value, void (OMTrinket::*operation)());
     // Takes the record out of the list and releases or deletes its child.
     void releaseRecord(size_t index);
     // A registered child is being destroyed: its record goes, untouched.

@@ -37,6 +37,22 @@ RunResult runDemoWalk(ProgramFolder& folder, const std::string& walk)
                        "capture-dir=" + folder.path("captures")});
 }
 
+// The trace against the expected lines; a line "number N" or "frames ..."
+// depends on the seed or the clock: only its place counts.
+void expectTrace(const std::string& text, const Lines& expected)
+{
+    const Lines trace = hosttest::splitLines(text);
+    ASSERT_EQ(trace.size(), expected.size()) << text;
+    for (size_t i = 0; i < trace.size(); ++i) {
+        const size_t word = expected[i].find(' ');
+        const std::string head = expected[i].substr(0, word == std::string::npos ? 0 : word + 1);
+        if (head == "number " || head == "frames ")
+            EXPECT_EQ(trace[i].substr(0, head.size()), head) << i;
+        else
+            EXPECT_EQ(trace[i], expected[i]) << i;
+    }
+}
+
 TEST(DemoWalkTest, TheTitleShowsAndGoStartsTheProductProgram)
 {
     ProgramFolder folder;
@@ -64,20 +80,10 @@ TEST(DemoWalkTest, TheExtrasWalkRunsTheSoundPlayer)
     EXPECT_TRUE(r.of("message-box").empty());
     EXPECT_EQ(r.of("program-start").size(), 1u);
 
-    const Lines trace = hosttest::splitLines(r.trace);
-    const Lines expected = {"exitButtonID 210", "extras",           "number 4",       "one sound",
-                            "sound started",    "sound finished",   "an album",       "sound started",
-                            "sound started",    "sound started",    "sound finished", "a random pick",
-                            "sound started",    "sound finished",   "the stage",      "number 1",
-                            "to the title",     "exitButtonID 210", "go"};
-    // The two random numbers depend on the seed: only their place counts.
-    ASSERT_EQ(trace.size(), expected.size()) << r.trace;
-    for (size_t i = 0; i < trace.size(); ++i) {
-        if (expected[i].rfind("number ", 0) == 0)
-            EXPECT_EQ(trace[i].substr(0, 7), "number ") << i;
-        else
-            EXPECT_EQ(trace[i], expected[i]) << i;
-    }
+    expectTrace(r.trace, {"exitButtonID 210", "extras", "number 4", "one sound", "sound started",
+                          "sound finished", "an album", "sound started", "sound started", "sound started",
+                          "sound finished", "a random pick", "sound started", "sound finished", "the stage",
+                          "number 1", "to the title", "exitButtonID 210", "go"});
 
     // The title faded in over the black stage; the extras' black fill, the
     // palette copy and the dissolve to black each change the picture.
@@ -101,25 +107,16 @@ TEST(DemoWalkTest, TheCharacterWalkSpeaksPlaysAndDragsTheGroup)
     EXPECT_TRUE(r.of("message-box").empty());
     EXPECT_EQ(r.of("program-start").size(), 1u);
 
-    const Lines trace = hosttest::splitLines(r.trace);
     // Dragged 300 to the right, the group stops with its right edge on the
     // stage's (x 436), is held there on the way back, and follows only once
     // the pointer's place is inside again: let go at 400. The pieces
     // reported their pictures all along.
-    const Lines expected = {"exitButtonID 210", "extras",   "number 4",  "to the character", "speaking",
-                            "finished",         "grabbed",  "let go at 400", "animating",    "finished",
-                            "frames",           "number 1", "to the title",  "exitButtonID 210", "go"};
-    ASSERT_EQ(trace.size(), expected.size()) << r.trace;
-    for (size_t i = 0; i < trace.size(); ++i) {
-        if (expected[i].rfind("number ", 0) == 0)
-            EXPECT_EQ(trace[i].substr(0, 7), "number ") << i;
-        else if (expected[i] == "frames")
-            EXPECT_EQ(trace[i].substr(0, 7), "frames ") << i;
-        else
-            EXPECT_EQ(trace[i], expected[i]) << i;
-    }
-    const std::string frames = trace[10];
-    EXPECT_NE(frames, "frames 0 0 0");
+    expectTrace(r.trace, {"exitButtonID 210", "extras", "number 4", "to the character", "speaking", "finished",
+                          "grabbed", "let go at 400", "animating", "finished", "frames 1 1 1", "number 1",
+                          "to the title", "exitButtonID 210", "go"});
+    const Lines trace = hosttest::splitLines(r.trace);
+    ASSERT_GT(trace.size(), 10u);
+    EXPECT_NE(trace[10], "frames 0 0 0");
 
     const auto pixel = [&](const std::string& name, int32_t x, int32_t y) {
         const std::optional<host::PixelBuffer> png = host::readPng(folder.path("captures/" + name + ".png"));
