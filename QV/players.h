@@ -1,5 +1,80 @@
 #pragma once
-// The launcher's players: the list the sign-in screen shows.
+// The launcher's players: the sorted list the sign-in screen shows, and the
+// changes the launcher makes to the players database (users\USERS.DAT) and
+// the hand-over flags (users\GLOBALS.DAT) when a child signs in, is added,
+// gets a birthday or is removed. The files are those of the shared users
+// database (usersdb.h); the list and these operations are the launcher's.
+#include <cstdint>
+#include <string>
 
-// Frees the player list; called when the program ends.
+constexpr int16_t kGameInfoVersion = 274;
+constexpr int kMaxPlayers = 99;
+// A listed name: at most 12 characters and the terminator.
+constexpr int kPlayerNameSize = 13;
+// The current player's stored value: the name, a zero, the birthday
+// "MM/DD/00" (or "00/00/00"), a zero.
+constexpr int kPlayerValueSize = 32;
+constexpr const char* kNoBirthday = "00/00/00";
+
+// Entry states: a saved player, and the sign-in screen's temporary entries.
+enum : int16_t {
+    kPlayerSaved = 0,
+    kPlayerTyped = -1,
+    kPlayerTypedNew = -2,
+};
+
+#pragma pack(push, 1)
+struct GAME_ENTRY {
+    char name[kPlayerNameSize];
+    int16_t state;
+    // N of the player's key "user%d".
+    int16_t number;
+};
+#pragma pack(pop)
+static_assert(sizeof(GAME_ENTRY) == 17);
+
+struct GAME_INFO {
+    int16_t version;
+    int16_t count;
+    int16_t current;
+    GAME_ENTRY entries[kMaxPlayers];
+};
+
+// The list, from ReadDatFile until DisposeGame; null outside.
+extern GAME_INFO* gGameInfo;
+// The current player: its number, its record file (data path +
+// "users\user<N>.dat") and its stored value.
+extern int32_t gUserIndex;
+extern std::string gUserFile;
+extern char gUserData[kPlayerValueSize];
+
+// Builds the list from USERS.DAT, which stays open: the players in
+// ascending byte order of their names (capitals first; a name before equal
+// ones), names cut to 12 characters, at most 99. Entry i starts with number
+// i and state 0.
+void ReadDatFile();
+// Frees the list and writes back and closes the open file; at the end of
+// the program.
 void DisposeGame();
+// Mode 0: the player number of GLOBALS.DAT's currentUser (0 for none).
+// Mode 1: currentUser = the current player's key and preAssessment,
+// clubHouseFlag and programFlag used up ("empty"); the result is gUserIndex.
+// The file is written back and closed either way.
+int32_t gSetupGlobal(int32_t mode);
+// The player of that name (case counts) in the open USERS.DAT becomes the
+// current one (result 1), or a new player of that name is added and becomes
+// the current one (result 0): key user<newUserID> (a number already taken
+// is passed over), no birthday, newUserID and totalUsers one more. The
+// caller writes the file back (gUpdateDB).
+int16_t gSetUser(const char* name);
+// Removes the player of that name from the open USERS.DAT and deletes its
+// files in the users folder (formats::playerFileNames); 1 when it was found,
+// 0 (nothing changed) when not. The caller writes the file back.
+int16_t gKillUser(const char* name);
+// Stores the date text with the current player's name (name, a zero, the
+// date, a zero; the name is cut so that the whole fits 32 bytes), opening
+// USERS.DAT first and writing it back after. Nothing without a current
+// player.
+void gSetBirthday(const char* date);
+// gUserFile for gUserIndex.
+void gSetupUserFile();

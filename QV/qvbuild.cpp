@@ -2,6 +2,7 @@
 // program's shared modules, and the library's hooks it has no use for.
 #include "players.h"
 #include "qvres.h"
+#include "qvsound.h"
 
 #include "progbuild.h"
 #include "qmxhooks.h"
@@ -13,11 +14,25 @@ int16_t unloadByHandle(HGLOBAL handle)
     return resUnload(xLockResource(handle));
 }
 
+// The sound player starts with the data files and stops before they close:
+// its sound streams from them.
+void openDataFiles()
+{
+    OpenDLLs();
+    qvSndInit();
+}
+
+void closeDataFiles()
+{
+    qvSndTerm();
+    CloseDLLs();
+}
+
 } // namespace
 
 const SHELLBUILD& ShellBuild()
 {
-    static const SHELLBUILD build = LauncherShell(OpenDLLs, CloseDLLs, resLoad, unloadByHandle, resHolds);
+    static const SHELLBUILD build = LauncherShell(openDataFiles, closeDataFiles, resLoad, unloadByHandle, resHolds, &kLauncherSoundPlayer);
     return build;
 }
 

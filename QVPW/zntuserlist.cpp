@@ -1,36 +1,16 @@
 #include "zntuserlist.h"
 
+#include "formats/players.h"
+
 #include "host/system/paths.h"
 #include "host/system/registry.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <vector>
 
 namespace {
-
-constexpr std::string_view kUserKeyPrefix = "user";
-
-// N of a key written as "user%d" with N >= 1; nullopt for any other name.
-std::optional<int32_t> userKeyNumber(std::string_view name)
-{
-    if (name.substr(0, kUserKeyPrefix.size()) != kUserKeyPrefix)
-        return std::nullopt;
-    const std::string_view digits = name.substr(kUserKeyPrefix.size());
-    if (digits.empty() || digits.size() > 10 || digits.front() == '0')
-        return std::nullopt;
-    int64_t n = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        n = n * 10 + (c - '0');
-    }
-    if (n > INT32_MAX)
-        return std::nullopt;
-    return int32_t(n);
-}
 
 // A stored number as the C library reads a decimal text ("empty" is 0).
 int32_t decimalValue(std::string_view text)
@@ -54,19 +34,14 @@ void ZNTUserList::build(const formats::VariablesFile& users)
     // ascending order; it ends with the last of them however many players
     // totalUsers claims. (Numbers are never given twice, so newUserID - 1
     // bounds them too and adds nothing to this bound.)
-    std::vector<int32_t> numbers;
-    for (int32_t i = 0; i < users.capacity(); ++i) {
-        if (std::optional<int32_t> n = userKeyNumber(formats::recordName(users.record(i))))
-            numbers.push_back(*n);
-    }
-    std::sort(numbers.begin(), numbers.end());
-    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    const std::vector<int32_t> numbers = formats::playerKeyNumbersIn(
+        users.capacity(), [&users](int32_t i) -> const formats::RDATA& { return users.record(i); });
 
     int32_t found = 0;
     for (int32_t n : numbers) {
         if (found >= players)
             break;
-        const std::string_view value = users.valueOf(std::string(kUserKeyPrefix) + std::to_string(n));
+        const std::string_view value = users.valueOf(formats::playerKey(n));
         if (value == formats::kFreeVariableName)
             continue;
         // The launcher stores the name, a zero byte and the birthday in one

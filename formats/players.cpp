@@ -1,5 +1,6 @@
 #include "formats/players.h"
 
+#include <climits>
 #include <cstddef>
 
 namespace formats {
@@ -8,6 +9,11 @@ namespace {
 
 constexpr std::string_view kKeyPrefix = "user";
 constexpr size_t kMaxDigits = 3;
+// A player key's number fits 32 bits.
+constexpr size_t kMaxKeyDigits = 10;
+// A player's numbered files: P1 to P28 and G1B0 to G1B3.
+constexpr int kPictureFiles = 28;
+constexpr int kBookFiles = 4;
 
 char lowerAscii(char c)
 {
@@ -35,6 +41,40 @@ int currentUserNumber(std::string_view value)
 bool isRefusedCurrentUser(std::string_view value)
 {
     return value != "0" && value != "empty" && currentUserNumber(value) == 0;
+}
+
+std::string playerKey(int32_t n)
+{
+    return std::string(kKeyPrefix) + std::to_string(n);
+}
+
+std::optional<int32_t> playerKeyNumber(std::string_view name)
+{
+    if (name.substr(0, kKeyPrefix.size()) != kKeyPrefix)
+        return std::nullopt;
+    const std::string_view digits = name.substr(kKeyPrefix.size());
+    if (digits.empty() || digits.size() > kMaxKeyDigits || digits.front() == '0')
+        return std::nullopt;
+    int64_t n = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        n = n * 10 + (c - '0');
+    }
+    if (n > INT32_MAX)
+        return std::nullopt;
+    return int32_t(n);
+}
+
+std::vector<std::string> playerFileNames(int n)
+{
+    const std::string key = playerKey(n);
+    std::vector<std::string> names = {key + ".dat", key + "GP.DAT", key + "GK.DAT", key + "G1.DAT", key + "G2.DAT"};
+    for (int p = 1; p <= kPictureFiles; ++p)
+        names.push_back(key + "P" + std::to_string(p) + ".DAT");
+    for (int b = 0; b < kBookFiles; ++b)
+        names.push_back(key + "G1B" + std::to_string(b) + ".DAT");
+    return names;
 }
 
 } // namespace formats

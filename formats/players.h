@@ -2,8 +2,16 @@
 // The players database's `currentUser` value as the programs turn it into a
 // player number and from there into file names ("user<N>GP.DAT"): one rule
 // for every program, so that a key names the same player, and only a
-// player, in each of them.
+// player, in each of them. Also the player keys "user<N>" of USERS.DAT as
+// the programs walk them, and the files that belong to a player.
+#include "formats/variables_file.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace formats {
 
@@ -14,5 +22,35 @@ int currentUserNumber(std::string_view value);
 // A value that currentUserNumber turns away: not a key, and not one of the
 // values that mean no player ("0", "empty"). Programs log these.
 bool isRefusedCurrentUser(std::string_view value);
+
+// The key of player N in USERS.DAT: "user%d".
+std::string playerKey(int32_t n);
+
+// N of a player key as the programs write it, "user%d" with N >= 1 ("user3");
+// nothing for any other name ("User3", "user03", "user0", "totalUsers").
+std::optional<int32_t> playerKeyNumber(std::string_view name);
+
+// The numbers of the player keys that records name, ascending, each once:
+// the players are walked through these (a key no record names holds no
+// player), so a walk ends with the last of them whatever count the file
+// claims. recordAt(i) gives record i as a const RDATA&.
+template <class RecordAt>
+std::vector<int32_t> playerKeyNumbersIn(int32_t capacity, RecordAt recordAt)
+{
+    std::vector<int32_t> numbers;
+    for (int32_t i = 0; i < capacity; ++i) {
+        if (const std::optional<int32_t> n = playerKeyNumber(recordName(recordAt(i))))
+            numbers.push_back(*n);
+    }
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    return numbers;
+}
+
+// The files of player N in the users folder, as the launcher deletes them
+// with the player: user<N>.dat, user<N>GP.DAT, user<N>GK.DAT, user<N>G1.DAT,
+// user<N>G2.DAT, user<N>P1.DAT to user<N>P28.DAT, user<N>G1B0.DAT to
+// user<N>G1B3.DAT.
+std::vector<std::string> playerFileNames(int n);
 
 } // namespace formats

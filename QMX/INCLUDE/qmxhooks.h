@@ -14,11 +14,15 @@
 using formats::USER_INFO;
 
 // An effects player of the program's own: SoundStart, SoundStop and
-// SoundTest go to it in place of the library's sound list on the mixer.
+// SoundTest go to it in place of the library's sound list on the mixer, and
+// the library's sound pump (sndDoTimeSlice: the event poll, resource loads)
+// pumps it too.
 struct SOUNDPLAYER {
     void (*start)(int16_t number);
     void (*stop)();
     int16_t (*test)();
+    // Null: the player needs no pump.
+    void (*pump)();
 };
 
 // Non-zero when the WinG library is installed (WING32.DLL in the system

@@ -33,6 +33,8 @@ struct PROGRAMBUILD {
     void (*disposeGame)();
     bool disposeGameFirst;
     bool chainStudioAtEnd;
+    // The quit overlay's look, keys and sounds are the launcher's (quit.h).
+    bool launcherQuitOverlay;
 };
 
 constexpr PROGRAMBUILD PreschoolProgram(void (*updatePlayerRec)(), void (*disposeGame)())
@@ -45,7 +47,8 @@ constexpr PROGRAMBUILD PreschoolProgram(void (*updatePlayerRec)(), void (*dispos
                         .updatePlayerRec = updatePlayerRec,
                         .disposeGame = disposeGame,
                         .disposeGameFirst = true,
-                        .chainStudioAtEnd = true};
+                        .chainStudioAtEnd = true,
+                        .launcherQuitOverlay = false};
 }
 
 constexpr PROGRAMBUILD LauncherProgram(void (*disposeGame)())
@@ -58,7 +61,8 @@ constexpr PROGRAMBUILD LauncherProgram(void (*disposeGame)())
                         .updatePlayerRec = nullptr,
                         .disposeGame = disposeGame,
                         .disposeGameFirst = false,
-                        .chainStudioAtEnd = false};
+                        .chainStudioAtEnd = false,
+                        .launcherQuitOverlay = true};
 }
 
 // The program's record.

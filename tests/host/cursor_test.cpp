@@ -2,8 +2,15 @@
 // cursor and the show counter.
 #include <gtest/gtest.h>
 
+#include "host/system/eventlog.h"
+#include "host/system/input_state.h"
 #include "host/ui/cursor.h"
+#include "host/ui/input.h"
+#include "host/ui/queue.h"
+#include "host/ui/window.h"
 #include "tests/host/cursorres.h"
+#include "tests/host/temp_folder.h"
+#include "tests/host/uitest.h"
 
 namespace {
 
@@ -104,6 +111,43 @@ TEST(CursorTest, TheCurrentCursorAndTheShowCounter)
     destroyCursor(arrow);
     EXPECT_EQ(systemCursorId(arrow), int(IDC_ARROW)) << "system cursors stay";
     resetCursors();
+}
+
+host::LRESULT plainProcedure(host::HWND hwnd, uint32_t message, host::WPARAM wParam, host::LPARAM lParam)
+{
+    return host::defWindowProc(hwnd, message, wParam, lParam);
+}
+
+TEST(CursorTest, SetCursorPosPutsThePointerWhereTheNextMouseMessageHappens)
+{
+    uitest::HeadlessWorld headless;
+    hosttest::TempFolder folder;
+    host::openEventLog(folder / "events.log");
+    host::WindowClass c;
+    c.procedure = plainProcedure;
+    c.name = "cursorpos";
+    host::registerClass(c);
+    host::createWindow("cursorpos", "", host::WS_POPUP | host::WS_VISIBLE, 0, 0, 640, 480, nullptr);
+
+    host::setCursorPos(90, 80);
+    EXPECT_EQ(host::asyncMousePosition().x, 90);
+    EXPECT_EQ(host::asyncMousePosition().y, 80);
+    host::inputMouseButton(host::MouseButton::Left, true);
+    host::MSG msg;
+    bool pressed = false;
+    while (host::peekMessage(msg, nullptr, 0, 0, host::PM_REMOVE)) {
+        if (msg.message != host::WM_LBUTTONDOWN) {
+            host::dispatchMessage(msg);
+            continue;
+        }
+        pressed = true;
+        EXPECT_EQ(host::getXLParam(msg.lParam), 90);
+        EXPECT_EQ(host::getYLParam(msg.lParam), 80);
+    }
+    EXPECT_TRUE(pressed);
+    host::openEventLog("");
+    const std::string log = hosttest::readText(folder / "events.log");
+    EXPECT_NE(log.find(" pointer 90 80\n"), std::string::npos) << log;
 }
 
 } // namespace

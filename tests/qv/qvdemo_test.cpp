@@ -1,5 +1,7 @@
 // The launcher on the demo install through the run command, headless: its
-// walk shows the sign-in screen's background and ends with Esc.
+// walk shows the sign-in screen's background, opens the quit overlay and
+// answers no (the screen comes back pixel for pixel), then opens it again
+// and answers yes.
 #include "tests/host/temp_folder.h"
 #include "tests/support/child_status.h"
 
@@ -13,7 +15,7 @@
 
 namespace {
 
-TEST(LauncherDemoTest, TheWalkShowsTheSigninBackgroundAndEnds)
+TEST(LauncherDemoTest, TheWalkShowsTheSigninScreenAndEndsThroughTheQuitOverlay)
 {
     hosttest::TempFolder temp;
     const std::string command = "cd '" + temp.path() + "' && QV_DEMO_BUILD_DIR='" + QV_BINARY_DIR +
@@ -33,9 +35,23 @@ TEST(LauncherDemoTest, TheWalkShowsTheSigninBackgroundAndEnds)
     EXPECT_EQ(output.find(" dialog "), std::string::npos) << output;
     EXPECT_EQ(output.find(" program-start"), std::string::npos) << output;
 
-    // The capture shows the background: a picture, not one colour.
+    // The question twice, the goodbye once, then the end.
+    const size_t asked = output.find(" sound 21024\n");
+    const size_t askedAgain = output.find(" sound 21024\n", asked + 1);
+    const size_t goodbye = output.find(" sound 21099\n");
+    ASSERT_NE(askedAgain, std::string::npos) << output;
+    EXPECT_LT(askedAgain, goodbye) << output;
+    EXPECT_LT(goodbye, output.find(" exit 0")) << output;
+
+    // The capture shows the background: a picture, not one colour; the
+    // overlay covers part of it, and "n" shows it again as it was.
     const auto shot = host::readPngFile(temp / "out/captures/QV/signin.png", host::PngKind::Rgb);
     ASSERT_TRUE(shot);
+    const auto quit = host::readPngFile(temp / "out/captures/QV/quit.png", host::PngKind::Rgb);
+    const auto back = host::readPngFile(temp / "out/captures/QV/back.png", host::PngKind::Rgb);
+    ASSERT_TRUE(quit && back);
+    EXPECT_NE(quit->bytes, shot->bytes);
+    EXPECT_EQ(back->bytes, shot->bytes);
     std::set<uint32_t> colours;
     for (size_t i = 0; i + 2 < shot->bytes.size(); i += 3)
         colours.insert(uint32_t(shot->bytes[i]) << 16 | uint32_t(shot->bytes[i + 1]) << 8 | shot->bytes[i + 2]);

@@ -6,6 +6,7 @@
 
 #include "tests/qmx/animtest.h"
 #include "tests/qmx/screencolours.h"
+#include "tests/qvpw32/quitfixture.h"
 #include "tools/lib/nc1_packer.h"
 
 #include "signin.h"
@@ -31,20 +32,20 @@ protected:
     }
 };
 
-TEST_F(LauncherRunTest, TheSigninBackgroundShowsAndEscEndsTheLauncher)
+TEST_F(LauncherRunTest, TheSigninBackgroundShowsAndEscThenYesEndsTheLauncher)
 {
     // The background: 640 x 480 in two colours, packed.
     tools::RlePicture picture = animtest::solid(640, 480, 60);
     std::fill(picture.pixels.begin(), picture.pixels.begin() + 640 * 240, 50);
     const std::vector<uint8_t> background =
         tools::packNC1(animtest::block(animtest::animation({{0, 0, 0, 0}, {0, 0, -1, 0}}, {picture})));
-    cd().write("SGRSC/qvsignin.RSC",
-               qmxtest::buildContainer({{"ASEQ", uint16_t(kSigninBackground), "", background},
-                                        {"QVGB", uint16_t(kSigninBackground), "",
-                                         shelltest::qvgb(shelltest::plainColour)}}));
+    std::vector<tools::ContainerResource> resources = quitfixture::resources();
+    resources.push_back({"ASEQ", uint16_t(kSigninBackground), "", background});
+    resources.push_back({"QVGB", uint16_t(kSigninBackground), "", shelltest::qvgb(shelltest::plainColour)});
+    cd().write("SGRSC/qvsignin.RSC", qmxtest::buildContainer(resources));
     install().write("QVCreate.INI", bytesOf("[Artlumen]\r\nCDDrive=" + cdPath() + "\r\nCheckSound=1\r\n"));
     hosttest::TempFolder captures;
-    startWorld("at 2000 capture signin\nat 2500 key Esc\n", {{"wave-devices", "none"}}, captures.path());
+    startWorld("at 2000 capture signin\nat 2500 key Esc\nat 3000 key y\n", {{"wave-devices", "none"}}, captures.path());
     EXPECT_EQ(runWinMain(), 0);
 
     EXPECT_EQ(calls(), (std::vector<std::string>{"QuitProc", "DisposeGame"}));

@@ -6,6 +6,7 @@
 
 #include "tests/qmx/animtest.h"
 #include "tests/qmx/screencolours.h"
+#include "tests/qvpw32/quitfixture.h"
 
 #include "asequtil.h"
 #include "qmxtrace.h"
@@ -332,23 +333,29 @@ TEST_F(DispatcherRunTest, CloseRequestsAndTermination)
         // Esc reaches CheckTerminate without a key handler.
         {"Esc, nobody signed in", false, 0, 27, 0,
          {"UpdatePlayerRec", "DisposeGame", "screen dispose"}, "Creative.exe"},
-        {"Esc, a child signed in", false, 99, 27, 0,
-         {"QuitProc", "UpdatePlayerRec", "DisposeGame", "screen dispose"}, "Creative.exe"},
+        // The preschool program's quit overlay, answered yes, drops the
+        // screen's dispose function.
+        {"Esc, a child signed in", false, 99, 27, 0, {"QuitProc", "UpdatePlayerRec", "DisposeGame"}, "Creative.exe"},
         {"launcher Esc, greeting", true, 1, 27, 0, {"QuitProc", "screen dispose", "DisposeGame"}, ""},
         {"launcher Esc, nobody signed in", true, 0, 27, 0, {"screen dispose", "DisposeGame"}, ""},
         // Asked twice in one frame: from the key handler and at the frame's
         // end; the record is written and the chain registered once.
         {"a key handler ends the program", false, 0, 'q', 0,
          {"UpdatePlayerRec", "DisposeGame", "screen dispose"}, "Creative.exe"},
-        {"the map asks for the quit overlay", false, 99, 0, 1,
-         {"QuitProc", "UpdatePlayerRec", "DisposeGame", "screen dispose"}, "Creative.exe"},
+        {"the map asks for the quit overlay", false, 99, 0, 1, {"QuitProc", "UpdatePlayerRec", "DisposeGame"},
+         "Creative.exe"},
         {"any other quit state", true, 99, 0, 5, {"QuitProc", "screen dispose", "DisposeGame"}, ""},
         {"quitting confirmed: the launcher asks", true, 99, 0, -2,
          {"QuitProc", "screen dispose", "DisposeGame"}, ""},
     };
+    // The quit overlay is answered yes (its key in either program) once it
+    // has opened.
+    qmxtest::Folder data;
+    const std::string dataFile = data.write("DATA.DAT", qmxtest::buildContainer(quitfixture::resources()));
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         resetProgramGlobals();
+        dispatchprogram::program().dataFile = dataFile;
         QMXTraceCalls().clear();
         gScreen = Screen();
         gScreen.endAfter = 10;
@@ -369,7 +376,7 @@ TEST_F(DispatcherRunTest, CloseRequestsAndTermination)
             if (frame == 3 && current->quitState)
                 gQuitFlag = current->quitState;
         };
-        run(row.launcher);
+        run(row.launcher, row.launcher ? "at 1500 key y\n" : "at 1500 key j\n");
         std::vector<std::string> calls;
         for (const std::string& call : QMXTraceCalls())
             if (call == "QuitProc" || call == "UpdatePlayerRec" || call == "DisposeGame" || call == "screen dispose")

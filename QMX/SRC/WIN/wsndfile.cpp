@@ -331,6 +331,8 @@ void sndLoadData(int16_t channel)
 void sndDoTimeSlice()
 {
     QMXTrace("sndDoTimeSlice");
+    if (const SOUNDPLAYER* own = ShellBuild().soundPlayer; own && own->pump)
+        own->pump();
     if (!sndMixBuffer)
         return;
     if (sndDeviceOpen)

@@ -1,0 +1,44 @@
+#pragma once
+// USERSDB: the players database, users\users.dat (the players: totalUsers,
+// currentUser, newUserID and one key "user%d" per player, whose value is the
+// player's name), and the file of the hand-over flags between the suite's
+// programs, users\globals.dat, both below the data path. The operations
+// both programs share; each program reads and writes the flags with its own
+// gSetupGlobal.
+#include "rdfile.h"
+
+#include <cstdint>
+
+constexpr const char* kUsersFile = "users\\users.dat";
+constexpr const char* kGlobalsFile = "users\\globals.dat";
+constexpr int32_t kUsersSlots = 109;
+constexpr int32_t kGlobalsSlots = 100;
+constexpr int32_t kUserNameSize = 32;
+
+// The current player's name as gGetDBCount read it.
+extern char gUserName[kUserNameSize];
+
+// Opens users.dat (writing back the file open before) and keeps it open;
+// the number of players. A new file gets currentUser "0", totalUsers "0"
+// and newUserID "1"; otherwise gUserName = the value of the key currentUser
+// names.
+int32_t gGetDBCount();
+// The name of the next player at or after number userIndex of the open
+// users.dat, with userIndex moved past that player's number. Only the
+// player keys the file holds are walked, in ascending order, so the walk
+// ends however many players totalUsers claims: past the last player the
+// result is "empty" and userIndex stays.
+const char* gGetUserName(int32_t* userIndex);
+// Writes the open file back without releasing it.
+void gUpdateDB();
+// Writes the open file back and releases it.
+void gCloseDB();
+// Opens a database file below the data path after closing the one open.
+// When it can be neither read nor made there and the data path is not
+// empty, the data path is emptied for the rest of the run and the file of
+// the current folder is used.
+void gOpenDB(int32_t slots, const char* f);
+// The player number of a currentUser value (formats::currentUserNumber:
+// "user3" is 3; "0" and "empty" are 0). A value that names no player is
+// logged ("current-user-refused \"VALUE\"") and gives 0.
+int32_t gCurrentUserNumber(const char* value);

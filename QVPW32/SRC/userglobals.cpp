@@ -1,0 +1,67 @@
+// USERGLOBALS: the preschool program's reading of the hand-over flags.
+#include "userglobals.h"
+
+#include "dispatch.h"
+#include "usersdb.h"
+
+#include "formats/variables_file.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+const int32_t zntMap[kPreActivities] = {2, 0, 1, 3, 4};
+int32_t gPreLevel[kPreActivities];
+int32_t gPreAssessment;
+
+namespace {
+
+constexpr int32_t kMaxLevel = 3;
+
+bool isEmpty(const char* value)
+{
+    return formats::kFreeVariableName == value;
+}
+
+// "1" to "4" give levels 0 to 3; the player record counts four levels a
+// game, so anything else gives 0.
+int32_t recommendedLevel(const char* value)
+{
+    const char* end = value + std::strlen(value);
+    int32_t number = 0;
+    const auto [stop, error] = std::from_chars(value, end, number);
+    if (error != std::errc() || stop != end || number < 1 || number > kMaxLevel + 1)
+        return 0;
+    return number - 1;
+}
+
+} // namespace
+
+int32_t gSetupGlobal(int32_t)
+{
+    gOpenDB(kGlobalsSlots, kGlobalsFile);
+    char value[formats::kVariableTextSize];
+    gPreAssessment = 0;
+    gClubHouseFlag = 0;
+    RD_getVariable("clubHouseFlag", value, 0);
+    if (!isEmpty(value))
+        gClubHouseFlag = int16_t(std::clamp<int32_t>(RD_getNumber("clubHouseFlag"), INT16_MIN, INT16_MAX));
+    RD_setVariable("clubHouseFlag", "empty", 0);
+    RD_getVariable("preAssessment", value, 0);
+    if (!isEmpty(value))
+        gPreAssessment = 1;
+    for (int k = 1; k <= kPreActivities; ++k) {
+        char key[8];
+        std::snprintf(key, sizeof key, "act%d", k);
+        gPreLevel[zntMap[k - 1]] = 0;
+        RD_getVariable(key, value, 0);
+        if (!isEmpty(value))
+            gPreLevel[zntMap[k - 1]] = recommendedLevel(value);
+    }
+    RD_getVariable("currentUser", value, 0);
+    const int32_t result = gCurrentUserNumber(value);
+    RD_zRDatFile();
+    return result;
+}

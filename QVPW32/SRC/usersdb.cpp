@@ -1,0 +1,84 @@
+// USERSDB: the players database operations both programs share.
+#include "usersdb.h"
+
+#include "qmxhooks.h"
+
+#include "formats/players.h"
+#include "host/system/eventlog.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+char gUserName[kUserNameSize];
+
+namespace {
+
+// The number of players, as totalUsers gives it.
+int32_t totalUsers;
+// The value gGetUserName returns.
+char userText[formats::kVariableTextSize];
+
+} // namespace
+
+int32_t gGetDBCount()
+{
+    gCloseDB();
+    RD_RDatFile(kUsersSlots, kUsersFile);
+    char value[formats::kVariableTextSize];
+    RD_getVariable("totalUsers", value, 0);
+    if (formats::kFreeVariableName != value) {
+        totalUsers = RD_getNumber("totalUsers");
+        RD_getVariable("currentUser", value, 0);
+        RD_getVariable(value, gUserName, 0);
+    } else {
+        totalUsers = 0;
+        RD_setVariable("currentUser", "0", 0);
+        RD_setVariable("totalUsers", "0", 0);
+        RD_setVariable("newUserID", "1", 0);
+    }
+    return totalUsers;
+}
+
+const char* gGetUserName(int32_t* userIndex)
+{
+    for (const int32_t n : RD_playerNumbers()) {
+        if (n < *userIndex)
+            continue;
+        RD_getVariable(formats::playerKey(n).c_str(), userText, 0);
+        if (formats::kFreeVariableName != userText) {
+            *userIndex = n + 1;
+            return userText;
+        }
+    }
+    std::memcpy(userText, "empty", 6);
+    return userText;
+}
+
+void gUpdateDB()
+{
+    RD_writeBack();
+}
+
+void gCloseDB()
+{
+    RD_zRDatFile();
+}
+
+void gOpenDB(int32_t slots, const char* f)
+{
+    gCloseDB();
+    RD_RDatFile(slots, f);
+    char* dataPath = GetDataPath();
+    if (RD_slots() == 0 && dataPath[0]) {
+        dataPath[0] = 0;
+        RD_RDatFile(slots, f);
+    }
+}
+
+int32_t gCurrentUserNumber(const char* value)
+{
+    if (formats::isRefusedCurrentUser(value))
+        host::logEvent("current-user-refused", std::string("\"") + value + "\"");
+    return formats::currentUserNumber(value);
+}

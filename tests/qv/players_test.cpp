@@ -1,0 +1,222 @@
+// The launcher's player data over players files written by the tools'
+// writer: the sorted list, signing in a new and an existing player, the
+// birthday, removing a player and its files, and the hand-over flags.
+#include "players.h"
+#include "usersdb.h"
+
+#include "syspaths.h"
+
+#include "tests/host/temp_folder.h"
+
+#include "formats/players.h"
+#include "formats/variables_file.h"
+#include "host/system/eventlog.h"
+#include "host/system/paths.h"
+#include "tools/lib/variables_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class PlayersTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::create_directories(users());
+        const std::string path = host::paths().toWindows(data_.path()).value() + "\\";
+        std::strcpy(gDataPath, path.c_str());
+        host::openEventLog(data_.path() + "/events.log");
+    }
+
+    void TearDown() override
+    {
+        DisposeGame();
+        host::openEventLog("");
+        gDataPath[0] = 0;
+        gUserIndex = 0;
+    }
+
+    fs::path users() const { return fs::path(data_.path()) / "users"; }
+
+    void write(const char* name, const std::vector<tools::VariableRecord>& records, int32_t slots)
+    {
+        gCloseDB();
+        std::vector<uint8_t> bytes;
+        std::string error;
+        ASSERT_TRUE(tools::writeVariables(records, slots, bytes, error)) << error;
+        std::ofstream(users() / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+
+    formats::VariablesFile read(const char* name, int32_t slots)
+    {
+        gCloseDB();
+        std::ifstream in(users() / name, std::ios::binary);
+        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+        return formats::VariablesFile::fromBytes({bytes.data(), bytes.size()}, slots, 0);
+    }
+
+    std::vector<std::string> listed() const
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < gGameInfo->count; ++i)
+            out.push_back(std::string(gGameInfo->entries[i].name) + " " +
+                          std::to_string(gGameInfo->entries[i].number));
+        return out;
+    }
+
+    hosttest::TempFolder data_;
+};
+
+TEST_F(PlayersTest, TheListIsInByteOrderAndEndsWithThePlayersFound)
+{
+    struct Row {
+        const char* total;
+        std::vector<tools::VariableRecord> players;
+        std::vector<std::string> listed;
+    };
+    const Row rows[] = {
+        {"3", {{"user1", std::string("Zoe\0", 4) + "00/00/00"}, {"user2", "anna"}, {"user4", "Bob"}},
+         {"Bob 4", "Zoe 1", "anna 2"}},
+        // A count far above the players found lists the players found.
+        {"50", {{"user1", "Ada"}, {"user3", "Cy"}}, {"Ada 1", "Cy 3"}},
+        // A name longer than 12 characters is cut for the list; equal names
+        // keep both, the later one first.
+        {"3", {{"user1", "Bartholomew-Jones"}, {"user2", "Eve"}, {"user5", "Eve"}},
+         {"Bartholomew- 1", "Eve 5", "Eve 2"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.total);
+        std::vector<tools::VariableRecord> records = {{"totalUsers", row.total}, {"currentUser", "user1"},
+                                                      {"newUserID", "9"}};
+        records.insert(records.end(), row.players.begin(), row.players.end());
+        write("USERS.DAT", records, 109);
+        ReadDatFile();
+        EXPECT_EQ(gGameInfo->version, 274);
+        EXPECT_EQ(listed(), row.listed);
+    }
+}
+
+TEST_F(PlayersTest, ANewPlayerTakesNewUserIdAndRemovingKeepsIt)
+{
+    write("USERS.DAT",
+          {{"totalUsers", "1"}, {"currentUser", "user2"}, {"newUserID", "7"}, {"user2", std::string("Ann\0", 4)}},
+          109);
+    write("GLOBALS.DAT", {{"preAssessment", "1"}, {"clubHouseFlag", "1"}, {"programFlag", "2"}, {"act1", "3"}},
+          100);
+    ReadDatFile();
+    EXPECT_EQ(gSetUser("Tom"), 0);
+    EXPECT_EQ(gUserIndex, 7);
+    EXPECT_EQ(fs::path(host::paths().toHost(gUserFile).value()), users() / "user7.dat");
+    gUpdateDB();
+    EXPECT_EQ(gSetupGlobal(1), 7);
+
+    formats::VariablesFile file = read("USERS.DAT", 109);
+    EXPECT_EQ(file.valueOf("user7"), "Tom");
+    const formats::RDATA& record = file.record(file.scanVariable("user7"));
+    EXPECT_EQ(std::string(record.data, 13), std::string("Tom\0" "00/00/00\0\0", 13));
+    EXPECT_EQ(file.valueOf("newUserID"), "8");
+    EXPECT_EQ(file.valueOf("totalUsers"), "2");
+    EXPECT_EQ(file.valueOf("currentUser"), "user7");
+    // Signing in uses up the hand-over flags, results included.
+    const formats::VariablesFile globals = read("GLOBALS.DAT", 100);
+    EXPECT_EQ(globals.valueOf("currentUser"), "user7");
+    EXPECT_EQ(globals.valueOf("preAssessment"), "empty");
+    EXPECT_EQ(globals.valueOf("clubHouseFlag"), "empty");
+    EXPECT_EQ(globals.valueOf("programFlag"), "empty");
+    EXPECT_EQ(globals.valueOf("act1"), "3");
+
+    // An existing player: its number, no new key.
+    ReadDatFile();
+    EXPECT_EQ(gSetUser("Ann"), 1);
+    EXPECT_EQ(gUserIndex, 2);
+    EXPECT_EQ(gSetupGlobal(0), 7);
+    ReadDatFile();
+    EXPECT_EQ(gKillUser("Tom"), 1);
+    EXPECT_EQ(gKillUser("tom"), 0);
+    gUpdateDB();
+    file = read("USERS.DAT", 109);
+    EXPECT_EQ(file.valueOf("user7"), "empty");
+    EXPECT_EQ(file.valueOf("newUserID"), "8");
+    EXPECT_EQ(file.valueOf("totalUsers"), "1");
+}
+
+TEST_F(PlayersTest, RemovingAPlayerDeletesExactlyItsFiles)
+{
+    write("USERS.DAT",
+          {{"totalUsers", "2"}, {"currentUser", "user3"}, {"newUserID", "31"}, {"user3", "Cy"}, {"user30", "Thea"}},
+          109);
+    std::set<std::string> kept = {"user30.dat", "user30GP.DAT", "user30P1.DAT", "user3GP.BAK", "notes.txt"};
+    for (const std::string& name : formats::playerFileNames(3))
+        std::ofstream(users() / name) << "x";
+    for (const std::string& name : kept)
+        std::ofstream(users() / name) << "x";
+    ReadDatFile();
+    EXPECT_EQ(gKillUser("Cy"), 1);
+    gUpdateDB();
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(users()))
+        left.insert(entry.path().filename().string());
+    kept.insert("USERS.DAT");
+    EXPECT_EQ(left, kept);
+    EXPECT_EQ(formats::playerFileNames(3).size(), 37u);
+}
+
+TEST_F(PlayersTest, ABirthdayIsStoredWithTheNameInTheValue)
+{
+    struct Row {
+        std::string name;
+        std::string stored;
+    };
+    const Row rows[] = {
+        // 12 characters + 10 bytes.
+        {"Maximiliana1", std::string("Maximiliana1\0" "03/14/00\0", 22)},
+        // The name is cut so that the value stays within 32 bytes.
+        {std::string(28, 'n'), std::string(22, 'n') + std::string("\0" "03/14/00\0", 10)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        write("USERS.DAT", {{"totalUsers", "0"}, {"currentUser", "0"}, {"newUserID", "1"}}, 109);
+        ReadDatFile();
+        gSetUser(row.name.c_str());
+        gUpdateDB();
+        gSetBirthday("03/14/00");
+        const formats::VariablesFile file = read("USERS.DAT", 109);
+        const formats::RDATA& record = file.record(file.scanVariable(formats::playerKey(gUserIndex)));
+        EXPECT_EQ(std::string(record.data, row.stored.size()), row.stored);
+        EXPECT_EQ(std::string(record.data + row.stored.size(), 32 - row.stored.size()),
+                  std::string(32 - row.stored.size(), '\0'));
+    }
+}
+
+TEST_F(PlayersTest, TheCurrentPlayerOfTheFlagsGoesThroughTheSharedRule)
+{
+    struct Row {
+        const char* value;
+        int32_t number;
+        bool logged;
+    };
+    const Row rows[] = {{"user3", 3, false}, {"empty", 0, false}, {"0", 0, false}, {"../x", 0, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.value);
+        write("GLOBALS.DAT", {{"currentUser", row.value}}, 100);
+        host::openEventLog(data_.path() + "/flags.log");
+        EXPECT_EQ(gSetupGlobal(0), row.number);
+        host::openEventLog("");
+        const std::string log = hosttest::readText(data_.path() + "/flags.log");
+        EXPECT_EQ(log.find("current-user-refused \"" + std::string(row.value) + "\"") != std::string::npos,
+                  row.logged)
+            << log;
+        fs::remove(data_.path() + "/flags.log");
+    }
+}
+
+} // namespace

@@ -1,0 +1,181 @@
+// qvusers: the launcher's operations on the players database from the
+// command line, for parents, support staff and tests.
+//
+//   qvusers DATAPATH COMMAND...
+//
+// DATAPATH is a host folder standing for the install folder the programs
+// read from the registry; its users folder holds USERS.DAT and GLOBALS.DAT
+// (as in the programs, when neither can be read nor made there, the users
+// folder of the current folder is used). Commands run one after another:
+//   list            the sign-in list: "N NAME BIRTHDAY" per player, in order
+//   signin NAME     signs the player in (added when new): "existing N" or
+//                   "new N"
+//   birthday MM/DD  stores the current player's birthday
+//   remove NAME     removes the player and its files: "removed N" or "none"
+//   globals         the preschool program's start-up read of the hand-over
+//                   flags: "clubHouseFlag V", "preAssessment V", "levels L0
+//                   L1 L2 L3 L4" by game index
+// Bad arguments exit with 2; a birthday without a current player with 1.
+#include "players.h"
+#include "syspaths.h"
+#include "usersdb.h"
+
+#include "dispatch.h"
+#include "userglobals.h"
+
+#include "host/system/paths.h"
+#include "host/system/settings.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// The preschool program's gSetupGlobal, built into this tool under its own
+// name beside the launcher's (tools/CMakeLists.txt).
+int32_t preschoolSetupGlobal(int32_t currentUser);
+
+namespace {
+
+constexpr int kUsageError = 2;
+constexpr int kNoPlayer = 1;
+
+int usage()
+{
+    std::fprintf(stderr,
+                 "usage: qvusers DATAPATH COMMAND...\n"
+                 "  list | signin NAME | birthday MM/DD | remove NAME | globals\n");
+    return kUsageError;
+}
+
+// The birthday part of a stored value: the text after the name's zero.
+std::string birthdayOf(int32_t number)
+{
+    char value[kPlayerValueSize + 1] = {};
+    RD_getVariable(("user" + std::to_string(number)).c_str(), value, kPlayerValueSize);
+    const size_t name = strnlen(value, kPlayerValueSize);
+    const std::string date = name + 1 < kPlayerValueSize ? std::string(value + name + 1) : std::string();
+    return date.empty() ? "-" : date;
+}
+
+void list()
+{
+    ReadDatFile();
+    for (int i = 0; i < gGameInfo->count; ++i) {
+        const GAME_ENTRY& entry = gGameInfo->entries[i];
+        std::printf("%d %s %s\n", int(entry.number), entry.name, birthdayOf(entry.number).c_str());
+    }
+}
+
+void signin(const char* name)
+{
+    ReadDatFile();
+    const int16_t existing = gSetUser(name);
+    gUpdateDB();
+    gSetupGlobal(1);
+    std::printf("%s %d\n", existing ? "existing" : "new", int(gUserIndex));
+}
+
+// "MM/DD" as the date text the birthday screen stores, "MM/DD/00".
+bool birthdayText(const std::string& arg, char (&text)[16])
+{
+    unsigned month = 0;
+    unsigned day = 0;
+    char end = 0;
+    if (arg.size() != 5 || std::sscanf(arg.c_str(), "%2u/%2u%c", &month, &day, &end) != 2 || month < 1 ||
+        month > 12 || day < 1 || day > 31)
+        return false;
+    std::snprintf(text, sizeof text, "%02u/%02u/00", month, day);
+    return true;
+}
+
+void removePlayer(const char* name)
+{
+    ReadDatFile();
+    if (gKillUser(name)) {
+        gUpdateDB();
+        std::printf("removed %d\n", int(gUserIndex));
+    } else {
+        std::printf("none\n");
+    }
+}
+
+void globals()
+{
+    preschoolSetupGlobal(0);
+    std::printf("clubHouseFlag %d\npreAssessment %d\nlevels", int(gClubHouseFlag), int(gPreAssessment));
+    for (int32_t level : gPreLevel)
+        std::printf(" %d", int(level));
+    std::printf("\n");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    host::startProcess(argc, argv);
+    const std::vector<std::string> args = host::ownArguments(argc, argv);
+    if (args.size() < 2)
+        return usage();
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::absolute(args[0], ec).lexically_normal();
+    if (ec || !std::filesystem::is_directory(folder, ec)) {
+        std::fprintf(stderr, "qvusers: %s is not a folder\n", args[0].c_str());
+        return kUsageError;
+    }
+    std::string path = host::paths().toWindows(folder.string()).value_or("");
+    if (path.empty()) {
+        std::fprintf(stderr, "qvusers: %s is not on a mapped drive\n", args[0].c_str());
+        return kUsageError;
+    }
+    if (path.back() != '\\')
+        path += '\\';
+    if (path.size() >= sizeof gDataPath) {
+        std::fprintf(stderr, "qvusers: %s is too long a path\n", args[0].c_str());
+        return kUsageError;
+    }
+    std::strcpy(gDataPath, path.c_str());
+
+    // The commands are checked whole before any runs.
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& command = args[i];
+        const bool takesArgument = command == "signin" || command == "birthday" || command == "remove";
+        if (!takesArgument && command != "list" && command != "globals")
+            return usage();
+        if (takesArgument && ++i >= args.size())
+            return usage();
+        char text[16];
+        if (command == "birthday" && !birthdayText(args[i], text))
+            return usage();
+    }
+    int status = 0;
+    for (size_t i = 1; i < args.size() && status == 0; ++i) {
+        const std::string& command = args[i];
+        if (command == "list") {
+            list();
+        } else if (command == "signin") {
+            signin(args[++i].c_str());
+        } else if (command == "birthday") {
+            char text[16];
+            birthdayText(args[++i], text);
+            // Without a sign-in in this run, the current player of
+            // GLOBALS.DAT.
+            if (gUserIndex == 0)
+                gUserIndex = gSetupGlobal(0);
+            if (gUserIndex == 0) {
+                std::fprintf(stderr, "qvusers: no current player\n");
+                status = kNoPlayer;
+            } else {
+                gSetBirthday(text);
+            }
+        } else if (command == "remove") {
+            removePlayer(args[++i].c_str());
+        } else {
+            globals();
+        }
+    }
+    DisposeGame();
+    std::fflush(stdout);
+    return status;
+}
