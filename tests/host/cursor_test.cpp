@@ -11,6 +11,7 @@
 #include "tests/host/cursorres.h"
 #include "tests/host/temp_folder.h"
 #include "tests/host/uitest.h"
+#include "tools/lib/cursor_writer.h"
 
 namespace {
 
@@ -20,6 +21,43 @@ using cursortest::cursorResource;
 
 constexpr uint32_t kBlack = 0xFF000000u;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
+
+// The demo's cursor files: the readable description's writer makes
+// resources that decode to the rows it was given.
+TEST(CursorTest, TheDescriptionWriterMakesResourcesThatDecode)
+{
+    tools::CursorDescription description;
+    int line = 0;
+    std::string error;
+    ASSERT_TRUE(tools::parseCursorDescription("# a test\nhotspot 1 2\nrow #o.i\nrow ....\nrow oooo\n", description,
+                                              line, error))
+        << error;
+    std::vector<uint8_t> data;
+    ASSERT_TRUE(tools::writeCursor(description, data, error)) << error;
+    HCURSOR cursor = createCursorFromResource(data.data(), data.size());
+    ASSERT_NE(cursor, nullptr);
+    const CursorImage& image = cursorImage(cursor);
+    EXPECT_EQ(image.width, 4);
+    EXPECT_EQ(image.height, 3);
+    EXPECT_EQ(image.hotX, 1);
+    EXPECT_EQ(image.hotY, 2);
+    EXPECT_EQ(image.argb, (std::vector<uint32_t>{kBlack, kWhite, 0, kBlack, 0, 0, 0, 0, kWhite, kWhite, kWhite,
+                                                 kWhite}));
+    destroyCursor(cursor);
+
+    const struct {
+        const char* text;
+        int line;
+    } bad[] = {{"row #x\n", 1}, {"hotspot 99 0\nrow #\n", 1}, {"row #\nshape\n", 2}};
+    for (const auto& b : bad) {
+        EXPECT_FALSE(tools::parseCursorDescription(b.text, description, line, error)) << b.text;
+        EXPECT_EQ(line, b.line) << b.text;
+    }
+    for (const char* text : {"", "row ##\nrow #\n"}) {
+        ASSERT_TRUE(tools::parseCursorDescription(text, description, line, error)) << text;
+        EXPECT_FALSE(tools::writeCursor(description, data, error)) << text;
+    }
+}
 
 TEST(CursorTest, ResourcesDecodeToTheirPictures)
 {
