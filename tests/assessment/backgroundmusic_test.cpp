@@ -133,6 +133,20 @@ TEST_F(BackgroundMusicTest, PauseAndResumeAfterAFadingStopStayAt0)
     EXPECT_EQ(volume(), 0);
 }
 
+// A fade from 0 to 0 (a stop while the music is at 0) ends with its length
+// instead of running on until the next start.
+TEST_F(BackgroundMusicTest, AFadeThatGoesNowhereEndsWithItsLength)
+{
+    call(builtin::startBackgroundMusic, {"7", "70"});
+    call(builtin::pauseBackgroundMusic, {});
+    const uint32_t start = getTicks();
+    call(builtin::stopBackgroundMusic, {"1"});
+    EXPECT_TRUE(musicFadeRunning());
+    passAt(start, 61);
+    EXPECT_FALSE(musicFadeRunning());
+    EXPECT_EQ(volume(), 0);
+}
+
 TEST_F(BackgroundMusicTest, StopWithoutALengthEndsAtOnce)
 {
     for (const char* seconds : {"", "0", "05", "-0", "-3", "x"}) {
