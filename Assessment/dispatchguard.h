@@ -24,6 +24,22 @@ public:
             destroyed_.clear();
         return alive;
     }
+    // A dispatch around any calls (script events, callbacks); leave tells
+    // whether the object still lives.
+    static void enter() { ++depth_; }
+    static bool leave(const T* object)
+    {
+        --depth_;
+        const bool alive = std::find(destroyed_.begin(), destroyed_.end(), object) == destroyed_.end();
+        if (depth_ == 0)
+            destroyed_.clear();
+        return alive;
+    }
+    // Whether the object was destroyed during the dispatch running now.
+    static bool isDestroyed(const T* object)
+    {
+        return std::find(destroyed_.begin(), destroyed_.end(), object) != destroyed_.end();
+    }
     // Called by the object's destructor.
     static void destroyed(const T* object)
     {

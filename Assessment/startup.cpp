@@ -11,6 +11,7 @@
 #include "Assessment/paths.h"
 #include "Assessment/soundeffects.h"
 #include "Assessment/startupdefaults.h"
+#include "Assessment/trinketwatch.h"
 #include "Creative/randombag.h"
 #include "host/system/wall_clock.h"
 #include "omalert.h"
@@ -117,6 +118,7 @@ void uninstall()
     RText::setNFNTURL(nullptr);
     RText::setFontHook(nullptr);
     RText::setFontReleaseHook(nullptr);
+    TrinketWatch::uninstall();
     gDefaults = StartupDefaults();
 }
 
@@ -175,6 +177,8 @@ void assessmentMain()
 
     installCursors(stage);
     installFinders();
+    // Objects that hold others hear of their deletion.
+    TrinketWatch::install();
 
     gProgram.thread = new RThread(kFirstScript, &locateScript);
     gProgram.thread->wake();

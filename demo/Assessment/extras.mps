@@ -1,6 +1,7 @@
 ; The extras: RDitty playing one sound, an album of three and a random
 ; pick, and the stage's functions (a black fill, a palette copy, the
-; dissolves, a random number); "back" returns to the title.
+; dissolves, a random number); "character" leads to the character screen
+; (character.mps), "back" returns to the title.
 Scene GameScene
 fadeFromBlack
 StartBackgroundMusic 51 40
@@ -15,6 +16,9 @@ randomButton=RPButton 260 400 242
 set randomButton hit playRandom
 stageButton=RPButton 385 400 243
 set stageButton hit stageEffects
+characterButton=RPButton 510 20 221
+set characterButton clickSoundID 40
+set characterButton hit toCharacter
 backButton=RPButton 510 400 230
 set backButton clickSoundID 40
 set backButton hit goBack
@@ -60,6 +64,12 @@ Scene GameScene
 fadeFromBlack
 RandomNumber 1 6
 say number RESULT
+]
+procedure toCharacter
+[
+say to the character
+StopBackgroundMusic
+call character.mps
 ]
 procedure goBack
 [

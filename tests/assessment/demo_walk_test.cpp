@@ -1,7 +1,8 @@
 // The demo install's pre-assessment along its walks: the title shows, and
 // its "go" button ends the pre-assessment and starts the product program;
 // the "extras" walk runs the sound player and the stage's effects and comes
-// back to the title.
+// back to the title; the "character" walk makes the helper speak and play,
+// and drags the three pieces as one group against the stage's edge.
 #include "tests/assessment/assessmentrun.h"
 #include "tests/support/child_status.h"
 
@@ -36,6 +37,22 @@ RunResult runDemoWalk(ProgramFolder& folder, const std::string& walk)
                        "capture-dir=" + folder.path("captures")});
 }
 
+// The trace against the expected lines; a line "number N" or "frames ..."
+// depends on the seed or the clock: only its place counts.
+void expectTrace(const std::string& text, const Lines& expected)
+{
+    const Lines trace = hosttest::splitLines(text);
+    ASSERT_EQ(trace.size(), expected.size()) << text;
+    for (size_t i = 0; i < trace.size(); ++i) {
+        const size_t word = expected[i].find(' ');
+        const std::string head = expected[i].substr(0, word == std::string::npos ? 0 : word + 1);
+        if (head == "number " || head == "frames ")
+            EXPECT_EQ(trace[i].substr(0, head.size()), head) << i;
+        else
+            EXPECT_EQ(trace[i], expected[i]) << i;
+    }
+}
+
 TEST(DemoWalkTest, TheTitleShowsAndGoStartsTheProductProgram)
 {
     ProgramFolder folder;
@@ -63,20 +80,10 @@ TEST(DemoWalkTest, TheExtrasWalkRunsTheSoundPlayer)
     EXPECT_TRUE(r.of("message-box").empty());
     EXPECT_EQ(r.of("program-start").size(), 1u);
 
-    const Lines trace = hosttest::splitLines(r.trace);
-    const Lines expected = {"exitButtonID 210", "extras",           "number 4",       "one sound",
-                            "sound started",    "sound finished",   "an album",       "sound started",
-                            "sound started",    "sound started",    "sound finished", "a random pick",
-                            "sound started",    "sound finished",   "the stage",      "number 1",
-                            "to the title",     "exitButtonID 210", "go"};
-    // The two random numbers depend on the seed: only their place counts.
-    ASSERT_EQ(trace.size(), expected.size()) << r.trace;
-    for (size_t i = 0; i < trace.size(); ++i) {
-        if (expected[i].rfind("number ", 0) == 0)
-            EXPECT_EQ(trace[i].substr(0, 7), "number ") << i;
-        else
-            EXPECT_EQ(trace[i], expected[i]) << i;
-    }
+    expectTrace(r.trace, {"exitButtonID 210", "extras", "number 4", "one sound", "sound started",
+                          "sound finished", "an album", "sound started", "sound started", "sound started",
+                          "sound finished", "a random pick", "sound started", "sound finished", "the stage",
+                          "number 1", "to the title", "exitButtonID 210", "go"});
 
     // The title faded in over the black stage; the extras' black fill, the
     // palette copy and the dissolve to black each change the picture.
@@ -90,6 +97,37 @@ TEST(DemoWalkTest, TheExtrasWalkRunsTheSoundPlayer)
     EXPECT_NE(shot("filled"), shot("extras"));
     EXPECT_NE(shot("copied"), shot("extras"));
     EXPECT_EQ(shot("faded"), 0u);
+}
+
+TEST(DemoWalkTest, TheCharacterWalkSpeaksPlaysAndDragsTheGroup)
+{
+    ProgramFolder folder;
+    const RunResult r = runDemoWalk(folder, "character");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.of("message-box").empty());
+    EXPECT_EQ(r.of("program-start").size(), 1u);
+
+    // Dragged 300 to the right, the group stops with its right edge on the
+    // stage's (x 436), is held there on the way back, and follows only once
+    // the pointer's place is inside again: let go at 400. The pieces
+    // reported their pictures all along.
+    expectTrace(r.trace, {"exitButtonID 210", "extras", "number 4", "to the character", "speaking", "finished",
+                          "grabbed", "let go at 400", "animating", "finished", "frames 1 1 1", "number 1",
+                          "to the title", "exitButtonID 210", "go"});
+    const Lines trace = hosttest::splitLines(r.trace);
+    ASSERT_GT(trace.size(), 10u);
+    EXPECT_NE(trace[10], "frames 0 0 0");
+
+    const auto pixel = [&](const std::string& name, int32_t x, int32_t y) {
+        const std::optional<host::PixelBuffer> png = host::readPng(folder.path("captures/" + name + ".png"));
+        return png ? png->pixel(x, y) : 0xFFFFFFFFu;
+    };
+    // The group against the right edge, then back at 400; the speech's
+    // picture where the helper stands.
+    EXPECT_NE(pixel("held", 630, 224), pixel("character", 630, 224));
+    EXPECT_EQ(pixel("dropped", 630, 224), pixel("character", 630, 224));
+    EXPECT_NE(pixel("dropped", 420, 224), pixel("character", 620, 300));
+    EXPECT_NE(pixel("speaking", 60, 60), pixel("character", 320, 100));
 }
 
 } // namespace

@@ -192,6 +192,12 @@ public:
     const SequenceStruct* getFrameRecord(int32_t pos = -1) const;
     int32_t getImageCount() const { return imageCount_; }
     int32_t getFramesPerSecond() const { return framesPerSecond_; }
+    // The rate word (0 to 255; 0: each picture's own duration).
+    void setFramesPerSecond(int32_t fps)
+    {
+        framesPerSecond_ = uint8_t(fps < 0 ? 0 : fps > 255 ? 255 : fps);
+        frameDuration_ = -1;
+    }
     // 0 for an index out of range.
     int32_t getImageWidth(int32_t index) const;
     int32_t getImageHeight(int32_t index) const;

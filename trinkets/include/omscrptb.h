@@ -170,6 +170,13 @@ public:
     // join and leave it themselves).
     static OMList<OMScriptableObject>& getLiveObjects();
 
+    // A program-wide function told of every object's destruction, after the
+    // derived parts are gone: it may use the address only as a key. Null (at
+    // start) for none.
+    typedef void (*DestroyHook)(OMScriptableObject* object);
+    static void setDestroyHook(DestroyHook hook);
+    static DestroyHook getDestroyHook();
+
 private:
     friend class OMComponentRegistration;
 

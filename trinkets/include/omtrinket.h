@@ -186,6 +186,13 @@ public:
     void setTag(int32_t tag) { tag_ = tag; }
     int32_t getTag() const { return tag_; }
     void setGrid(int32_t stepX, int32_t stepY, int32_t originX, int32_t originY);
+    void getGrid(int32_t& stepX, int32_t& stepY, int32_t& originX, int32_t& originY) const
+    {
+        stepX = gridStepX_;
+        stepY = gridStepY_;
+        originX = gridOriginX_;
+        originY = gridOriginY_;
+    }
     void setSnapArea(const OMRect& area) { snapArea_ = area; }
     const OMRect& getSnapArea() const { return snapArea_; }
     void setClipRect(const OMRect& rect) { clipRect_ = rect; }

@@ -12,6 +12,7 @@ namespace {
 // Process-wide state of the scriptable objects. Constant-initialised plain
 // values, valid at any point of start-up and exit.
 OMScriptableObject* currentObject = nullptr;
+OMScriptableObject::DestroyHook destroyHook = nullptr;
 int32_t busy = 0;
 int32_t lastStatus = 0;
 OMScriptResult sharedResult;
@@ -75,6 +76,8 @@ OMScriptableObject::OMScriptableObject(const OMScriptableObject&) : OMScriptable
 
 OMScriptableObject::~OMScriptableObject()
 {
+    if (destroyHook)
+        destroyHook(this);
     entries_.clear(true);
     delete completion_;
     completion_ = nullptr;
@@ -311,4 +314,14 @@ OMList<OMScriptableObject>& OMScriptableObject::getLiveObjects()
     // any order, still find it.
     static OMList<OMScriptableObject>* live = new OMList<OMScriptableObject>;
     return *live;
+}
+
+void OMScriptableObject::setDestroyHook(DestroyHook hook)
+{
+    destroyHook = hook;
+}
+
+OMScriptableObject::DestroyHook OMScriptableObject::getDestroyHook()
+{
+    return destroyHook;
 }
