@@ -47,16 +47,7 @@ bool soundAccepted()
     if (devices == 3 || host::getPrivateProfileInt(kStudioTitle, kCheckSoundKey, 0, ini.c_str()) != 0)
         return true;
     const int16_t dialog = devices == 0 ? kDlgNoWaveDevice : devices == 2 ? kDlgOnlyWaveIn : kDlgOnlyWaveOut;
-    int16_t dontShowAgain = 0;
-    CheckBox = &dontShowAgain;
-    const int16_t answer = DoSystemDialog(dialog);
-    CheckBox = nullptr;
-    // Continue is 1; Exit, or a dialog nobody can answer, ends the program.
-    if (answer != 1)
-        return false;
-    const char digit[2] = {char('0' + (dontShowAgain & 1)), 0};
-    host::writePrivateProfileString(kStudioTitle, kCheckSoundKey, digit, ini.c_str());
-    return true;
+    return soundDialogAccepted(dialog, ini.c_str());
 }
 
 // The value of a "WinExeName" line, its control characters at the end

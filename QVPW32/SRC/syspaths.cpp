@@ -3,6 +3,7 @@
 #include "syspaths.h"
 
 #include "wapplic.h"
+#include "windlog.h"
 #include "wscreen.h"
 
 #include "host/system/ini.h"
@@ -135,6 +136,20 @@ bool CheckDisplay()
     if (sixteenColours)
         return false;
     gNumColors = palette8 ? 256 : 0;
+    return true;
+}
+
+bool soundDialogAccepted(int16_t dialog, const char* iniFile)
+{
+    int16_t dontShowAgain = 0;
+    CheckBox = &dontShowAgain;
+    const int16_t answer = DoSystemDialog(dialog);
+    CheckBox = nullptr;
+    // Continue is 1; Exit, or a dialog nobody can answer, ends the program.
+    if (answer != 1)
+        return false;
+    const char digit[2] = {char('0' + (dontShowAgain & 1)), 0};
+    host::writePrivateProfileString(kStudioTitle, "CheckSound", digit, iniFile);
     return true;
 }
 
