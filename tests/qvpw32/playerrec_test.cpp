@@ -15,6 +15,7 @@
 #include "formats/user_info.h"
 #include "host/system/eventlog.h"
 #include "host/system/paths.h"
+#include "host/system/settings.h"
 #include "tools/lib/player_record_writer.h"
 #include "tools/lib/variables_writer.h"
 
@@ -248,6 +249,23 @@ TEST_F(PlayerRecTest, AFailedWriteIsRememberedForTheRun)
     MarkPlayerRec();
     UpdatePlayerRec();
     EXPECT_EQ(gUserIndx, -2);
+}
+
+TEST_F(PlayerRecTest, FreeSpaceCountsPastThirtyTwoBitsAndSaturates)
+{
+    const host::Settings saved = host::settings();
+    std::strcpy(FullDataPath, "C:\\");
+    const std::pair<const char*, int32_t> rows[] = {
+        {"8192", 8192}, {"2147483648", 2147483647}, {"1099511627776", 2147483647}, {"100", 0}};
+    for (const auto& [bytes, expected] : rows) {
+        host::useSettings(host::Settings::fromPairs({{"disk-free", bytes}}));
+        EXPECT_EQ(GetDiskSpace(), expected) << bytes;
+    }
+    // A drive that cannot be asked.
+    std::strcpy(FullDataPath, "Q:\\");
+    EXPECT_EQ(GetDiskSpace(), 0);
+    host::useSettings(saved);
+    FullDataPath[0] = 0;
 }
 
 } // namespace

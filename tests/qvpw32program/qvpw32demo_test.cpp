@@ -6,7 +6,11 @@
 #include "tests/host/temp_folder.h"
 #include "tests/support/child_status.h"
 
+#include "wqmxres.h"
+#include "wresfile.h"
+
 #include "formats/user_info.h"
+#include "host/system/paths.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +64,19 @@ TEST(PreschoolDemoTest, TheClubhouseChildQuitsThroughTheOverlayAndGoesBackToTheC
         }
     }
     EXPECT_TRUE(found);
+
+    // Each sound lies in the data file the library looks in for its number,
+    // and only there; the pictures in the first.
+    for (int16_t file = 0; file < kDataFileCount; ++file) {
+        const std::string path =
+            host::paths().toWindows(temp / ("out/e/DATAPW/" + std::string(DLLName[file]) + ".DAT")).value();
+        const int16_t handle = xLoadLibrary(path.c_str());
+        ASSERT_NE(handle, 0) << path;
+        for (const int16_t sound : {21135, 21006})
+            EXPECT_EQ(xFindResource(handle, sound, "WAVE") != 0, file == FindSoundDLL(sound)) << path << " " << sound;
+        EXPECT_EQ(xFindResource(handle, 22009, "ASEQ") != 0, file == kGraphicFile) << path;
+        xFreeLibrary(handle);
+    }
 }
 
 } // namespace
