@@ -9,7 +9,6 @@
 #include "host/audio/device_count.h"
 #include "host/system/ini.h"
 #include "host/system/paths.h"
-#include "host/system/version.h"
 
 #include <cstdio>
 #include <cstring>
@@ -27,15 +26,6 @@ constexpr int kDescriptorLine = 259;
 std::string launcherIni()
 {
     return std::string(FullDataPath) + kLauncherIni;
-}
-
-// Windows 3.1 or later.
-bool versionAccepted()
-{
-    const uint32_t version = host::getVersion();
-    const uint32_t major = version & 0xFF;
-    const uint32_t minor = version >> 8 & 0xFF;
-    return major > 3 || (major == 3 && minor >= 10);
 }
 
 // Without both wave devices the user is told, unless told not to; false
@@ -81,18 +71,9 @@ std::string descriptorProgram()
 
 int16_t CheckSystem()
 {
-    // The heap needs no compacting here.
-    SetFullDataPath();
     static const char* const kSigninExtensions[] = {".RSC", ".DLL", nullptr};
-    FindCDPath(kLauncherIni, kLauncherMakerFolder, kSigninExtensions);
-    if (!versionAccepted()) {
-        DoSystemDialog(kDlgWindowsVersion);
+    if (!CheckMachine(kLauncherIni, kLauncherMakerFolder, kSigninExtensions))
         return 0;
-    }
-    if (!CheckDisplay()) {
-        DoSystemDialog(kDlgDisplayMode);
-        return 0;
-    }
     if (!soundAccepted())
         return 0;
     FindFullPath(gDataPath, sizeof gDataPath, kStudioTitle);

@@ -8,8 +8,6 @@ constexpr const char* kPreschoolIni = "QVCREATE.INI";
 constexpr const char* kPreschoolMakerFolder = "QMXWIN\\QVP";
 constexpr const char* kDefaultUserFile = "users\\USER0GP.DAT";
 
-constexpr int16_t kDlgWindowsVersion = 3015;
-constexpr int16_t kDlgDisplayMode = 3035;
 constexpr int16_t kDlgNoWaveDevice = 3040;
 
 // INI "PRINTOUT" and "RECORDOUT"; 0 when missing.

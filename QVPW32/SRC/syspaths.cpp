@@ -12,6 +12,7 @@
 #include "host/system/registry.h"
 #include "host/system/screen.h"
 #include "host/system/sysfolders.h"
+#include "host/system/version.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -136,6 +137,28 @@ bool CheckDisplay()
     if (sixteenColours)
         return false;
     gNumColors = palette8 ? 256 : 0;
+    return true;
+}
+
+bool CheckMachine(const char* iniName, const char* makerFolder, const char* const* signinExtensions)
+{
+    constexpr int16_t kDlgWindowsVersion = 3015;
+    constexpr int16_t kDlgDisplayMode = 3035;
+    // The heap needs no compacting here.
+    SetFullDataPath();
+    FindCDPath(iniName, makerFolder, signinExtensions);
+    // Windows 3.1 or later.
+    const uint32_t version = host::getVersion();
+    const uint32_t major = version & 0xFF;
+    const uint32_t minor = version >> 8 & 0xFF;
+    if (major < 3 || (major == 3 && minor < 10)) {
+        DoSystemDialog(kDlgWindowsVersion);
+        return false;
+    }
+    if (!CheckDisplay()) {
+        DoSystemDialog(kDlgDisplayMode);
+        return false;
+    }
     return true;
 }
 
