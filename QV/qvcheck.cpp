@@ -9,7 +9,6 @@
 #include "host/audio/device_count.h"
 #include "host/system/ini.h"
 #include "host/system/paths.h"
-#include "host/system/version.h"
 
 #include <cstdio>
 #include <cstring>
@@ -29,15 +28,6 @@ std::string launcherIni()
     return std::string(FullDataPath) + kLauncherIni;
 }
 
-// Windows 3.1 or later.
-bool versionAccepted()
-{
-    const uint32_t version = host::getVersion();
-    const uint32_t major = version & 0xFF;
-    const uint32_t minor = version >> 8 & 0xFF;
-    return major > 3 || (major == 3 && minor >= 10);
-}
-
 // Without both wave devices the user is told, unless told not to; false
 // when the user chose Exit.
 bool soundAccepted()
@@ -47,16 +37,7 @@ bool soundAccepted()
     if (devices == 3 || host::getPrivateProfileInt(kStudioTitle, kCheckSoundKey, 0, ini.c_str()) != 0)
         return true;
     const int16_t dialog = devices == 0 ? kDlgNoWaveDevice : devices == 2 ? kDlgOnlyWaveIn : kDlgOnlyWaveOut;
-    int16_t dontShowAgain = 0;
-    CheckBox = &dontShowAgain;
-    const int16_t answer = DoSystemDialog(dialog);
-    CheckBox = nullptr;
-    // Continue is 1; Exit, or a dialog nobody can answer, ends the program.
-    if (answer != 1)
-        return false;
-    const char digit[2] = {char('0' + (dontShowAgain & 1)), 0};
-    host::writePrivateProfileString(kStudioTitle, kCheckSoundKey, digit, ini.c_str());
-    return true;
+    return soundDialogAccepted(dialog, ini.c_str());
 }
 
 // The value of a "WinExeName" line, its control characters at the end
@@ -90,18 +71,9 @@ std::string descriptorProgram()
 
 int16_t CheckSystem()
 {
-    // The heap needs no compacting here.
-    SetFullDataPath();
     static const char* const kSigninExtensions[] = {".RSC", ".DLL", nullptr};
-    FindCDPath(kLauncherIni, kLauncherMakerFolder, kSigninExtensions);
-    if (!versionAccepted()) {
-        DoSystemDialog(kDlgWindowsVersion);
+    if (!CheckMachine(kLauncherIni, kLauncherMakerFolder, kSigninExtensions))
         return 0;
-    }
-    if (!CheckDisplay()) {
-        DoSystemDialog(kDlgDisplayMode);
-        return 0;
-    }
     if (!soundAccepted())
         return 0;
     FindFullPath(gDataPath, sizeof gDataPath, kStudioTitle);

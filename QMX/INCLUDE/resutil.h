@@ -29,6 +29,10 @@ void QMXCloseResource();
 // the data holds.
 void* QMXLoadResource(int16_t number, const char* type, uint32_t* size = nullptr);
 void QMXFreeResource(int16_t number, const char* type);
+// Whether an open data file holds the resource, asked before a load that
+// may fail quietly (true when the build cannot tell); a no is logged
+// ("resource-missing TYPE ID").
+bool QMXResourceHeld(const char* type, int16_t number);
 
 // Up to four characters as one value, the first in the low byte; a text
 // shorter than four characters counts as ending in zeros.

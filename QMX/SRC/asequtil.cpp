@@ -188,8 +188,7 @@ void UnloadAnimatingObject(A* record)
 
 bool AnimHeld(int16_t number)
 {
-    const auto holds = ShellBuild().holdsResource;
-    return !holds || holds(typeOf(number), idOf(number));
+    return QMXResourceHeld(typeOf(number), idOf(number));
 }
 
 namespace {

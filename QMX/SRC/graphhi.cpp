@@ -8,8 +8,11 @@
 #include "wdrawrle.h"
 #include "wscreen.h"
 
+#include "host/system/eventlog.h"
+
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 int16_t gBackgroundRes;
 int16_t gPaletteRes;
@@ -69,6 +72,7 @@ void DrawBackgroundScreen(int16_t picture, int16_t palette)
         copyBackgroundToWork();
     gBackgroundRes = picture;
     gBackgroundUpdate = 0;
+    host::logEvent("background", std::to_string(picture) + " " + std::to_string(palette));
 }
 
 void RestoreBackground()

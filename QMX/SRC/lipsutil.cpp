@@ -8,9 +8,11 @@
 #include "wsndfile.h"
 
 #include "formats/bytes.h"
+#include "host/system/eventlog.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 int16_t gSoundFlag = 1;
 uint8_t* gLipsBuff;
@@ -76,8 +78,7 @@ void LoadLIPS(int16_t number)
     const int16_t id = int16_t(std::abs(int32_t(number)));
     // A track no data file holds is ignored, as a missing font is: the load
     // would end the program.
-    const auto holds = ShellBuild().holdsResource;
-    if (holds && !holds(type, id))
+    if (!QMXResourceHeld(type, id))
         return;
     uint32_t size = 0;
     const auto* data = static_cast<const uint8_t*>(QMXLoadResource(id, type, &size));
@@ -98,6 +99,7 @@ void LoadLIPS(int16_t number)
     gLipsPos[gLipsCount] = 1;
     gLipsSize = int16_t(gLipsSize + copy);
     ++gLipsCount;
+    host::logEvent("lips", std::to_string(number));
     if (number > 0)
         LoadSound(number);
 }

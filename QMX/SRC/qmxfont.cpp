@@ -139,11 +139,10 @@ int16_t fntNew(int16_t number)
         ++gFontCount;
 
     // A font no data file holds fails quietly, as a missing animation does.
-    const auto holds = ShellBuild().holdsResource;
     uint32_t size = 0;
-    const auto* data =
-        !holds || holds(kFontType, number) ? static_cast<const uint8_t*>(QMXLoadResource(number, kFontType, &size))
-                                           : nullptr;
+    const auto* data = QMXResourceHeld(kFontType, number)
+                           ? static_cast<const uint8_t*>(QMXLoadResource(number, kFontType, &size))
+                           : nullptr;
     const auto layout = data ? formats::parseNfnt({data, size}, formats::ByteOrder::Little) : std::nullopt;
     if (!layout) {
         if (data)

@@ -3,7 +3,10 @@
 
 #include "qmxhooks.h"
 
+#include "host/system/eventlog.h"
+
 #include <cstring>
+#include <string>
 
 LoadedResStruct gResInfo[kMaxCachedResources];
 int16_t gResourceCount;
@@ -87,4 +90,13 @@ void QMXFreeResource(int16_t number, const char* type)
     unload(gResInfo[i].ResHandle);
     std::memmove(&gResInfo[i], &gResInfo[i + 1], sizeof(LoadedResStruct) * size_t(gResourceCount - i - 1));
     --gResourceCount;
+}
+
+bool QMXResourceHeld(const char* type, int16_t number)
+{
+    const auto holds = ShellBuild().holdsResource;
+    if (!holds || holds(type, number))
+        return true;
+    host::logEvent("resource-missing", std::string(type) + " " + std::to_string(number));
+    return false;
 }

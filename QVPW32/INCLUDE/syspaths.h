@@ -42,6 +42,18 @@ void FindCDPath(const char* iniName, const char* makerFolder, const char* const*
 // display.
 bool CheckDisplay();
 
+// The start-up steps both programs take first: FullDataPath and FullCDPath
+// (FindCDPath), then Windows 3.1 or later (else dialog 3015) and a display
+// of more than 16 colours with the screen buffer chosen (CheckDisplay; else
+// dialog 3035). False ends the program.
+bool CheckMachine(const char* iniName, const char* makerFolder, const char* const* signinExtensions);
+
+// The sound check's dialog with its check box: false when the user chose
+// Exit (or nobody can answer it); on Continue "CheckSound" of the creative
+// program's section of iniFile is the box's state, "1" keeping the dialog
+// from coming again.
+bool soundDialogAccepted(int16_t dialog, const char* iniFile);
+
 // FName (size bytes) = the default value of SOFTWARE\Quillmoor\<title>\
 // InstalledPath under HKEY_LOCAL_MACHINE, with a backslash; empty when the
 // key or value is missing or does not fit.

@@ -3,6 +3,7 @@
 #include "syspaths.h"
 
 #include "wapplic.h"
+#include "windlog.h"
 #include "wscreen.h"
 
 #include "host/system/ini.h"
@@ -11,6 +12,7 @@
 #include "host/system/registry.h"
 #include "host/system/screen.h"
 #include "host/system/sysfolders.h"
+#include "host/system/version.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -135,6 +137,42 @@ bool CheckDisplay()
     if (sixteenColours)
         return false;
     gNumColors = palette8 ? 256 : 0;
+    return true;
+}
+
+bool CheckMachine(const char* iniName, const char* makerFolder, const char* const* signinExtensions)
+{
+    constexpr int16_t kDlgWindowsVersion = 3015;
+    constexpr int16_t kDlgDisplayMode = 3035;
+    // The heap needs no compacting here.
+    SetFullDataPath();
+    FindCDPath(iniName, makerFolder, signinExtensions);
+    // Windows 3.1 or later.
+    const uint32_t version = host::getVersion();
+    const uint32_t major = version & 0xFF;
+    const uint32_t minor = version >> 8 & 0xFF;
+    if (major < 3 || (major == 3 && minor < 10)) {
+        DoSystemDialog(kDlgWindowsVersion);
+        return false;
+    }
+    if (!CheckDisplay()) {
+        DoSystemDialog(kDlgDisplayMode);
+        return false;
+    }
+    return true;
+}
+
+bool soundDialogAccepted(int16_t dialog, const char* iniFile)
+{
+    int16_t dontShowAgain = 0;
+    CheckBox = &dontShowAgain;
+    const int16_t answer = DoSystemDialog(dialog);
+    CheckBox = nullptr;
+    // Continue is 1; Exit, or a dialog nobody can answer, ends the program.
+    if (answer != 1)
+        return false;
+    const char digit[2] = {char('0' + (dontShowAgain & 1)), 0};
+    host::writePrivateProfileString(kStudioTitle, "CheckSound", digit, iniFile);
     return true;
 }
 

@@ -322,6 +322,11 @@ TEST_F(AnimatedObjectTest, EmptyImageListEntriesKeepTheLaterNumbers)
     EXPECT_EQ(aoList[3], aoList[2]);
     EXPECT_EQ(aoList[2]->UsageCount, 2);
     EXPECT_TRUE(dialogsLogged().empty());
+    // The missing one is logged, once; the one found is not.
+    const std::string log = hosttest::readText(logPath());
+    EXPECT_NE(log.find(" resource-missing ASEQ 999\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find(" resource-missing ASEQ 999\n"), log.rfind(" resource-missing ASEQ 999\n"));
+    EXPECT_EQ(log.find("resource-missing ASEQ 10"), std::string::npos) << log;
     EXPECT_EQ(cInitImage(&gObject[0], aoList[1], 0, 0, 0), nullptr);
     cAddAnim(&gObject[0]);
     EXPECT_EQ(gAnimCount, 0);

@@ -5,7 +5,10 @@
 // handler, and a build with an effects player of its own.
 #include "soundtest.h"
 
+#include "tests/host/temp_folder.h"
 #include "tests/host/uitest.h"
+
+#include "host/system/eventlog.h"
 
 using namespace soundtest;
 
@@ -77,6 +80,31 @@ TEST_F(LipsTest, CelsOnePerFrameThenZeroThenMinusOne)
     EXPECT_EQ(NextLipsPos(1), -1);
     EXPECT_EQ(NextLipsPos(2), -1);
     EXPECT_EQ(NextLipsPos(-1), -1);
+}
+
+TEST_F(LipsTest, EachLoadedTrackAndEachStartedSoundIsLoggedOnce)
+{
+    hosttest::TempFolder logs;
+    host::openEventLog(logs.path() + "/events.log");
+    data({lips("LIPS", 8, 1, {5, 6}), {"WAVE", 8, "", wave(samples(3000, [](size_t) { return 1; }))},
+          lips("LIP2", 4, 1, {11, 12})});
+    LoadLIPS(8);
+    LoadLIPS(-4);
+    LoadLIPS(12); // no such track
+    NextLipsPos(0);
+    NextLipsPos(0);
+    host::openEventLog("");
+    const std::string log = hosttest::readText(logs.path() + "/events.log");
+    const auto count = [&](const std::string& line) {
+        size_t n = 0;
+        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count(" lips 8\n"), 1u) << log;
+    EXPECT_EQ(count(" lips -4\n"), 1u) << log;
+    EXPECT_EQ(count(" lips 12\n"), 0u) << log;
+    EXPECT_EQ(count(" sound 8\n"), 1u) << log;
 }
 
 TEST_F(LipsTest, ASilentTrackAdvancesOnlyWhileSpeechPlays)

@@ -104,9 +104,3 @@ void LogoDriver()
     else
         SetupHandlers(nullptr, nullptr, nullptr, nullptr);
 }
-
-USER_INFO* gUser;
-
-void MarkPlayerRec()
-{
-}

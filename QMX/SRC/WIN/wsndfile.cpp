@@ -269,6 +269,7 @@ void sndPlay(int16_t number, int16_t channel)
         return;
     }
     noteRate();
+    host::logEvent(channel == kMusicChannel ? "music" : "sound", std::to_string(number));
     sndNumLeftToPlay[channel] = sndNumLeftToRead[channel] = size;
     sndLoadSize[channel] = 0;
     sndLoadPos[channel] = 0;

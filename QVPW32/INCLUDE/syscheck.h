@@ -1,0 +1,21 @@
+#pragma once
+// SYSCHECK: what only the preschool program settles at start-up (after the
+// shared steps of syspaths.h): the printing and recording switches and the
+// signed-in child's record file and name.
+#include <cstdint>
+
+constexpr const char* kPreschoolIni = "QVCREATE.INI";
+constexpr const char* kPreschoolMakerFolder = "QMXWIN\\QVP";
+constexpr const char* kDefaultUserFile = "users\\USER0GP.DAT";
+
+constexpr int16_t kDlgNoWaveDevice = 3040;
+
+// INI "PRINTOUT" and "RECORDOUT"; 0 when missing.
+extern int16_t gPrintAllowed;
+extern int16_t gRecordAllowed;
+
+// The record file and name of the child currently signed in (the players
+// database's currentUser), then the hand-over flags (gSetupGlobal).
+void FindUserName();
+char* GetUserFile();
+char* sGetUserName();

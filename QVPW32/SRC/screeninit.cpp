@@ -1,0 +1,17 @@
+// The level set-up of the screens not built yet: nothing depends on the
+// levels there. Each screen's module takes its own over.
+#include "screeninit.h"
+
+void InitMapDriver() {}
+void InitScene() {}
+void InitGateWay() {}
+void InitABCDiner() {}
+void InitPatternParade() {}
+void InitShipShape() {}
+void InitCountingClub() {}
+void InitCanoeMatch() {}
+void InitBodies() {}
+void InitCostume() {}
+void InitWhereQV() {}
+void InitZanyZoom() {}
+void InitPaint() {}

@@ -1,0 +1,66 @@
+// SYSCHECK, the part the program's modules read: the switches and the
+// signed-in child's record file and name.
+#include "syscheck.h"
+
+#include "syspaths.h"
+#include "userglobals.h"
+#include "usersdb.h"
+
+#include "formats/players.h"
+#include "formats/variables_file.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+int16_t gPrintAllowed = 0;
+int16_t gRecordAllowed = 0;
+
+namespace {
+
+// This module's own: the players database keeps a gUserName of its own.
+char gUserFile[kDataPathSize];
+char signedInName[kUserNameSize];
+
+void setUserFile(const std::string& name)
+{
+    std::snprintf(gUserFile, sizeof gUserFile, "%s", name.size() < sizeof gUserFile ? name.c_str() : "");
+}
+
+} // namespace
+
+void FindUserName()
+{
+    setUserFile(std::string(gDataPath) + kDefaultUserFile);
+    signedInName[0] = 0;
+    int32_t count = gGetDBCount();
+    if (count == 0 && gDataPath[0]) {
+        gDataPath[0] = 0;
+        count = gGetDBCount();
+    }
+    if (count != 0) {
+        char value[formats::kVariableTextSize];
+        RD_getVariable("currentUser", value, 0);
+        // Only "user" and a number names a record file; anything else keeps
+        // the default.
+        const int32_t number = gCurrentUserNumber(value);
+        if (number > 0) {
+            const std::string key = formats::playerKey(number);
+            RD_getVariable(key.c_str(), value, 0);
+            std::snprintf(signedInName, sizeof signedInName, "%s", value);
+            setUserFile(std::string(gDataPath) + "users\\" + key + "GP.dat");
+        }
+    }
+    gCloseDB();
+    gSetupGlobal(0);
+}
+
+char* GetUserFile()
+{
+    return gUserFile;
+}
+
+char* sGetUserName()
+{
+    return signedInName;
+}

@@ -1,0 +1,82 @@
+// The preschool program on the demo install through the run command,
+// headless, the child coming from the creative program's clubhouse: a click
+// on the first screen does nothing, closing the window asks, "y" ends the
+// program after the goodbye with the record written once and the creative
+// program started at exit.
+#include "tests/host/temp_folder.h"
+#include "tests/support/child_status.h"
+
+#include "wqmxres.h"
+#include "wresfile.h"
+
+#include "formats/user_info.h"
+#include "host/system/paths.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+TEST(PreschoolDemoTest, TheClubhouseChildQuitsThroughTheOverlayAndGoesBackToTheCreativeProgram)
+{
+    hosttest::TempFolder temp;
+    const std::string command = "cd '" + temp.path() + "' && QV_DEMO_BUILD_DIR='" + QV_BINARY_DIR +
+                                "' bash '" + QV_SOURCE_DIR +
+                                "/scripts/demo.sh' --headless --no-build --program QVPW32 --players clubhouse "
+                                "--starts=log --out out 2>&1";
+    std::string output;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        output.append(buffer, n);
+    ASSERT_EQ(testsupport::closePipe(pipe, command), 0) << output;
+
+    EXPECT_NE(output.find(" start QVPW32"), std::string::npos) << output;
+    EXPECT_EQ(output.find(" dialog "), std::string::npos) << output;
+    const size_t asked = output.find(" sound 21135\n");
+    const size_t goodbye = output.find(" sound 21006\n");
+    // The start at exit, logged; until the build makes the creative
+    // program, the start is logged as not found.
+    const size_t started = output.find(" program-start", goodbye == std::string::npos ? 0 : goodbye);
+    ASSERT_NE(asked, std::string::npos) << output;
+    ASSERT_NE(goodbye, std::string::npos) << output;
+    ASSERT_NE(started, std::string::npos) << output;
+    EXPECT_LT(asked, goodbye) << output;
+    EXPECT_LT(goodbye, started) << output;
+    EXPECT_EQ(output.compare(output.find(' ', started + 1) + 1, 12, "Creative.exe"), 0) << output;
+    EXPECT_EQ(output.find(" program-start", started + 1), std::string::npos) << output;
+    EXPECT_EQ(output.find(" program-start"), started) << output;
+    EXPECT_NE(output.find(" exit 0"), std::string::npos) << output;
+
+    // The signed-in child's record, whole.
+    bool found = false;
+    for (const auto& entry : std::filesystem::directory_iterator(temp / "out/c/install/users")) {
+        std::string name = entry.path().filename().string();
+        for (char& c : name)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        if (name == "user1gp.dat") {
+            found = true;
+            EXPECT_EQ(std::filesystem::file_size(entry.path()), formats::kUserInfoSize);
+        }
+    }
+    EXPECT_TRUE(found);
+
+    // Each sound lies in the data file the library looks in for its number,
+    // and only there; the pictures in the first.
+    for (int16_t file = 0; file < kDataFileCount; ++file) {
+        const std::string path =
+            host::paths().toWindows(temp / ("out/e/DATAPW/" + std::string(DLLName[file]) + ".DAT")).value();
+        const int16_t handle = xLoadLibrary(path.c_str());
+        ASSERT_NE(handle, 0) << path;
+        for (const int16_t sound : {21135, 21006})
+            EXPECT_EQ(xFindResource(handle, sound, "WAVE") != 0, file == FindSoundDLL(sound)) << path << " " << sound;
+        EXPECT_EQ(xFindResource(handle, 22009, "ASEQ") != 0, file == kGraphicFile) << path;
+        xFreeLibrary(handle);
+    }
+}
+
+} // namespace
