@@ -164,6 +164,17 @@ void drawLetter(ACT* object)
     fntDrawString(screen.font, letter, x, int16_t(f.yB - 14 + shift), kLetterColour);
 }
 
+// The arrows show the first cel of their sequence (steps before it may be
+// control codes).
+int16_t firstCelStep(const A* anim)
+{
+    const int16_t count = anim && anim->CurrentSeq ? anim->CurrentSeq->Count : 0;
+    for (int16_t step = 0; step < count; ++step)
+        if (cGetAnimFrame(nullptr, anim, step, 0, 0) >= 0)
+            return step;
+    return 0;
+}
+
 void placeKeys()
 {
     A* letterAnim = screen.anims[0];
@@ -175,8 +186,8 @@ void placeKeys()
     }
     for (int j = 0; j < 4; ++j)
         cInitImage(&screen.keys[kSpaceKey + 1 + j], screen.anims[1 + j], int16_t(80 + j * 122), 338, kRestStep);
-    cInitImage(&screen.keys[kUpArrow], screen.anims[5], 507, 78, 0);
-    cInitImage(&screen.keys[kDownArrow], screen.anims[6], 507, 116, 0);
+    cInitImage(&screen.keys[kUpArrow], screen.anims[5], 507, 78, firstCelStep(screen.anims[5]));
+    cInitImage(&screen.keys[kDownArrow], screen.anims[6], 507, 116, firstCelStep(screen.anims[6]));
     gAnimCount = 0;
     for (int i = 0; i < kObjects; ++i) {
         screen.step[i] = screen.keys[i].curr ? screen.keys[i].curr->seqPos : 0;
@@ -430,10 +441,10 @@ void stepKeys()
         if (!screen.running[i])
             continue;
         ACT& key = screen.keys[i];
-        const int16_t count = key.anim && key.anim->CurrentSeq ? key.anim->CurrentSeq->Count : 0;
+        // The sequence's end or a control code: the key rests.
         int16_t next = int16_t(screen.step[i] + 1);
-        if (next >= count) {
-            next = std::min<int16_t>(kRestStep, int16_t(std::max(count - 1, 0)));
+        if (cGetAnimFrame(nullptr, key.anim, next, 0, 0) < 0) {
+            next = kRestStep;
             screen.running[i] = false;
         }
         screen.step[i] = next;
