@@ -86,7 +86,11 @@ protected:
         captures_ = *temp_ / (name + "-captures");
         fs::create_directories(captures_);
         const std::string log = *temp_ / (name + ".log");
-        std::string command = "bash -c \"source '" + demo() + "/demo.env' && export QVHOST_DISPLAY=headless "
+        // A lock folder of its own, so that launchers run at the same time
+        // by other tests do not count as a running copy.
+        fs::create_directories(*temp_ / "run");
+        std::string command = "bash -c \"source '" + demo() + "/demo.env' && export XDG_RUNTIME_DIR='" + temp_->path() +
+                              "/run' QVHOST_DISPLAY=headless "
                               "QVHOST_CLOCK=virtual QVHOST_STARTS=log QVHOST_TIMELINE='" + temp_->path() + "/" + name +
                               ".txt' QVHOST_CAPTURE_DIR='" + captures_ + "' QVHOST_EVENT_LOG='" + log + "'";
         if (!answers.empty())
