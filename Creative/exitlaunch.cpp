@@ -7,6 +7,7 @@
 #include "Creative/studiousers.h"
 #include "host/system/program_start.h"
 #include "omdialog.h"
+#include "omresdialog.h"
 
 const char* const productProgramFiles[4] = {"QVPW32.exe", "QVK32.exe", "QV1G.exe", "QV2G.exe"};
 
@@ -24,6 +25,11 @@ constexpr int kShow = 5;
 
 bool handlerRegistered = false;
 
+void endingForMissingData()
+{
+    exitForMissingData = true;
+}
+
 } // namespace
 
 void launchAtExit(const char* command)
@@ -35,6 +41,9 @@ void launchAtExit(const char* command)
         exitCommand.clear();
     if (!handlerRegistered) {
         handlerRegistered = true;
+        // The CD dialog's Exit (the resource files' and the resource
+        // lookup's own) ends the program before anything is started.
+        setMissingResourceHook(&endingForMissingData);
         std::atexit(runAtExit);
     }
 }

@@ -4,6 +4,9 @@
 //                         product flags and the player's user file
 //   qvstudio at-exit K    the same, then product K (0-3) is chosen as the
 //                         clubhouse chooses it: its program starts at exit
+//   qvstudio open NAME... resource containers opened by base name
+//   qvstudio play NAME ID... WAVE resources of container NAME played in turn
+//                         (tools/qvstudio_media.h)
 // Headless on the virtual clock unless the host settings say otherwise.
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +18,7 @@
 #include "Creative/randombag.h"
 #include "Creative/studiouserfile.h"
 #include "Creative/studiousers.h"
+#include "tools/qvstudio_media.h"
 #include "host/system/program.h"
 #include "host/system/settings.h"
 #include "omwinmain.h"
@@ -27,7 +31,9 @@ int gStatus = 2;
 int usage()
 {
     std::fprintf(stderr, "usage: qvstudio startup\n"
-                         "       qvstudio at-exit K    (K = 0 to 3)\n");
+                         "       qvstudio at-exit K    (K = 0 to 3)\n"
+                         "       qvstudio open NAME...\n"
+                         "       qvstudio play NAME ID...\n");
     return 2;
 }
 
@@ -40,8 +46,40 @@ int productArgument()
     return (k.size() == 1 && k[0] >= '0' && k[0] <= '3') ? k[0] - '0' : -1;
 }
 
+// The WAVE numbers of "play NAME ID...", or none when one is not a number
+// from 1 to 32767.
+std::vector<int> playIds()
+{
+    std::vector<int> ids;
+    if (gArgs.size() < 3 || gArgs[0] != "play")
+        return ids;
+    for (size_t i = 2; i < gArgs.size(); ++i) {
+        const std::string& a = gArgs[i];
+        if (a.empty() || a.size() > 5 || a.find_first_not_of("0123456789") != std::string::npos)
+            return {};
+        const int id = std::stoi(a);
+        if (id < 1 || id > 32767)
+            return {};
+        ids.push_back(id);
+    }
+    return ids;
+}
+
+bool isOpen()
+{
+    return gArgs.size() >= 2 && gArgs[0] == "open";
+}
+
 void qvstudioEntry()
 {
+    if (isOpen()) {
+        gStatus = qvstudioOpen(std::vector<std::string>(gArgs.begin() + 1, gArgs.end()));
+        return;
+    }
+    if (!playIds().empty()) {
+        gStatus = qvstudioPlay(gArgs[1], playIds());
+        return;
+    }
     if (!loadStudioUsers()) {
         gStatus = 1;
         return;
@@ -90,7 +128,7 @@ int main(int argc, char** argv)
             own.emplace_back(argv[i]);
     }
     gArgs = own;
-    if (!(gArgs.size() == 1 && gArgs[0] == "startup") && productArgument() < 0)
+    if (!(gArgs.size() == 1 && gArgs[0] == "startup") && productArgument() < 0 && !isOpen() && playIds().empty())
         return usage();
 
     std::vector<std::string> probe;

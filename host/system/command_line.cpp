@@ -1,5 +1,11 @@
 #include "host/system/command_line.h"
 
+#include <filesystem>
+
+#include "host/system/paths.h"
+#include "host/system/program_resources.h"
+#include "host/system/settings.h"
+
 namespace host {
 
 namespace {
@@ -56,6 +62,18 @@ std::vector<std::string> splitCommandLine(std::string_view line, const std::func
     }
     splitItems(line, start, items);
     return items;
+}
+
+std::string getCommandLine()
+{
+    const std::string file = runningProgramFile();
+    std::string program = std::filesystem::path(file).filename().string();
+    if (std::optional<std::string> windows = paths().toWindows(file))
+        program = *windows;
+    std::string line = "\"" + program + "\"";
+    if (!programArguments().empty())
+        line += " " + programArguments();
+    return line;
 }
 
 } // namespace host

@@ -16,4 +16,10 @@ namespace host {
 std::vector<std::string> splitCommandLine(std::string_view line,
                                           const std::function<bool(const std::string&)>& isFile = {});
 
+// The running program's command line as Windows gives it (GetCommandLine):
+// the program's own path in Windows form, quoted (its file name alone when
+// no mapped drive holds it), then a blank and the arguments startProcess
+// left when there are any.
+std::string getCommandLine();
+
 } // namespace host

@@ -300,6 +300,21 @@ std::vector<std::string> ownArguments(int argc, char** argv)
     return args;
 }
 
+namespace {
+
+std::string& startArguments()
+{
+    static std::string arguments;
+    return arguments;
+}
+
+} // namespace
+
+const std::string& programArguments()
+{
+    return startArguments();
+}
+
 std::string startProcess(int argc, char** argv)
 {
     std::vector<std::string> args = argumentsOf(argc, argv);
@@ -333,6 +348,7 @@ std::string startProcess(int argc, char** argv)
         detail += " " + commandLine;
     logEvent("start", detail);
     checkDateSetting();
+    startArguments() = commandLine;
     return commandLine;
 }
 

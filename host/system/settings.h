@@ -75,6 +75,8 @@ void useSettings(Settings s);
 // program's own command line (arguments joined with blanks, as Windows gave
 // it, without the program's name).
 std::string startProcess(int argc, char** argv);
+// What startProcess returned last (empty before it ran).
+const std::string& programArguments();
 
 // The program's own arguments, one by one, without its name and the host
 // settings startProcess takes out (tools that take their arguments apart).

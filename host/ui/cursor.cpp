@@ -4,6 +4,10 @@
 #include <array>
 #include <cstdlib>
 
+#include <string>
+
+#include "host/system/eventlog.h"
+#include "host/system/input_state.h"
 #include "host/ui/display.h"
 
 namespace host {
@@ -209,6 +213,13 @@ int cursorShowCount()
 bool isCursorVisible()
 {
     return state().current && state().showCount >= 0;
+}
+
+void setCursorPos(int32_t x, int32_t y)
+{
+    logEvent("pointer", std::to_string(x) + " " + std::to_string(y));
+    setAsyncMousePosition(x, y);
+    display().warpPointer(x, y);
 }
 
 void resetCursors()

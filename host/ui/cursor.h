@@ -58,6 +58,12 @@ int cursorShowCount();
 // Whether the cursor is on screen: a cursor is set and the counter is 0 or more.
 bool isCursorVisible();
 
+// Windows' SetCursorPos: puts the pointer on a screen point. The point is at
+// once the asynchronous mouse position and so where the next mouse message
+// happens; the SDL window moves its native pointer there. Logged
+// "pointer X Y" in the event log.
+void setCursorPos(int32_t x, int32_t y);
+
 // Back to no cursor, counter 0 (tests).
 void resetCursors();
 

@@ -48,6 +48,9 @@ public:
     virtual void windowPainted() {}
     // The cursor's shape or visibility changed (host/ui/cursor.h).
     virtual void cursorChanged() {}
+    // The program put the pointer on a screen point (setCursorPos): a
+    // back-end with a native pointer moves it there.
+    virtual void warpPointer(int32_t x, int32_t y) { (void)x, (void)y; }
     // The program asks for the user's attention (a second copy was started):
     // show its window restored and raised, as far as the desktop allows.
     virtual void bringToFront() {}

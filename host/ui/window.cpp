@@ -70,23 +70,33 @@ void fitSurface(Window* w)
     }
 }
 
+// Topmost top-level windows stay above the others, each group in its order.
+void keepTopmostFirst(std::vector<Window*>& list)
+{
+    std::stable_partition(list.begin(), list.end(), [](const Window* w) { return w->topmost; });
+}
+
 void moveInStack(Window* w, HWND insertAfter)
 {
     std::vector<Window*>& list = siblingsOf(w);
     list.erase(std::remove(list.begin(), list.end(), w), list.end());
+    if (!w->parent) {
+        if (insertAfter == HWND_TOPMOST)
+            w->topmost = true;
+        else if (insertAfter == HWND_NOTOPMOST || insertAfter == HWND_BOTTOM)
+            w->topmost = false;
+    }
     if (insertAfter == HWND_BOTTOM) {
         list.push_back(w);
-        return;
-    }
-    if (insertAfter == HWND_TOP || !live(insertAfter)) {
+    } else if (insertAfter == HWND_TOP || insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST ||
+               !live(insertAfter)) {
         list.insert(list.begin(), w);
-        return;
+    } else {
+        auto it = std::find(list.begin(), list.end(), insertAfter);
+        list.insert(it == list.end() ? list.begin() : it + 1, w);
     }
-    auto it = std::find(list.begin(), list.end(), insertAfter);
-    if (it == list.end())
-        list.insert(list.begin(), w);
-    else
-        list.insert(it + 1, w);
+    if (!w->parent)
+        keepTopmostFirst(list);
 }
 
 void sendSizeAndMove(Window* w, uint32_t flags)
@@ -385,8 +395,10 @@ HWND createWindow(std::string_view className, std::string_view title, uint32_t s
     w->words.assign(std::size_t(record->info.extraWords), 0);
     ++record->windows;
     s.all.push_back(w);
-    // New windows go on top of their siblings.
+    // New windows go on top of their siblings (below the topmost ones).
     siblingsOf(w).insert(siblingsOf(w).begin(), w);
+    if (!parent)
+        keepTopmostFirst(siblingsOf(w));
     fitSurface(w);
 
     if (sendMessage(w, WM_CREATE, 0, 0) == -1) {
@@ -413,6 +425,18 @@ bool destroyWindow(HWND hwnd)
     if (!w || w->destroying)
         return false;
     WindowState& s = windowState();
+    // The windows it owns go first, as the system destroys them.
+    for (;;) {
+        auto owned = std::find_if(s.all.begin(), s.all.end(),
+                                  [&](const Window* o) { return o->owner == w && !o->destroying; });
+        if (owned == s.all.end())
+            break;
+        Window* first = *owned;
+        if (!destroyWindow(first) && live(first))
+            first->owner = nullptr;
+        if (!live(w) || w->destroying)
+            return false;
+    }
     // The program ends with its last top-level window that is not a
     // dialog: a dialog shown before the main window, or over it, is not
     // the end.
@@ -751,6 +775,12 @@ bool setWindowPos(HWND hwnd, HWND insertAfter, int32_t x, int32_t y, int32_t cx,
         windowState().programActive && isVisibleStyle(w) && !isMinimizedStyle(w))
         activate(w);
     return true;
+}
+
+bool isTopmost(HWND hwnd)
+{
+    Window* w = live(hwnd);
+    return w && w->topmost;
 }
 
 bool bringWindowToTop(HWND hwnd)

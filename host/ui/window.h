@@ -79,7 +79,8 @@ inline constexpr int32_t CW_USEDEFAULT = int32_t(0x80000000);
 // then WM_SIZE and WM_MOVE; shows it when the style has WS_VISIBLE.
 HWND createWindow(std::string_view className, std::string_view title, uint32_t style, int32_t x, int32_t y,
                   int32_t width, int32_t height, HWND parent);
-// Hides the window, sends WM_DESTROY to it and then to its children,
+// Destroys the top-level windows it owns first; then hides the window,
+// sends WM_DESTROY to it and then to its children,
 // releases the capture and the focus it holds, drops its queued messages and
 // frees it. False for a handle that is not a window.
 bool destroyWindow(HWND hwnd);
@@ -153,9 +154,13 @@ struct WINDOWPOS {
     int32_t x = 0, y = 0, cx = 0, cy = 0;
     uint32_t flags = 0;
 };
-// insertAfter values besides a sibling.
+// insertAfter values besides a sibling. HWND_TOPMOST keeps a top-level
+// window above every window that is not topmost (HWND_NOTOPMOST and
+// HWND_BOTTOM take that back).
 inline const HWND HWND_TOP = nullptr;
 inline const HWND HWND_BOTTOM = reinterpret_cast<HWND>(1);
+inline const HWND HWND_TOPMOST = reinterpret_cast<HWND>(-1);
+inline const HWND HWND_NOTOPMOST = reinterpret_cast<HWND>(-2);
 
 // The long parameter of WM_GETMINMAXINFO.
 struct MINMAXINFO {
@@ -173,6 +178,7 @@ inline bool moveWindow(HWND hwnd, int32_t x, int32_t y, int32_t width, int32_t h
                         SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0u : SWP_NOREDRAW));
 }
 bool bringWindowToTop(HWND hwnd);
+bool isTopmost(HWND hwnd);
 
 // showWindow commands.
 enum : int {

@@ -42,6 +42,8 @@ struct Window {
     bool destroying = false;
     // The top-level window that owns this one (a dialog's owner), or null.
     Window* owner = nullptr;
+    // A top-level window that stays above every window without the flag.
+    bool topmost = false;
 };
 
 struct WindowState {

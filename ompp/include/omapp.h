@@ -58,8 +58,12 @@ public:
     // Set by WinMain before the modules start; engine objects need it.
     static bool isInitialized();
 
-    // Asks for DirectDraw; only before the application object exists.
+    // Asks for DirectDraw; only before the application object exists (the
+    // reporter's engine warns afterwards and still takes the request).
     static void useDirectDraw();
+    // Whether the display offers a full-screen DirectDraw mode of that size
+    // and depth; never, as DirectDraw is not there.
+    static bool probeDirectDraw(int32_t width, int32_t height, int32_t bitsPerPixel);
     // Whether DirectDraw is in use; needs the application object.
     static bool usingDirectDraw();
     // How memory canvases are made: in system memory, and as

@@ -1,12 +1,14 @@
 #pragma once
 // The file job behind the named files (omcachedfile.h) and the background
 // loader: it reads a file into memory or copies it, on a worker thread the
-// main thread steps.
+// main thread steps. Its files go through the file-system drivers
+// (omfilesys.h): in the reporter's profile the driver of each path, in the
+// others the default driver.
 #include <atomic>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 
+#include "omfilesys.h"
 #include "omlink.h"
 
 // A file job: reads `length` bytes (-1: to the end) of a file from an offset
@@ -20,7 +22,8 @@ public:
         kWriteRequested = 5, kWritten = 6, kStopped = 7,
     };
 
-    // The source is resolved through the search path. With `start` the open
+    // The source is resolved through the search path. A path without a
+    // driver fails like an unreadable source. With `start` the open
     // is done before the constructor returns, so an unreadable source is
     // reported at once (hasError). A job without error joins the job list,
     // stepped by an idle task. Jobs live on the heap: runToEnd and stepOnce
@@ -76,14 +79,16 @@ private:
     bool error_ = false;
     int64_t remaining_ = 0;
     std::unique_ptr<char[]> sourceName_;
-    std::FILE* source_ = nullptr;
+    OMFileSystem* sourceDriver_ = nullptr;
+    OMFileRequest source_;
     int32_t length_ = -1;
     int32_t offset_ = 0;
     bool whole_ = false;
     std::unique_ptr<uint8_t[]> data_;
     int64_t writePos_ = 0;
     std::unique_ptr<char[]> destinationName_;
-    std::FILE* destination_ = nullptr;
+    OMFileSystem* destinationDriver_ = nullptr;
+    OMFileRequest destination_;
     bool createdDestination_ = false;  // the job made (or truncated) it
     std::unique_ptr<uint8_t[]> chunk_;
     // Written by one side at a time; atomic so that getState may be read

@@ -22,5 +22,12 @@ OMResourceDialogHook setResourceDialogHook(OMResourceDialogHook hook);
 int32_t runResourceDialog(int32_t dialogNumber);
 
 // Ends the program at once after a resource could not be had: exit code -1
-// (255 to the parent), no module clean-up; the runtime's exit handlers run.
+// (255 to the parent), no module clean-up; the runtime's exit handlers run,
+// after the ending hook has told the program why.
 [[noreturn]] void exitForMissingResource();
+
+// Called by exitForMissingResource just before the program ends (null:
+// none), so that the program's exit handlers know it ends for want of its
+// data. Returns the previous hook.
+using OMMissingResourceHook = void (*)();
+OMMissingResourceHook setMissingResourceHook(OMMissingResourceHook hook);

@@ -67,6 +67,8 @@ public:
     virtual void update() {}
 
     void show();
+    // The window's caption text (a copy of the title; null is empty).
+    void setTitle(const char* title);
     void activate();
     void deactivate();
     void sendToBack();

@@ -15,6 +15,11 @@ class OMModule;
 // It returns when the program's work is over.
 extern void (*const OMProgramEntry)();
 
+// An engine program's main(): the host's start-up from the command line
+// and the environment, then WinMain with the program's file, version
+// information and own command line.
+int OMRunProgram(int argc, char** argv);
+
 // Returns 0; after an end asked for from outside (host/system/ending.h) or a
 // fatal error it ends the process with that exit code instead, once cleaned
 // up. The previous instance and the show command are not used.

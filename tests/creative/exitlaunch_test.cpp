@@ -12,9 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "Creative/resourcefiles.h"
 #include "Creative/studiousers.h"
 #include "host/system/paths.h"
 #include "omapp.h"
+#include "omresdialog.h"
+#include "omresfile.h"
 #include "tests/host/dialogtest.h"
 #include "tools/lib/container_writer.h"
 #include "tools/lib/dialog_description.h"
@@ -123,6 +126,38 @@ TEST_F(ExitLaunch, NothingStartsWithoutACommandOrAfterMissingData)
     runHandler();
     EXPECT_TRUE(logged("program-start").empty());
     EXPECT_TRUE(logged("dialog").empty());
+}
+
+// A child registers the start, then ends as the case says; its exit code.
+int endRegistered(void (*ending)())
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        launchAtExit(exitCommand.c_str());
+        setResourceDialogHook([](int32_t) { return kDialogAnswerExit; });
+        ending();
+        std::exit(0);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+TEST_F(ExitLaunch, TheCDDialogsExitEndsWith255AndStartsNothing)
+{
+    hosttest::writeText(folder_ / "data/HDInstall/QVPW32.exe", "");
+    useSettings({{"programs", folder_ / "programs"}, {"starts", "log"}});
+    // An ordinary end starts the product.
+    EXPECT_EQ(endRegistered([] {}), 0);
+    EXPECT_EQ(logged("program-start").size(), 1u);
+
+    // Exit at dialog 4011, asked by the resource files and by the engine's
+    // own lookup: the program ends at once and starts nothing.
+    EXPECT_EQ(endRegistered([] { openResourceFile("Never"); }), 255);
+    EXPECT_EQ(endRegistered([] { OMResFile::openResource(4242, "WAVE", -1); }), 255);
+    EXPECT_EQ(logged("program-start").size(), 1u);
+    EXPECT_FALSE(exitForMissingData) << "set in the children only";
 }
 
 TEST_F(ExitLaunch, ACommandTooLongForItsTextIsNotKept)

@@ -1,5 +1,6 @@
 // qvstudio over a temporary install: the machine checks, who is playing,
-// the product flags, the user file, and the product started at exit.
+// the product flags, the user file, the product started at exit, resource
+// containers found by base name and clips played through the registry.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,9 +9,11 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/creative/creativetest.h"
 #include "tests/creative/playersfiles.h"
 #include "tests/host/temp_folder.h"
 #include "tests/support/child_status.h"
@@ -277,11 +280,78 @@ TEST_F(QVStudio, OnTheDemoInstall)
     r = run("at-exit 0", "--host-starts=log");
     EXPECT_EQ(count(r.log, " dialog "), 0u) << r.log;
     EXPECT_EQ(count(r.log, " program-start C:\\install\\QVPW32.exe -> "), 1u) << r.log;
+
+    // The shared containers on the CD, and a common clip.
+    r = run("open Cursors CMSpeech");
+    EXPECT_EQ(r.out, "Cursors " + root_ + "/e/data/Cursors.rsc\nCMSpeech " + root_ + "/e/data/CMSpeech.rsc\n");
+    r = run("play CMSpeech 29041");
+    EXPECT_EQ(r.out.rfind("29041 ", 0), 0u) << r.out;
+    EXPECT_EQ(count(r.log, " sound 29041\n"), 1u) << r.log;
+}
+
+TEST_F(QVStudio, OpenFindsEachContainerAlongTheSearchPath)
+{
+    // The current folder is C:\install\, the CD data path E:\data\.
+    const auto container = [this](const std::string& below) {
+        creativetest::writeContainer(folder_ / below, {{"TEXT", 1, "", {'x'}}});
+    };
+    container("c/install/data/Cursors.dll");
+    container("c/install/data/Cursors.rsc");
+    container("c/data/CMSpeech.rsc");
+    container("c/install/sounds/Tunes.dll");
+    container("e/data/Tunes.rsc");
+    container("e/data/OnCD.dll");
+    Result r = run("open Cursors CMSpeech Tunes OnCD");
+    ASSERT_EQ(r.exitCode, 0) << hosttest::readText(folder_ / "err.txt");
+    EXPECT_EQ(r.out, "Cursors " + root_ + "/c/install/data/Cursors.rsc\n" +
+                     "CMSpeech " + root_ + "/c/data/CMSpeech.rsc\n" +
+                     "Tunes " + root_ + "/e/data/Tunes.rsc\n" +
+                     "OnCD " + root_ + "/e/data/OnCD.dll\n");
+
+    // Missing: dialog 4011 until Exit, which ends with 255 at once.
+    r = run("open Cursors Never", "--host-dialog-answers=4011:1002");
+    EXPECT_EQ(r.exitCode, 255);
+    EXPECT_EQ(r.out, "Cursors " + root_ + "/c/install/data/Cursors.rsc\n");
+    EXPECT_EQ(count(r.log, " dialog 4011 "), 1u) << r.log;
+    EXPECT_EQ(count(r.log, " exit 255"), 1u) << r.log;
+}
+
+TEST_F(QVStudio, PlayStartsEachClipWhenThePreviousEnds)
+{
+    // 100 ms and 300 ms at 11025 Hz.
+    creativetest::writeContainer(folder_ / "c/install/Clips.rsc",
+                                 {{"WAVE", 7, "", creativetest::wave(1103)}, {"WAVE", 8, "", creativetest::wave(3308)}});
+    const Result r = run("play Clips 8 7 8");
+    ASSERT_EQ(r.exitCode, 0) << hosttest::readText(folder_ / "err.txt");
+    std::istringstream lines(r.out);
+    int ids[3] = {};
+    uint32_t starts[3] = {};
+    uint32_t ends[3] = {};
+    for (int i = 0; i < 3; ++i)
+        lines >> ids[i] >> starts[i] >> ends[i];
+    ASSERT_TRUE(lines) << r.out;
+    EXPECT_EQ(ids[0], 8);
+    EXPECT_EQ(ids[1], 7);
+    EXPECT_EQ(ids[2], 8);
+    const uint32_t lengths[3] = {300, 100, 300};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_GE(ends[i] - starts[i], lengths[i]) << r.out;
+        EXPECT_LT(ends[i] - starts[i], lengths[i] + 100) << r.out;
+        if (i > 0)
+            EXPECT_GE(starts[i], ends[i - 1]) << r.out;
+    }
+    // Each start logged, in order.
+    const size_t first = r.log.find(" sound 8\n");
+    const size_t second = r.log.find(" sound 7\n");
+    ASSERT_NE(first, std::string::npos) << r.log;
+    EXPECT_LT(first, second);
+    EXPECT_NE(r.log.find(" sound 8\n", second), std::string::npos) << r.log;
+    EXPECT_EQ(count(r.log, " sound "), 3u);
 }
 
 TEST_F(QVStudio, BadArguments)
 {
-    for (const char* args : {"", "at-exit 4"})
+    for (const char* args : {"", "at-exit 4", "open", "play Clips", "play Clips 40000"})
         EXPECT_EQ(run(args).exitCode, 2) << args;
 }
 

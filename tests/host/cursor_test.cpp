@@ -2,8 +2,16 @@
 // cursor and the show counter.
 #include <gtest/gtest.h>
 
+#include "host/system/eventlog.h"
+#include "host/system/input_state.h"
 #include "host/ui/cursor.h"
+#include "host/ui/input.h"
+#include "host/ui/queue.h"
+#include "host/ui/window.h"
 #include "tests/host/cursorres.h"
+#include "tests/host/temp_folder.h"
+#include "tests/host/uitest.h"
+#include "tools/lib/cursor_writer.h"
 
 namespace {
 
@@ -13,6 +21,43 @@ using cursortest::cursorResource;
 
 constexpr uint32_t kBlack = 0xFF000000u;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
+
+// The demo's cursor files: the readable description's writer makes
+// resources that decode to the rows it was given.
+TEST(CursorTest, TheDescriptionWriterMakesResourcesThatDecode)
+{
+    tools::CursorDescription description;
+    int line = 0;
+    std::string error;
+    ASSERT_TRUE(tools::parseCursorDescription("# a test\nhotspot 1 2\nrow #o.i\nrow ....\nrow oooo\n", description,
+                                              line, error))
+        << error;
+    std::vector<uint8_t> data;
+    ASSERT_TRUE(tools::writeCursor(description, data, error)) << error;
+    HCURSOR cursor = createCursorFromResource(data.data(), data.size());
+    ASSERT_NE(cursor, nullptr);
+    const CursorImage& image = cursorImage(cursor);
+    EXPECT_EQ(image.width, 4);
+    EXPECT_EQ(image.height, 3);
+    EXPECT_EQ(image.hotX, 1);
+    EXPECT_EQ(image.hotY, 2);
+    EXPECT_EQ(image.argb, (std::vector<uint32_t>{kBlack, kWhite, 0, kBlack, 0, 0, 0, 0, kWhite, kWhite, kWhite,
+                                                 kWhite}));
+    destroyCursor(cursor);
+
+    const struct {
+        const char* text;
+        int line;
+    } bad[] = {{"row #x\n", 1}, {"hotspot 99 0\nrow #\n", 1}, {"row #\nshape\n", 2}};
+    for (const auto& b : bad) {
+        EXPECT_FALSE(tools::parseCursorDescription(b.text, description, line, error)) << b.text;
+        EXPECT_EQ(line, b.line) << b.text;
+    }
+    for (const char* text : {"", "row ##\nrow #\n"}) {
+        ASSERT_TRUE(tools::parseCursorDescription(text, description, line, error)) << text;
+        EXPECT_FALSE(tools::writeCursor(description, data, error)) << text;
+    }
+}
 
 TEST(CursorTest, ResourcesDecodeToTheirPictures)
 {
@@ -104,6 +149,43 @@ TEST(CursorTest, TheCurrentCursorAndTheShowCounter)
     destroyCursor(arrow);
     EXPECT_EQ(systemCursorId(arrow), int(IDC_ARROW)) << "system cursors stay";
     resetCursors();
+}
+
+host::LRESULT plainProcedure(host::HWND hwnd, uint32_t message, host::WPARAM wParam, host::LPARAM lParam)
+{
+    return host::defWindowProc(hwnd, message, wParam, lParam);
+}
+
+TEST(CursorTest, SetCursorPosPutsThePointerWhereTheNextMouseMessageHappens)
+{
+    uitest::HeadlessWorld headless;
+    hosttest::TempFolder folder;
+    host::openEventLog(folder / "events.log");
+    host::WindowClass c;
+    c.procedure = plainProcedure;
+    c.name = "cursorpos";
+    host::registerClass(c);
+    host::createWindow("cursorpos", "", host::WS_POPUP | host::WS_VISIBLE, 0, 0, 640, 480, nullptr);
+
+    host::setCursorPos(90, 80);
+    EXPECT_EQ(host::asyncMousePosition().x, 90);
+    EXPECT_EQ(host::asyncMousePosition().y, 80);
+    host::inputMouseButton(host::MouseButton::Left, true);
+    host::MSG msg;
+    bool pressed = false;
+    while (host::peekMessage(msg, nullptr, 0, 0, host::PM_REMOVE)) {
+        if (msg.message != host::WM_LBUTTONDOWN) {
+            host::dispatchMessage(msg);
+            continue;
+        }
+        pressed = true;
+        EXPECT_EQ(host::getXLParam(msg.lParam), 90);
+        EXPECT_EQ(host::getYLParam(msg.lParam), 80);
+    }
+    EXPECT_TRUE(pressed);
+    host::openEventLog("");
+    const std::string log = hosttest::readText(folder / "events.log");
+    EXPECT_NE(log.find(" pointer 90 80\n"), std::string::npos) << log;
 }
 
 } // namespace

@@ -598,7 +598,38 @@ TEST_F(MessageTest, TheLastActivePopupOfAnOwnerAndTheForeground)
     setActiveWindow(other);
     EXPECT_EQ(getLastActivePopup(frame_), frame_) << "a window it does not own";
     destroyWindow(frame_);
-    EXPECT_EQ(getWindowOwner(popup), nullptr) << "the owner is gone";
+    EXPECT_FALSE(isWindow(popup)) << "owned windows go with their owner";
+    EXPECT_TRUE(isWindow(other));
+}
+
+// A topmost window stays above the others, whichever comes to the front;
+// taking the flag back lets them over it.
+TEST_F(MessageTest, TopmostWindowsStayAboveTheOthers)
+{
+    HWND trace = createWindow("Frame", "trace", WS_POPUP, 50, 50, 100, 100, nullptr);
+    setWindowOwner(trace, frame_);
+    setWindowPos(trace, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    showWindow(trace, SW_SHOWNA);
+    EXPECT_TRUE(isTopmost(trace));
+    EXPECT_EQ(getActiveWindow(), frame_) << "shown without activation";
+    EXPECT_EQ(getTopWindow(nullptr), trace);
+
+    HWND other = createWindow("Frame", "other", WS_POPUP | WS_VISIBLE, 0, 0, 5, 5, nullptr);
+    EXPECT_EQ(getTopWindow(nullptr), trace) << "a new window goes below it";
+    EXPECT_EQ(getNextWindow(trace), other);
+    bringWindowToTop(frame_);
+    EXPECT_EQ(getTopWindow(nullptr), trace);
+    EXPECT_EQ(getNextWindow(trace), frame_);
+    EXPECT_EQ(windowFromPoint(POINT{60, 60}), trace) << "it takes the clicks where it lies";
+
+    setWindowPos(trace, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    EXPECT_FALSE(isTopmost(trace));
+    bringWindowToTop(other);
+    EXPECT_EQ(getTopWindow(nullptr), other);
+
+    destroyWindow(frame_);
+    EXPECT_FALSE(isWindow(trace)) << "destroyed with its owner";
+    EXPECT_TRUE(isWindow(other));
 }
 
 // Destroying the last window before any display exists starts none.

@@ -6,6 +6,7 @@
 #include "host/system/ending.h"
 #include "host/system/eventlog.h"
 #include "host/system/paths.h"
+#include "host/system/program_resources.h"
 #include "host/system/settings.h"
 #include "tests/support/stand_in.h"
 
@@ -17,6 +18,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +55,25 @@ TEST(CommandLineTest, SplitsAsWindowsDoes)
     };
     for (const auto& row : rows)
         EXPECT_EQ(host::splitCommandLine(row.line, isFile), row.items) << row.line;
+}
+
+// The program's own command line: its path in Windows form under a mapped
+// drive, else its file name, quoted; then its arguments.
+TEST(CommandLineTest, TheProgramsOwnLineNamesItsFileFirst)
+{
+    const host::PathTranslator saved = host::paths();
+    const std::string file = host::runningProgramFile();
+    ASSERT_FALSE(file.empty());
+    const std::optional<std::string> windows = host::paths().toWindows(file);
+    ASSERT_TRUE(windows);
+    EXPECT_EQ(host::getCommandLine(), "\"" + *windows + "\"" +
+                                          (host::programArguments().empty() ? "" : " " + host::programArguments()));
+    for (char letter = 'A'; letter <= 'Z'; ++letter)
+        host::paths().mapDrive(letter, "");
+    const std::string line = host::getCommandLine();
+    host::paths() = saved;
+    EXPECT_EQ(line.substr(0, line.find('"', 1) + 1), "\"" + std::filesystem::path(file).filename().string() + "\"");
+    EXPECT_EQ(host::splitCommandLine(line).at(0), std::filesystem::path(file).filename().string());
 }
 
 // A program folder with the stand-in as QV, QVPW32, Assessment and Creative

@@ -308,6 +308,26 @@ TEST_F(SdlDisplayTest, PointerIsMappedBackThroughTheScaling)
     }
 }
 
+TEST_F(SdlDisplayTest, SetCursorPosWarpsTheNativePointerToTheScreenPoint)
+{
+    makeScreenWindow();
+    settle();
+    host::setCursorPos(300, 200);
+    EXPECT_EQ(host::asyncMousePosition().x, 300);
+    EXPECT_EQ(host::asyncMousePosition().y, 200);
+    // Screen point (300, 200) is window pixels (660, 420) to (661, 421).
+    SDL_PumpEvents();
+    int x = 0, y = 0;
+    SDL_GetMouseState(&x, &y);
+    EXPECT_TRUE(x == 660 || x == 661) << x;
+    EXPECT_TRUE(y == 420 || y == 421) << y;
+    // The native move the warp makes comes back as the same point.
+    for (const MSG& m : withMessage(takeMessages(), host::WM_MOUSEMOVE)) {
+        EXPECT_EQ(host::getXLParam(m.lParam), 300);
+        EXPECT_EQ(host::getYLParam(m.lParam), 200);
+    }
+}
+
 TEST_F(SdlDisplayTest, ClicksReachTheScreenPointAndPairIntoDoubleClicks)
 {
     makeScreenWindow();

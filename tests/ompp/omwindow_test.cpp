@@ -112,6 +112,18 @@ TEST_F(OMWindowTest, TheClassLivesWithTheWindows)
     EXPECT_FALSE(host::isClassRegistered(OMWindow::kClassName)) << "the last window took the class along";
 }
 
+TEST_F(OMWindowTest, TheTitleIsACopyOfTheText)
+{
+    start();
+    auto a = window("a", OMRect(0, 0, 10, 10), 2);
+    std::string title = "Progress";
+    a->setTitle(title.c_str());
+    title = "changed";
+    EXPECT_EQ(host::getWindowText(a->getHandle()), "Progress");
+    a->setTitle(nullptr);
+    EXPECT_EQ(host::getWindowText(a->getHandle()), "");
+}
+
 TEST_F(OMWindowTest, ActivationMovesBetweenWindowsAndFollowsDeletion)
 {
     start();

@@ -198,6 +198,14 @@ void SdlDisplay::cursorChanged()
     s_->applyCursor();
 }
 
+void SdlDisplay::warpPointer(int32_t x, int32_t y)
+{
+    if (!s_->shown)
+        return;
+    const POINT p = s_->windowPointOf(x, y);
+    SDL_WarpMouseInWindow(s_->window, p.x, p.y);
+}
+
 void SdlDisplay::bringToFront()
 {
     if (!s_->shown)

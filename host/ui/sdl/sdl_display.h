@@ -76,6 +76,7 @@ public:
     void rest(uint32_t ms) override;
     void windowPainted() override;
     void cursorChanged() override;
+    void warpPointer(int32_t x, int32_t y) override;
     void bringToFront() override;
     void programEnding() override;
 

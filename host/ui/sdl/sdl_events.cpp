@@ -74,6 +74,25 @@ POINT SdlDisplay::State::screenPointAt(int32_t x, int32_t y) const
     return screenPointOf(fitScreen(outputWidth, outputHeight, f.width, f.height), x, y, f.width, f.height);
 }
 
+POINT SdlDisplay::State::windowPointOf(int32_t x, int32_t y) const
+{
+    int windowWidth = 0, windowHeight = 0, outputWidth = 0, outputHeight = 0;
+    SDL_GetWindowSize(window, &windowWidth, &windowHeight);
+    SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight);
+    const ScreenFormat f = screenFormat();
+    const Viewport v = fitScreen(outputWidth, outputHeight, f.width, f.height);
+    if (v.width <= 0 || v.height <= 0 || f.width <= 0 || f.height <= 0)
+        return POINT{x, y};
+    // The centre of the screen pixel, so that it maps back to the same one.
+    int64_t px = v.x + (int64_t(x) * 2 + 1) * v.width / (int64_t(f.width) * 2);
+    int64_t py = v.y + (int64_t(y) * 2 + 1) * v.height / (int64_t(f.height) * 2);
+    if (outputWidth > 0 && outputHeight > 0) {
+        px = px * windowWidth / outputWidth;
+        py = py * windowHeight / outputHeight;
+    }
+    return POINT{int32_t(px), int32_t(py)};
+}
+
 void SdlDisplay::State::handleEvent(const SDL_Event& e)
 {
     switch (e.type) {

@@ -76,6 +76,9 @@ struct SdlDisplay::State {
     void releaseHeldInput();
     // The screen point under a window position (SDL's window coordinates).
     POINT screenPointAt(int32_t x, int32_t y) const;
+    // The window position (SDL's window coordinates) of a screen point's
+    // pixel centre; the inverse of screenPointAt.
+    POINT windowPointOf(int32_t x, int32_t y) const;
 
     // Whether the program has visible top-level windows and all of them are
     // minimised.

@@ -13,6 +13,7 @@
 #include "omalert.h"
 #include "ommenu.h"
 #include "omdebug.h"
+#include "omprofile.h"
 #include "omutil.h"
 #include "omwinmain.h"
 
@@ -146,11 +147,25 @@ bool OMApp::loadDirectDraw()
 void OMApp::useDirectDraw()
 {
     if (sApp_) {
-        OMDebugError("OMApp::useDirectDraw - cannot useDirectDraw after an OMApp has been instantiated!");
-        return;
+        // The reporter's engine warns and still takes the request.
+        if (OMGetProgramProfile() != OMProgramProfile::reporter) {
+            OMDebugError("OMApp::useDirectDraw - cannot useDirectDraw after an OMApp has been instantiated!");
+            return;
+        }
+        OMDebug::warning("OMApp::getApp() != NULL",
+                         "OMApp::useDirectDraw - cannot useDirectDraw after an OMApp has been instantiated!",
+                         "src/win/omapp.cpp", __LINE__);
     }
     sDirectDrawRequested_ = true;
     sSystemMemoryCanvases_ = false;
+}
+
+bool OMApp::probeDirectDraw(int32_t width, int32_t height, int32_t bitsPerPixel)
+{
+    // Without DirectDraw no full-screen mode is offered at all.
+    if (!loadDirectDraw() || !host::directDrawAvailable())
+        return false;
+    return width > 0 && height > 0 && bitsPerPixel > 0;
 }
 
 bool OMApp::usingDirectDraw()

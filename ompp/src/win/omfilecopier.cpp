@@ -7,6 +7,7 @@
 #include "omapp.h"
 #include "omdebug.h"
 #include "omlist.h"
+#include "omprofile.h"
 #include "omsearch.h"
 #include "omtext.h"
 #include "host/system/event.h"
@@ -49,6 +50,14 @@ void stepJobs(OMLinkArgument) {
     OMFileCopier::idleStep();
 }
 
+// The reporter's engine asks each path's driver; the others use the
+// run-time's functions, the default driver.
+OMFileSystem* driverOf(const char* path) {
+    if (OMGetProgramProfile() == OMProgramProfile::reporter)
+        return OMFileSystem::driverFor(path);
+    return OMFileSystem::defaultDriver();
+}
+
 } // namespace
 
 OMFileCopier::OMFileCopier(const char* source, const char* destination, const OMLink* link,
@@ -66,8 +75,15 @@ OMFileCopier::OMFileCopier(const char* source, const char* destination, const OM
         return;
     }
     sourceName_ = std::move(resolved);
-    if (destination && *destination)
+    sourceDriver_ = driverOf(sourceName_.get());
+    if (destination && *destination) {
         destinationName_ = OMCopyText(destination);
+        destinationDriver_ = driverOf(destinationName_.get());
+    }
+    if (!sourceDriver_ || (destinationName_ && !destinationDriver_)) {
+        error_ = true;
+        return;
+    }
 
     worker_ = std::make_unique<Worker>();
     try {
@@ -101,7 +117,7 @@ OMFileCopier::~OMFileCopier() {
     abort();
     // A job that did not finish leaves no partial file behind.
     if (!done_ && createdDestination_ && destinationName_)
-        host::removeFile(destinationName_.get());
+        destinationDriver_->erase(destinationName_.get());
     if (jobs().remove(this) && jobs().count() == 0) {
         delete jobsHook();
         jobsHook() = nullptr;
@@ -239,44 +255,31 @@ void OMFileCopier::workerLoop() {
 }
 
 void OMFileCopier::workerOpen() {
-    source_ = host::openFile(sourceName_.get(), "rb");
-    if (!source_ || std::fseek(source_, offset_, SEEK_SET) != 0) {
+    source_.name = sourceName_.get();
+    source_.flags = host::CRT_O_RDONLY;
+    if (!sourceDriver_->open(source_) || source_.size < offset_) {
         state_ = kFailed;
         return;
     }
-    uint8_t probe[4];
-    (void)std::fread(probe, 1, sizeof probe, source_);
-    if (std::fseek(source_, offset_, SEEK_SET) != 0) {
-        state_ = kFailed;
-        return;
-    }
+    source_.offset = offset_;
     if (destinationName_) {
-        destination_ = host::openFile(destinationName_.get(), "wb");
-        if (!destination_) {
+        destination_.name = destinationName_.get();
+        destination_.flags = host::CRT_O_WRONLY | host::CRT_O_CREAT | host::CRT_O_TRUNC;
+        destination_.permission = host::CRT_S_IREAD | host::CRT_S_IWRITE;
+        if (!destinationDriver_->open(destination_)) {
             state_ = kFailed;
             return;
         }
         createdDestination_ = true;
-        // Chunks are large: written straight through, no second buffer.
-        std::setvbuf(destination_, nullptr, _IONBF, 0);
+        destination_.offset = 0;
     }
-    if (length_ == -1) {
-        // The rest of the file from the offset; an offset past the end is
-        // an error, not a negative length.
-        if (std::fseek(source_, 0, SEEK_END) != 0) {
-            state_ = kFailed;
-            return;
-        }
-        const long size = std::ftell(source_);
-        if (size < offset_ || size > INT32_MAX || std::fseek(source_, offset_, SEEK_SET) != 0) {
-            state_ = kFailed;
-            return;
-        }
-        length_ = static_cast<int32_t>(size - offset_);
-    }
+    // The rest of the file from the offset; an offset past the end is an
+    // error, not a negative length.
+    if (length_ == -1)
+        length_ = source_.size - offset_;
     remaining_ = length_;
     if (!destinationName_) {
-        data_.reset(new (std::nothrow) uint8_t[length_]);
+        data_.reset(new (std::nothrow) uint8_t[std::max(length_, 1)]);
         if (!data_) {
             state_ = kFailed;
             return;
@@ -301,41 +304,42 @@ void OMFileCopier::workerRead() {
             }
         }
     }
-    const size_t count = static_cast<size_t>(std::min<int64_t>(chunkInUse_, remaining_));
-    uint8_t* into = destinationName_ ? chunk_.get() : data_.get() + writePos_;
-    const size_t read = count ? std::fread(into, 1, count, source_) : 0;
-    if (read != count) {
-        state_ = kFailed;
-        return;
+    const int32_t count = int32_t(std::min<int64_t>(chunkInUse_, remaining_));
+    if (count > 0) {
+        source_.buffer = destinationName_ ? chunk_.get() : data_.get() + writePos_;
+        source_.readCount = count;
+        if (!sourceDriver_->read(source_) || source_.bytesRead != count) {
+            state_ = kFailed;
+            return;
+        }
+        source_.offset += count;
     }
     if (!destinationName_) {
-        writePos_ += static_cast<int64_t>(read);
-        remaining_ -= static_cast<int64_t>(read);
+        writePos_ += count;
+        remaining_ -= count;
     }
     state_ = kReadDone;
 }
 
 void OMFileCopier::workerWrite() {
-    const size_t count = static_cast<size_t>(std::min<int64_t>(chunkInUse_, remaining_));
-    if (count && std::fwrite(chunk_.get(), 1, count, destination_) != count) {
-        state_ = kFailed;
-        return;
+    const int32_t count = int32_t(std::min<int64_t>(chunkInUse_, remaining_));
+    if (count > 0) {
+        destination_.buffer = chunk_.get();
+        destination_.writeCount = count;
+        if (!destinationDriver_->write(destination_) || destination_.bytesWritten != count) {
+            state_ = kFailed;
+            return;
+        }
+        destination_.offset += count;
     }
-    remaining_ -= static_cast<int64_t>(count);
-    // The last write must reach the file, or the copy failed.
-    if (remaining_ == 0 && std::fflush(destination_) != 0) {
-        state_ = kFailed;
-        return;
-    }
+    remaining_ -= count;
     state_ = kWritten;
 }
 
 void OMFileCopier::workerFinish() {
-    if (source_)
-        std::fclose(source_);
-    source_ = nullptr;
-    if (destination_)
-        std::fclose(destination_);
-    destination_ = nullptr;
+    if (source_.handle >= 0)
+        sourceDriver_->close(source_);
+    if (destination_.handle >= 0)
+        destinationDriver_->close(destination_);
     chunk_.reset();
 }

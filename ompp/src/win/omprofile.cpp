@@ -1,5 +1,6 @@
 #include "omprofile.h"
 
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 
@@ -43,14 +44,31 @@ bool OMProgramProfileFromName(const char* name, OMProgramProfile& profile)
     return false;
 }
 
-void OMReporterWarning(const char* text)
+std::string OMReportFileName(const char* path)
 {
-    if (programProfile == OMProgramProfile::reporter)
-        OMDebugError(text);
+    // The last two parts of the path ("src/omtmenu.cpp"), as the build's
+    // own folders say nothing to the reader.
+    const std::string p = path ? path : "";
+    const size_t last = p.find_last_of("/\\");
+    if (last == std::string::npos || last == 0)
+        return p;
+    const size_t before = p.find_last_of("/\\", last - 1);
+    return before == std::string::npos ? p : p.substr(before + 1);
 }
 
-void OMReporterFatal(const char* text)
+void OMReporterWarning(const char* text, const char* expression, const char* file, int line)
 {
-    if (programProfile == OMProgramProfile::reporter)
-        OMDebugFatal(text);
+    if (programProfile != OMProgramProfile::reporter)
+        return;
+    OMDebugError(text);
+    OMDebug::warning(expression, text, OMReportFileName(file).c_str(), int32_t(line));
+}
+
+void OMReporterFatal(const char* text, const char* expression, const char* file, int line)
+{
+    if (programProfile != OMProgramProfile::reporter)
+        return;
+    std::fprintf(stderr, "OMDebug Fatal Error! %s\n", text ? text : "");
+    std::fflush(stderr);
+    OMDebug::fatal(expression, text, OMReportFileName(file).c_str(), int32_t(line));
 }

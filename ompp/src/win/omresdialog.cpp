@@ -13,6 +13,7 @@ int32_t showSystemDialog(int32_t dialogNumber) {
 }
 
 OMResourceDialogHook gDialogHook = showSystemDialog;
+OMMissingResourceHook gMissingHook = nullptr;
 
 } // namespace
 
@@ -26,6 +27,14 @@ int32_t runResourceDialog(int32_t dialogNumber) {
     return gDialogHook(dialogNumber);
 }
 
+OMMissingResourceHook setMissingResourceHook(OMMissingResourceHook hook) {
+    OMMissingResourceHook previous = gMissingHook;
+    gMissingHook = hook;
+    return previous;
+}
+
 void exitForMissingResource() {
+    if (gMissingHook)
+        gMissingHook();
     std::exit(-1);
 }

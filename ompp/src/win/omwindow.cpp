@@ -135,6 +135,11 @@ void OMWindow::moved() { OMFireLink(links_[kMove]); }
 void OMWindow::restored() { OMFireLink(links_[kRestore]); }
 void OMWindow::resized() { OMFireLink(links_[kSize]); }
 
+void OMWindow::setTitle(const char* title)
+{
+    host::setWindowText(handle_, title ? title : "");
+}
+
 void OMWindow::show()
 {
     hidden_ = false;

@@ -7,6 +7,9 @@
 
 #include "host/system/ending.h"
 #include "host/system/instance.h"
+#include "host/system/program_resources.h"
+#include "host/system/settings.h"
+#include "host/ui/window.h"
 #include "omapp.h"
 #include "ommodule.h"
 
@@ -114,4 +117,11 @@ int WinMain(host::Instance* instance, host::Instance* previous, const char* comm
     if (OMApp::exitPending())
         std::exit(OMApp::pendingExitCode());
     return 0;
+}
+
+int OMRunProgram(int argc, char** argv)
+{
+    const std::string commandLine = host::startProcess(argc, argv);
+    host::Instance instance = host::loadProgramInstance();
+    return WinMain(&instance, nullptr, commandLine.c_str(), host::SW_SHOWNORMAL);
 }

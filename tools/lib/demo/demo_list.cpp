@@ -4,6 +4,7 @@
 #include "tools/lib/aseq_writer.h"
 #include "tools/lib/comb_writer.h"
 #include "tools/lib/container_writer.h"
+#include "tools/lib/cursor_writer.h"
 #include "tools/lib/demo/demo_roles.h"
 #include "tools/lib/demo/demo_tree.h"
 #include "tools/lib/file_bytes.h"
@@ -111,6 +112,14 @@ bool fileResource(const std::string& path, ListResource& r, std::string& listRea
             return false;
         }
         r.data = tools::writeQvgb(palette);
+    } else if (ending == ".cursor") {
+        r.role = "cursor";
+        tools::CursorDescription cursor;
+        if (!tools::parseCursorDescription(text(bytes), cursor, line, reason) ||
+            !tools::writeCursor(cursor, r.data, reason)) {
+            error = sourceError(path, line, reason);
+            return false;
+        }
     } else {
         r.role = "file";
         r.data = std::move(bytes);

@@ -1,0 +1,120 @@
+#include "Creative/resourcefiles.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "Creative/studiocursors.h"
+#include "Creative/studiopaths.h"
+#include "host/system/paths.h"
+#include "omcachedfile.h"
+#include "omdll16.h"
+#include "omresdialog.h"
+#include "omresfile.h"
+#include "omsearch.h"
+
+namespace {
+
+// Set while a cached open or close runs: the file is the cached-file
+// service's rather than the container service's.
+bool cachedMode = false;
+
+const char* const kFolders[] = {".\\", "data\\", "..\\data\\", "smk\\", "..\\smk\\"};
+
+// Whether the name resolves through the search path to a file that opens
+// for reading.
+bool readable(const std::string& fileName)
+{
+    const std::unique_ptr<char[]> path = OMSearchPath::resolve(fileName.c_str());
+    if (!path)
+        return false;
+    std::FILE* file = host::openFile(path.get(), "rb");
+    if (!file)
+        return false;
+    std::fclose(file);
+    return true;
+}
+
+} // namespace
+
+void setupSearchPath()
+{
+    setupSearchPath(getCDPath());
+}
+
+void setupSearchPath(const char* cdPath)
+{
+    OMSearchPath::clear();
+    for (const char* folder : kFolders) {
+        OMSearchPath::addDirectory(folder, false);
+        OMSearchPath::addDirectory((std::string(folder) + "sounds\\").c_str(), false);
+    }
+    if (cdPath && *cdPath) {
+        OMSearchPath::addDirectory((std::string(cdPath) + "sounds\\").c_str(), false);
+        OMSearchPath::addDirectory(cdPath, true);
+    }
+}
+
+std::string resourceFileName(const char* name)
+{
+    if (!name || !*name)
+        return std::string();
+    for (const char* extension : {".rsc", ".dll"}) {
+        std::string fileName = std::string(name) + extension;
+        if (readable(fileName))
+            return fileName;
+    }
+    return std::string();
+}
+
+void openResourceFile(const char* name)
+{
+    for (;;) {
+        const std::string fileName = resourceFileName(name);
+        if (!fileName.empty()) {
+            if (cachedMode)
+                OMCachedFile::open(fileName.c_str());
+            else
+                OMIStreamDLL16::openFile(fileName.c_str(), true);
+            OMResFile::open(fileName.c_str(), true);
+            return;
+        }
+        showSystemCursor();
+        if (runResourceDialog(kDialogCDUnreadable) != kDialogAnswerRetry)
+            exitForMissingResource();
+    }
+}
+
+void closeResourceFile(const char* name)
+{
+    std::string fileName = resourceFileName(name);
+    // Gone since it was opened (the CD taken out): the name it is open under.
+    if (fileName.empty() && name) {
+        for (const char* extension : {".rsc", ".dll"}) {
+            if (OMResFile::find((std::string(name) + extension).c_str())) {
+                fileName = std::string(name) + extension;
+                break;
+            }
+        }
+    }
+    if (fileName.empty())
+        return;
+    OMResFile::close(fileName.c_str(), true);
+    if (cachedMode)
+        OMCachedFile::close(fileName.c_str());
+    else
+        OMIStreamDLL16::closeFile(fileName.c_str());
+}
+
+void openCachedResourceFile(const char* name)
+{
+    cachedMode = true;
+    openResourceFile(name);
+    cachedMode = false;
+}
+
+void closeCachedResourceFile(const char* name)
+{
+    cachedMode = true;
+    closeResourceFile(name);
+    cachedMode = false;
+}

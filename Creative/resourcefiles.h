@@ -1,0 +1,26 @@
+#pragma once
+// The creative program's resource container files: the folders in which
+// plain file names are looked up, and opening and closing a container by
+// its base name ("Cursors", "CMSpeech", ...) with the extension ".rsc",
+// else ".dll". A file found nowhere brings up dialog 4011 until Retry finds
+// it; Exit ends the program at once (exit code -1) and nothing starts at
+// exit.
+#include <string>
+
+// The search path: ".\", "data\", "..\data\", "smk\" and "..\smk\", each
+// followed by its "sounds\" folder, then the CD data path's "sounds\" and
+// the CD data path (getCDPath), the only folder whose names are indexed.
+void setupSearchPath();
+// The same with another CD data path (none when empty).
+void setupSearchPath(const char* cdPath);
+
+// name + ".rsc" when it resolves to a file that opens for reading, else
+// name + ".dll" when that does; empty when neither does.
+std::string resourceFileName(const char* name);
+
+// Opens and keeps the container (the platform layer counts the opens).
+void openResourceFile(const char* name);
+void closeResourceFile(const char* name);
+// The same through the cached-file service (the file is read into memory).
+void openCachedResourceFile(const char* name);
+void closeCachedResourceFile(const char* name);

@@ -1,0 +1,3 @@
+#include "Creative/studiomain.h"
+
+bool studioRunning = false;
