@@ -1,61 +1,128 @@
-// The launcher on the demo install through the run command, headless: its
-// walk shows the sign-in screen's background, opens the quit overlay and
-// answers no (the screen comes back pixel for pixel), then opens it again
-// and answers yes.
-#include "tests/host/temp_folder.h"
-#include "tests/support/child_status.h"
+// The launcher's demo walks through the run command, headless, with
+// program starts logged: a returning player signs in, a new player is
+// saved and asks for the pre-assessment, and a player is kept and then
+// removed.
+#include "demorun.h"
 
-#include "host/ui/png_file.h"
+#include "formats/players.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <set>
 #include <string>
 
 namespace {
 
-TEST(LauncherDemoTest, TheWalkShowsTheSigninScreenAndEndsThroughTheQuitOverlay)
+namespace fs = std::filesystem;
+
+class LauncherDemoTest : public ::testing::Test {
+protected:
+    void SetUp() override { demorun::makeBuildFolder(temp_ / "build"); }
+
+    // The walk's output (the event log printed at the end).
+    std::string walk(const std::string& name)
+    {
+        // A lock folder of its own, so that launchers run at the same time
+        // by other tests do not count as a running copy.
+        fs::create_directories(temp_ / "run");
+        const std::string command = "cd '" + temp_.path() + "' && XDG_RUNTIME_DIR='" + temp_.path() +
+                                    "/run' QV_DEMO_BUILD_DIR='" + temp_.path() +
+                                    "/build' bash '" + QV_SOURCE_DIR +
+                                    "/scripts/demo.sh' --headless --no-build --starts=log --walk " + name +
+                                    " --out out 2>&1";
+        std::string output;
+        FILE* pipe = ::popen(command.c_str(), "r");
+        EXPECT_NE(pipe, nullptr);
+        if (!pipe)
+            return output;
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            output.append(buffer, n);
+        EXPECT_EQ(testsupport::closePipe(pipe, command), 0) << output;
+        return output;
+    }
+
+    std::string users() const { return temp_ / "out/c/install/users"; }
+    formats::VariablesFile read(const std::string& file, int32_t slots) const
+    {
+        return demorun::readVariables(users() + "/" + file, slots);
+    }
+
+    static size_t occurrences(const std::string& text, const std::string& what)
+    {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    }
+
+    hosttest::TempFolder temp_;
+};
+
+TEST_F(LauncherDemoTest, AReturningPlayerHearsTheGreetingTypesOAndStartsThePreschoolProgram)
 {
-    hosttest::TempFolder temp;
-    const std::string command = "cd '" + temp.path() + "' && QV_DEMO_BUILD_DIR='" + QV_BINARY_DIR +
-                                "' bash '" + QV_SOURCE_DIR + "/scripts/demo.sh' --headless --no-build --out out 2>&1";
-    std::string output;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        output.append(buffer, n);
-    ASSERT_EQ(testsupport::closePipe(pipe, command), 0) << output;
+    const std::string out = walk("returning");
+    const size_t hello = out.find(" sound 23001\n");
+    const size_t find = out.find(" sound 23002\n");
+    const size_t o = out.find(" sound 6828\n");
+    ASSERT_NE(o, std::string::npos) << out;
+    EXPECT_LT(hello, find) << out;
+    EXPECT_LT(find, o) << out;
+    EXPECT_EQ(occurrences(out, " program-start QVPW32.exe"), 1u) << out;
+    EXPECT_EQ(out.find(" dialog "), std::string::npos) << out;
+    EXPECT_NE(out.find(" exit 0"), std::string::npos) << out;
+    EXPECT_EQ(read("USERS.DAT", 109).valueOf("currentUser"), "user2");
+    EXPECT_EQ(read("GLOBALS.DAT", 100).valueOf("currentUser"), "user2");
+    EXPECT_TRUE(fs::exists(temp_ / "out/captures/QV/otto.png"));
+}
 
-    // The event log printed at the end: QV started and ended with 0, asking
-    // nothing on the way.
-    EXPECT_NE(output.find(" start QV"), std::string::npos) << output;
-    EXPECT_NE(output.find(" exit 0"), std::string::npos) << output;
-    EXPECT_EQ(output.find(" dialog "), std::string::npos) << output;
-    EXPECT_EQ(output.find(" program-start"), std::string::npos) << output;
+TEST_F(LauncherDemoTest, TheDefaultWalkIsTheReturningPlayers)
+{
+    const std::string out = walk("walk");
+    EXPECT_EQ(occurrences(out, " program-start QVPW32.exe"), 1u) << out;
+    EXPECT_EQ(read("GLOBALS.DAT", 100).valueOf("currentUser"), "user2");
+}
 
-    // The question twice, the goodbye once, then the end.
-    const size_t asked = output.find(" sound 21024\n");
-    const size_t askedAgain = output.find(" sound 21024\n", asked + 1);
-    const size_t goodbye = output.find(" sound 21099\n");
-    ASSERT_NE(askedAgain, std::string::npos) << output;
-    EXPECT_LT(askedAgain, goodbye) << output;
-    EXPECT_LT(goodbye, output.find(" exit 0")) << output;
+TEST_F(LauncherDemoTest, ANewPlayerIsSavedAndStartsThePreAssessment)
+{
+    const std::string out = walk("new");
+    const size_t asked = out.find(" dialog 3001 \"Personalize\" pressed 1001 -> 1");
+    const size_t started = out.find(" program-start Assessment.exe");
+    ASSERT_NE(asked, std::string::npos) << out;
+    EXPECT_LT(asked, started) << out;
+    EXPECT_EQ(out.find(" program-start QVPW32.exe"), std::string::npos) << out;
+    const formats::VariablesFile file = read("USERS.DAT", 109);
+    EXPECT_EQ(demorun::rawValue(file, "user3").substr(0, 13), std::string("Zed\0" "00/00/00\0", 13));
+    EXPECT_EQ(file.valueOf("newUserID"), "4");
+    EXPECT_EQ(file.valueOf("totalUsers"), "3");
+    EXPECT_EQ(file.valueOf("currentUser"), "user3");
+    EXPECT_EQ(read("GLOBALS.DAT", 100).valueOf("currentUser"), "user3");
+}
 
-    // The capture shows the background: a picture, not one colour; the
-    // overlay covers part of it, and "n" shows it again as it was.
-    const auto shot = host::readPngFile(temp / "out/captures/QV/signin.png", host::PngKind::Rgb);
-    ASSERT_TRUE(shot);
-    const auto quit = host::readPngFile(temp / "out/captures/QV/quit.png", host::PngKind::Rgb);
-    const auto back = host::readPngFile(temp / "out/captures/QV/back.png", host::PngKind::Rgb);
-    ASSERT_TRUE(quit && back);
-    EXPECT_NE(quit->bytes, shot->bytes);
-    EXPECT_EQ(back->bytes, shot->bytes);
-    std::set<uint32_t> colours;
-    for (size_t i = 0; i + 2 < shot->bytes.size(); i += 3)
-        colours.insert(uint32_t(shot->bytes[i]) << 16 | uint32_t(shot->bytes[i + 1]) << 8 | shot->bytes[i + 2]);
-    EXPECT_GT(colours.size(), 1u);
+TEST_F(LauncherDemoTest, NoKeepsAPlayerAndYesRemovesItAndItsFiles)
+{
+    const std::string out = walk("remove");
+    const size_t no = out.find(" dialog 3002 \"Remove Name\" pressed 1002 -> 0");
+    const size_t yes = out.find(" dialog 3002 \"Remove Name\" pressed 1001 -> 1");
+    ASSERT_NE(no, std::string::npos) << out;
+    EXPECT_LT(no, yes) << out;
+    EXPECT_NE(out.find(" sound 21099"), std::string::npos) << out;
+    EXPECT_EQ(out.find(" program-start"), std::string::npos) << out;
+    // Anna (user1) and her record are gone; Otto stays.
+    const formats::VariablesFile file = read("USERS.DAT", 109);
+    EXPECT_EQ(file.scanVariable("user1"), -1);
+    EXPECT_EQ(file.valueOf("user2"), "Otto");
+    EXPECT_EQ(file.valueOf("totalUsers"), "1");
+    EXPECT_TRUE(fs::exists(temp_ / "out/seeds/returning/users/user1GP.DAT"));
+    for (const std::string& name : formats::playerFileNames(1))
+        EXPECT_FALSE(fs::exists(users() + "/" + name)) << name;
+    EXPECT_TRUE(fs::exists(users() + "/user2GP.DAT") || !fs::exists(temp_ / "out/seeds/returning/users/user2GP.DAT"));
+    // After "&No" the list still shows her; after "&Yes" it does not.
+    std::vector<uint8_t> kept;
+    std::vector<uint8_t> removed;
+    ASSERT_TRUE(tools::readFileBytes(temp_ / "out/captures/QV/kept.png", kept));
+    ASSERT_TRUE(tools::readFileBytes(temp_ / "out/captures/QV/removed.png", removed));
+    EXPECT_NE(kept, removed);
 }
 
 } // namespace

@@ -50,7 +50,8 @@ TEST_F(LauncherRunTest, TheSigninBackgroundShowsAndEscThenYesEndsTheLauncher)
 
     EXPECT_EQ(calls(), (std::vector<std::string>{"QuitProc", "DisposeGame"}));
     EXPECT_TRUE(dialogs().empty());
-    EXPECT_EQ(gSigninFlag, 1);
+    // The greeting is over: no sound device, and the Esc key ended it.
+    EXPECT_EQ(gSigninFlag, 3);
     EXPECT_EQ(resFileCount, 0);
     const auto shot = host::readPngFile(captures / "signin.png", host::PngKind::Rgb);
     ASSERT_TRUE(shot);

@@ -1,0 +1,4 @@
+#pragma once
+// The new-player screen, which a new player reaches from the sign-in
+// screen's go.
+void newUserDriver();

@@ -1,0 +1,364 @@
+// The sign-in screen run whole on the demo install (headless, virtual
+// clock, program starts logged): type-ahead and temporary entries seen on
+// captures, names saved by go, the double click, the held arrow, the quit
+// overlay, a full list. Users folders come from the demo's seeds or are
+// written here.
+#include "demorun.h"
+
+#include "formats/players.h"
+#include "host/ui/png_file.h"
+#include "tools/lib/media_palette.h"
+#include "tools/lib/variables_writer.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct LauncherRun {
+    int exitCode = -1;
+    std::string log;
+};
+
+class SigninTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        temp_ = new hosttest::TempFolder;
+        demorun::makeBuildFolder(*temp_ / "build");
+        const std::string command = "cd '" + std::string(QV_SOURCE_DIR) + "' && '" + temp_->path() + "/build/tools/mkdemo' demo '" +
+                                    demo() + "' --programs '" + temp_->path() + "/build/programs' --speech=tone >/dev/null";
+        ASSERT_EQ(testsupport::runCommand(command), 0);
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete temp_;
+        temp_ = nullptr;
+    }
+
+    static std::string demo() { return *temp_ / "demo"; }
+    static std::string users() { return demo() + "/c/install/users"; }
+
+    // The users folder of a demo seed.
+    void seed(const std::string& name)
+    {
+        fs::remove_all(users());
+        const std::string from = demo() + "/seeds/" + name + "/users";
+        fs::create_directories(users());
+        if (fs::exists(from))
+            fs::copy(from, users());
+    }
+
+    // A users folder of these players (user1, user2, ...), the one numbered
+    // current signed in last.
+    void players(const std::vector<std::string>& names, int current)
+    {
+        fs::remove_all(users());
+        fs::create_directories(users());
+        std::vector<tools::VariableRecord> records = {
+            {"totalUsers", std::to_string(names.size())},
+            {"currentUser", formats::playerKey(current)},
+            {"newUserID", std::to_string(names.size() + 1)},
+        };
+        for (size_t i = 0; i < names.size(); ++i)
+            records.push_back({formats::playerKey(int(i + 1)), names[i] + std::string("\0" "00/00/00\0", 10)});
+        write("USERS.DAT", records, 109);
+        write("GLOBALS.DAT", {{"currentUser", formats::playerKey(current)}}, 100);
+    }
+
+    static void write(const std::string& name, const std::vector<tools::VariableRecord>& records, int32_t slots)
+    {
+        std::vector<uint8_t> bytes;
+        std::string error;
+        ASSERT_TRUE(tools::writeVariables(records, slots, bytes, error)) << error;
+        std::ofstream(users() + "/" + name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+
+    LauncherRun run(const std::string& timeline, const std::string& answers = "")
+    {
+        ++runs_;
+        const std::string name = "run" + std::to_string(runs_);
+        hosttest::writeText(*temp_ / (name + ".txt"), timeline);
+        captures_ = *temp_ / (name + "-captures");
+        fs::create_directories(captures_);
+        const std::string log = *temp_ / (name + ".log");
+        // A lock folder of its own, so that launchers run at the same time
+        // by other tests do not count as a running copy.
+        fs::create_directories(*temp_ / "run");
+        std::string command = "bash -c \"source '" + demo() + "/demo.env' && export XDG_RUNTIME_DIR='" + temp_->path() +
+                              "/run' QVHOST_DISPLAY=headless "
+                              "QVHOST_CLOCK=virtual QVHOST_STARTS=log QVHOST_TIMELINE='" + temp_->path() + "/" + name +
+                              ".txt' QVHOST_CAPTURE_DIR='" + captures_ + "' QVHOST_EVENT_LOG='" + log + "'";
+        if (!answers.empty())
+            command += " QVHOST_DIALOG_ANSWERS='" + answers + "'";
+        command += " && cd '" + demo() + "/c/install' && '" + temp_->path() + "/build/tools/qvchain' -- '" + temp_->path() +
+                   "/build/programs/QV'\" >/dev/null 2>&1";
+        LauncherRun result;
+        result.exitCode = testsupport::runCommand(command);
+        std::ifstream in(log);
+        std::stringstream text;
+        text << in.rdbuf();
+        result.log = text.str();
+        return result;
+    }
+
+    std::optional<host::PngImage> capture(const std::string& name) const
+    {
+        return host::readPngFile(captures_ + "/" + name + ".png", host::PngKind::Rgb);
+    }
+
+    static tools::PaletteColor pixel(const host::PngImage& shot, int x, int y)
+    {
+        const uint8_t* p = &shot.bytes[(size_t(y) * size_t(shot.width) + size_t(x)) * 3];
+        return tools::PaletteColor{p[0], p[1], p[2]};
+    }
+
+    // How many pixels of a selected row's area show the typed letters'
+    // colour: on the bar, neither the bar's white nor the names' colour.
+    static int typed(const host::PngImage& shot, int xL, int yT, int xR, int yB)
+    {
+        const tools::PaletteColor white = tools::demoPalette(1)[255];
+        const tools::PaletteColor name = tools::demoPalette(1)[232];
+        int n = 0;
+        for (int y = yT; y < yB; ++y)
+            for (int x = xL; x < xR; ++x)
+                n += pixel(shot, x, y) == white || pixel(shot, x, y) == name ? 0 : 1;
+        return n;
+    }
+
+    // How many pixels of the area show palette colour index.
+    static int count(const host::PngImage& shot, int xL, int yT, int xR, int yB, int index)
+    {
+        const tools::PaletteColor colour = tools::demoPalette(1)[size_t(index)];
+        int n = 0;
+        for (int y = yT; y < yB; ++y)
+            for (int x = xL; x < xR; ++x)
+                n += pixel(shot, x, y) == colour ? 1 : 0;
+        return n;
+    }
+
+    // USERS.DAT as the launcher left it (a file it made is users.dat).
+    static formats::VariablesFile usersFile()
+    {
+        for (const auto& entry : fs::directory_iterator(users()))
+            if (entry.path().filename() == "USERS.DAT" || entry.path().filename() == "users.dat")
+                return demorun::readVariables(entry.path().string(), 109);
+        return formats::VariablesFile(109, 0);
+    }
+
+    static hosttest::TempFolder* temp_;
+    static int runs_;
+    std::string captures_;
+};
+
+hosttest::TempFolder* SigninTest::temp_ = nullptr;
+int SigninTest::runs_ = 0;
+
+// Ends the launcher from the sign-in screen.
+constexpr const char* kLeave = "after 500 key Esc\nafter 1500 key y\n";
+
+size_t occurrences(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+// Rows of the list: the selection bar's band and the names' text band.
+constexpr int kRowTop[3] = {78, 102, 126};
+
+TEST_F(SigninTest, TypedLettersSelectASavedNameOrShowATemporaryEntryAfterIt)
+{
+    seed("returning");
+    const LauncherRun r = run(std::string("at 3000 key a\nafter 300 key n\nafter 300 capture an\n"
+                                  "after 300 key x\nafter 300 capture anx\n") + kLeave);
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const auto an = capture("an");
+    const auto anx = capture("anx");
+    ASSERT_TRUE(an && anx) << r.log;
+    // Anna selected on the first row: the bar, "An" in the typed colour,
+    // "na" in the names' colour.
+    EXPECT_GT(count(*an, 480, 80, 494, 100, 255), 200);
+    EXPECT_GT(typed(*an, 100, 80, 122, 100), 10);
+    EXPECT_GT(count(*an, 100, 80, 160, 100, 232), 10);
+    EXPECT_EQ(typed(*an, 130, 80, 494, 100), 0);
+    // "Anx" is the second row, selected; Anna above it without the bar,
+    // Otto below.
+    EXPECT_EQ(count(*anx, 480, 80, 494, 100, 255), 0);
+    EXPECT_GT(count(*anx, 480, kRowTop[1] + 2, 494, kRowTop[1] + 22, 255), 200);
+    EXPECT_GT(typed(*anx, 100, kRowTop[1] + 2, 140, kRowTop[1] + 22), 10);
+    EXPECT_GT(count(*anx, 100, kRowTop[2] + 2, 160, kRowTop[2] + 22, 232), 10);
+    EXPECT_EQ(r.log.find("program-start"), std::string::npos) << r.log;
+}
+
+TEST_F(SigninTest, ATypedNameReadsLikeANameAndKeepsToTwelveCharacters)
+{
+    seed("empty");
+    // A leading space and a 13th character are refused.
+    const LauncherRun r = run("at 3000 key Space\n"
+                      "after 300 key a\nafter 300 key n\nafter 300 key n\nafter 300 key a\nafter 300 key Space\n"
+                      "after 300 key l\nafter 300 key e\nafter 300 key e\nafter 300 key Shift+X\n"
+                      "after 300 key y\nafter 300 key z\nafter 300 key w\nafter 300 key q\n"
+                      "after 500 key Enter\n",
+                      "3001:1002");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    // The space key speaks only after the first letter.
+    EXPECT_EQ(occurrences(r.log, " sound 6852"), 1u) << r.log;
+    EXPECT_LT(r.log.find(" sound 6800"), r.log.find(" sound 6852")) << r.log;
+    const formats::VariablesFile file = usersFile();
+    EXPECT_EQ(demorun::rawValue(file, "user1").substr(0, 22), std::string("Anna Leexyzw\0" "00/00/00\0", 22));
+    EXPECT_EQ(file.valueOf("currentUser"), "user1");
+    EXPECT_NE(r.log.find("dialog 3001 "), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("program-start QVPW32.exe"), std::string::npos) << r.log;
+}
+
+TEST_F(SigninTest, NewPlayerWithNothingTypedPutsAnEmptyEntryFirstAndTypingPlacesItBeforeAnEqualStart)
+{
+    players({"Anna", "Bob"}, 1);
+    // The new-player key, then "B" and go: a new player B, not Bob.
+    const LauncherRun r = run("at 3000 click 250 360\nafter 800 capture empty\nafter 300 key b\nafter 300 capture b\n"
+                      "after 300 key Enter\n",
+                      "3001:1002");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const auto empty = capture("empty");
+    const auto b = capture("b");
+    ASSERT_TRUE(empty && b) << r.log;
+    // The empty entry on the first row, selected, no name on it; Anna and
+    // Bob below.
+    EXPECT_GT(count(*empty, 100, 80, 494, 100, 255), 7000);
+    EXPECT_GT(count(*empty, 100, kRowTop[1] + 2, 160, kRowTop[1] + 22, 232), 10);
+    // "B" on the second row, between Anna and Bob.
+    EXPECT_GT(count(*b, 480, kRowTop[1] + 2, 494, kRowTop[1] + 22, 255), 200);
+    EXPECT_GT(typed(*b, 100, kRowTop[1] + 2, 115, kRowTop[1] + 22), 10);
+    const formats::VariablesFile file = usersFile();
+    EXPECT_EQ(file.valueOf("user3"), "B");
+    EXPECT_EQ(file.valueOf("currentUser"), "user3");
+    EXPECT_EQ(file.valueOf("totalUsers"), "3");
+    EXPECT_NE(r.log.find(" sound 2102"), std::string::npos) << r.log;
+}
+
+TEST_F(SigninTest, GoOnATemporaryEntryEqualToTheNextNameSignsThatPlayerIn)
+{
+    seed("returning");
+    const LauncherRun r = run("at 3000 click 250 360\nafter 800 key o\nafter 300 key t\nafter 300 key t\n"
+                      "after 300 key o\nafter 300 key Enter\n");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const formats::VariablesFile file = usersFile();
+    EXPECT_EQ(file.valueOf("currentUser"), "user2");
+    EXPECT_EQ(file.valueOf("totalUsers"), "2");
+    EXPECT_EQ(file.valueOf("newUserID"), "3");
+    EXPECT_EQ(file.scanVariable("user3"), -1);
+    EXPECT_EQ(r.log.find("dialog 3001"), std::string::npos) << r.log;
+    EXPECT_EQ(occurrences(r.log, "program-start QVPW32.exe"), 1u) << r.log;
+}
+
+TEST_F(SigninTest, TwoClicksOnTheSelectedRowWithin399MsAreGo)
+{
+    struct Row {
+        int apart;
+        bool starts;
+    };
+    for (const Row row : {Row{300, true}, Row{500, false}}) {
+        SCOPED_TRACE(row.apart);
+        seed("returning");
+        const LauncherRun r = run("at 3000 click 200 90\nafter " + std::to_string(row.apart) + " click 200 90\n" + kLeave);
+        EXPECT_EQ(r.exitCode, 0) << r.log;
+        EXPECT_EQ(occurrences(r.log, "program-start QVPW32.exe"), row.starts ? 1u : 0u) << r.log;
+        EXPECT_EQ(r.log.find(" sound 21099") == std::string::npos, row.starts) << r.log;
+    }
+}
+
+TEST_F(SigninTest, AHeldArrowKeyMovesOneEntry)
+{
+    players({"A", "B", "C", "D", "E"}, 5);
+    // Held half a second: E to D; released and pressed again: C.
+    const LauncherRun r = run("at 3000 keydown Up\nafter 500 keyup Up\nafter 300 key Up\nafter 300 key Enter\n");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_EQ(usersFile().valueOf("currentUser"), "user3");
+}
+
+TEST_F(SigninTest, EscAsksBeforeTheLauncherEndsAndNoRestoresTheScreen)
+{
+    seed("returning");
+    const LauncherRun r = run("at 3000 capture before\nafter 300 key Esc\nafter 1500 capture quit\nafter 300 key n\n"
+                      "after 1000 capture back\n" + std::string(kLeave));
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const auto before = capture("before");
+    const auto quit = capture("quit");
+    const auto back = capture("back");
+    ASSERT_TRUE(before && quit && back) << r.log;
+    EXPECT_NE(quit->bytes, before->bytes);
+    EXPECT_EQ(back->bytes, before->bytes);
+    EXPECT_EQ(occurrences(r.log, " sound 21024"), 2u) << r.log;
+}
+
+TEST_F(SigninTest, AFullListRefusesANewPlayer)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 99; ++i)
+        names.push_back(std::string("P") + char('a' + i / 26) + char('a' + i % 26));
+    players(names, 1);
+    const LauncherRun r = run(std::string("at 3000 click 250 360\nafter 1000 key x\n") + kLeave);
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_NE(r.log.find("dialog 3003 "), std::string::npos) << r.log;
+    EXPECT_EQ(usersFile().valueOf("totalUsers"), "99");
+    EXPECT_EQ(usersFile().scanVariable("user100"), -1);
+}
+
+// The process's CPU time so far (user and system), in seconds.
+double cpuSeconds(long pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t end = text.rfind(')');
+    if (end == std::string::npos)
+        return -1;
+    std::istringstream fields(text.substr(end + 2));
+    std::string field;
+    // Fields 3 to 13, then utime (14) and stime (15).
+    for (int i = 3; i <= 13; ++i)
+        fields >> field;
+    long long user = 0;
+    long long system = 0;
+    fields >> user >> system;
+    return double(user + system) / double(::sysconf(_SC_CLK_TCK));
+}
+
+TEST_F(SigninTest, IdlingOnTheScreenStaysCheap)
+{
+    seed("returning");
+    // The real clock and the null sound device; nobody types for 12 s.
+    fs::create_directories(*temp_ / "run");
+    hosttest::writeText(*temp_ / "idle.txt", "at 12500 key Esc\nafter 1000 key y\n");
+    const std::string command = "bash -c \"source '" + demo() + "/demo.env' && export XDG_RUNTIME_DIR='" +
+                                temp_->path() + "/run' QVHOST_DISPLAY=headless QVHOST_AUDIO=null QVHOST_STARTS=log "
+                                "QVHOST_TIMELINE='" + temp_->path() + "/idle.txt' QVHOST_EVENT_LOG='" + temp_->path() +
+                                "/idle.log' && cd '" + demo() + "/c/install' && { '" + temp_->path() +
+                                "/build/programs/QV' >/dev/null 2>&1 & echo \\$!; wait \\$!; }\"";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    long pid = 0;
+    ASSERT_EQ(std::fscanf(pipe, "%ld", &pid), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+    const double start = cpuSeconds(pid);
+    std::this_thread::sleep_for(std::chrono::seconds(10));
+    const double end = cpuSeconds(pid);
+    EXPECT_EQ(testsupport::closePipe(pipe, command), 0);
+    ASSERT_GE(start, 0);
+    // The goal is under 2% of a core; the sanitizer build on a shared
+    // machine spends about 3% in the frame loop alone (60 frames a second,
+    // sleeping between them), so the bound here is 5%: a screen that
+    // stopped sleeping would take a whole core.
+    EXPECT_LT(end - start, 0.5) << "CPU seconds over 10 s: " << end - start;
+}
+
+} // namespace
