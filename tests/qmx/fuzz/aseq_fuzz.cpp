@@ -49,6 +49,12 @@ void QMXFreeResource(int16_t, const char*)
     --gUses;
 }
 
+// As the cache's check: every resource is held (the load answers for it).
+bool QMXResourceHeld(const char*, int16_t)
+{
+    return true;
+}
+
 void RecolorRLEPic(uint8_t* picture, uint32_t size)
 {
     RLERecolorCel(picture, size, gTable);

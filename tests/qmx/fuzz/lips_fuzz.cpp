@@ -41,6 +41,12 @@ void QMXFreeResource(int16_t, const char*)
     --gUses;
 }
 
+// As the cache's check: every resource is held (the load answers for it).
+bool QMXResourceHeld(const char*, int16_t)
+{
+    return true;
+}
+
 void sndStop(int16_t) {}
 void smUnloadSFX(int16_t) {}
 void smPlaySFX(int16_t, int16_t, int16_t)

@@ -52,6 +52,12 @@ void QMXFreeResource(int16_t, const char*)
     --gUses;
 }
 
+// As the cache's check: every resource is held (the load answers for it).
+bool QMXResourceHeld(const char*, int16_t)
+{
+    return true;
+}
+
 VSCREENROWS LockVScreen()
 {
     return VSCREENROWS{buffer().data(), kScreenWidth};
