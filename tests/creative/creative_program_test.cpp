@@ -9,10 +9,6 @@
 #include <filesystem>
 #include <string>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include "host/ui/png_file.h"
 #include "tests/host/temp_folder.h"
 #include "tests/support/child_status.h"
@@ -22,28 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uintmax_t kUserFileSize = 86 + 11778;
-
-// One copy of the program at a time: a second copy of the product only
-// brings the first to the front and ends, and ctest runs these tests side
-// by side.
-class OneCopy {
-public:
-    OneCopy() : fd_(::open("/tmp/qv-creative-program-test.lock", O_CREAT | O_RDWR, 0666))
-    {
-        if (fd_ >= 0)
-            ::flock(fd_, LOCK_EX);
-    }
-    ~OneCopy()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    OneCopy(const OneCopy&) = delete;
-    OneCopy& operator=(const OneCopy&) = delete;
-
-private:
-    int fd_;
-};
 
 struct ProgramRun {
     int exitCode = -1;
@@ -74,8 +48,10 @@ protected:
     ProgramRun run(const std::string& timeline, const std::string& settings = "")
     {
         hosttest::writeText(folder_ / "walk.txt", timeline);
+        // Each run keeps the single-instance lock in its own folder: a second
+        // copy of the product only brings the first forward and ends.
         const std::string command =
-            "cd '" + root_ + "/c/install' && '" + QV_BINARY_DIR + "/programs/Creative' --host-display=headless" +
+            "cd '" + root_ + "/c/install' && XDG_RUNTIME_DIR='" + folder_.path() + "' '" + QV_BINARY_DIR + "/programs/Creative' --host-display=headless" +
             " --host-clock=virtual --host-drive-c='" + root_ + "/c' --host-drive-e='" + root_ +
             "/e' --host-install='" + root_ + "/c/install' --host-windows='" + root_ + "/c/windows' --host-registry='" +
             root_ + "/registry.txt' --host-timeline='" + (folder_ / "walk.txt") + "' --host-capture-dir='" +
@@ -83,7 +59,6 @@ protected:
             settings + " >/dev/null 2>&1";
         fs::create_directories(folder_ / "captures");
         ProgramRun r;
-        const OneCopy one;
         r.exitCode = testsupport::runCommand(command);
         r.log = hosttest::readText(folder_ / "events.log");
         return r;
@@ -151,13 +126,10 @@ TEST_F(CreativeProgram, AMissingCursorsFileIsAskedForBeforeAnyWindow)
 
 TEST_F(CreativeProgram, TheDemoCommandRunsTheDefaultWalk)
 {
-    const std::string command = "cd '" + folder_.path() + "' && QV_DEMO_BUILD_DIR='" + QV_BINARY_DIR +
+    const std::string command = "cd '" + folder_.path() + "' && XDG_RUNTIME_DIR='" + folder_.path() + "' QV_DEMO_BUILD_DIR='" + QV_BINARY_DIR +
                                 "' bash '" + QV_SOURCE_DIR + "/scripts/demo.sh' --no-build --headless --players ann" +
                                 " --program Creative --out out > '" + (folder_ / "out.txt") + "' 2>&1";
-    {
-        const OneCopy one;
-        EXPECT_EQ(testsupport::runCommand(command), 0) << hosttest::readText(folder_ / "out.txt");
-    }
+    EXPECT_EQ(testsupport::runCommand(command), 0) << hosttest::readText(folder_ / "out.txt");
     const std::string output = hosttest::readText(folder_ / "out.txt");
     EXPECT_TRUE(has(output, " activity 0 none\n")) << output;
     EXPECT_TRUE(fs::exists(folder_ / "out/captures/Creative/start.png")) << output;
