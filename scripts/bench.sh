@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in a Release build and runs them. Each reports its
 # time as a ratio to a reference measured in the same run (a memcpy of the
-# same bytes, mostly) beside its goal; the idle benchmark reports the share
-# of a core that programs at rest use. The run ends with which goals hold.
+# same bytes, mostly) beside its goal; the start benchmark reports the
+# programs' start time and peak memory against absolute goals beside a
+# reference program's; the idle benchmark reports the share of a core that
+# programs at rest use. The run ends with which goals hold.
 #   QV_JOBS              parallel build jobs (default: all cores)
 #   QV_BENCH_BUILD_DIR   build folder (default build-bench)
 #   QV_IDLE_SECONDS      seconds per idle case (default 10)
