@@ -14,9 +14,12 @@
 #include "graphhi.h"
 #include "lipsutil.h"
 #include "qmxfont.h"
+#include "qmxtrace.h"
 #include "transitn.h"
 #include "wapplic.h"
 #include "wsndfile.h"
+
+#include <string>
 
 const int16_t menuIntSnd[kMenuIntroSounds][2] = {
     {5, 10002},   {60, 10003},  {85, 10004},  {123, 10005}, {157, 10006}, {201, 10007}, {249, 10008},
@@ -355,5 +358,6 @@ void nextScreen()
         loadPlayer();
         break;
     }
+    QMXTrace("nextScreen " + std::to_string(screenID) + " transition " + std::to_string(gTransitionFlag));
     SoundStop();
 }
