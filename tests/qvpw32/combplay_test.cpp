@@ -307,7 +307,7 @@ TEST_F(CombPlaceTest, ARecordsObjectsArePlacedFromTheDataFiles)
         loaded = LoadCombRecord(500, record);
         placed.clear();
         PlaceCombObjects(record, 4, 2, placed);
-        SetupHandlers(nullptr, nullptr, nullptr, [] { gQuitFlag = -1; });
+        SetupHandlers(nullptr, nullptr, [] { cFreeImages(); }, [] { gQuitFlag = -1; });
     };
     run(false);
     ASSERT_TRUE(loaded);

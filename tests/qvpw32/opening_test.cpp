@@ -1,13 +1,16 @@
-// The closing sequence run by the dispatcher right after a sign-in: the two
-// closing slide shows, the credits and the certificate with the signed-in
-// child's name, printed only when the child's print setting is on, then
-// back to where the sequence was started from.
+// The module's screens run by the dispatcher: the closing sequence right
+// after a sign-in (the two closing slide shows, the credits and the
+// certificate with the signed-in child's name, printed only when the child's
+// print setting is on, then back to where the sequence was started from),
+// and the sign-in after the opening using the pre-assessment's results up
+// only once the new record is written.
 #include "dispatchtest.h"
 #include "quitfixture.h"
 
 #include "gateway.h"
 #include "mapdriver.h"
 #include "opening.h"
+#include "userglobals.h"
 #include "playerrec.h"
 #include "syscheck.h"
 #include "usersdb.h"
@@ -17,8 +20,10 @@
 #include "qmxfont.h"
 #include "qmxtrace.h"
 
+#include "formats/user_info.h"
 #include "host/system/paths.h"
 #include "host/ui/png_file.h"
+#include "tools/lib/file_bytes.h"
 #include "tools/lib/player_record_writer.h"
 #include "tools/lib/variables_writer.h"
 
@@ -51,7 +56,7 @@ std::vector<uint8_t> backdrop()
     return quitfixture::picture(640, 480, kBackdropColour);
 }
 
-class ClosingTest : public DispatchTest {
+class ScreensTest : public DispatchTest {
 protected:
     void SetUp() override
     {
@@ -64,12 +69,24 @@ protected:
         }
         resources.push_back({"ASEQ", 31001, "", slide(50, false)});
         resources.push_back({"ASEQ", 31002, "", slide(51, true)});
-        resources.push_back({"ASEQ", 31401, "", slide(52, true)});
+        // A last slide without a picture ends its show and draws nothing.
+        resources.push_back({"ASEQ", 31401, "",
+                             animtest::block(animtest::animation({{0, 0, -4, 0}, {0, 0, -1, 0}},
+                                                                 {animtest::solid(4, 4, 52)}))});
         resources.push_back({"ASEQ", 32001, "", slide(53, false)});
         resources.push_back({"ASEQ", 32002, "", slide(54, true)});
         for (int music : {3902, 3903, 30999})
             resources.push_back({"WAVE", uint16_t(music), "", quitfixture::sound(2205)});
         resources.push_back({"NFNT", uint16_t(kCertificateFont), "", quitfixture::font()});
+        // The opening's one slide and a short introduction.
+        for (int screen : {30300, 10400}) {
+            resources.push_back({"QVGB", uint16_t(screen), "", shelltest::qvgb(shelltest::plainColour)});
+            resources.push_back({"ASEQ", uint16_t(screen), "", backdrop()});
+        }
+        resources.push_back({"ASEQ", 30301, "", slide(55, true)});
+        resources.push_back({"ASEQ", 10401, "",
+                             animtest::block(animtest::animation({{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, -1, 0}},
+                                                                 {animtest::solid(20, 20, 56)}))});
         // The drawn cursor.
         resources.push_back({"ASEQ", 22009, "", quitfixture::picture(16, 16, 60)});
         dispatchprogram::program().dataFile = data_.write("DATA.DAT", qmxtest::buildContainer(resources));
@@ -96,6 +113,8 @@ protected:
     {
         gCloseDB();
         DisposeGame();
+        // A failed write is remembered for the run.
+        gUserIndx = -1;
         DispatchTest::TearDown();
     }
 
@@ -104,6 +123,23 @@ protected:
         formats::USER_INFO record = tools::newPlayerRecord();
         record.print = print;
         ASSERT_TRUE(tools::writePlayerRecord(players_ / "users/user3GP.dat", record));
+    }
+
+    void writeGlobals()
+    {
+        std::vector<uint8_t> bytes;
+        std::string error;
+        ASSERT_TRUE(tools::writeVariables({{"preAssessment", "1"}, {"act1", "3"}}, kGlobalsSlots, bytes, error))
+            << error;
+        std::ofstream(players_ / "users/globals.dat", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+
+    static void opening()
+    {
+        std::strcpy(gDataPath, dataPath.c_str());
+        FindUserName();
+        OpenScreenDriver();
     }
 
     static void signInAndClose()
@@ -136,7 +172,7 @@ protected:
     hosttest::TempFolder prints_;
 };
 
-TEST_F(ClosingTest, TheChainEndsWhereItWasStartedAndPrintsOnlyWhenAllowed)
+TEST_F(ScreensTest, TheChainEndsWhereItWasStartedAndPrintsOnlyWhenAllowed)
 {
     struct Row {
         const char* what;
@@ -173,8 +209,9 @@ TEST_F(ClosingTest, TheChainEndsWhereItWasStartedAndPrintsOnlyWhenAllowed)
         EXPECT_EQ(runWinMain(), 0);
 
         EXPECT_EQ(flow(), row.flow);
-        // Each slide drawn at its place and shown, the last ones included.
-        EXPECT_EQ(std::count(QMXTraceCalls().begin(), QMXTraceCalls().end(), "cViewAnim 100 80 300 230"), 5);
+        // Each slide with a picture drawn at its place and shown, the last
+        // ones included.
+        EXPECT_EQ(std::count(QMXTraceCalls().begin(), QMXTraceCalls().end(), "cViewAnim 100 80 300 230"), 4);
         const std::string log = eventLog();
         const size_t closing = log.find(" background 31000 31000\n");
         const size_t closing2 = log.find(" background 31400 31400\n");
@@ -219,6 +256,54 @@ TEST_F(ClosingTest, TheChainEndsWhereItWasStartedAndPrintsOnlyWhenAllowed)
         EXPECT_EQ(right, 320 - width / 2 + width - 2);
         EXPECT_GE(top, 275 - 8);
         EXPECT_LT(bottom, 275);
+    }
+}
+
+TEST_F(ScreensTest, ThePreAssessmentsResultsAreUsedUpOnlyOnceTheRecordIsWritten)
+{
+    struct Row {
+        const char* what;
+        bool writable;
+        const char* flagAfter;
+    };
+    for (const Row row : {Row{"written", true, "empty"}, Row{"the record cannot be written", false, "1"}}) {
+        SCOPED_TRACE(row.what);
+        resetProgramGlobals();
+        writeRecord(1);
+        writeGlobals();
+        if (!row.writable) {
+            // A folder where the record file belongs.
+            std::filesystem::remove(players_ / "users/user3GP.dat");
+            std::filesystem::create_directory(players_ / "users/user3GP.dat");
+        }
+        const dispatchprogram::Program kept = dispatchprogram::program();
+        dispatchprogram::reset(false);
+        dispatchprogram::program().logo = opening;
+        dispatchprogram::program().dataFile = kept.dataFile;
+        startWorld("at 3000 close\nafter 300 key j\n");
+        EXPECT_EQ(runWinMain(), 0);
+        gCloseDB();
+        const std::string log = eventLog();
+        // The introduction plays, then the map.
+        EXPECT_LT(log.find(" background 30300 30300\n"), log.find(" background 10400 10400\n")) << log;
+        EXPECT_LT(log.find(" background 10400 10400\n"), log.find(" background 10000 10000\n")) << log;
+        EXPECT_EQ(gMenuIntrMovie, 1);
+        EXPECT_EQ(gSigninFlag, 99);
+
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(tools::readFileBytes(players_ / "users/globals.dat", bytes));
+        std::string flag;
+        for (size_t at = 4; at + 68 <= bytes.size(); at += 68)
+            if (std::strcmp(reinterpret_cast<const char*>(&bytes[at]), "preAssessment") == 0)
+                flag = reinterpret_cast<const char*>(&bytes[at + 32]);
+        EXPECT_EQ(flag, row.flagAfter);
+        if (row.writable) {
+            ASSERT_TRUE(tools::readFileBytes(players_ / "users/user3GP.dat", bytes));
+            const formats::USER_INFO record = formats::readUserInfo({bytes.data(), bytes.size()});
+            EXPECT_EQ(record.zntOn, 1);
+            EXPECT_EQ(record.level[2], 2);   // act1 3 is game 2's level 2
+        }
+        std::filesystem::remove_all(players_ / "users/user3GP.dat");
     }
 }
 
