@@ -239,8 +239,12 @@ TEST_F(KeyMeterTest, TheBarsShowScoresAndCountsPerGameAndLevel)
     // finished problem give an empty count bar, level 2 scored, level 3 not.
     gUser->zntAttempted[1][2] = 1;
     gUser->zntAttempted[1][3] = 1;
-    // Patterns: nothing attempted, nothing drawn.
-    gUser->numProb[3][0] = 5;
+    // Patterns, level 0: a damaged record's count of right answers above
+    // the attempts keeps its bar within the cell.
+    gUser->zntAttempted[3][0] = 1;
+    gUser->numCorrect[3][0] = 5;
+    // Matching: answers but nothing attempted, nothing drawn.
+    gUser->numProb[4][0] = 5;
     runScreen(barsStart, "at 300 capture bars\n");
 
     const shelltest::Rgb background = shelltest::plainColour(progressscreen::kBackgroundColour);
@@ -276,7 +280,9 @@ TEST_F(KeyMeterTest, TheBarsShowScoresAndCountsPerGameAndLevel)
         {"... its count \"0\" beside, too", 445 + 1, 191 + 30 + 12, beside},
         {"counting level 3: no score", 533 + 1, 191 + 12, background},
         {"... its count \"0\" beside an empty bar in the inside colour", 533 + 1, 191 + 30 + 12, inside},
-        {"patterns: nothing attempted", 269, 252 + 30, background},
+        {"patterns: 500% fills the cell", 269 + 86, 252, score},
+        {"... and stops at its edge", 269 + 87, 252, background},
+        {"matching: nothing attempted", 269, 314 + 30, background},
     };
     for (const Point& p : points)
         EXPECT_EQ(shown("bars", p.x, p.y), p.colour) << p.what;

@@ -231,6 +231,41 @@ TEST_F(ZntProgressTest, AnAnswerThatChangesTheLevelMarksNoProblemInTheNewSet)
     EXPECT_EQ(gUser->numProb[g][0], 1);
 }
 
+TEST_F(ZntProgressTest, TheKeyMeterWithoutAnAnimationCountsAndSettlesItsKeys)
+{
+    const int16_t g = 1;
+    gUser->keyPos[g] = 7;
+    EXPECT_EQ(zntUpdateKeyPos(g, nullptr), -1);
+    EXPECT_EQ(gJustGotTicket, 1);
+    EXPECT_EQ(gTicketLevel, 0);
+    EXPECT_EQ(GetUserKey(g, 0), 1);
+    // A full meter stays full, and its key is earned once.
+    gJustGotTicket = 0;
+    EXPECT_EQ(zntUpdateKeyPos(g, nullptr), -1);
+    EXPECT_EQ(gJustGotTicket, 0);
+    zntValidateKeyPos(g);
+    EXPECT_EQ(GetUserKeyPos(g), 0);
+    EXPECT_EQ(GetUserKeyCount(g), 1);
+
+    // A meter left full before its key was earned earns it at the next
+    // problem; the last key stays current.
+    gUser->keyCount[g] = 3;
+    gUser->keyPos[g] = 8;
+    zntValidateKeyPos(g);
+    EXPECT_EQ(gJustGotTicket, 1);
+    EXPECT_EQ(gTicketLevel, 3);
+    EXPECT_EQ(GetUserKeyCount(g), 3);
+    EXPECT_EQ(GetUserKeyPos(g), 0);
+    zntValidateKeyPos(g);
+    EXPECT_EQ(GetUserKeyCount(g), 3);
+
+    // Without a record the meter is an empty one.
+    DisposeGame();
+    EXPECT_EQ(zntUpdateKeyPos(g, nullptr), 1);
+    zntValidateKeyPos(g);
+    zntCheatKeys('=', g, nullptr);
+}
+
 TEST_F(ZntProgressTest, PreAssessedLevelsReplaceTheRecord)
 {
     gUser->numProb[0][0] = 12;
