@@ -94,22 +94,18 @@ TEST_F(ZntProgressTest, EachGameMovesItsLevelAfterItsOwnStreakWithinZeroToThree)
 
         // At the bottom and the top the level stays, but the streak and
         // the done set start over.
-        SetUserLevel(g, 0);
-        for (int i = 0; i < row.down - 1; ++i)
-            problem(g, 0);
-        MarkGame(g, 3);
-        problem(g, 0);
-        EXPECT_EQ(gUser->level[g], 0);
-        EXPECT_EQ(gUser->zntInARow[g], 0);
-        EXPECT_TRUE(doneSetEmpty(g));
-        SetUserLevel(g, 3);
-        for (int i = 0; i < row.up - 1; ++i)
-            problem(g, 1);
-        MarkGame(g, 3);
-        problem(g, 1);
-        EXPECT_EQ(gUser->level[g], 3);
-        EXPECT_EQ(gUser->zntInARow[g], 0);
-        EXPECT_TRUE(doneSetEmpty(g));
+        const auto atEdge = [&](int16_t level, int streak, int16_t correct) {
+            SetUserLevel(g, level);
+            for (int i = 0; i < streak - 1; ++i)
+                problem(g, correct);
+            MarkGame(g, 3);
+            problem(g, correct);
+            EXPECT_EQ(gUser->level[g], level);
+            EXPECT_EQ(gUser->zntInARow[g], 0);
+            EXPECT_TRUE(doneSetEmpty(g));
+        };
+        atEdge(0, row.down, 0);
+        atEdge(3, row.up, 1);
     }
 }
 
