@@ -243,8 +243,13 @@ TEST_F(KeyMeterTest, TheBarsShowScoresAndCountsPerGameAndLevel)
     // the attempts keeps its bar within the cell.
     gUser->zntAttempted[3][0] = 1;
     gUser->numCorrect[3][0] = 5;
-    // Matching: answers but nothing attempted, nothing drawn.
-    gUser->numProb[4][0] = 5;
+    // Matching (bottom row, 58 high): no score at any level; level 0's
+    // count text beside its empty bar is a tracked cell's, level 3's an
+    // untracked one's; level 1 has answers but nothing attempted.
+    gUser->zntAttempted[4][0] = 2;
+    gUser->numCorrect[4][0] = 2;
+    gUser->zntAttempted[4][3] = 1;
+    gUser->numProb[4][1] = 5;
     runScreen(barsStart, "at 300 capture bars\n");
 
     const shelltest::Rgb background = shelltest::plainColour(progressscreen::kBackgroundColour);
@@ -282,7 +287,10 @@ TEST_F(KeyMeterTest, TheBarsShowScoresAndCountsPerGameAndLevel)
         {"... its count \"0\" beside an empty bar in the inside colour", 533 + 1, 191 + 30 + 12, inside},
         {"patterns: 500% fills the cell", 269 + 86, 252, score},
         {"... and stops at its edge", 269 + 87, 252, background},
-        {"matching: nothing attempted", 269, 314 + 30, background},
+        {"matching: no score bar", 269, 314, background},
+        {"... its count \"0\" beside, baseline 343 + 6 + 11", 270, 353, beside},
+        {"... level 3's in the inside colour", 534, 353, inside},
+        {"... level 1: nothing attempted, nothing drawn", 357, 314 + 30, background},
     };
     for (const Point& p : points)
         EXPECT_EQ(shown("bars", p.x, p.y), p.colour) << p.what;
