@@ -375,6 +375,12 @@ TEST_F(ActionTypesTest, ASoundActionEndsWithItsSoundAndAHaltFiresNothing)
         runFor(100);
     }
     EXPECT_EQ(finishesAfter(1000), 0u);
+    // A sound with no samples the device refuses: it ends at once instead
+    // of holding its queue for good.
+    gTone = tools::writeWave({}, 11025);
+    auto refused = action("SoundAction", {"60"});
+    refused->start();
+    EXPECT_EQ(take(), Lines{"a finished"});
     OMSound::closeDevice();
     host::useWaveOutDevice(std::move(previous));
 }
