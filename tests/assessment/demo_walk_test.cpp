@@ -58,7 +58,7 @@ TEST(DemoWalkTest, TheTitleShowsAndGoStartsTheProductProgram)
     ProgramFolder folder;
     const RunResult r = runDemoWalk(folder, "walk");
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.trace, "exitButtonID 210\ngo\n");
+    EXPECT_EQ(r.trace, "exitButtonID 210\nopening over\ngo\n");
     EXPECT_TRUE(r.of("message-box").empty());
     const std::vector<std::string> starts = r.of("program-start");
     ASSERT_EQ(starts.size(), 1u);
@@ -70,6 +70,14 @@ TEST(DemoWalkTest, TheTitleShowsAndGoStartsTheProductProgram)
     ASSERT_TRUE(title);
     ASSERT_EQ(title->width(), 640);
     EXPECT_NE(title->pixel(10, 10), 0u);
+
+    // The opening: at 700 ms the plane is on its way and "go" hidden; once
+    // it is over the plane rests at the end of its way and "go" shows.
+    const std::optional<host::PixelBuffer> opening = host::readPng(folder.path("captures/opening.png"));
+    ASSERT_TRUE(opening);
+    EXPECT_NE(opening->pixel(560, 170), title->pixel(560, 170));
+    EXPECT_NE(opening->pixel(240, 400), title->pixel(240, 400));
+    EXPECT_NE(opening->pixel(300, 170), opening->pixel(100, 260));
 }
 
 TEST(DemoWalkTest, TheExtrasWalkRunsTheSoundPlayer)
@@ -83,7 +91,7 @@ TEST(DemoWalkTest, TheExtrasWalkRunsTheSoundPlayer)
     expectTrace(r.trace, {"exitButtonID 210", "extras", "number 4", "one sound", "sound started",
                           "sound finished", "an album", "sound started", "sound started", "sound started",
                           "sound finished", "a random pick", "sound started", "sound finished", "the stage",
-                          "number 1", "to the title", "exitButtonID 210", "go"});
+                          "number 1", "to the title", "exitButtonID 210", "title clicked", "go"});
 
     // The title faded in over the black stage; the extras' black fill, the
     // palette copy and the dissolve to black each change the picture.
@@ -113,7 +121,7 @@ TEST(DemoWalkTest, TheCharacterWalkSpeaksPlaysAndDragsTheGroup)
     // reported their pictures all along.
     expectTrace(r.trace, {"exitButtonID 210", "extras", "number 4", "to the character", "speaking", "finished",
                           "grabbed", "let go at 400", "animating", "finished", "frames 1 1 1", "number 1",
-                          "to the title", "exitButtonID 210", "go"});
+                          "to the title", "exitButtonID 210", "title clicked", "go"});
     const Lines trace = hosttest::splitLines(r.trace);
     ASSERT_GT(trace.size(), 10u);
     EXPECT_NE(trace[10], "frames 0 0 0");
