@@ -138,4 +138,27 @@ TEST(DemoWalkTest, TheCharacterWalkSpeaksPlaysAndDragsTheGroup)
     EXPECT_NE(pixel("speaking", 60, 60), pixel("character", 320, 100));
 }
 
+TEST(DemoWalkTest, TheActionsWalkRunsACompositeAndAQueue)
+{
+    ProgramFolder folder;
+    const RunResult r = runDemoWalk(folder, "actions");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.of("message-box").empty());
+    EXPECT_EQ(r.of("program-start").size(), 1u);
+    // The queue the verb started (3 x 250 ms) ends before the longer wait.
+    expectTrace(r.trace, {"exitButtonID 210", "extras", "number 4", "to the actions",
+                          "waits of 500 and 1000 ms started", "ticked 3 times 250 ms apart",
+                          "both waits over after 1000 ms", "back to the extras", "number 1", "to the title",
+                          "exitButtonID 210", "title clicked", "go"});
+    const auto pixel = [&](const std::string& name, int32_t x, int32_t y) {
+        const std::optional<host::PixelBuffer> png = host::readPng(folder.path("captures/" + name + ".png"));
+        return png ? png->pixel(x, y) : 0xFFFFFFFFu;
+    };
+    // The label's text changes under the actions.
+    bool differs = false;
+    for (int32_t x = 280; x < 360 && !differs; ++x)
+        differs = pixel("ticking", x, 100) != pixel("done", x, 100);
+    EXPECT_TRUE(differs);
+}
+
 } // namespace
