@@ -37,17 +37,22 @@ void ActionGroup::release(Action* action)
 
 void ActionGroup::removeMember(Action* action)
 {
-    auto record = std::find_if(ownership_.begin(), ownership_.end(),
-                               [action](const Ownership& o) { return o.action == action; });
-    if (record != ownership_.end()) {
-        const bool owned = record->owned;
-        ownership_.erase(record);
-        if (owned)
-            delete action;
-        else
-            release(action);
+    // An action added twice has two records: all go, and it is deleted once.
+    bool found = false, owned = false;
+    for (auto it = ownership_.begin(); it != ownership_.end();) {
+        if (it->action != action) {
+            ++it;
+            continue;
+        }
+        found = true;
+        owned = owned || it->owned;
+        it = ownership_.erase(it);
     }
     members_.erase(std::remove(members_.begin(), members_.end(), action), members_.end());
+    if (owned)
+        delete action;
+    else if (found)
+        release(action);
 }
 
 void ActionGroup::clearMembers()
@@ -72,11 +77,10 @@ void ActionGroup::memberDestroyed(OMLinkArgument object)
     if (member == members_.end())
         return;
     Action* action = *member;
-    // Its watch went with it; mark it owned by no one so removal only forgets it.
-    auto record = std::find_if(ownership_.begin(), ownership_.end(),
-                               [action](const Ownership& o) { return o.action == action; });
-    if (record != ownership_.end())
-        ownership_.erase(record);
+    // Its records go first, so that removal only forgets it.
+    ownership_.erase(std::remove_if(ownership_.begin(), ownership_.end(),
+                                    [action](const Ownership& o) { return o.action == action; }),
+                     ownership_.end());
     removeMember(action);
 }
 

@@ -276,9 +276,11 @@ TEST_F(ActionGroupTest, AMemberTheScriptDeletesLeavesItsGroups)
     auto q = queue();
     auto* wait = make("DelayAction", {"100"});
     hold("wait", wait);
+    // Added twice: both places go with it.
     q->invokeMethod("add", "wait", OMScriptArgsEnd);
     q->invokeMethod("add", "EmptyAction", OMScriptArgsEnd);
-    EXPECT_EQ(q->memberCount(), 2);
+    q->invokeMethod("add", "wait", OMScriptArgsEnd);
+    EXPECT_EQ(q->memberCount(), 3);
     RVarTable::instance().forgetTrinket(wait, true);
     EXPECT_EQ(q->memberCount(), 1);
     q->start();

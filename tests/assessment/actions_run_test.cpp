@@ -1,9 +1,10 @@
-// Actions as scripts use them (object names are quoted: a variable
-// holding an object passes no text of its own) in the program run headless: groups filled
+// Actions as scripts use them in the program run headless: groups filled
 // with "add", their script properties, a verb that starts another group, a
 // move halted by the script, and sound actions over the program's own
-// sound loader.
+// sound loader. Object names are quoted: a variable holding an object
+// passes no text of its own.
 #include "tests/assessment/assessmentrun.h"
+#include "tests/assessment/trinketfixture.h"
 
 #include "tools/lib/sound_writer.h"
 
@@ -16,32 +17,18 @@ namespace {
 
 using assessmenttest::ProgramFolder;
 using assessmenttest::RunResult;
-
-// Two 20 x 10 pictures in a loop, 10 frames a second.
-std::vector<uint8_t> loopingAnimation()
-{
-    tools::AseqDescription d;
-    d.framesPerSecond = 10;
-    d.sequences = {{{0, 0, 0, 0}, {0, 0, 1, 0}, {0, 0, -2, 0}, {0, 0, -1, 0}}};
-    for (int i = 0; i < 2; ++i) {
-        tools::RlePicture p;
-        p.width = 20;
-        p.height = 10;
-        p.pixels.assign(200, 30 + i);
-        d.images.push_back(p);
-    }
-    std::vector<uint8_t> out;
-    std::string error;
-    EXPECT_TRUE(tools::writeAseq(d, out, error)) << error;
-    return out;
-}
+using assessmenttest::kEndStep;
+using assessmenttest::kLoopStep;
+using assessmenttest::picture;
 
 class ActionsRunTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         folder_.write("c/ZNTDescriptor.txt", "AODLL pictures.rsc\r\nWaveDLL sounds.rsc\r\n");
-        folder_.container("c/PRsc/pictures.rsc", {{"ASEQ", 500, {}, loopingAnimation()}});
+        // Two 20 x 10 pictures in a loop, 10 a second.
+        const auto plane = assessmenttest::block({{picture(0), picture(1), kLoopStep, kEndStep}}, 2, 20, 10);
+        folder_.container("c/PRsc/pictures.rsc", {{"ASEQ", 500, {}, plane}});
         folder_.container("c/PRsc/sounds.rsc",
                           {{"WAVE", 12, {}, tools::writeWave(std::vector<uint8_t>(4096, 160), 11025)}});
     }

@@ -37,6 +37,13 @@ RunResult runDemoWalk(ProgramFolder& folder, const std::string& walk)
                        "capture-dir=" + folder.path("captures")});
 }
 
+// A pixel of a capture of the walk (all ones when there is none).
+uint32_t capturePixel(const ProgramFolder& folder, const std::string& name, int32_t x, int32_t y)
+{
+    const std::optional<host::PixelBuffer> png = host::readPng(folder.path("captures/" + name + ".png"));
+    return png ? png->pixel(x, y) : 0xFFFFFFFFu;
+}
+
 // The trace against the expected lines; a line "number N" or "frames ..."
 // depends on the seed or the clock: only its place counts.
 void expectTrace(const std::string& text, const Lines& expected)
@@ -95,10 +102,7 @@ TEST(DemoWalkTest, TheExtrasWalkRunsTheSoundPlayer)
 
     // The title faded in over the black stage; the extras' black fill, the
     // palette copy and the dissolve to black each change the picture.
-    const auto shot = [&](const std::string& name) {
-        const std::optional<host::PixelBuffer> png = host::readPng(folder.path("captures/" + name + ".png"));
-        return png ? png->pixel(320, 100) : 0xFFFFFFFFu;
-    };
+    const auto shot = [&](const std::string& name) { return capturePixel(folder, name, 320, 100); };
     EXPECT_EQ(shot("title"), shot("title-again"));
     EXPECT_EQ(shot("extras"), shot("extras-again"));
     EXPECT_NE(shot("title"), shot("extras"));
@@ -126,10 +130,7 @@ TEST(DemoWalkTest, TheCharacterWalkSpeaksPlaysAndDragsTheGroup)
     ASSERT_GT(trace.size(), 10u);
     EXPECT_NE(trace[10], "frames 0 0 0");
 
-    const auto pixel = [&](const std::string& name, int32_t x, int32_t y) {
-        const std::optional<host::PixelBuffer> png = host::readPng(folder.path("captures/" + name + ".png"));
-        return png ? png->pixel(x, y) : 0xFFFFFFFFu;
-    };
+    const auto pixel = [&](const std::string& name, int32_t x, int32_t y) { return capturePixel(folder, name, x, y); };
     // The group against the right edge, then back at 400; the speech's
     // picture where the helper stands.
     EXPECT_NE(pixel("held", 630, 224), pixel("character", 630, 224));
@@ -150,10 +151,7 @@ TEST(DemoWalkTest, TheActionsWalkRunsACompositeAndAQueue)
                           "waits of 500 and 1000 ms started", "ticked 3 times 250 ms apart",
                           "both waits over after 1000 ms", "back to the extras", "number 1", "to the title",
                           "exitButtonID 210", "title clicked", "go"});
-    const auto pixel = [&](const std::string& name, int32_t x, int32_t y) {
-        const std::optional<host::PixelBuffer> png = host::readPng(folder.path("captures/" + name + ".png"));
-        return png ? png->pixel(x, y) : 0xFFFFFFFFu;
-    };
+    const auto pixel = [&](const std::string& name, int32_t x, int32_t y) { return capturePixel(folder, name, x, y); };
     // The label's text changes under the actions.
     bool differs = false;
     for (int32_t x = 280; x < 360 && !differs; ++x)
