@@ -37,6 +37,17 @@ RunResult runDemoWalk(ProgramFolder& folder, const std::string& walk)
                        "capture-dir=" + folder.path("captures")});
 }
 
+// Runs a walk that ends with "go": no message box on the way, the product
+// program started once.
+RunResult runWalkToGo(ProgramFolder& folder, const std::string& walk)
+{
+    RunResult r = runDemoWalk(folder, walk);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.of("message-box").empty());
+    EXPECT_EQ(r.of("program-start").size(), 1u);
+    return r;
+}
+
 // A pixel of a capture of the walk (all ones when there is none).
 uint32_t capturePixel(const ProgramFolder& folder, const std::string& name, int32_t x, int32_t y)
 {
@@ -90,10 +101,7 @@ TEST(DemoWalkTest, TheTitleShowsAndGoStartsTheProductProgram)
 TEST(DemoWalkTest, TheExtrasWalkRunsTheSoundPlayer)
 {
     ProgramFolder folder;
-    const RunResult r = runDemoWalk(folder, "extras");
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_TRUE(r.of("message-box").empty());
-    EXPECT_EQ(r.of("program-start").size(), 1u);
+    const RunResult r = runWalkToGo(folder, "extras");
 
     expectTrace(r.trace, {"exitButtonID 210", "extras", "number 4", "one sound", "sound started",
                           "sound finished", "an album", "sound started", "sound started", "sound started",
@@ -114,10 +122,7 @@ TEST(DemoWalkTest, TheExtrasWalkRunsTheSoundPlayer)
 TEST(DemoWalkTest, TheCharacterWalkSpeaksPlaysAndDragsTheGroup)
 {
     ProgramFolder folder;
-    const RunResult r = runDemoWalk(folder, "character");
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_TRUE(r.of("message-box").empty());
-    EXPECT_EQ(r.of("program-start").size(), 1u);
+    const RunResult r = runWalkToGo(folder, "character");
 
     // Dragged 300 to the right, the group stops with its right edge on the
     // stage's (x 436), is held there on the way back, and follows only once
@@ -142,10 +147,7 @@ TEST(DemoWalkTest, TheCharacterWalkSpeaksPlaysAndDragsTheGroup)
 TEST(DemoWalkTest, TheActionsWalkRunsACompositeAndAQueue)
 {
     ProgramFolder folder;
-    const RunResult r = runDemoWalk(folder, "actions");
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_TRUE(r.of("message-box").empty());
-    EXPECT_EQ(r.of("program-start").size(), 1u);
+    const RunResult r = runWalkToGo(folder, "actions");
     // The queue the verb started (3 x 250 ms) ends before the longer wait.
     expectTrace(r.trace, {"exitButtonID 210", "extras", "number 4", "to the actions",
                           "waits of 500 and 1000 ms started", "ticked 3 times 250 ms apart",
