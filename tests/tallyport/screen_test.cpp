@@ -164,6 +164,17 @@ TEST_F(ReporterScreenTest, RowsSortWithoutRegardToCaseAndAClickChoosesThePlayer)
     EXPECT_TRUE(logged("message-box").empty());
 }
 
+TEST_F(ReporterScreenTest, TheWindowIsClearedInTheScreensColour)
+{
+    plugins.install("QV1G.pol", "bob\n");
+    ASSERT_TRUE(buildReporterScreen(plugins.path()));
+    // (255, 227, 156) on the 8-bit scale, in 16-bit channels.
+    const OMColor& colour = stage->world().getCanvas()->getBackgroundColor();
+    EXPECT_EQ(colour.getRed(), 65535);
+    EXPECT_EQ(colour.getGreen(), 227 * 257);
+    EXPECT_EQ(colour.getBlue(), 156 * 257);
+}
+
 TEST_F(ReporterScreenTest, EqualNamesKeepTheirOrder)
 {
     plugins.install("QV1G.pol", "b\nB\na\nb\n");
