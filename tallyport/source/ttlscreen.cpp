@@ -498,6 +498,8 @@ void closeDialog()
 {
     if (!isDialogOpen())
         return;
+    if (screen.lastPressed == screen.ok || screen.lastPressed == screen.cancel)
+        screen.lastPressed = nullptr;
     deleteTrinket(screen.ok);
     deleteTrinket(screen.panel);
     deleteTrinket(screen.content);
