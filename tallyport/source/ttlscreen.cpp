@@ -141,7 +141,6 @@ void showExitDialog(OMLinkArgument)
     showDialogPicture(kExitDialog, &quit);
 }
 
-
 // The slider's arrows and thumb stay in the world when it goes: they go
 // with it here.
 void deleteSlider()
