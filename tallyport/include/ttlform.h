@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "omlink.h"
+
 // The most bytes of a url file that count; the buffer holds one more.
 inline constexpr size_t kUrlFileBytes = 256;
 
@@ -49,3 +51,28 @@ std::optional<std::string> reportFormText(const std::string& url, int32_t player
 std::optional<std::string> makeReportFile();
 // Writes the text as the whole file; false when it is not all written.
 bool writeReportFile(const std::string& hostPath, const std::string& text);
+
+// The command buttons' actions on the reporter's screen.
+//
+// The gate of the two form buttons: with a product and no player, or with
+// neither, a dialog that only closes; else dialog 12040, whose OK runs the
+// action.
+void confirmReport(const OMLink* action);
+// Closes the dialog, writes the report of the chosen player to the address
+// in a new form file and opens it in the browser. A file that cannot be
+// written shows "Unable to write the report." and opens nothing; no
+// browser shows the message of openBrowserAt.
+void writeReportForm(const char* url);
+// Button 10800: with no product chosen the web service opens at once; with
+// one, dialog 12050 (a player chosen) or 12020 (none) asks first.
+void openLanternNook();
+// Closes the dialog and opens the address of "lanternNook.txt"; without a
+// browser "You must have a browser installed before you can use this
+// feature." instead.
+void openBrowserAt();
+
+// Hit links of buttons 10600 (personalisation form), 10700 (rewards form)
+// and 10800 (web service).
+void personalisationButtonHit(OMLinkArgument);
+void rewardsButtonHit(OMLinkArgument);
+void lanternNookButtonHit(OMLinkArgument);

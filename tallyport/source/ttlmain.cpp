@@ -138,8 +138,8 @@ void reporterMain()
 
         reporterStage->show();
         thread->wake();
-        buildReporterScreen();
-        app->run();
+        if (buildReporterScreen())
+            app->run();
     }
 
     delete thread;
