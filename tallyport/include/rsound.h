@@ -2,7 +2,8 @@
 // RSound: the reporter's script object for one named sound, a "WAVE"
 // resource read through the wave source hook (OMAnimation's sound hook).
 // A script loads, plays, stops and repeats it and hears "soundStarted" and
-// "soundFinished". Not a trinket: nothing is drawn.
+// "soundFinished". Not a trinket: nothing is drawn. Each play that really
+// starts goes to the event log as "sound ID".
 #include <cstdint>
 
 #include "omscrptb.h"
@@ -60,4 +61,6 @@ private:
     int32_t cached_ = 0;
     OMIStream* stream_ = nullptr;
     OMWaveSound* sound_ = nullptr;
+    // The event log has had "sound ID" for the current play.
+    bool announced_ = false;
 };

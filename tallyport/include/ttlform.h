@@ -52,6 +52,10 @@ std::optional<std::string> makeReportFile();
 // Writes the text as the whole file; false when it is not all written.
 bool writeReportFile(const std::string& hostPath, const std::string& text);
 
+// The queries of the current product's plug-in (with none chosen and one
+// product installed, that product's).
+ReportQuery currentPluginQuery();
+
 // The command buttons' actions on the reporter's screen.
 //
 // The gate of the two form buttons: with a product and no player, or with

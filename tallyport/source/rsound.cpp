@@ -2,6 +2,9 @@
 #include "rsound.h"
 
 #include <cstdlib>
+#include <string>
+
+#include "host/system/eventlog.h"
 
 #include "omanimation.h"
 #include "omcomponent.h"
@@ -67,6 +70,7 @@ void RSound::play()
     // object and with it the sound.
     if (!sound_->stop())
         return;
+    announced_ = false;
     sound_->play(1);
 }
 
@@ -136,6 +140,10 @@ void RSound::getSoundIdText(OMScriptResult& out)
 
 void RSound::soundStarted()
 {
+    // A sound that repeats starts again each pass: the log tells the play.
+    if (!announced_)
+        host::logEvent("sound", std::to_string(soundId_));
+    announced_ = true;
     fireEventAfterCall("soundStarted");
 }
 

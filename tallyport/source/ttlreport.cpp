@@ -71,12 +71,14 @@ void openBrowserAtHit(OMLinkArgument)
     openBrowserAt();
 }
 
-int32_t queryForm(int32_t code, int32_t index, char* buf, int32_t len)
-{
-    return queryCurrentPlugin(uint32_t(code), index, buf, uint32_t(len));
-}
-
 } // namespace
+
+ReportQuery currentPluginQuery()
+{
+    return [](int32_t code, int32_t index, char* buf, int32_t len) {
+        return queryCurrentPlugin(uint32_t(code), index, buf, uint32_t(len));
+    };
+}
 
 void confirmReport(const OMLink* action)
 {
@@ -99,7 +101,7 @@ void writeReportForm(const char* url)
         showMessage(kUnwritable);
         return;
     }
-    const std::optional<std::string> page = reportFormText(url ? url : "", chosenPlayer(), &queryForm);
+    const std::optional<std::string> page = reportFormText(url ? url : "", chosenPlayer(), currentPluginQuery());
     if (!page)
         fatalError("Error retrieving number of skills.");
     if (!writeReportFile(*path, *page)) {

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "tests/tallyport/infolder.h"
+#include "tests/tallyport/plugintest.h"
+#include "ttlplugin.h"
 #include "ttlform.h"
 
 namespace {
@@ -206,6 +208,19 @@ TEST(ReportFormTest, AFailedNameQueryWritesAnEmptyValue)
     FakeProduct p;
     p.users = {};
     EXPECT_NE(form(p, 5).find("<br><input type=hidden name=user value=\"\" size=100><br>\n"), std::string::npos);
+}
+
+TEST(ReportFormTest, OneProductInstalledAndNoneChosenAnswersFromItsPlugin)
+{
+    plugintest::PluginFolder plugins;
+    plugins.install("QV1G.pol", "Ann\nBob\n");
+    ASSERT_EQ(loadProductPlugins(plugins.path()), 1);
+    ASSERT_EQ(currentProduct(), -1);
+    const std::optional<std::string> page = reportFormText("https://example.org/", 1, currentPluginQuery());
+    unloadProductPlugins();
+    ASSERT_TRUE(page);
+    EXPECT_NE(page->find("<br><input type=hidden name=user value=\"Bob\" size=100><br>\n"), std::string::npos);
+    EXPECT_EQ(page->substr(page->size() - 21), "</form></body></html>");
 }
 
 using UrlFileTest = reportertest::InFolderTest;

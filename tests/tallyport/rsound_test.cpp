@@ -12,7 +12,9 @@
 #include "omanimation.h"
 #include "omcomponent.h"
 #include "omistreammem.h"
+#include "host/system/eventlog.h"
 #include "tests/host/dialogtest.h"
+#include "tests/host/temp_folder.h"
 #include "tests/ompp/omsoundtest.h"
 
 namespace {
@@ -121,6 +123,8 @@ TEST_F(RSoundTest, PlayLoadsAndStartsAndASecondPlayRestarts)
 
 TEST_F(RSoundTest, RepeatLoopsUntilStoppedAndZeroPlaysOnce)
 {
+    hosttest::TempFolder folder;
+    host::openEventLog(folder / "events.log");
     const std::unique_ptr<RSound> sound = make("7");
     sound->setProperty("repeat", "1");
     EXPECT_STREQ(sound->getProperty("repeat"), "1");
@@ -141,6 +145,12 @@ TEST_F(RSoundTest, RepeatLoopsUntilStoppedAndZeroPlaysOnce)
     EXPECT_EQ(sound->getSound()->getRepeat(), 1);
     playToEnd();
     EXPECT_EQ(take(), (Lines{"soundStarted", "soundFinished"}));
+    host::openEventLog("");
+    // One line per play, however often it repeats.
+    size_t lines = 0;
+    for (const std::string& line : hosttest::splitLines(hosttest::readText(folder / "events.log")))
+        lines += line.size() > 8 && line.compare(line.size() - 8, 8, " sound 7") == 0;
+    EXPECT_EQ(lines, 2u);
 }
 
 TEST_F(RSoundTest, CachedLoadsOnceAndZeroReloads)
