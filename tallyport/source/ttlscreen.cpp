@@ -278,8 +278,13 @@ void ProductButton::setEnabled(int32_t on)
 void ProductButton::setSelected(int32_t on)
 {
     selected_ = on;
-    if (overlay_)
-        overlay_->setPosition(0, on ? 0 : -10000);
+    if (!overlay_)
+        return;
+    // The overlay's frames lie at their offsets from its point.
+    const SequenceStruct* record = overlay_->getFrameRecord(-1);
+    const int32_t dx = record ? record->DeltaX : 0;
+    const int32_t dy = record ? record->DeltaY : 0;
+    overlay_->setPosition(dx, (on ? 0 : -10000) + dy);
 }
 
 void ProductButton::onFlyOn()
