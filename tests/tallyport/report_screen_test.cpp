@@ -22,6 +22,7 @@
 #include "rtext.h"
 #include "tests/tallyport/infolder.h"
 #include "tests/tallyport/plugintest.h"
+#include "tests/trinkets/standardtrinkettest.h"
 #include "tools/lib/aseq_writer.h"
 #include "ttlform.h"
 #include "ttlmain.h"
@@ -78,6 +79,7 @@ protected:
         plugins.install("QVPW.pol", "Bob\nAnn\n");
         app_ = std::make_unique<OMApp>(0, OMRect(0, 0, 640, 480), 8);
         reporterStage = new OMTrinketWorld(OMRect(0, 0, 640, 480), new OMPaletteURL, 1, -1, -1, 8, 0);
+        reporterStage->activate();
         OMAnimation::setSourceHook(&pictureSource);
         OMAnimation::setPaletteHook(&paletteSource);
         build();
@@ -215,6 +217,24 @@ TEST_F(ReportScreenTest, EachFormIsANewPrivateFileOpenedInTheBrowser)
     std::vector<std::string> opened = logged("url-open");
     std::sort(opened.begin(), opened.end());
     EXPECT_EQ(opened, expected);
+}
+
+TEST_F(ReportScreenTest, OkOnTheConfirmationSendsTheFormToItsUrlFilesAddress)
+{
+    work.text("personalization.txt", "https://progress.example.com/personalization\r\n");
+    choose(true, 0);
+    personalisationButtonHit(0);
+    ASSERT_EQ(dialogShown(), 12040);
+    // The OK button's picture lies at its point, (395, 170).
+    standardtest::Mouse mouse(*reporterStage);
+    mouse.down(400, 175);
+    mouse.up(400, 175);
+    EXPECT_FALSE(isDialogOpen());
+    const std::vector<std::string> files = formFiles();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_NE(hosttest::readText(files[0]).find("action=\"https://progress.example.com/personalization\">\n"),
+              std::string::npos);
+    EXPECT_EQ(logged("url-open"), std::vector<std::string>{files[0] + " (not started)"});
 }
 
 TEST_F(ReportScreenTest, WithoutABrowserBothButtonsSaySo)
