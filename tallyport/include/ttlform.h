@@ -75,6 +75,11 @@ void openLanternNook();
 // feature." instead.
 void openBrowserAt();
 
+// The click of the command buttons: WAVE 10001 of the resource files, when
+// one holds it (else the buttons stay silent, without a message).
+inline constexpr int16_t kCommandClickSound = 10001;
+void giveCommandButtonsClicks();
+
 // Hit links of buttons 10600 (personalisation form), 10700 (rewards form)
 // and 10800 (web service).
 void personalisationButtonHit(OMLinkArgument);

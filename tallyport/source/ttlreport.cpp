@@ -4,7 +4,9 @@
 #include "host/system/browser.h"
 #include "host/system/registry.h"
 #include "ttlform.h"
+#include "omdll16.h"
 #include "ttlplugin.h"
+#include "ttlres.h"
 #include "ttlscreen.h"
 
 namespace {
@@ -136,6 +138,19 @@ void openBrowserAt()
     char url[kUrlFileBytes + 1];
     readUrlFile(url, kLanternNookFile);
     launch(url);
+}
+
+void giveCommandButtonsClicks()
+{
+    bool found = false;
+    for (const std::string& file : resourceFiles())
+        found = found || OMIStreamDLL16::findResource(kCommandClickSound, "WAVE", file.c_str()).found;
+    if (!found)
+        return;
+    for (int32_t i = 0; i < 4; ++i) {
+        if (ProductButton* button = commandButton(i))
+            button->setClickSoundID(kCommandClickSound);
+    }
 }
 
 void personalisationButtonHit(OMLinkArgument)

@@ -27,6 +27,7 @@
 #include "ttlform.h"
 #include "ttlmain.h"
 #include "ttlplugin.h"
+#include "ttlres.h"
 #include "ttlscene.h"
 #include "ttlscreen.h"
 
@@ -235,6 +236,20 @@ TEST_F(ReportScreenTest, OkOnTheConfirmationSendsTheFormToItsUrlFilesAddress)
     EXPECT_NE(hosttest::readText(files[0]).find("action=\"https://progress.example.com/personalization\">\n"),
               std::string::npos);
     EXPECT_EQ(logged("url-open"), std::vector<std::string>{files[0] + " (not started)"});
+}
+
+TEST_F(ReportScreenTest, TheCommandButtonsClickWhenTheResourcesHoldTheClick)
+{
+    giveCommandButtonsClicks();
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(commandButton(i)->getClickSoundID(), -1) << "no WAVE, no click and no message";
+    work.container("tally.rsc", {{"WAVE", kCommandClickSound, "", reportertest::bytes("RIFF")}});
+    appendResourceFile("tally.rsc");
+    giveCommandButtonsClicks();
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(commandButton(i)->getClickSoundID(), kCommandClickSound);
+    EXPECT_EQ(productButton(0)->getClickSoundID(), -1);
+    EXPECT_TRUE(logged("message-box").empty());
 }
 
 TEST_F(ReportScreenTest, WithoutABrowserBothButtonsSaySo)
