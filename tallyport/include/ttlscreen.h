@@ -29,7 +29,8 @@ public:
     ProductButton(const OMPoint& at, int16_t pictureId, OMTrinketWorld* world);
     ~ProductButton() override;
 
-    // The overlay: the "ASEQ" animation of that number, off the stage.
+    // The overlay: the "ASEQ" animation of that number, off the stage. It
+    // belongs to the world, not to the button.
     void setOverlay(int16_t id);
     OMAnimation* getOverlay() const { return overlay_; }
     // Frame 1 and touchy when on; frame 4 and not touchy when off.

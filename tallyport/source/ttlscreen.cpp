@@ -210,8 +210,11 @@ void makeUserRows()
 void deleteScreenTrinkets()
 {
     closeDialog();
-    for (ProductButton*& button : screen.products)
+    for (ProductButton*& button : screen.products) {
+        if (button)
+            delete button->getOverlay();
         deleteTrinket(button);
+    }
     for (ProductButton*& button : screen.commands)
         deleteTrinket(button);
     deleteSlider();
@@ -254,10 +257,9 @@ ProductButton::ProductButton(const OMPoint& at, int16_t pictureId, OMTrinketWorl
     setZ(kButtonZ);
 }
 
-ProductButton::~ProductButton()
-{
-    delete overlay_;
-}
+// The overlay stays in the world, which deletes it with the rest of its
+// trinkets; the screen deletes it before the button.
+ProductButton::~ProductButton() = default;
 
 void ProductButton::setOverlay(int16_t id)
 {

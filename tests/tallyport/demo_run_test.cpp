@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <optional>
 #include <vector>
 
 #include "host/ui/png.h"
@@ -35,6 +36,59 @@ TEST(ReporterDemoTest, TheHeadlessDemoRunShowsTheBackdropAndEnds)
     const host::RgbQuad corner = shot->colorOf(shot->pixel(4, 4));
     EXPECT_NE(corner, (host::RgbQuad{0, 0, 0, 0}));
     EXPECT_NE(corner, (host::RgbQuad{255, 255, 255, 0}));
+}
+
+// The colour of a capture's pixel.
+host::RgbQuad colourAt(const host::PixelBuffer& shot, int32_t x, int32_t y)
+{
+    return shot.colorOf(shot.pixel(x, y));
+}
+
+// The rows of the player list (x 239 to 381, 28 pixels each from y 233)
+// that hold red text.
+std::vector<int> redRows(const host::PixelBuffer& shot)
+{
+    std::vector<int> rows;
+    for (int row = 0; row < 8; ++row) {
+        bool red = false;
+        for (int y = 233 + 28 * row; y < 233 + 28 * row + 20 && !red; ++y) {
+            for (int x = 239; x < 381 && !red; ++x) {
+                const host::RgbQuad c = colourAt(shot, x, y);
+                red = c.red > 200 && c.green < 60 && c.blue < 60;
+            }
+        }
+        if (red)
+            rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST(ReporterDemoTest, TheBrowseWalkShowsTheFamilyThroughThePreschoolPlugIn)
+{
+    hosttest::TempFolder temp;
+    const std::string command = "cd '" + temp.path() + "' && XDG_RUNTIME_DIR='" + temp.path() +
+                                "' QV_DEMO_BUILD_DIR='" + QV_BINARY_DIR + "' bash '" + QV_SOURCE_DIR +
+                                "/scripts/demo.sh' --no-build --headless --program tallyport --players family" +
+                                " --walk browse --out out >out.txt 2>&1";
+    ASSERT_EQ(testsupport::runCommand(command), 0) << hosttest::readText(temp / "out.txt");
+    const std::string events = hosttest::readText(temp / "out/events.log");
+    EXPECT_EQ(events.find("message-box"), std::string::npos) << events;
+    EXPECT_NE(events.find(" exit 0\n"), std::string::npos) << "OK of the exit dialog ends the program";
+
+    auto shot = [&](const char* name) {
+        std::optional<host::PixelBuffer> png = host::readPng(temp / ("out/captures/tallyport/" + std::string(name) + ".png"));
+        EXPECT_TRUE(png) << name;
+        return png ? *png : host::PixelBuffer();
+    };
+    // Sorted without regard to case, bea is the second of Ava, bea, eli,
+    // Iris, liam, Maya, Noah, Owen, Theo and zoe: chosen, only her row is red.
+    EXPECT_EQ(redRows(shot("scrolled")), std::vector<int>{});
+    EXPECT_EQ(redRows(shot("child")), std::vector<int>{1});
+    // The dialog's panel covers the screen's corner of the list while open.
+    const host::RgbQuad open = colourAt(shot("exit-dialog"), 160, 90);
+    const host::RgbQuad closed = colourAt(shot("cancelled"), 160, 90);
+    EXPECT_NE(open, closed);
+    EXPECT_EQ(closed, colourAt(shot("child"), 160, 90));
 }
 
 } // namespace

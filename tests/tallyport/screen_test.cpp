@@ -26,35 +26,13 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// A picture of four solid frames w x h, each placed at (x, y) from the
-// animation's point.
-std::vector<uint8_t> placedBlock(int x, int y, int w, int h, int frames = 4)
-{
-    tools::AseqDescription d;
-    std::vector<tools::AseqStepRecord> steps;
-    for (int i = 0; i < frames; ++i) {
-        tools::RlePicture p;
-        p.width = w;
-        p.height = h;
-        p.pixels.assign(size_t(w * h), 10 + i);
-        d.images.push_back(p);
-        steps.push_back({int16_t(x), int16_t(y), int16_t(i), 0});
-    }
-    steps.push_back({0, 0, -1, 0});
-    d.sequences = {steps};
-    std::vector<uint8_t> out;
-    std::string error;
-    EXPECT_TRUE(tools::writeAseq(d, out, error)) << error;
-    return out;
-}
-
 OMIStream* servePalette(int16_t)
 {
     static const std::vector<uint8_t> bytes = reportertest::palette(1, {200, 100, 50});
     return new OMIStreamMem(int32_t(bytes.size()), bytes.data());
 }
 
-// Where the test's pictures put the buttons.
+// Where the test's pictures (reportertest::screenPictures) put the buttons.
 OMPoint productAt(int product)
 {
     return OMPoint(10 + 100 * product + 40, 10 + 15);
@@ -73,17 +51,8 @@ protected:
         reporterStage = &stage->world();
         mouse = std::make_unique<standardtest::Mouse>(stage->world());
         blocks.add(kReporterScene, reportertest::backdrop(200));
-        for (int i = 0; i < 4; ++i) {
-            blocks.add(kProductButtonIds[i], placedBlock(10 + 100 * i, 10, 80, 30));
-            blocks.add(int16_t(kProductButtonIds[i] + 1), placedBlock(10 + 100 * i, 45, 80, 5, 1));
-            blocks.add(int16_t(kPersonalisationButton + 100 * i), placedBlock(10 + 100 * i, 60, 80, 30));
-        }
-        blocks.add(12000, placedBlock(0, 0, 340, 200, 1));
-        blocks.add(kExitDialog, placedBlock(0, 0, 100, 40, 1));
-        blocks.add(12070, placedBlock(0, 0, 60, 30));
-        blocks.add(13000, placedBlock(0, 0, 60, 30));
-        for (int16_t piece : {RWSlider::kUpArrow, RWSlider::kDownArrow, RWSlider::kThumbPiece})
-            blocks.add(piece, placedBlock(0, 0, 16, 16, 2));
+        for (tools::ContainerResource& picture : reportertest::screenPictures())
+            blocks.add(int16_t(picture.id), std::move(picture.data));
         OMAnimation::setPaletteHook(&servePalette);
         clearFirstScene();
     }

@@ -31,6 +31,7 @@ class ReporterRunTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        folder.screen();
         folder.container("tally.rsc", {{"ASEQ", 10000, "", backdrop(42)},
                                        {"QVGB", 10000, "", palette(42, {0, 200, 0})}});
         folder.text("default.mps", "Scene 10000\n"
