@@ -1,0 +1,8 @@
+#pragma once
+// MAPDRIVER: the main map, the program's hub.
+#include <cstdint>
+
+// The scene the child is in or came from; 0 the map.
+extern int16_t gCurrScene;
+
+void MapDriver();
