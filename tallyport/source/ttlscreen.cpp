@@ -141,7 +141,6 @@ void showExitDialog(OMLinkArgument)
     showDialogPicture(kExitDialog, &quit);
 }
 
-
 // The slider's arrows and thumb stay in the world when it goes: they go
 // with it here.
 void deleteSlider()
@@ -498,6 +497,8 @@ void closeDialog()
 {
     if (!isDialogOpen())
         return;
+    if (screen.lastPressed == screen.ok || screen.lastPressed == screen.cancel)
+        screen.lastPressed = nullptr;
     deleteTrinket(screen.ok);
     deleteTrinket(screen.panel);
     deleteTrinket(screen.content);

@@ -294,6 +294,7 @@ TEST_F(ReporterScreenTest, WhileADialogIsOpenOnlyItsButtonsAnswer)
     click(OMPoint(185 + 30, 170 + 15));
     EXPECT_FALSE(isDialogOpen()) << "Cancel closes it";
     EXPECT_EQ(dialogOkButton(), nullptr);
+    EXPECT_EQ(lastPressedButton(), nullptr) << "not the deleted Cancel button";
     EXPECT_EQ(productButton(0)->getFlags(), 0);
     EXPECT_EQ(reporterStage->getDefaultTrinketFlags(), capture);
     click(productAt(3));
