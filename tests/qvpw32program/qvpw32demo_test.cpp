@@ -23,7 +23,8 @@ namespace {
 TEST(PreschoolDemoTest, TheClubhouseChildQuitsThroughTheOverlayAndGoesBackToTheCreativeProgram)
 {
     hosttest::TempFolder temp;
-    const std::string command = "cd '" + temp.path() + "' && QV_DEMO_BUILD_DIR='" + QV_BINARY_DIR +
+    // The single-instance lock in the test's own folder.
+    const std::string command = "cd '" + temp.path() + "' && XDG_RUNTIME_DIR='" + temp.path() + "' QV_DEMO_BUILD_DIR='" + QV_BINARY_DIR +
                                 "' bash '" + QV_SOURCE_DIR +
                                 "/scripts/demo.sh' --headless --no-build --program QVPW32 --players clubhouse "
                                 "--starts=log --out out 2>&1";
