@@ -268,6 +268,16 @@ TEST_F(PopupTest, AMarkOfTheLevelsPageSetsThatGamesLevelAndStartsItsProgressOver
             expected.zntLeveled[3] = 0;
             std::memset(expected.completed[3], 0, sizeof expected.completed[3]);
         }
+        // The row's marks in font 1018: the current level's filled, the
+        // others hollow.
+        const Point set = mark(3, expected.level[3]);
+        const Point other = mark(3, expected.level[3] == 0 ? 1 : 0);
+        // The colour of the page's texts: the digit "1" over the marks.
+        const shelltest::Rgb text = pixel("after_mark", 325, 140);
+        EXPECT_NE(text, shelltest::plainColour(80));
+        EXPECT_EQ(pixel("after_mark", set.x, set.y - 2), text);
+        EXPECT_EQ(pixel("after_mark", other.x, other.y - 2), shelltest::plainColour(80));
+        EXPECT_EQ(pixel("after_mark", other.x - 2, other.y - 2), text);
         ASSERT_NE(gUser, nullptr);
         EXPECT_EQ(std::memcmp(gUser, &expected, sizeof expected), 0);
         EXPECT_EQ(gUser->level[3], expected.level[3]);
