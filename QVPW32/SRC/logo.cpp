@@ -1,6 +1,8 @@
 // The first screen as far as it is built: the signed-in child's record
-// loaded, a black screen that ignores clicks; Esc asks to quit.
+// loaded, a black screen that ignores clicks and passes on to the map; Esc
+// asks to quit.
 #include "dispatch.h"
+#include "mapdriver.h"
 #include "playerrec.h"
 
 #include "graphhi.h"
@@ -31,4 +33,5 @@ void LogoDriver()
     BlackBackground();
     ShowFullNewScreen();
     SetupHandlers(logoKey, logoMouse, nullptr, nullptr);
+    gMainNewProc = MapDriver;
 }
