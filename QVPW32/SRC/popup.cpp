@@ -25,6 +25,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 int16_t gPopFlag;
 int16_t gNextScreen;
@@ -138,6 +139,8 @@ constexpr int16_t kSoundOffMessage = 1238;
 constexpr int16_t kSoundOnMessage = 1239;
 
 ACT gObject[kSlots];
+// What gEdFocus points into.
+std::vector<char> gEdFocusText;
 ACT* hostAnim = &gObject[kHostSlot];
 int16_t gEyeBlink;
 uint32_t gIdleTime;
@@ -223,7 +226,7 @@ void disposeFont(int16_t& index)
 
 void freePageText()
 {
-    delete[] gEdFocus;
+    gEdFocusText.clear();
     gEdFocus = nullptr;
     gEdFocusID = 0;
 }
@@ -271,31 +274,30 @@ bool printAllowed()
 }
 
 // A TEXT resource as a 0-terminated copy (the resource itself need not end
-// in a 0); null when no data file holds it.
-char* loadTextCopy(int16_t number)
+// in a 0); false when no data file holds it.
+bool loadTextCopy(int16_t number, std::vector<char>& copy)
 {
+    copy.clear();
     if (!QMXResourceHeld("TEXT", number))
-        return nullptr;
+        return false;
     uint32_t length = 0;
     const auto* data = static_cast<const char*>(QMXLoadResource(number, "TEXT", &length));
     if (!data)
-        return nullptr;
-    char* copy = new char[length + 1];
-    std::memcpy(copy, data, length);
-    copy[length] = 0;
+        return false;
+    copy.assign(data, data + length);
+    copy.push_back(0);
     QMXFreeResource(number, "TEXT");
-    return copy;
+    return true;
 }
 
 // A TEXT resource's first line.
 std::string textLine(int16_t number)
 {
-    char* text = loadTextCopy(number);
-    if (!text)
+    std::vector<char> text;
+    if (!loadTextCopy(number, text))
         return std::string();
     char line[256];
-    CopyStr(text, line, sizeof line);
-    delete[] text;
+    CopyStr(text.data(), line, sizeof line);
     return line;
 }
 
@@ -674,11 +676,11 @@ bool setupTextPage(int16_t number)
     for (int16_t& entry : gEdPages)
         entry = 1;
     freePageText();
-    gEdFocus = loadTextCopy(number);
-    if (!gEdFocus) {
+    if (!loadTextCopy(number, gEdFocusText)) {
         close();
         return false;
     }
+    gEdFocus = gEdFocusText.data();
     gEdFocusID = number;
     int16_t x = int16_t(xs + 24);
     for (int i = 0; i < 3; ++i) {
@@ -986,8 +988,7 @@ void PopDriver()
     gBoardPalette = false;
     SoundStop();
     gPopFlag = kPopMain;
-    gEdFocus = nullptr;
-    gEdFocusID = 0;
+    freePageText();
     gFont12 = kNoFont;
     gFont14 = kNoFont;
     gFont18 = kNoFont;

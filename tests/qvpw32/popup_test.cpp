@@ -288,10 +288,14 @@ TEST_F(PopupTest, AMarkOfTheLevelsPageSetsThatGamesLevelAndStartsItsProgressOver
 
 TEST_F(PopupTest, TheFocusTextsBackButtonLeadsFromASectionToItsMenuPageThenToTheMainPage)
 {
-    runWith(openAndPress(2) + at(2900, "capture menu") + clickAt(3000, kSection[1]) + at(3900, "capture section") +
-            clickAt(4000, kNext) + at(4900, "capture second_page") + clickAt(5000, kPrev) +
-            at(5900, "capture section_again") + clickAt(6000, kBack) + at(6900, "capture menu_again") +
-            clickAt(7000, kBack) + at(7900, "capture main_again"));
+    // On the menu page only the section buttons answer: not the previous
+    // button's place between two of them.
+    runWith(openAndPress(2) + at(2900, "capture menu") + clickAt(2950, 166, 365) + at(3900, "capture menu_still") +
+            clickAt(4000, kSection[1]) + at(4900, "capture section") + clickAt(5000, kNext) +
+            at(5900, "capture second_page") + clickAt(6000, kPrev) + at(6900, "capture section_again") +
+            clickAt(7000, kBack) + at(7900, "capture menu_again") + clickAt(8000, kBack) +
+            at(8900, "capture main_again"));
+    EXPECT_EQ(capture("menu_still"), capture("menu"));
     EXPECT_NE(capture("section"), capture("menu"));
     EXPECT_NE(capture("second_page"), capture("section"));
     EXPECT_EQ(capture("section_again"), capture("section"));
@@ -305,6 +309,30 @@ TEST_F(PopupTest, TheMovementTextsBackButtonLeadsToTheMainPageFromAnyPage)
             clickAt(4000, kBack) + at(4900, "capture main_again"));
     EXPECT_NE(capture("second"), capture("first"));
     EXPECT_EQ(capture("main_again"), capture("main"));
+}
+
+TEST_F(PopupTest, ALongMovementTextStopsAtTheLastPageOfTheAnimationTable)
+{
+    // Pages 1 to 21, page n showing n characters.
+    std::string text = "&0,0,20,0,0\n";
+    for (int page = 1; page <= 21; ++page)
+        text += "&" + std::to_string(page) + "\n&T,10,10,400,300,0,12,l\n" + std::string(size_t(page), 'x') + "\n";
+    text += "&22\n";
+    std::vector<tools::ContainerResource> resources = popfixture::resources();
+    for (tools::ContainerResource& r : resources)
+        if (r.type == "TEXT" && r.id == 1002)
+            r.data = quitfixture::text(text);
+    resources.push_back(screenPicture());
+    dispatchprogram::program().dataFile = data_.write("LONG.DAT", qmxtest::buildContainer(resources));
+    std::string input = openAndPress(8);
+    for (int i = 0; i < 14; ++i) {
+        input += clickAt(3000 + 1000 * i, kNext);
+        if (i == 9)
+            input += at(3900 + 1000 * i, "capture page11");
+    }
+    runWith(input + at(17500, "capture after"));
+    EXPECT_EQ(capture("after"), capture("page11"));
+    EXPECT_EQ(gLastPage, 11);
 }
 
 TEST_F(PopupTest, TheSoundButtonTwiceSaysOffThenOnAndLeavesEverythingAsItWas)
