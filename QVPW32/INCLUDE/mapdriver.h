@@ -1,5 +1,6 @@
 #pragma once
-// The main map's entry as the other screens and the overlays reach it.
+// MAPDRIVER: the main map, the program's hub, as the other screens and the
+// overlays reach it.
 #include <cstdint>
 
 // 1 while the map is the screen.
