@@ -54,25 +54,14 @@ inline std::vector<uint8_t> host()
     return animtest::block(animtest::animation(steps, {animtest::solid(60, 120, 60), animtest::solid(60, 120, 61)}));
 }
 
-// Every character a 3 x 6 block, 4 wide; in font 1018 the marks 30 (a
-// block) and 31 (a frame).
+// The overlay's block font; font 1018 adds the level marks 30 (a block)
+// and 31 (a frame).
 inline std::vector<uint8_t> font(bool marks)
 {
-    tools::NfntFont f;
-    f.ascent = 6;
-    f.descent = 1;
-    f.byteOrder = tools::NfntByteOrder::LittleEndian;
-    f.missingMark = tools::NfntMissingMark::OlderLibrary;
-    for (int c = 32; c < 127; ++c)
-        f.glyphs[c] = {{"###", "###", "###", "###", "###", "###"}, 0, 4};
-    if (marks) {
-        f.glyphs[30] = {{"#####", "#####", "#####", "#####", "#####"}, 0, 6};
-        f.glyphs[31] = {{"#####", "#...#", "#...#", "#...#", "#####"}, 0, 6};
-    }
-    std::vector<uint8_t> out;
-    std::string error;
-    EXPECT_TRUE(tools::writeNfnt(f, out, error)) << error;
-    return out;
+    if (!marks)
+        return quitfixture::font();
+    return quitfixture::font({{30, {{"#####", "#####", "#####", "#####", "#####"}, 0, 6}},
+                              {31, {{"#####", "#...#", "#...#", "#...#", "#####"}, 0, 6}}});
 }
 
 inline std::vector<uint8_t> picture(int width, int height, int colour, int steps = 2)

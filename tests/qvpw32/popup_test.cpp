@@ -23,34 +23,11 @@
 
 using namespace dispatchtest;
 using namespace popfixture;
+using quitfixture::kTestPlayer;
+using quitfixture::player;
+using quitfixture::TestPlayer;
 
 namespace {
-
-// A sound player on the virtual clock: the goodbye (21006) lasts a second,
-// the rest 100 ms; the sounds started, in order.
-struct TestPlayer {
-    std::vector<int16_t> started;
-    uint32_t ends = 0;
-};
-TestPlayer player;
-
-void playerStart(int16_t number)
-{
-    player.started.push_back(number);
-    player.ends = timerGetMilliSecondCount() + (number == 21006 ? 1000 : 100);
-}
-
-void playerStop()
-{
-    player.ends = 0;
-}
-
-int16_t playerTest()
-{
-    return int32_t(player.ends - timerGetMilliSecondCount()) > 0 ? 1 : 0;
-}
-
-const SOUNDPLAYER kTestPlayer = {playerStart, playerStop, playerTest, nullptr};
 
 constexpr int16_t kCtrlP = 16;
 constexpr int16_t kEscape = 27;
