@@ -246,3 +246,8 @@ qv_fuzzer(aseqdraw_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/trinkets/fuzz/aseqdr
 qv_fuzzer(namelist_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/creative/fuzz/namelist_fuzz.cpp
   ${CMAKE_SOURCE_DIR}/Creative/namelist.cpp
   LIBS qv_fuzz_engine)
+
+# The launcher's name lists over any TEXT resource.
+qv_fuzzer(qvnamelist_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/qv/fuzz/qvnamelist_fuzz.cpp
+  ${CMAKE_SOURCE_DIR}/QV/namelists.cpp
+  INCLUDES ${CMAKE_SOURCE_DIR}/QV)

@@ -1,11 +1,10 @@
 #pragma once
-// MAPDRIVER: the main map, the program's hub, as the other screens and the
-// overlays reach it.
+// MAPDRIVER: the main map, the program's hub.
 #include <cstdint>
 
+// The scene the child is in or came from; 0 the map.
+extern int16_t gCurrScene;
 // 1 while the map is the screen.
 extern int16_t gMapFlag;
-// 0: the map is entered fresh; 1: returning from a scene.
-extern int16_t gCameToMenuFrom;
 
 void MapDriver();

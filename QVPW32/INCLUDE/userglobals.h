@@ -21,3 +21,7 @@ extern int32_t gPreAssessment;
 // levels. The file is written back and closed. The result is the player
 // number of its currentUser.
 int32_t gSetupGlobal(int32_t currentUser);
+
+// The pre-assessment's results used up: preAssessment becomes "empty"
+// (the act keys stay), the file written back and closed.
+void gClearPreAssessment();

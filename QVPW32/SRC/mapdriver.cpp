@@ -1,21 +1,20 @@
-// A stand-in for the main map until it is built: its picture and palette
-// 10000 (black when no data file holds it), Esc asks to quit, Ctrl+P opens
-// the grown-ups' overlay.
+// The map as far as it is built: its picture and palette; Esc asks to quit,
+// Ctrl+P opens the grown-ups' overlay.
 #include "mapdriver.h"
 
 #include "dispatch.h"
 #include "popup.h"
 
-#include "asequtil.h"
 #include "graphhi.h"
+#include "qmxtrace.h"
 #include "wapplic.h"
 
+int16_t gCurrScene;
 int16_t gMapFlag = 0;
-int16_t gCameToMenuFrom = 0;
 
 namespace {
 
-constexpr int16_t kMapPicture = 10000;
+constexpr int16_t kMapScreen = 10000;
 constexpr int16_t kEscape = 27;
 constexpr int16_t kCtrlP = 16;
 
@@ -25,10 +24,6 @@ void mapKey()
         CheckTerminate();
     else if (gEventCode == kCtrlP)
         gPopNewProc = PopDriver;
-}
-
-void mapMouse()
-{
 }
 
 void mapDispose()
@@ -41,10 +36,8 @@ void mapDispose()
 
 void MapDriver()
 {
-    if (AnimHeld(kMapPicture))
-        DrawBackgroundScreen(kMapPicture, kMapPicture);
-    else
-        BlackBackground();
+    QMXTrace("MapDriver");
+    DrawBackgroundScreen(kMapScreen, kMapScreen);
     gMapFlag = 1;
-    SetupHandlers(mapKey, mapMouse, mapDispose, nullptr);
+    SetupHandlers(mapKey, nullptr, mapDispose, nullptr);
 }

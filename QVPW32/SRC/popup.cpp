@@ -6,6 +6,7 @@
 
 #include "dispatch.h"
 #include "mapdriver.h"
+#include "opening.h"
 #include "quit.h"
 #include "syspaths.h"
 #include "zntprogress.h"

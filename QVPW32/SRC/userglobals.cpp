@@ -65,3 +65,10 @@ int32_t gSetupGlobal(int32_t)
     RD_zRDatFile();
     return result;
 }
+
+void gClearPreAssessment()
+{
+    gOpenDB(kGlobalsSlots, kGlobalsFile);
+    RD_setVariable("preAssessment", "empty", 0);
+    RD_zRDatFile();
+}

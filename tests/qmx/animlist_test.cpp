@@ -272,6 +272,16 @@ TEST_F(AnimatedObjectTest, TheBackgroundIsCentredOverBlackUnlessItIsAsWideAsTheS
     BlackBackground();
     EXPECT_EQ(gBackgroundRes, 0);
     EXPECT_EQ(xGetPixel(0, 520), kBlack);
+    // Each drawing is logged with its picture and palette, the same picture
+    // again too; the black background is not.
+    const std::string log = hosttest::readText(logPath());
+    const size_t first = log.find(" background 30 0\n");
+    const size_t second = log.find(" background 31 0\n");
+    ASSERT_NE(first, std::string::npos) << log;
+    ASSERT_NE(second, std::string::npos) << log;
+    EXPECT_LT(first, second);
+    EXPECT_NE(log.find(" background 31 0\n", second + 1), std::string::npos) << log;
+    EXPECT_EQ(log.find(" background ", log.find(" background 31 0\n", second + 1) + 1), std::string::npos) << log;
 }
 
 TEST_F(AnimatedObjectTest, TheCursorObjectStaysOnTheStage)

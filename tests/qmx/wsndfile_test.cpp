@@ -4,6 +4,10 @@
 // rate, and a wait on the null device under virtual time.
 #include "soundtest.h"
 
+#include "tests/host/temp_folder.h"
+
+#include "host/system/eventlog.h"
+
 #include "host/audio/null/nullwavedevice.h"
 #include "host/ui/virtual_time.h"
 #include "waveutil.h"
@@ -175,6 +179,29 @@ TEST_F(QmxMixerTest, EffectsStartOnlyWithZeroArgumentsAndTheSwitchOn)
     EXPECT_FALSE(QMXMusicIsPlaying());
     playOut();
     EXPECT_EQ(heard().size(), sound.size());
+}
+
+TEST_F(QmxMixerTest, EachMusicThatReallyStartsIsLoggedOnce)
+{
+    hosttest::TempFolder logs;
+    host::openEventLog(logs.path() + "/events.log");
+    data({{"WAVE", 12, "", wave(samples(3000, [](size_t) { return 50; }))}, {"WAVE", 13, "", {1, 2, 3}}});
+    QMXMusicStart(12);   // not loaded: nothing plays
+    QMXMusicLoad(12);
+    QMXMusicStart(12);
+    QMXMusicLoad(13);    // shorter than its header
+    QMXMusicStart(13);
+    QMXMusicLoad(12);
+    gSoundFlag = 0;
+    QMXMusicStart(12);
+    gSoundFlag = 1;
+    QMXMusicFree();
+    host::openEventLog("");
+    const std::string log = hosttest::readText(logs.path() + "/events.log");
+    const size_t first = log.find(" music 12\n");
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(" music ", first + 1), std::string::npos) << log;
+    EXPECT_EQ(log.find(" sound "), std::string::npos) << log;
 }
 
 TEST_F(QmxMixerTest, MusicFreedWhilePlayingStopsItsChannel)

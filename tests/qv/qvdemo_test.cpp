@@ -1,7 +1,7 @@
 // The launcher's demo walks through the run command, headless, with
 // program starts logged: a returning player signs in, a new player is
-// saved and asks for the pre-assessment, and a player is kept and then
-// removed.
+// saved, gets a birthday and asks for the pre-assessment or not, and a
+// player is kept and then removed.
 #include "demorun.h"
 
 #include "formats/players.h"
@@ -14,6 +14,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using demorun::occurrences;
 
 class LauncherDemoTest : public ::testing::Test {
 protected:
@@ -48,14 +49,6 @@ protected:
         return demorun::readVariables(users() + "/" + file, slots);
     }
 
-    static size_t occurrences(const std::string& text, const std::string& what)
-    {
-        size_t n = 0;
-        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-            ++n;
-        return n;
-    }
-
     hosttest::TempFolder temp_;
 };
 
@@ -76,11 +69,26 @@ TEST_F(LauncherDemoTest, AReturningPlayerHearsTheGreetingTypesOAndStartsThePresc
     EXPECT_TRUE(fs::exists(temp_ / "out/captures/QV/otto.png"));
 }
 
-TEST_F(LauncherDemoTest, TheDefaultWalkIsTheReturningPlayers)
+TEST_F(LauncherDemoTest, TheBirthdayWalksEndWithTheProgramTheAnswerChooses)
 {
-    const std::string out = walk("walk");
-    EXPECT_EQ(occurrences(out, " program-start QVPW32.exe"), 1u) << out;
-    EXPECT_EQ(read("GLOBALS.DAT", 100).valueOf("currentUser"), "user2");
+    struct Row {
+        const char* walk;
+        const char* last;
+    };
+    // The default walk is the birthday walk answered "&Yes".
+    for (const Row row : {Row{"walk", "Assessment.exe"}, Row{"birthday", "Assessment.exe"}, Row{"birthday-no", "QVPW32.exe"}}) {
+        SCOPED_TRACE(row.walk);
+        const std::string out = walk(row.walk);
+        const size_t last = out.rfind(" program-start ");
+        ASSERT_NE(last, std::string::npos) << out;
+        EXPECT_EQ(out.compare(last + 15, std::string(row.last).size(), row.last), 0) << out;
+        EXPECT_EQ(occurrences(out, " program-start "), 1u) << out;
+        EXPECT_NE(out.find(" exit 0"), std::string::npos) << out;
+        const formats::VariablesFile file = read("USERS.DAT", 109);
+        EXPECT_EQ(demorun::rawValue(file, "user3").substr(0, 19), std::string("Kate Lynn\0" "07/07/00\0", 19));
+        EXPECT_TRUE(fs::exists(temp_ / "out/captures/QV/july-7.png"));
+        fs::remove_all(temp_ / "out");
+    }
 }
 
 TEST_F(LauncherDemoTest, ANewPlayerIsSavedAndStartsThePreAssessment)

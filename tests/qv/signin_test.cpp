@@ -21,106 +21,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct LauncherRun {
-    int exitCode = -1;
-    std::string log;
-};
+using demorun::LauncherRun;
+using demorun::occurrences;
 
-class SigninTest : public ::testing::Test {
+class SigninTest : public demorun::InstallTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        temp_ = new hosttest::TempFolder;
-        demorun::makeBuildFolder(*temp_ / "build");
-        const std::string command = "cd '" + std::string(QV_SOURCE_DIR) + "' && '" + temp_->path() + "/build/tools/mkdemo' demo '" +
-                                    demo() + "' --programs '" + temp_->path() + "/build/programs' --speech=tone >/dev/null";
-        ASSERT_EQ(testsupport::runCommand(command), 0);
-    }
-
-    static void TearDownTestSuite()
-    {
-        delete temp_;
-        temp_ = nullptr;
-    }
-
-    static std::string demo() { return *temp_ / "demo"; }
-    static std::string users() { return demo() + "/c/install/users"; }
-
-    // The users folder of a demo seed.
-    void seed(const std::string& name)
-    {
-        fs::remove_all(users());
-        const std::string from = demo() + "/seeds/" + name + "/users";
-        fs::create_directories(users());
-        if (fs::exists(from))
-            fs::copy(from, users());
-    }
-
-    // A users folder of these players (user1, user2, ...), the one numbered
-    // current signed in last.
-    void players(const std::vector<std::string>& names, int current)
-    {
-        fs::remove_all(users());
-        fs::create_directories(users());
-        std::vector<tools::VariableRecord> records = {
-            {"totalUsers", std::to_string(names.size())},
-            {"currentUser", formats::playerKey(current)},
-            {"newUserID", std::to_string(names.size() + 1)},
-        };
-        for (size_t i = 0; i < names.size(); ++i)
-            records.push_back({formats::playerKey(int(i + 1)), names[i] + std::string("\0" "00/00/00\0", 10)});
-        write("USERS.DAT", records, 109);
-        write("GLOBALS.DAT", {{"currentUser", formats::playerKey(current)}}, 100);
-    }
-
-    static void write(const std::string& name, const std::vector<tools::VariableRecord>& records, int32_t slots)
-    {
-        std::vector<uint8_t> bytes;
-        std::string error;
-        ASSERT_TRUE(tools::writeVariables(records, slots, bytes, error)) << error;
-        std::ofstream(users() + "/" + name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    }
-
-    LauncherRun run(const std::string& timeline, const std::string& answers = "")
-    {
-        ++runs_;
-        const std::string name = "run" + std::to_string(runs_);
-        hosttest::writeText(*temp_ / (name + ".txt"), timeline);
-        captures_ = *temp_ / (name + "-captures");
-        fs::create_directories(captures_);
-        const std::string log = *temp_ / (name + ".log");
-        // A lock folder of its own, so that launchers run at the same time
-        // by other tests do not count as a running copy.
-        fs::create_directories(*temp_ / "run");
-        std::string command = "bash -c \"source '" + demo() + "/demo.env' && export XDG_RUNTIME_DIR='" + temp_->path() +
-                              "/run' QVHOST_DISPLAY=headless "
-                              "QVHOST_CLOCK=virtual QVHOST_STARTS=log QVHOST_TIMELINE='" + temp_->path() + "/" + name +
-                              ".txt' QVHOST_CAPTURE_DIR='" + captures_ + "' QVHOST_EVENT_LOG='" + log + "'";
-        if (!answers.empty())
-            command += " QVHOST_DIALOG_ANSWERS='" + answers + "'";
-        command += " && cd '" + demo() + "/c/install' && '" + temp_->path() + "/build/tools/qvchain' -- '" + temp_->path() +
-                   "/build/programs/QV'\" >/dev/null 2>&1";
-        LauncherRun result;
-        result.exitCode = testsupport::runCommand(command);
-        std::ifstream in(log);
-        std::stringstream text;
-        text << in.rdbuf();
-        result.log = text.str();
-        return result;
-    }
-
-    std::optional<host::PngImage> capture(const std::string& name) const
-    {
-        return host::readPngFile(captures_ + "/" + name + ".png", host::PngKind::Rgb);
-    }
-
-    static tools::PaletteColor pixel(const host::PngImage& shot, int x, int y)
-    {
-        const uint8_t* p = &shot.bytes[(size_t(y) * size_t(shot.width) + size_t(x)) * 3];
-        return tools::PaletteColor{p[0], p[1], p[2]};
-    }
-
     // How many pixels of a selected row's area show the typed letters'
     // colour: on the bar, neither the bar's white nor the names' colour.
     static int typed(const host::PngImage& shot, int xL, int yT, int xR, int yB)
@@ -133,45 +38,13 @@ protected:
                 n += pixel(shot, x, y) == white || pixel(shot, x, y) == name ? 0 : 1;
         return n;
     }
-
-    // How many pixels of the area show palette colour index.
-    static int count(const host::PngImage& shot, int xL, int yT, int xR, int yB, int index)
-    {
-        const tools::PaletteColor colour = tools::demoPalette(1)[size_t(index)];
-        int n = 0;
-        for (int y = yT; y < yB; ++y)
-            for (int x = xL; x < xR; ++x)
-                n += pixel(shot, x, y) == colour ? 1 : 0;
-        return n;
-    }
-
-    // USERS.DAT as the launcher left it (a file it made is users.dat).
-    static formats::VariablesFile usersFile()
-    {
-        for (const auto& entry : fs::directory_iterator(users()))
-            if (entry.path().filename() == "USERS.DAT" || entry.path().filename() == "users.dat")
-                return demorun::readVariables(entry.path().string(), 109);
-        return formats::VariablesFile(109, 0);
-    }
-
-    static hosttest::TempFolder* temp_;
-    static int runs_;
-    std::string captures_;
 };
 
-hosttest::TempFolder* SigninTest::temp_ = nullptr;
-int SigninTest::runs_ = 0;
 
 // Ends the launcher from the sign-in screen.
 constexpr const char* kLeave = "after 500 key Esc\nafter 1500 key y\n";
-
-size_t occurrences(const std::string& text, const std::string& what)
-{
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
+// A new player's birthday screen left by its done button.
+constexpr const char* kBirthdayDone = "after 3000 click 595 435\n";
 
 // Rows of the list: the selection bar's band and the names' text band.
 constexpr int kRowTop[3] = {78, 102, 126};
@@ -208,7 +81,7 @@ TEST_F(SigninTest, ATypedNameReadsLikeANameAndKeepsToTwelveCharacters)
                       "after 300 key a\nafter 300 key n\nafter 300 key n\nafter 300 key a\nafter 300 key Space\n"
                       "after 300 key l\nafter 300 key e\nafter 300 key e\nafter 300 key Shift+X\n"
                       "after 300 key y\nafter 300 key z\nafter 300 key w\nafter 300 key q\n"
-                      "after 500 key Enter\n",
+                      "after 500 key Enter\n" + std::string(kBirthdayDone),
                       "3001:1002");
     EXPECT_EQ(r.exitCode, 0) << r.log;
     // The space key speaks only after the first letter.
@@ -226,7 +99,7 @@ TEST_F(SigninTest, NewPlayerWithNothingTypedPutsAnEmptyEntryFirstAndTypingPlaces
     players({"Anna", "Bob"}, 1);
     // The new-player key, then "B" and go: a new player B, not Bob.
     const LauncherRun r = run("at 3000 click 250 360\nafter 800 capture empty\nafter 300 key b\nafter 300 capture b\n"
-                      "after 300 key Enter\n",
+                      "after 300 key Enter\n" + std::string(kBirthdayDone),
                       "3001:1002");
     EXPECT_EQ(r.exitCode, 0) << r.log;
     const auto empty = capture("empty");

@@ -1,6 +1,6 @@
 // The preschool program on the demo install through the run command,
-// headless, the child coming from the creative program's clubhouse: a click
-// on the first screen does nothing, closing the window asks, "y" ends the
+// headless, the child coming from the creative program's clubhouse: the
+// opening leads a returning child to the map, closing the window asks, "y" ends the
 // program after the goodbye with the record written once and the creative
 // program started at exit.
 #include "tests/host/temp_folder.h"
@@ -49,15 +49,16 @@ TEST(PreschoolDemoTest, TheClubhouseChildQuitsThroughTheOverlayAndGoesBackToTheC
     EXPECT_EQ(output.find(" dialog "), std::string::npos) << output;
     const size_t asked = output.find(" sound 21135\n");
     const size_t goodbye = output.find(" sound 21006\n");
-    // The start at exit, logged; until the build makes the creative
-    // program, the start is logged as not found.
-    const size_t started = output.find(" program-start", goodbye == std::string::npos ? 0 : goodbye);
+    // The start at exit, logged: the creative program is one of the build's
+    // programs, so it is found.
+    const size_t started = output.find(" program-start ", goodbye == std::string::npos ? 0 : goodbye);
     ASSERT_NE(asked, std::string::npos) << output;
     ASSERT_NE(goodbye, std::string::npos) << output;
     ASSERT_NE(started, std::string::npos) << output;
     EXPECT_LT(asked, goodbye) << output;
     EXPECT_LT(goodbye, started) << output;
-    EXPECT_EQ(output.compare(output.find(' ', started + 1) + 1, 12, "Creative.exe"), 0) << output;
+    EXPECT_EQ(output.compare(started + 15, 12, "Creative.exe"), 0) << output;
+    EXPECT_EQ(output.find(" program-start-failed"), std::string::npos) << output;
     EXPECT_EQ(output.find(" program-start", started + 1), std::string::npos) << output;
     EXPECT_EQ(output.find(" program-start"), started) << output;
     EXPECT_NE(output.find(" exit 0"), std::string::npos) << output;

@@ -1,0 +1,310 @@
+// The module's screens run by the dispatcher: the closing sequence right
+// after a sign-in (the two closing slide shows, the credits and the
+// certificate with the signed-in child's name, printed only when the child's
+// print setting is on, then back to where the sequence was started from),
+// and the sign-in after the opening using the pre-assessment's results up
+// only once the new record is written.
+#include "dispatchtest.h"
+#include "quitfixture.h"
+
+#include "gateway.h"
+#include "mapdriver.h"
+#include "opening.h"
+#include "userglobals.h"
+#include "playerrec.h"
+#include "syscheck.h"
+#include "usersdb.h"
+
+#include "tests/qmx/screencolours.h"
+
+#include "qmxfont.h"
+#include "qmxtrace.h"
+
+#include "formats/user_info.h"
+#include "host/system/paths.h"
+#include "host/ui/png_file.h"
+#include "tools/lib/file_bytes.h"
+#include "tools/lib/player_record_writer.h"
+#include "tools/lib/variables_writer.h"
+
+#include <cstring>
+#include <filesystem>
+#include <algorithm>
+#include <fstream>
+
+using namespace dispatchtest;
+
+namespace {
+
+constexpr int kBackdropColour = 40;
+const char* const kName = "Zoe Quill";
+
+// A slide of one colour; the last slide's sequence starts with a control
+// entry.
+std::vector<uint8_t> slide(int colour, bool last)
+{
+    std::vector<animtest::Step> steps;
+    if (last)
+        steps.push_back({0, 0, -4, 0});
+    steps.push_back({100, 80, 0, 0});
+    steps.push_back({0, 0, -1, 0});
+    return animtest::block(animtest::animation(steps, {animtest::solid(200, 150, colour)}));
+}
+
+std::vector<uint8_t> backdrop()
+{
+    return quitfixture::picture(640, 480, kBackdropColour);
+}
+
+class ScreensTest : public DispatchTest {
+protected:
+    void SetUp() override
+    {
+        DispatchTest::SetUp();
+        QMXTraceCalls().clear();
+        std::vector<tools::ContainerResource> resources = quitfixture::resources();
+        for (int screen : {31000, 31400, 32000, 13999, 10000}) {
+            resources.push_back({"QVGB", uint16_t(screen), "", shelltest::qvgb(shelltest::plainColour)});
+            resources.push_back({"ASEQ", uint16_t(screen), "", backdrop()});
+        }
+        resources.push_back({"ASEQ", 31001, "", slide(50, false)});
+        resources.push_back({"ASEQ", 31002, "", slide(51, true)});
+        // A last slide without a picture ends its show and draws nothing.
+        resources.push_back({"ASEQ", 31401, "",
+                             animtest::block(animtest::animation({{0, 0, -4, 0}, {0, 0, -1, 0}},
+                                                                 {animtest::solid(4, 4, 52)}))});
+        resources.push_back({"ASEQ", 32001, "", slide(53, false)});
+        resources.push_back({"ASEQ", 32002, "", slide(54, true)});
+        for (int music : {3902, 3903, 30999})
+            resources.push_back({"WAVE", uint16_t(music), "", quitfixture::sound(2205)});
+        resources.push_back({"NFNT", uint16_t(kCertificateFont), "", quitfixture::font()});
+        // The opening's one slide and a short introduction.
+        for (int screen : {30300, 10400}) {
+            resources.push_back({"QVGB", uint16_t(screen), "", shelltest::qvgb(shelltest::plainColour)});
+            resources.push_back({"ASEQ", uint16_t(screen), "", backdrop()});
+        }
+        resources.push_back({"ASEQ", 30301, "", slide(55, true)});
+        resources.push_back({"ASEQ", 10401, "",
+                             animtest::block(animtest::animation({{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, -1, 0}},
+                                                                 {animtest::solid(20, 20, 56)}))});
+        // The drawn cursor.
+        resources.push_back({"ASEQ", 22009, "", quitfixture::picture(16, 16, 60)});
+        dispatchprogram::program().dataFile = data_.write("DATA.DAT", qmxtest::buildContainer(resources));
+        dispatchprogram::program().logo = signInAndClose;
+
+        // A family of three; the third is signed in.
+        std::filesystem::create_directories(players_ / "users");
+        std::vector<uint8_t> bytes;
+        std::string error;
+        ASSERT_TRUE(tools::writeVariables({{"currentUser", "user3"},
+                                           {"totalUsers", "3"},
+                                           {"newUserID", "4"},
+                                           {"user1", "Ann"},
+                                           {"user2", "Bo"},
+                                           {"user3", kName}},
+                                          kUsersSlots, bytes, error))
+            << error;
+        std::ofstream(players_ / "users/users.dat", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        dataPath = host::paths().toWindows(players_.path()).value() + "\\";
+    }
+
+    void TearDown() override
+    {
+        gCloseDB();
+        DisposeGame();
+        // A failed write is remembered for the run.
+        gUserIndx = -1;
+        DispatchTest::TearDown();
+    }
+
+    void writeRecord(int16_t print)
+    {
+        formats::USER_INFO record = tools::newPlayerRecord();
+        record.print = print;
+        ASSERT_TRUE(tools::writePlayerRecord(players_ / "users/user3GP.dat", record));
+    }
+
+    void writeGlobals()
+    {
+        std::vector<uint8_t> bytes;
+        std::string error;
+        ASSERT_TRUE(tools::writeVariables({{"preAssessment", "1"}, {"act1", "3"}}, kGlobalsSlots, bytes, error))
+            << error;
+        std::ofstream(players_ / "users/globals.dat", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+
+    static void opening()
+    {
+        std::strcpy(gDataPath, dataPath.c_str());
+        FindUserName();
+        OpenScreenDriver();
+    }
+
+    static void signInAndClose()
+    {
+        std::strcpy(gDataPath, dataPath.c_str());
+        FindUserName();
+        ReadDatFile();
+        ReadPlayerRec();
+        gSigninFlag = 99;
+        gCameToParadeFrom = cameFrom;
+        ClosingSequence();
+    }
+
+    // The screens entered after the sign-in, by their backgrounds, the
+    // placeholders' names and the module's screen changes.
+    static std::vector<std::string> flow()
+    {
+        std::vector<std::string> out;
+        for (const std::string& call : QMXTraceCalls())
+            if (call.rfind("nextScreen", 0) == 0 || call == "MapDriver" || call == "GateWayDriver")
+                out.push_back(call);
+        return out;
+    }
+
+    static inline std::string dataPath;
+    static inline int16_t cameFrom = 0;
+    qmxtest::Folder data_;
+    hosttest::TempFolder players_;
+    hosttest::TempFolder captures_;
+    hosttest::TempFolder prints_;
+};
+
+TEST_F(ScreensTest, TheChainEndsWhereItWasStartedAndPrintsOnlyWhenAllowed)
+{
+    struct Row {
+        const char* what;
+        int16_t cameFrom;
+        int16_t print;
+        std::vector<std::string> flow;
+    };
+    const std::vector<std::string> chain = {"nextScreen 31000 transition 2", "nextScreen 31400 transition 0",
+                                            "nextScreen 32000 transition 0"};
+    auto with = [&](std::vector<std::string> tail) {
+        std::vector<std::string> all = chain;
+        all.insert(all.end(), tail.begin(), tail.end());
+        return all;
+    };
+    const Row rows[] = {
+        {"from the map, printing on", 0, 1, with({"nextScreen 13999 transition 0", "MapDriver"})},
+        {"from a gateway, printing off", 1, 0,
+         with({"nextScreen 13999 transition 0", "GateWayDriver", "MapDriver"})},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        resetProgramGlobals();
+        QMXTraceCalls().clear();
+        writeRecord(row.print);
+        cameFrom = row.cameFrom;
+        gToGWfrom = 0;
+        gCameToMenuFrom = 0;
+        const dispatchprogram::Program kept = dispatchprogram::program();
+        dispatchprogram::reset(false);
+        dispatchprogram::program().logo = kept.logo;
+        dispatchprogram::program().dataFile = kept.dataFile;
+        startWorld("at 2300 capture certificate\nat 2400 click 10 10\nat 2700 close\nafter 300 key j\n",
+                   {{"printer", "pdf"}, {"print-dir", prints_.path()}}, captures_.path());
+        EXPECT_EQ(runWinMain(), 0);
+
+        EXPECT_EQ(flow(), row.flow);
+        // Each slide with a picture drawn at its place and shown, the last
+        // ones included.
+        EXPECT_EQ(std::count(QMXTraceCalls().begin(), QMXTraceCalls().end(), "cViewAnim 100 80 300 230"), 4);
+        const std::string log = eventLog();
+        const size_t closing = log.find(" background 31000 31000\n");
+        const size_t closing2 = log.find(" background 31400 31400\n");
+        const size_t credits = log.find(" background 32000 32000\n");
+        const size_t certificate = log.find(" background 13999 13999\n");
+        ASSERT_NE(closing, std::string::npos) << log;
+        EXPECT_LT(closing, log.find(" music 3902\n")) << log;
+        EXPECT_LT(closing, closing2) << log;
+        EXPECT_LT(closing2, log.find(" music 3903\n")) << log;
+        EXPECT_LT(closing2, credits) << log;
+        EXPECT_LT(credits, log.find(" music 30999\n")) << log;
+        EXPECT_LT(credits, certificate) << log;
+        EXPECT_EQ(log.find("resource-missing"), std::string::npos) << log;
+        const size_t print = log.find(" print document ");
+        EXPECT_EQ(print != std::string::npos, row.print == 1) << log;
+        EXPECT_EQ(log.find(" print document ", print == std::string::npos ? 0 : print + 1), std::string::npos);
+        if (row.print)
+            EXPECT_LT(certificate, print);
+        EXPECT_EQ(gToGWfrom, row.cameFrom == 1 ? 2 : 0);
+        EXPECT_EQ(gCameToMenuFrom, row.cameFrom == 1 ? 0 : 1);
+        EXPECT_EQ(gFont36, kNoFont);
+
+        // The name in colour 22, centred on x 320, its baseline at 275: the
+        // test font's characters are 3 x 6 blocks 4 pixels apart.
+        const auto shot = host::readPngFile(captures_ / "certificate.png", host::PngKind::Rgb);
+        ASSERT_TRUE(shot);
+        const shelltest::Rgb ink = shelltest::plainColour(22);
+        int left = 640, right = -1, top = 480, bottom = -1;
+        for (int y = 0; y < shot->height; ++y) {
+            for (int x = 0; x < shot->width; ++x) {
+                const uint8_t* p = &shot->bytes[size_t(y * shot->width + x) * 3];
+                if (shelltest::Rgb{p[0], p[1], p[2]} == ink) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        }
+        const int width = 4 * int(std::strlen(kName));
+        EXPECT_EQ(left, 320 - width / 2);
+        EXPECT_EQ(right, 320 - width / 2 + width - 2);
+        EXPECT_GE(top, 275 - 8);
+        EXPECT_LT(bottom, 275);
+    }
+}
+
+TEST_F(ScreensTest, ThePreAssessmentsResultsAreUsedUpOnlyOnceTheRecordIsWritten)
+{
+    struct Row {
+        const char* what;
+        bool writable;
+        const char* flagAfter;
+    };
+    for (const Row row : {Row{"written", true, "empty"}, Row{"the record cannot be written", false, "1"}}) {
+        SCOPED_TRACE(row.what);
+        resetProgramGlobals();
+        writeRecord(1);
+        writeGlobals();
+        if (!row.writable) {
+            // A folder where the record file belongs.
+            std::filesystem::remove(players_ / "users/user3GP.dat");
+            std::filesystem::create_directory(players_ / "users/user3GP.dat");
+        }
+        const dispatchprogram::Program kept = dispatchprogram::program();
+        dispatchprogram::reset(false);
+        dispatchprogram::program().logo = opening;
+        dispatchprogram::program().dataFile = kept.dataFile;
+        startWorld("at 3000 close\nafter 300 key j\n");
+        EXPECT_EQ(runWinMain(), 0);
+        gCloseDB();
+        const std::string log = eventLog();
+        // The introduction plays, then the map.
+        EXPECT_LT(log.find(" background 30300 30300\n"), log.find(" background 10400 10400\n")) << log;
+        EXPECT_LT(log.find(" background 10400 10400\n"), log.find(" background 10000 10000\n")) << log;
+        EXPECT_EQ(gMenuIntrMovie, 1);
+        EXPECT_EQ(gSigninFlag, 99);
+
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(tools::readFileBytes(players_ / "users/globals.dat", bytes));
+        std::string flag;
+        for (size_t at = 4; at + 68 <= bytes.size(); at += 68)
+            if (std::strcmp(reinterpret_cast<const char*>(&bytes[at]), "preAssessment") == 0)
+                flag = reinterpret_cast<const char*>(&bytes[at + 32]);
+        EXPECT_EQ(flag, row.flagAfter);
+        if (row.writable) {
+            ASSERT_TRUE(tools::readFileBytes(players_ / "users/user3GP.dat", bytes));
+            const formats::USER_INFO record = formats::readUserInfo({bytes.data(), bytes.size()});
+            EXPECT_EQ(record.zntOn, 1);
+            EXPECT_EQ(record.level[2], 2);   // act1 3 is game 2's level 2
+        }
+        std::filesystem::remove_all(players_ / "users/user3GP.dat");
+    }
+}
+
+} // namespace

@@ -1,0 +1,228 @@
+// The preschool program's first screens on the demo install, headless on the
+// virtual clock, read from the event log: the opening slide show and the
+// sign-in, the introduction to the map for a new child with its timed
+// sounds, a returning child going straight to the map, the pre-assessment's
+// levels replacing the record, and keys and clicks during the opening.
+#include "tests/host/temp_folder.h"
+#include "tests/support/child_status.h"
+
+#include "formats/user_info.h"
+#include "tools/lib/file_bytes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Line {
+    long time;
+    std::string what;
+};
+
+std::string runShell(const std::string& command, int& status)
+{
+    std::string output;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) {
+        status = -1;
+        return output;
+    }
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        output.append(buffer, n);
+    status = testsupport::closePipe(pipe, command);
+    return output;
+}
+
+// A demo install made from the repository's sources with a players' seed.
+class DemoInstall {
+public:
+    explicit DemoInstall(const std::string& seed) : out_(temp_ / "out")
+    {
+        int status = 0;
+        const std::string output =
+            runShell(std::string("'") + QV_BINARY_DIR + "/tools/mkdemo' '" + QV_SOURCE_DIR + "/demo' '" + out_ +
+                         "' --programs '" + QV_BINARY_DIR + "/programs' --players " + seed + " 2>&1",
+                     status);
+        EXPECT_EQ(status, 0) << output;
+    }
+
+    // Runs the program headless with this timeline; the event log's lines.
+    std::vector<Line> run(const std::string& timeline)
+    {
+        const std::string file = temp_ / "timeline.txt";
+        std::ofstream(file) << timeline;
+        const std::string log = temp_ / "events.log";
+        std::filesystem::remove(log);
+        // demo.env is a bash script.
+        const std::string script = temp_ / "run.sh";
+        std::ofstream(script) << "cd '" << out_ << "/c/install' && . '" << out_ << "/demo.env' && "
+                              << "QVHOST_DISPLAY=headless QVHOST_CLOCK=virtual QVHOST_STARTS=log QVHOST_TIMELINE='"
+                              << file << "' QVHOST_EVENT_LOG='" << log << "' exec '" << QV_BINARY_DIR
+                              << "/programs/QVPW32'\n";
+        int status = 0;
+        const std::string output = runShell("bash '" + script + "' 2>&1", status);
+        EXPECT_EQ(status, 0) << output;
+        std::vector<Line> lines;
+        std::ifstream in(log);
+        for (std::string text; std::getline(in, text);) {
+            std::istringstream words(text);
+            Line line{};
+            words >> line.time;
+            std::getline(words >> std::ws, line.what);
+            lines.push_back(line);
+        }
+        return lines;
+    }
+
+    std::string users() const { return out_ + "/c/install/users/"; }
+
+private:
+    hosttest::TempFolder temp_;
+    std::string out_;
+};
+
+// The time of the first line that is exactly what; -1 when none.
+long timeOf(const std::vector<Line>& lines, const std::string& what)
+{
+    for (const Line& line : lines)
+        if (line.what == what)
+            return line.time;
+    return -1;
+}
+
+// The lines that start with prefix, in order.
+std::vector<std::string> linesStarting(const std::vector<Line>& lines, const std::string& prefix)
+{
+    std::vector<std::string> out;
+    for (const Line& line : lines)
+        if (line.what.rfind(prefix, 0) == 0)
+            out.push_back(line.what);
+    return out;
+}
+
+std::string walk(const std::string& name)
+{
+    std::ifstream in(std::string(QV_SOURCE_DIR) + "/demo/timelines/QVPW32/" + name + ".txt");
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The variables file's values by name.
+std::map<std::string, std::string> variables(const std::string& path)
+{
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(tools::readFileBytes(path, bytes)) << path;
+    std::map<std::string, std::string> out;
+    for (size_t at = 4; at + 68 <= bytes.size(); at += 68) {
+        const char* record = reinterpret_cast<const char*>(bytes.data() + at);
+        out.emplace(std::string(record, strnlen(record, 32)), std::string(record + 32, strnlen(record + 32, 32)));
+    }
+    return out;
+}
+
+constexpr int kFrameMs = 124;
+
+TEST(OpeningDemoTest, ANewChildSeesTheOpeningThenTheWholeIntroductionThenTheMap)
+{
+    DemoInstall demo("empty");
+    const std::vector<Line> log = demo.run(walk("new-child"));
+    const long opening = timeOf(log, "background 30300 30300");
+    const long music = timeOf(log, "music 3901");
+    const long intro = timeOf(log, "background 10400 10400");
+    const long map = timeOf(log, "background 10000 10000");
+    ASSERT_GE(opening, 0);
+    EXPECT_LT(opening, music);
+    // Four slides, one a frame, the last ending the show.
+    EXPECT_GE(intro - music, 4 * kFrameMs);
+    EXPECT_LT(intro - music, 6 * kFrameMs);
+    EXPECT_LT(music, intro);
+    std::vector<std::string> expected;
+    for (int id = 10002; id <= 10014; ++id)
+        expected.push_back("sound " + std::to_string(id));
+    EXPECT_EQ(linesStarting(log, "sound 100"), expected);
+    // 10014 starts 473 frames after 10002.
+    const long first = timeOf(log, "sound 10002");
+    const long last = timeOf(log, "sound 10014");
+    EXPECT_GE(last - first, 473 * kFrameMs);
+    EXPECT_LE(last - first, 473 * (kFrameMs + 2));
+    EXPECT_LT(intro, first);
+    EXPECT_LT(last, map);
+    EXPECT_TRUE(linesStarting(log, "resource-missing").empty());
+    EXPECT_EQ(linesStarting(log, "exit").back(), "exit 0");
+}
+
+TEST(OpeningDemoTest, PreAssessmentResultsReplaceTheRecordAndPlayTheIntroduction)
+{
+    DemoInstall demo("preassessed");
+    const std::vector<Line> log = demo.run(walk("preassessed"));
+    EXPECT_GE(timeOf(log, "background 10400 10400"), 0);
+    EXPECT_GE(timeOf(log, "sound 10014"), 0);
+    EXPECT_GE(timeOf(log, "background 10000 10000"), 0);
+    EXPECT_TRUE(linesStarting(log, "resource-missing").empty());
+
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(tools::readFileBytes(demo.users() + "user1GP.DAT", bytes));
+    const formats::USER_INFO record = formats::readUserInfo({bytes.data(), bytes.size()});
+    // act1 to act5 are 2, 3, 1, 4, 2 for games 2, 0, 1, 3, 4; the levels
+    // the seed's record had (1, 2, 1, 2, 1) are gone.
+    const int16_t levels[] = {2, 0, 1, 3, 1};
+    for (int game = 0; game < 5; ++game) {
+        SCOPED_TRACE(game);
+        EXPECT_EQ(record.level[game], levels[game]);
+        EXPECT_EQ(record.zntLevel[game], levels[game]);
+    }
+    EXPECT_EQ(record.zntOn, 1);
+
+    const auto globals = variables(demo.users() + "GLOBALS.DAT");
+    EXPECT_EQ(globals.at("preAssessment"), "empty");
+    EXPECT_EQ(globals.at("act1"), "2");
+    EXPECT_EQ(globals.at("act4"), "4");
+}
+
+TEST(OpeningDemoTest, AReturningChildGoesToTheMapAndTheOpeningsKeysAndClicks)
+{
+    DemoInstall demo("returning");
+    struct Row {
+        const char* what;
+        const char* input;
+        int frames;   // frames between the show's first and the map, 0: as without input
+    };
+    const Row rows[] = {
+        {"no input", "", 0},
+        {"Enter before the first frame only stops the sound", "at 50 key Enter\n", 0},
+        {"Enter loads the player at once", "at 130 key Enter\n", 1},
+        {"Space too", "at 130 key Space\n", 1},
+        {"a click ends the show, the player loaded on the next frame", "at 130 click 320 240\n", 2},
+    };
+    long plain = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::vector<Line> log = demo.run(std::string(row.input) + "at 3000 close\nafter 1000 key y\n");
+        const long music = timeOf(log, "music 3901");
+        const long map = timeOf(log, "background 10000 10000");
+        ASSERT_GE(music, 0);
+        ASSERT_GE(map, 0);
+        EXPECT_EQ(timeOf(log, "background 10400 10400"), -1);
+        if (row.frames == 0) {
+            if (plain == 0)
+                plain = map - music;
+            EXPECT_EQ(map - music, plain);
+        } else {
+            EXPECT_GE(map - music, (row.frames) * kFrameMs - 10);
+            EXPECT_LT(map - music, (row.frames + 1) * kFrameMs);
+        }
+    }
+    EXPECT_GE(plain, 4 * kFrameMs);
+}
+
+} // namespace
