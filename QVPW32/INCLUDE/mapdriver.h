@@ -4,5 +4,7 @@
 
 // The scene the child is in or came from; 0 the map.
 extern int16_t gCurrScene;
+// 1 while the map is the screen.
+extern int16_t gMapFlag;
 
 void MapDriver();

@@ -62,9 +62,11 @@ public:
         std::ofstream(file) << timeline;
         const std::string log = temp_ / "events.log";
         std::filesystem::remove(log);
-        // demo.env is a bash script.
+        // demo.env is a bash script. The single-instance lock lies in the
+        // test's own folder, so that runs of other tests do not meet it.
         const std::string script = temp_ / "run.sh";
         std::ofstream(script) << "cd '" << out_ << "/c/install' && . '" << out_ << "/demo.env' && "
+                              << "XDG_RUNTIME_DIR='" << temp_.path() << "' "
                               << "QVHOST_DISPLAY=headless QVHOST_CLOCK=virtual QVHOST_STARTS=log QVHOST_TIMELINE='"
                               << file << "' QVHOST_EVENT_LOG='" << log << "' exec '" << QV_BINARY_DIR
                               << "/programs/QVPW32'\n";
