@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in a Release build and runs them. Each reports its
 # time as a ratio to a reference measured in the same run (a memcpy of the
-# same bytes, mostly) beside its goal; the idle benchmark reports the share
-# of a core that programs at rest use. The run ends with which goals hold.
+# same bytes, mostly) beside its goal; the start benchmark reports the
+# programs' start time and peak memory against absolute goals beside a
+# reference program's; the idle benchmark reports the share of a core that
+# programs at rest use. The run ends with which goals hold.
 #   QV_JOBS              parallel build jobs (default: all cores)
 #   QV_BENCH_BUILD_DIR   build folder (default build-bench)
 #   QV_IDLE_SECONDS      seconds per idle case (default 10)
@@ -37,7 +39,9 @@ for t in $targets; do
   fi
   "$BUILD/tests/$t" | tee "$log"
   # A benchmark with a goal reports "ratio=R goal=G" (R at most G) or
-  # "GBps=R goal_min=G" (R at least G) among its counters.
+  # "GBps=R goal_min=G" (R at least G) among its counters; an absolute goal
+  # "ms=R goal=G" or "MB=R goal=G", with its reference as "reference_ms=".
+  # "FAILED NAME: REASON" is a measurement that could not be made.
   while read -r line; do
     summary+=("$line")
     case "$line" in MISSES*) failed=1 ;; esac
@@ -52,18 +56,22 @@ for t in $targets; do
       else if (suffix == "M") value *= 1000000
       return value
     }
+    /^FAILED / { print "MISSES  " substr($0, 8); next }
     /goal(_min)?=/ {
       name = $1; sub("/manual_time", "", name)
-      ratio = ""; goal = ""; min = 0
+      ratio = ""; goal = ""; min = 0; reference = ""; absolute = ""
       for (i = 2; i <= NF; i++) {
         split($i, kv, "=")
         if (kv[1] == "ratio" || kv[1] == "GBps") { ratio = number(kv[2]); unit = kv[1] }
+        if (kv[1] == "ms" || kv[1] == "MB") { absolute = number(kv[2]); absoluteUnit = kv[1] }
+        if (kv[1] ~ /^reference_/) reference = " (reference " kv[2] ")"
         if (kv[1] == "goal") goal = number(kv[2])
         if (kv[1] == "goal_min") { goal = number(kv[2]); min = 1 }
       }
+      if (ratio == "" && absolute != "") { ratio = absolute; unit = absoluteUnit }
       if (ratio == "" || goal == "") next
       ok = min ? (ratio + 0 >= goal + 0) : (ratio + 0 <= goal + 0)
-      printf "%s %s %s=%s, goal %s %s\n", ok ? "holds  " : "MISSES ", name, unit, ratio, min ? "at least" : "at most", goal
+      printf "%s %s %s=%s%s, goal %s %s\n", ok ? "holds  " : "MISSES ", name, unit, ratio, reference, min ? "at least" : "at most", goal
     }' "$log")
 done
 

@@ -5,8 +5,12 @@
 // core its process used, from the process's own CPU time. For the engine in
 // a window it also reports the loop's passes a second and the longest gap
 // between two passes, and, as a reference, what a bare loop sleeping as the
-// resting engine does costs on this machine. Exits 0 when every case stays
-// under 2 % of a core and the engine's longest gap under 20 ms.
+// resting engine does costs on this machine. Then the suite's five programs
+// rest on a fresh demo install, headless under the real clock
+// (demo_programs.h): each is measured from outside, from its CPU time over
+// the same stretch after its first frame and a second to settle, and ends
+// in order. Exits 0 when every case stays under 2 % of a core and the
+// engine's longest gap under 20 ms.
 //   idle_bench [--seconds=N]   N seconds per case (default 10)
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "demo_programs.h"
 #include "host/ui/rest.h"
 #include "idle_report.h"
 #include "tests/host/sdl_xvfb.h"
@@ -80,6 +85,49 @@ std::optional<Result> runCase(const std::string& program, bool window, double se
     return r;
 }
 
+// The suite's programs at rest on the demo install, headless; each that
+// misses the goal or does not end in order is added to misses.
+void suiteProgramsAtRest(double seconds, std::vector<std::string>& misses)
+{
+    std::string error;
+    std::optional<demobench::DemoInstall> install = demobench::DemoInstall::make(error);
+    if (!install) {
+        std::printf("idle suite programs FAILED: no demo install: %s\n", error.c_str());
+        misses.push_back("the suite's programs");
+        return;
+    }
+    const std::string programs = demobench::buildFolder() + "/programs/";
+    for (const char* name : demobench::kPrograms) {
+        demobench::ProgramRun run(*install, programs + name, install->workFolder(name), std::string("idle-") + name);
+        std::string problem;
+        double percent = 0;
+        if (!run.waitFirstFrame(30)) {
+            problem = "no frame with a picture within 30 s";
+        } else {
+            std::this_thread::sleep_for(std::chrono::duration<double>(idlebench::kSettleSeconds));
+            const double cpuStart = run.cpuSeconds();
+            const double wallStart = demobench::monotonicSeconds();
+            std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+            const double cpu = run.cpuSeconds() - cpuStart;
+            percent = cpu / (demobench::monotonicSeconds() - wallStart) * 100.0;
+            if (cpuStart < 0 || cpu < 0)
+                problem = "ended while resting";
+        }
+        const demobench::Ending ending = run.end();
+        if (problem.empty())
+            problem = ending.problem;
+        if (!problem.empty()) {
+            std::printf("idle %s headless FAILED: %s\n", name, problem.c_str());
+            misses.push_back(name);
+        } else {
+            std::printf("idle %s headless %.1f%% of a core\n", name, percent);
+            if (percent >= kGoalPercent)
+                misses.push_back(name);
+        }
+        std::fflush(stdout);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -108,7 +156,7 @@ int main(int argc, char** argv)
     }
     const bool haveDisplay = std::getenv("DISPLAY") && *std::getenv("DISPLAY");
 
-    bool holds = true;
+    std::vector<std::string> misses;
     for (bool window : {false, true}) {
         for (const Program& p : programs) {
             const char* kind = window ? "window" : "headless";
@@ -119,21 +167,24 @@ int main(int argc, char** argv)
             const std::optional<Result> r = runCase(p.path, window, seconds);
             if (!r) {
                 std::printf("idle %s %s FAILED: the program gave no report\n", p.name, kind);
-                holds = false;
+                misses.push_back(std::string(p.name) + " " + kind);
                 continue;
             }
             const double percent = r->cpuMs / r->wallMs * 100.0;
-            holds = holds && percent < kGoalPercent;
+            bool missed = percent >= kGoalPercent;
             std::printf("idle %s %s %.1f%% of a core", p.name, kind, percent);
             if (window && std::string(p.name) == "engine") {
-                holds = holds && r->maxGapMs < kGoalGapMs;
+                missed = missed || r->maxGapMs >= kGoalGapMs;
                 std::printf(" (%.0f loop passes a second, longest gap between passes %.1f ms; goal below %.0f ms)",
                             double(r->passes) / (r->wallMs / 1000.0), r->maxGapMs, kGoalGapMs);
             }
             std::printf("\n");
             std::fflush(stdout);
+            if (missed)
+                misses.push_back(std::string(p.name) + " " + kind);
         }
     }
+    suiteProgramsAtRest(seconds, misses);
     // The reference: what waking as often as the engine's resting loop
     // costs on this machine with nothing else done.
     const double floorSeconds = std::min(seconds, 3.0);
@@ -145,6 +196,10 @@ int main(int argc, char** argv)
                                 (idlebench::secondsOf(CLOCK_MONOTONIC) - wallStart) * 100.0;
     std::printf("idle reference: a bare %u ms sleep loop %.1f%% of a core\n", unsigned(host::kPollRestMs),
                 floorPercent);
-    std::printf("idle: goal below %.0f%% of a core in every case %s\n", kGoalPercent, holds ? "holds" : "FAILS");
-    return holds ? 0 : 1;
+    std::string missed;
+    for (const std::string& m : misses)
+        missed += (missed.empty() ? " (" : ", ") + m;
+    std::printf("idle: goal below %.0f%% of a core in every case %s%s\n", kGoalPercent,
+                misses.empty() ? "holds" : "FAILS", misses.empty() ? "" : (missed + ")").c_str());
+    return misses.empty() ? 0 : 1;
 }

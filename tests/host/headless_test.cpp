@@ -1,6 +1,8 @@
-// The headless display: the input timeline, virtual time, PNG captures and
-// the virtual screen with its palette.
+// The headless display: the input timeline, virtual time, PNG captures, the
+// virtual screen with its palette and the first-frame note.
 #include <gtest/gtest.h>
+
+#include <time.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -16,6 +18,7 @@
 #include "host/ui/dialog_message_box.h"
 #include "host/ui/png.h"
 #include "host/ui/virtual_time.h"
+#include "tests/host/sound_settings_scope.h"
 #include "tests/host/temp_folder.h"
 #include "tests/host/uitest.h"
 #include "tools/lib/dialog_description.h"
@@ -354,6 +357,45 @@ TEST(HeadlessTest, ADeeperScreenHasNoPalette)
     EXPECT_EQ(shot->width(), 320);
     EXPECT_EQ(shot->pixel(1, 1), 0x010203u);
     EXPECT_EQ(shot->pixel(2, 2), 0u);
+}
+
+} // namespace
+
+namespace {
+
+double monotonicNow()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+TEST(HeadlessTest, TheFirstFrameWithAWindowOnScreenIsNotedOnce)
+{
+    TempFolder folder;
+    const std::string note = folder.path() + "/first-frame";
+    hosttest::SettingsScope settings({{"first-frame", note}}, nullptr);
+    const double before = monotonicNow();
+    uitest::HeadlessWorld world;
+    MSG msg;
+    registerClass(WindowClass{0, plainProc, 0, nullptr, "Frame"});
+    HWND frame = createWindow("Frame", "", WS_POPUP, 0, 0, 640, 480, nullptr);
+    peekMessage(msg, nullptr, 0, 0, PM_REMOVE);
+    EXPECT_FALSE(std::filesystem::exists(note)) << "a hidden window is not on screen";
+    showWindow(frame, SW_MINIMIZE);
+    peekMessage(msg, nullptr, 0, 0, PM_REMOVE);
+    EXPECT_FALSE(std::filesystem::exists(note)) << "nor a minimised one";
+    showWindow(frame, SW_RESTORE);
+    peekMessage(msg, nullptr, 0, 0, PM_REMOVE);
+    const std::string text = hosttest::readText(note);
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n');
+    const double noted = std::atof(text.c_str());
+    EXPECT_GE(noted, before);
+    EXPECT_LE(noted, monotonicNow());
+    std::filesystem::remove(note);
+    peekMessage(msg, nullptr, 0, 0, PM_REMOVE);
+    EXPECT_FALSE(std::filesystem::exists(note)) << "noted once";
 }
 
 } // namespace

@@ -135,6 +135,7 @@ void HeadlessDisplay::beginPass()
     ++passes_;
     checkTimeLimit();
     runDueSteps();
+    firstFrame_.frame();
 }
 
 void HeadlessDisplay::waitForInput(bool block)

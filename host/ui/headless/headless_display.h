@@ -20,6 +20,8 @@
 //                captured as exit.png, "time-limit" is logged, the session
 //                ends in order (host/system/ending.h) and the process exits
 //                with code 124 (default 600000; 0: no limit)
+//   first-frame  file noting when a window was first on screen
+//                (host/ui/first_frame.h)
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -28,6 +30,7 @@
 #include <vector>
 
 #include "host/ui/display.h"
+#include "host/ui/first_frame.h"
 #include "host/ui/headless/timeline.h"
 
 namespace host {
@@ -79,6 +82,7 @@ private:
     bool exitCaptured_ = false;
     bool running_ = false;
     bool timeLimitReached_ = false;
+    FirstFrameNote firstFrame_;
 };
 
 // The back-end the settings choose. A timeline that cannot be read ends the

@@ -306,6 +306,7 @@ void SdlDisplay::State::present()
     draw();
     SDL_RenderPresent(renderer);
     redraw = false;
+    firstFrame.frame();
 }
 
 bool SdlDisplay::State::refreshTexture()

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "host/ui/first_frame.h"
 #include "host/ui/message.h"
 #include "host/ui/sdl/sdl_cursor.h"
 #include "host/ui/sdl/sdl_display.h"
@@ -29,6 +30,7 @@ struct SdlDisplay::State {
     // What was last composed, and whether it must be composed again.
     PixelBuffer composed;
     ScreenWatch watch;
+    FirstFrameNote firstFrame;
     SdlScreenImage image;
     SdlCursor cursor;
     Viewport viewport;
