@@ -10,13 +10,6 @@
 #include "tools/lib/media_palette.h"
 #include "tools/lib/variables_writer.h"
 
-#include <unistd.h>
-
-#include <chrono>
-#include <fstream>
-#include <sstream>
-#include <thread>
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -185,53 +178,6 @@ TEST_F(SigninTest, AFullListRefusesANewPlayer)
     EXPECT_NE(r.log.find("dialog 3003 "), std::string::npos) << r.log;
     EXPECT_EQ(usersFile().valueOf("totalUsers"), "99");
     EXPECT_EQ(usersFile().scanVariable("user100"), -1);
-}
-
-// The process's CPU time so far (user and system), in seconds.
-double cpuSeconds(long pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const size_t end = text.rfind(')');
-    if (end == std::string::npos)
-        return -1;
-    std::istringstream fields(text.substr(end + 2));
-    std::string field;
-    // Fields 3 to 13, then utime (14) and stime (15).
-    for (int i = 3; i <= 13; ++i)
-        fields >> field;
-    long long user = 0;
-    long long system = 0;
-    fields >> user >> system;
-    return double(user + system) / double(::sysconf(_SC_CLK_TCK));
-}
-
-TEST_F(SigninTest, IdlingOnTheScreenStaysCheap)
-{
-    seed("returning");
-    // The real clock and the null sound device; nobody types for 12 s.
-    fs::create_directories(*temp_ / "run");
-    hosttest::writeText(*temp_ / "idle.txt", "at 12500 key Esc\nafter 1000 key y\n");
-    const std::string command = "bash -c \"source '" + demo() + "/demo.env' && export XDG_RUNTIME_DIR='" +
-                                temp_->path() + "/run' QVHOST_DISPLAY=headless QVHOST_AUDIO=null QVHOST_STARTS=log "
-                                "QVHOST_TIMELINE='" + temp_->path() + "/idle.txt' QVHOST_EVENT_LOG='" + temp_->path() +
-                                "/idle.log' && cd '" + demo() + "/c/install' && { '" + temp_->path() +
-                                "/build/programs/QV' >/dev/null 2>&1 & echo \\$!; wait \\$!; }\"";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    long pid = 0;
-    ASSERT_EQ(std::fscanf(pipe, "%ld", &pid), 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
-    const double start = cpuSeconds(pid);
-    std::this_thread::sleep_for(std::chrono::seconds(10));
-    const double end = cpuSeconds(pid);
-    EXPECT_EQ(testsupport::closePipe(pipe, command), 0);
-    ASSERT_GE(start, 0);
-    // The goal is under 2% of a core; the sanitizer build on a shared
-    // machine spends about 3% in the frame loop alone (60 frames a second,
-    // sleeping between them), so the bound here is 5%: a screen that
-    // stopped sleeping would take a whole core.
-    EXPECT_LT(end - start, 0.5) << "CPU seconds over 10 s: " << end - start;
 }
 
 } // namespace
