@@ -5,3 +5,6 @@
 // Draws the open overlay again over the screen it covers (after the quit
 // overlay, opened over it, closes).
 void RestorePop();
+
+// Opens the overlay (a screen stores it in gPopNewProc on Ctrl+P).
+void PopDriver();

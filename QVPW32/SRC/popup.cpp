@@ -2,9 +2,18 @@
 // recorded.
 #include "popup.h"
 
+#include "dispatch.h"
+
 #include "qmxtrace.h"
 
 void RestorePop()
 {
     QMXTrace("RestorePop");
+}
+
+// Until the overlay is built it closes at once.
+void PopDriver()
+{
+    QMXTrace("PopDriver");
+    gPopNewProc = nullptr;
 }
