@@ -439,8 +439,19 @@ void openBoard()
             showPicture(i, o.animID, o.act->x, o.act->y, false, GetUserKey(activity[k], int16_t(t)) ? 2 : 1);
         }
     }
+    // The titles' font is held only while the board is open: the quit
+    // overlay ends the program without the screen's dispose.
+    if (gMap->font == kNoFont)
+        gMap->font = fntNew(kMapFont);
     gMap->boardOpen = true;
     gMap->redraw = true;
+}
+
+void releaseFont()
+{
+    if (gMap->font != kNoFont)
+        fntDispose(gMap->font);
+    gMap->font = kNoFont;
 }
 
 void closeBoard()
@@ -450,6 +461,7 @@ void closeBoard()
             hide(i);
     if (gMap->gProgrIndx >= 0 && gMap->objects[gMap->gProgrIndx].animFlag != kCombAtRest)
         gMap->objects[gMap->gProgrIndx].animFlag = kCombLeaveLoop;
+    releaseFont();
     gMap->boardOpen = false;
     gMap->redraw = true;
 }
@@ -902,8 +914,8 @@ void mapDispose()
     gAnimCount = 0;
     cFreeImages();
     gMapFlag = 0;
-    if (gMap && gMap->font != kNoFont)
-        fntDispose(gMap->font);
+    if (gMap)
+        releaseFont();
     delete gMap;
     gMap = nullptr;
 }
@@ -1046,7 +1058,6 @@ void MapDriver()
     gMap = new MapScreen();
     gMap->recordHeld = LoadCombRecord(kMapComb, gMap->record);
     DrawBackgroundScreen(kMapPicture, kMapPicture);
-    gMap->font = fntNew(kMapFont);
     gMapFlag = 1;
     if (gCameToMenuFrom == 0)
         gCurrScene = xRandom(kMapScenes);

@@ -58,7 +58,10 @@ public:
         // demo.env is a bash script.
         const std::string script = temp_ / "run.sh";
         std::ofstream(script) << "cd '" << out_ << "/c/install' && . '" << out_ << "/demo.env' && "
-                              << settings << " QVHOST_DISPLAY=headless QVHOST_CLOCK=virtual QVHOST_STARTS=log QVHOST_TIMELINE='"
+                              << settings
+                              // The instance lock in a folder of the run's own: other runs of
+                              // the program on the machine hold theirs elsewhere.
+                              << " XDG_RUNTIME_DIR='" << temp_.path() << "' QVHOST_DISPLAY=headless QVHOST_CLOCK=virtual QVHOST_STARTS=log QVHOST_TIMELINE='"
                               << file << "' QVHOST_EVENT_LOG='" << log << "' exec '" << QV_BINARY_DIR
                               << "/programs/QVPW32'\n";
         int status = 0;
