@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The scene the child is in or came from (0 to 4).
 extern int16_t gCurrScene;
@@ -26,5 +27,15 @@ void InitMapDriver();
 // The board's title from a text with at most one "%s": the name put in its
 // place; any other "%" stays as it is. At most size - 1 characters.
 std::string FormatMapTitle(const char* text, const char* name, size_t size);
+// Bramblewick's ticket greetings name the scene the child comes from.
+void CombineSouds();
+// The greeting the map's hosts say on entering it (Bramblewick's talk list,
+// then Jov's answer): fresh (gCameToMenuFrom 0), with a ticket just earned
+// (gJustGotTicket), or back from gCurrScene without one.
+struct MapGreeting {
+    std::vector<int16_t> bramblewick;
+    std::vector<int16_t> jov;
+};
+MapGreeting ChooseMapGreeting();
 // The map's state (animSeq), for tests.
 int16_t MapState();

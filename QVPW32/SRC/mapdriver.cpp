@@ -25,6 +25,7 @@
 
 #include <cstring>
 #include <map>
+#include <vector>
 
 int16_t gCurrScene;
 int16_t gMapFlag;
@@ -671,41 +672,59 @@ void heads()
     }
 }
 
+struct GreetingChoice {
+    int greeting;
+    int index;
+};
+
+GreetingChoice chooseGreeting()
+{
+    if (gCameToMenuFrom == 0)
+        return {kIntro, xRandom(3)};
+    if (gJustGotTicket)
+        return {kTicket, xRandom(3)};
+    int16_t k = xRandom(5);
+    // Never the greeting of the scene just left.
+    if (k == gCurrScene)
+        k = k == 0 ? 1 : 0;
+    return {kEmpty, k};
+}
+
+const int16_t* qvGreeting(const GreetingChoice& c)
+{
+    switch (c.greeting) {
+    case kIntro:
+        return QVIntrList[c.index];
+    case kTicket:
+        return QVReturmTicketList[c.index];
+    default:
+        return QVReturmEmptyList[c.index];
+    }
+}
+
+const int16_t* jovAnswer(const GreetingChoice& c)
+{
+    switch (c.greeting) {
+    case kIntro:
+        return jovIntrList[c.index];
+    case kTicket:
+        return jovReturmTicketList[c.index];
+    default:
+        return jovReturmEmptyList[c.index];
+    }
+}
+
 void greet()
 {
-    if (gCameToMenuFrom == 0) {
-        gMap->greeting = kIntro;
-        gMap->greetIndex = xRandom(3);
-        startTalk(QVIntrList[gMap->greetIndex], kQV);
-    } else if (gJustGotTicket) {
-        gMap->greeting = kTicket;
-        gMap->greetIndex = xRandom(3);
-        startTalk(QVReturmTicketList[gMap->greetIndex], kQV);
-    } else {
-        gMap->greeting = kEmpty;
-        int16_t k = xRandom(5);
-        // Never the greeting of the scene just left.
-        if (k == gCurrScene)
-            k = k == 0 ? 1 : 0;
-        gMap->greetIndex = k;
-        startTalk(QVReturmEmptyList[k], kQV);
-    }
+    const GreetingChoice c = chooseGreeting();
+    gMap->greeting = c.greeting;
+    gMap->greetIndex = c.index;
+    startTalk(qvGreeting(c), kQV);
 }
 
 void answer()
 {
-    const int k = gMap->greetIndex;
-    switch (gMap->greeting) {
-    case kIntro:
-        startTalk(jovIntrList[k], kJov);
-        break;
-    case kTicket:
-        startTalk(jovReturmTicketList[k], kJov);
-        break;
-    default:
-        startTalk(jovReturmEmptyList[k], kJov);
-        break;
-    }
+    startTalk(jovAnswer(GreetingChoice{gMap->greeting, gMap->greetIndex}), kJov);
 }
 
 void stateStep()
@@ -1013,6 +1032,8 @@ void loadImages()
     }
 }
 
+} // namespace
+
 // Bramblewick's ticket greetings name the scene the child comes from.
 void CombineSouds()
 {
@@ -1021,7 +1042,19 @@ void CombineSouds()
         list[1] = middle;
 }
 
-} // namespace
+static std::vector<int16_t> talkOf(const int16_t* list)
+{
+    std::vector<int16_t> out;
+    for (; *list; ++list)
+        out.push_back(*list);
+    return out;
+}
+
+MapGreeting ChooseMapGreeting()
+{
+    const GreetingChoice c = chooseGreeting();
+    return MapGreeting{talkOf(qvGreeting(c)), talkOf(jovAnswer(c))};
+}
 
 std::string FormatMapTitle(const char* text, const char* name, size_t size)
 {

@@ -1,12 +1,20 @@
-// The map's ticket-board titles and the ticket queries on a record in
-// memory.
+// The map's ticket-board titles, its hosts' greetings and the ticket
+// queries on a record in memory.
 #include "gateway.h"
 #include "mapdriver.h"
+#include "opening.h"
 #include "playerrec.h"
+#include "zntprogress.h"
+
+#include "dispatch.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -34,6 +42,71 @@ TEST(MapTitleTest, TheNameTakesTheOneMarkAndEveryOtherPercentStays)
         EXPECT_EQ(FormatMapTitle(row.text, row.name, row.size), row.expected);
     }
     EXPECT_EQ(FormatMapTitle(nullptr, "Anna", 128), "");
+}
+
+class MapGreetingTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        gCameToMenuFrom = 0;
+        gJustGotTicket = 0;
+        gCurrScene = 0;
+    }
+    // Many draws of the greeting; each checked by check.
+    template <typename Check>
+    static void draws(Check check)
+    {
+        ResetDispatcher();
+        for (int n = 0; n < 60; ++n)
+            check(ChooseMapGreeting());
+    }
+};
+
+TEST_F(MapGreetingTest, FreshReturningAndTicketGreetingsWithTheirAnswers)
+{
+    gCameToMenuFrom = 0;
+    std::set<int16_t> fresh;
+    draws([&](const MapGreeting& g) {
+        ASSERT_EQ(g.bramblewick.size(), 1u);
+        fresh.insert(g.bramblewick[0]);
+        EXPECT_EQ(g.jov, std::vector<int16_t>{int16_t(g.bramblewick[0] + 4)});
+    });
+    EXPECT_EQ(fresh, (std::set<int16_t>{10015, 10016, 10017}));
+
+    // Back without a ticket: never the greeting of the scene just left.
+    const int16_t own[kMapScenes] = {10023, 10027, 10024, 10025, 10026};
+    const int16_t answer[kMapScenes] = {10028, 10032, 10029, 10030, 10031};
+    gCameToMenuFrom = 1;
+    for (int16_t scene = 0; scene < kMapScenes; ++scene) {
+        SCOPED_TRACE(scene);
+        gCurrScene = scene;
+        std::set<int16_t> said;
+        draws([&](const MapGreeting& g) {
+            ASSERT_EQ(g.bramblewick.size(), 1u);
+            ASSERT_EQ(g.jov.size(), 1u);
+            said.insert(g.bramblewick[0]);
+            const auto k = std::find(std::begin(own), std::end(own), g.bramblewick[0]) - std::begin(own);
+            ASSERT_LT(k, kMapScenes);
+            EXPECT_EQ(g.jov[0], answer[k]);
+        });
+        EXPECT_EQ(said.count(own[scene]), 0u);
+        EXPECT_EQ(said.size(), 4u);
+    }
+
+    // With a ticket: one of the three, naming the scene left.
+    gJustGotTicket = 1;
+    for (int16_t scene = 0; scene < kMapScenes; ++scene) {
+        SCOPED_TRACE(scene);
+        gCurrScene = scene;
+        CombineSouds();
+        draws([&](const MapGreeting& g) {
+            ASSERT_EQ(g.bramblewick.size(), 2u);
+            EXPECT_GE(g.bramblewick[0], 10033);
+            EXPECT_LE(g.bramblewick[0], 10035);
+            EXPECT_EQ(g.bramblewick[1], 10036 + sndSceneNum[scene]);
+            EXPECT_EQ(g.jov, std::vector<int16_t>{int16_t(g.bramblewick[0] - 10033 + 10041)});
+        });
+    }
 }
 
 class TicketQueryTest : public ::testing::Test {
