@@ -4,6 +4,7 @@
 #include "qvres.h"
 #include "qvsound.h"
 
+#include "popup.h"
 #include "progbuild.h"
 #include "qmxhooks.h"
 
@@ -46,5 +47,10 @@ const PROGRAMBUILD& ProgramBuild()
 USER_INFO* gUser = nullptr;
 
 void MarkPlayerRec()
+{
+}
+
+// The launcher has no progress overlay for the quit overlay to draw again.
+void RestorePop()
 {
 }

@@ -3,6 +3,7 @@
 // shared steps of syspaths.h): the printing and recording switches and the
 // signed-in child's record file and name.
 #include <cstdint>
+#include <string>
 
 constexpr const char* kPreschoolIni = "QVCREATE.INI";
 constexpr const char* kPreschoolMakerFolder = "QMXWIN\\QVP";
@@ -18,4 +19,7 @@ extern int16_t gRecordAllowed;
 // database's currentUser), then the hand-over flags (gSetupGlobal).
 void FindUserName();
 char* GetUserFile();
+// The record file named outright, for the tools that work on one record;
+// a name too long for it leaves none.
+void setUserFile(const std::string& name);
 char* sGetUserName();

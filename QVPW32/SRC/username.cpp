@@ -22,12 +22,12 @@ namespace {
 char gUserFile[kDataPathSize];
 char signedInName[kUserNameSize];
 
+} // namespace
+
 void setUserFile(const std::string& name)
 {
     std::snprintf(gUserFile, sizeof gUserFile, "%s", name.size() < sizeof gUserFile ? name.c_str() : "");
 }
-
-} // namespace
 
 void FindUserName()
 {

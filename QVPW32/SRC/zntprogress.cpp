@@ -80,11 +80,17 @@ constexpr int16_t kCountColour = 182;
 constexpr int16_t kTextInside = 62;
 constexpr int16_t kTextBeside = 95;
 
-// Cells with a score: all but the top level of counting, patterns and
-// matching, and none of matching, which records no right and wrong.
+// Tracked cells: all but the top level of counting, patterns and matching.
 bool tracked(int16_t game, int16_t level)
 {
-    return !(level == kMaxLevel && (game == 1 || game == 3 || game == 4));
+    return !(level == kMaxLevel && (game == 1 || game == 3 || game == kMatchingGame));
+}
+
+// Cells with a score: tracked ones of the games that record right and
+// wrong, which the matching game does not.
+bool scored(int16_t game, int16_t level)
+{
+    return tracked(game, level) && game != kMatchingGame;
 }
 
 // A filled bar of width w from (x, top) and its text; a damaged record's
@@ -290,14 +296,14 @@ void zntDrawBars()
             const int32_t problems = gUser->numProb[game][level];
             const int16_t x = kBarLeft[level];
             char text[16];
-            const bool score = tracked(game, level);
-            if (score) {
+            if (scored(game, level)) {
                 std::snprintf(text, sizeof text, "%d%%", int(correct * 100 / attempted));
                 drawBar(font, x, top, middle, correct * kBarWidth / attempted, kScoreColour, text, false);
             }
             const int32_t shown = std::min<int32_t>(problems, kBarCountFull);
             std::snprintf(text, sizeof text, "%d", int(problems));
-            drawBar(font, x, middle, bottom, shown * kBarWidth / kBarCountFull, kCountColour, text, !score);
+            drawBar(font, x, middle, bottom, shown * kBarWidth / kBarCountFull, kCountColour, text,
+                    !tracked(game, level));
         }
     }
     fntDispose(font);

@@ -1,7 +1,8 @@
 ; The extras: RDitty playing one sound, an album of three and a random
 ; pick, and the stage's functions (a black fill, a palette copy, the
 ; dissolves, a random number); "character" leads to the character screen
-; (character.mps), "back" returns to the title.
+; (character.mps), "actions" to the actions screen (actions.mps), "back"
+; returns to the title.
 Scene GameScene
 fadeFromBlack
 StartBackgroundMusic 51 40
@@ -19,6 +20,9 @@ set stageButton hit stageEffects
 characterButton=RPButton 510 20 221
 set characterButton clickSoundID 40
 set characterButton hit toCharacter
+actionsButton=RPButton 385 20 247
+set actionsButton clickSoundID 40
+set actionsButton hit toActions
 backButton=RPButton 510 400 230
 set backButton clickSoundID 40
 set backButton hit goBack
@@ -70,6 +74,12 @@ procedure toCharacter
 say to the character
 StopBackgroundMusic
 call character.mps
+]
+procedure toActions
+[
+say to the actions
+StopBackgroundMusic
+call actions.mps
 ]
 procedure goBack
 [

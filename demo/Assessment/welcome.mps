@@ -1,7 +1,11 @@
 ; The pre-assessment's first screen: the title scene faded in with its
 ; music, a greeting in the demo's bitmap font, the "go" button, which ends
 ; the pre-assessment and starts the product program, and "extras", which
-; leads to the sound player and the stage's effects (extras.mps).
+; leads to the sound player and the stage's effects (extras.mps). The
+; opening is a queue of actions: the plane crosses the title, stepped by
+; its own frames, a sound plays, the helper greets the child, and then
+; "go" shows. A click on the title halts the queue: the plane lands at the
+; end of its way and "go" shows all the same. Object names are quoted.
 d=RDescriptorFile
 get d exitButtonID e
 say exitButtonID e
@@ -13,10 +17,32 @@ play greeting setFont 300
 goButton=RPButton 180 380 200
 set goButton clickSoundID 40
 set goButton hit goPressed
+set goButton visible 0
 extrasButton=RPButton 340 380 220
 set extrasButton clickSoundID 40
 set extrasButton hit extrasPressed
+plane=RAnimation 0 150 102
+helper=RCharacter 400 10
+play helper addSpeechAnim 410
+titleSpot=RHotSpot 0 0 640 300 0
+set titleSpot hit titleClicked
+openingQueue=RQueue
+play openingQueue add MoveXAction "plane" "plane" 0 40 0 520
+play openingQueue add SoundAction 41
+play openingQueue add CharacterSpeechAction "helper" 72
+play openingQueue add PropertyAction "goButton" visible 1
+set openingQueue finished openingDone
+play openingQueue start
 wait
+procedure titleClicked
+[
+say title clicked
+play openingQueue halt
+]
+procedure openingDone
+[
+say opening over
+]
 procedure goPressed
 [
 say go

@@ -76,14 +76,15 @@ int runChildProcess(const std::vector<std::string>& args, std::string* output)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::optional<std::string> makePrivateFile(const std::string& folder, const std::string& suffix)
+std::optional<std::string> makePrivateFile(const std::string& folder, const std::string& suffix,
+                                           const std::string& prefix)
 {
     std::string dir = folder;
     if (dir.empty()) {
         const char* tmp = std::getenv("TMPDIR");
         dir = tmp && *tmp ? tmp : "/tmp";
     }
-    std::string pattern = dir + "/qvXXXXXX" + suffix;
+    std::string pattern = dir + "/" + prefix + "XXXXXX" + suffix;
     // mkstemps makes the file with mode 0600 and never reuses an existing name.
     const int fd = ::mkstemps(pattern.data(), int(suffix.size()));
     if (fd < 0)

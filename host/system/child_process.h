@@ -16,8 +16,10 @@ namespace host {
 int runChildProcess(const std::vector<std::string>& args, std::string* output = nullptr);
 
 // Makes a new empty file that only this user may read and write, in folder
-// (the system's temporary folder when empty), named with a random part and
-// the suffix. Its path; nothing when it cannot be made.
-std::optional<std::string> makePrivateFile(const std::string& folder, const std::string& suffix);
+// (the system's temporary folder, TMPDIR else /tmp, when empty), named with
+// the prefix, six random characters and the suffix. Its path; nothing when
+// it cannot be made.
+std::optional<std::string> makePrivateFile(const std::string& folder, const std::string& suffix,
+                                           const std::string& prefix = "qv");
 
 } // namespace host

@@ -15,6 +15,7 @@
 #include "omtworld.h"
 #include "omutil.h"
 #include "rthread.h"
+#include "ttlform.h"
 #include "ttlprocs.h"
 #include "ttlres.h"
 #include "ttlscreen.h"
@@ -138,8 +139,10 @@ void reporterMain()
 
         reporterStage->show();
         thread->wake();
-        buildReporterScreen();
-        app->run();
+        if (buildReporterScreen()) {
+            giveCommandButtonsClicks();
+            app->run();
+        }
     }
 
     delete thread;

@@ -20,6 +20,9 @@ constexpr size_t kExtensionLength = 4;
 // The list of owned file names, the cursor on the file of the last hit and
 // the extension the list was made for.
 struct ResourceFiles {
+    // A program that ends in the middle (an internal error) frees the names
+    // with the list.
+    ~ResourceFiles() { files.clear(true); }
     OMList<std::string> files;
     OMListIterator<std::string> cursor{files};
     std::string extension;

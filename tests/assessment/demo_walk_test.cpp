@@ -37,6 +37,24 @@ RunResult runDemoWalk(ProgramFolder& folder, const std::string& walk)
                        "capture-dir=" + folder.path("captures")});
 }
 
+// Runs a walk that ends with "go": no message box on the way, the product
+// program started once.
+RunResult runWalkToGo(ProgramFolder& folder, const std::string& walk)
+{
+    RunResult r = runDemoWalk(folder, walk);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.of("message-box").empty());
+    EXPECT_EQ(r.of("program-start").size(), 1u);
+    return r;
+}
+
+// A pixel of a capture of the walk (all ones when there is none).
+uint32_t capturePixel(const ProgramFolder& folder, const std::string& name, int32_t x, int32_t y)
+{
+    const std::optional<host::PixelBuffer> png = host::readPng(folder.path("captures/" + name + ".png"));
+    return png ? png->pixel(x, y) : 0xFFFFFFFFu;
+}
+
 // The trace against the expected lines; a line "number N" or "frames ..."
 // depends on the seed or the clock: only its place counts.
 void expectTrace(const std::string& text, const Lines& expected)
@@ -58,7 +76,7 @@ TEST(DemoWalkTest, TheTitleShowsAndGoStartsTheProductProgram)
     ProgramFolder folder;
     const RunResult r = runDemoWalk(folder, "walk");
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.trace, "exitButtonID 210\ngo\n");
+    EXPECT_EQ(r.trace, "exitButtonID 210\nopening over\ngo\n");
     EXPECT_TRUE(r.of("message-box").empty());
     const std::vector<std::string> starts = r.of("program-start");
     ASSERT_EQ(starts.size(), 1u);
@@ -70,27 +88,29 @@ TEST(DemoWalkTest, TheTitleShowsAndGoStartsTheProductProgram)
     ASSERT_TRUE(title);
     ASSERT_EQ(title->width(), 640);
     EXPECT_NE(title->pixel(10, 10), 0u);
+
+    // The opening: at 700 ms the plane is on its way and "go" hidden; once
+    // it is over the plane rests at the end of its way and "go" shows.
+    const std::optional<host::PixelBuffer> opening = host::readPng(folder.path("captures/opening.png"));
+    ASSERT_TRUE(opening);
+    EXPECT_NE(opening->pixel(560, 170), title->pixel(560, 170));
+    EXPECT_NE(opening->pixel(240, 400), title->pixel(240, 400));
+    EXPECT_NE(opening->pixel(300, 170), opening->pixel(100, 260));
 }
 
 TEST(DemoWalkTest, TheExtrasWalkRunsTheSoundPlayer)
 {
     ProgramFolder folder;
-    const RunResult r = runDemoWalk(folder, "extras");
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_TRUE(r.of("message-box").empty());
-    EXPECT_EQ(r.of("program-start").size(), 1u);
+    const RunResult r = runWalkToGo(folder, "extras");
 
     expectTrace(r.trace, {"exitButtonID 210", "extras", "number 4", "one sound", "sound started",
                           "sound finished", "an album", "sound started", "sound started", "sound started",
                           "sound finished", "a random pick", "sound started", "sound finished", "the stage",
-                          "number 1", "to the title", "exitButtonID 210", "go"});
+                          "number 1", "to the title", "exitButtonID 210", "title clicked", "go"});
 
     // The title faded in over the black stage; the extras' black fill, the
     // palette copy and the dissolve to black each change the picture.
-    const auto shot = [&](const std::string& name) {
-        const std::optional<host::PixelBuffer> png = host::readPng(folder.path("captures/" + name + ".png"));
-        return png ? png->pixel(320, 100) : 0xFFFFFFFFu;
-    };
+    const auto shot = [&](const std::string& name) { return capturePixel(folder, name, 320, 100); };
     EXPECT_EQ(shot("title"), shot("title-again"));
     EXPECT_EQ(shot("extras"), shot("extras-again"));
     EXPECT_NE(shot("title"), shot("extras"));
@@ -102,10 +122,7 @@ TEST(DemoWalkTest, TheExtrasWalkRunsTheSoundPlayer)
 TEST(DemoWalkTest, TheCharacterWalkSpeaksPlaysAndDragsTheGroup)
 {
     ProgramFolder folder;
-    const RunResult r = runDemoWalk(folder, "character");
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_TRUE(r.of("message-box").empty());
-    EXPECT_EQ(r.of("program-start").size(), 1u);
+    const RunResult r = runWalkToGo(folder, "character");
 
     // Dragged 300 to the right, the group stops with its right edge on the
     // stage's (x 436), is held there on the way back, and follows only once
@@ -113,21 +130,35 @@ TEST(DemoWalkTest, TheCharacterWalkSpeaksPlaysAndDragsTheGroup)
     // reported their pictures all along.
     expectTrace(r.trace, {"exitButtonID 210", "extras", "number 4", "to the character", "speaking", "finished",
                           "grabbed", "let go at 400", "animating", "finished", "frames 1 1 1", "number 1",
-                          "to the title", "exitButtonID 210", "go"});
+                          "to the title", "exitButtonID 210", "title clicked", "go"});
     const Lines trace = hosttest::splitLines(r.trace);
     ASSERT_GT(trace.size(), 10u);
     EXPECT_NE(trace[10], "frames 0 0 0");
 
-    const auto pixel = [&](const std::string& name, int32_t x, int32_t y) {
-        const std::optional<host::PixelBuffer> png = host::readPng(folder.path("captures/" + name + ".png"));
-        return png ? png->pixel(x, y) : 0xFFFFFFFFu;
-    };
+    const auto pixel = [&](const std::string& name, int32_t x, int32_t y) { return capturePixel(folder, name, x, y); };
     // The group against the right edge, then back at 400; the speech's
     // picture where the helper stands.
     EXPECT_NE(pixel("held", 630, 224), pixel("character", 630, 224));
     EXPECT_EQ(pixel("dropped", 630, 224), pixel("character", 630, 224));
     EXPECT_NE(pixel("dropped", 420, 224), pixel("character", 620, 300));
     EXPECT_NE(pixel("speaking", 60, 60), pixel("character", 320, 100));
+}
+
+TEST(DemoWalkTest, TheActionsWalkRunsACompositeAndAQueue)
+{
+    ProgramFolder folder;
+    const RunResult r = runWalkToGo(folder, "actions");
+    // The queue the verb started (3 x 250 ms) ends before the longer wait.
+    expectTrace(r.trace, {"exitButtonID 210", "extras", "number 4", "to the actions",
+                          "waits of 500 and 1000 ms started", "ticked 3 times 250 ms apart",
+                          "both waits over after 1000 ms", "back to the extras", "number 1", "to the title",
+                          "exitButtonID 210", "title clicked", "go"});
+    const auto pixel = [&](const std::string& name, int32_t x, int32_t y) { return capturePixel(folder, name, x, y); };
+    // The label's text changes under the actions.
+    bool differs = false;
+    for (int32_t x = 280; x < 360 && !differs; ++x)
+        differs = pixel("ticking", x, 100) != pixel("done", x, 100);
+    EXPECT_TRUE(differs);
 }
 
 } // namespace

@@ -124,6 +124,7 @@ TEST(MediaPicturesTest, RefusedParameters)
         {PictureRole::Still, {{"steps", "40000"}}, "is not VALUE"},
         {PictureRole::Still, {{"size", "3"}}, "role still takes no parameter size"},
         {PictureRole::Still, {{"palette", "2"}}, "role still takes no parameter palette"},
+        {PictureRole::Still, {{"group", "0"}}, "group= takes 1 to 255"},
     };
     for (const Row& row : rows) {
         tools::PictureParams p = tools::pictureDefaults(row.role);
@@ -313,6 +314,18 @@ TEST(MediaPicturesTest, BigEndianBlocksAreForTheEngine)
     const testsupport::ToolResult big = runTool("qvaseq", "dump '" + (folder / "big.aseq") + "'");
     EXPECT_EQ(big.exitCode, 0);
     EXPECT_EQ(big.out, runTool("qvaseq", "dump '" + (folder / "little.aseq") + "'").out);
+}
+
+TEST(MediaPicturesTest, GroupedCelsAreNumberedByGroupAndPlace)
+{
+    // "#1.0" and "#0.1" in place of "#9" and "#1": other ink, same size.
+    const Made plain = make(PictureRole::Still, 503, {{"frames", "10"}, {"w", "110"}, {"h", "70"}});
+    const Made grouped = make(PictureRole::Still, 503, {{"frames", "10"}, {"w", "110"}, {"h", "70"}, {"group", "9"}});
+    const auto a = formats::parseAseq({plain.block.data(), plain.block.size()}, formats::ByteOrder::Little);
+    const auto b = formats::parseAseq({grouped.block.data(), grouped.block.size()}, formats::ByteOrder::Little);
+    ASSERT_TRUE(a && b);
+    ASSERT_EQ(b->images.size(), 10u);
+    EXPECT_NE(plain.block, grouped.block);
 }
 
 TEST(MediaPicturesTest, CelsShareTheRolesColours)

@@ -59,6 +59,11 @@ void disposeGame()
 
 } // namespace
 
+int16_t dataSoundFile(int16_t number)
+{
+    return holdsData("WAVE", number) ? dataHandle : 0;
+}
+
 Program& program()
 {
     static Program p;

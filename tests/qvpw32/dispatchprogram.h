@@ -21,6 +21,9 @@ struct Program {
 };
 
 Program& program();
+// The test's container when it holds WAVE number: a build's soundFile, for
+// tests that hear the library's mixer.
+int16_t dataSoundFile(int16_t number);
 // A fresh program with the launcher's or the preschool program's record.
 void reset(bool launcher);
 

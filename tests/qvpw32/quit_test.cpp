@@ -17,38 +17,15 @@
 #include <algorithm>
 
 using namespace dispatchtest;
+using quitfixture::kTestPlayer;
+using quitfixture::player;
+using quitfixture::TestPlayer;
 
 namespace {
 
 constexpr int kScreenColour = 40;
 constexpr int kFrames = 30;
 constexpr int16_t kPalette = 700;
-
-// A sound player on the virtual clock: the goodbyes (21006, 21099) last a
-// second, the rest 100 ms; the sounds started, in order.
-struct TestPlayer {
-    std::vector<int16_t> started;
-    uint32_t ends = 0;
-};
-TestPlayer player;
-
-void playerStart(int16_t number)
-{
-    player.started.push_back(number);
-    player.ends = timerGetMilliSecondCount() + (number == 21006 || number == 21099 ? 1000 : 100);
-}
-
-void playerStop()
-{
-    player.ends = 0;
-}
-
-int16_t playerTest()
-{
-    return int32_t(player.ends - timerGetMilliSecondCount()) > 0 ? 1 : 0;
-}
-
-const SOUNDPLAYER kTestPlayer = {playerStart, playerStop, playerTest, nullptr};
 
 // The screen underneath: one colour, shown once; each frame's end time.
 std::vector<uint32_t> frameTimes;

@@ -10,6 +10,10 @@
 #include "tools/lib/nfnt_writer.h"
 #include "tools/lib/sound_writer.h"
 
+#include "qmxhooks.h"
+#include "wapplic.h"
+
+#include <map>
 #include <string>
 #include <vector>
 
@@ -30,7 +34,9 @@ inline std::vector<uint8_t> picture(int width, int height, int colour, int steps
         animtest::animation(std::vector<animtest::Step>(size_t(steps)), {animtest::solid(width, height, colour)}));
 }
 
-inline std::vector<uint8_t> font()
+// Every character from 32 to 126 a 3 x 6 block, 4 wide, and the extra
+// glyphs given.
+inline std::vector<uint8_t> font(const std::map<int, tools::NfntGlyph>& extra = {})
 {
     tools::NfntFont f;
     f.ascent = 6;
@@ -39,6 +45,8 @@ inline std::vector<uint8_t> font()
     f.missingMark = tools::NfntMissingMark::OlderLibrary;
     for (int c = 32; c < 127; ++c)
         f.glyphs[c] = {{"###", "###", "###", "###", "###", "###"}, 0, 4};
+    for (const auto& [code, glyph] : extra)
+        f.glyphs[code] = glyph;
     std::vector<uint8_t> out;
     std::string error;
     EXPECT_TRUE(tools::writeNfnt(f, out, error)) << error;
@@ -55,6 +63,32 @@ inline std::vector<uint8_t> sound(size_t n)
 {
     return tools::writeWave(std::vector<uint8_t>(n, 0x90), 11025);
 }
+
+// A sound player on the virtual clock: the goodbyes (21006, 21099) last a
+// second, the rest 100 ms; the sounds started, in order.
+struct TestPlayer {
+    std::vector<int16_t> started;
+    uint32_t ends = 0;
+};
+inline TestPlayer player;
+
+inline void playerStart(int16_t number)
+{
+    player.started.push_back(number);
+    player.ends = timerGetMilliSecondCount() + (number == 21006 || number == 21099 ? 1000 : 100);
+}
+
+inline void playerStop()
+{
+    player.ends = 0;
+}
+
+inline int16_t playerTest()
+{
+    return int32_t(player.ends - timerGetMilliSecondCount()) > 0 ? 1 : 0;
+}
+
+inline const SOUNDPLAYER kTestPlayer = {playerStart, playerStop, playerTest, nullptr};
 
 // The overlay's resources of both programs.
 inline std::vector<tools::ContainerResource> resources()

@@ -94,22 +94,18 @@ TEST_F(ZntProgressTest, EachGameMovesItsLevelAfterItsOwnStreakWithinZeroToThree)
 
         // At the bottom and the top the level stays, but the streak and
         // the done set start over.
-        SetUserLevel(g, 0);
-        for (int i = 0; i < row.down - 1; ++i)
-            problem(g, 0);
-        MarkGame(g, 3);
-        problem(g, 0);
-        EXPECT_EQ(gUser->level[g], 0);
-        EXPECT_EQ(gUser->zntInARow[g], 0);
-        EXPECT_TRUE(doneSetEmpty(g));
-        SetUserLevel(g, 3);
-        for (int i = 0; i < row.up - 1; ++i)
-            problem(g, 1);
-        MarkGame(g, 3);
-        problem(g, 1);
-        EXPECT_EQ(gUser->level[g], 3);
-        EXPECT_EQ(gUser->zntInARow[g], 0);
-        EXPECT_TRUE(doneSetEmpty(g));
+        const auto atEdge = [&](int16_t level, int streak, int16_t correct) {
+            SetUserLevel(g, level);
+            for (int i = 0; i < streak - 1; ++i)
+                problem(g, correct);
+            MarkGame(g, 3);
+            problem(g, correct);
+            EXPECT_EQ(gUser->level[g], level);
+            EXPECT_EQ(gUser->zntInARow[g], 0);
+            EXPECT_TRUE(doneSetEmpty(g));
+        };
+        atEdge(0, row.down, 0);
+        atEdge(3, row.up, 1);
     }
 }
 
@@ -229,6 +225,41 @@ TEST_F(ZntProgressTest, AnAnswerThatChangesTheLevelMarksNoProblemInTheNewSet)
     zntEndProblem(g, 0, kNoProblem, 0, nullptr);
     EXPECT_TRUE(doneSetEmpty(g));
     EXPECT_EQ(gUser->numProb[g][0], 1);
+}
+
+TEST_F(ZntProgressTest, TheKeyMeterWithoutAnAnimationCountsAndSettlesItsKeys)
+{
+    const int16_t g = 1;
+    gUser->keyPos[g] = 7;
+    EXPECT_EQ(zntUpdateKeyPos(g, nullptr), -1);
+    EXPECT_EQ(gJustGotTicket, 1);
+    EXPECT_EQ(gTicketLevel, 0);
+    EXPECT_EQ(GetUserKey(g, 0), 1);
+    // A full meter stays full, and its key is earned once.
+    gJustGotTicket = 0;
+    EXPECT_EQ(zntUpdateKeyPos(g, nullptr), -1);
+    EXPECT_EQ(gJustGotTicket, 0);
+    zntValidateKeyPos(g);
+    EXPECT_EQ(GetUserKeyPos(g), 0);
+    EXPECT_EQ(GetUserKeyCount(g), 1);
+
+    // A meter left full before its key was earned earns it at the next
+    // problem; the last key stays current.
+    gUser->keyCount[g] = 3;
+    gUser->keyPos[g] = 8;
+    zntValidateKeyPos(g);
+    EXPECT_EQ(gJustGotTicket, 1);
+    EXPECT_EQ(gTicketLevel, 3);
+    EXPECT_EQ(GetUserKeyCount(g), 3);
+    EXPECT_EQ(GetUserKeyPos(g), 0);
+    zntValidateKeyPos(g);
+    EXPECT_EQ(GetUserKeyCount(g), 3);
+
+    // Without a record the meter is an empty one.
+    DisposeGame();
+    EXPECT_EQ(zntUpdateKeyPos(g, nullptr), 1);
+    zntValidateKeyPos(g);
+    zntCheatKeys('=', g, nullptr);
 }
 
 TEST_F(ZntProgressTest, PreAssessedLevelsReplaceTheRecord)

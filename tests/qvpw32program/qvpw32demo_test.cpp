@@ -16,24 +16,36 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
 
-TEST(PreschoolDemoTest, TheClubhouseChildQuitsThroughTheOverlayAndGoesBackToTheCreativeProgram)
+// The run command's output on a demo install in temp (host settings in
+// front as environment words).
+std::string runDemo(const hosttest::TempFolder& temp, const std::string& arguments, const std::string& environment = "")
 {
-    hosttest::TempFolder temp;
-    const std::string command = "cd '" + temp.path() + "' && QV_DEMO_BUILD_DIR='" + QV_BINARY_DIR +
-                                "' bash '" + QV_SOURCE_DIR +
-                                "/scripts/demo.sh' --headless --no-build --program QVPW32 --players clubhouse "
-                                "--starts=log --out out 2>&1";
+    // The single-instance lock in the test's own folder.
+    const std::string command = "cd '" + temp.path() + "' && XDG_RUNTIME_DIR='" + temp.path() + "' " + environment +
+                                " QV_DEMO_BUILD_DIR='" + QV_BINARY_DIR +
+                                "' bash '" + QV_SOURCE_DIR + "/scripts/demo.sh' --headless --no-build --program QVPW32 " +
+                                arguments + " --starts=log --out out 2>&1";
     std::string output;
     FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
+    EXPECT_NE(pipe, nullptr);
+    if (!pipe)
+        return output;
     char buffer[4096];
     for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
         output.append(buffer, n);
-    ASSERT_EQ(testsupport::closePipe(pipe, command), 0) << output;
+    EXPECT_EQ(testsupport::closePipe(pipe, command), 0) << output;
+    return output;
+}
+
+TEST(PreschoolDemoTest, TheClubhouseChildQuitsThroughTheOverlayAndGoesBackToTheCreativeProgram)
+{
+    hosttest::TempFolder temp;
+    const std::string output = runDemo(temp, "--players clubhouse");
 
     EXPECT_NE(output.find(" start QVPW32"), std::string::npos) << output;
     EXPECT_EQ(output.find(" dialog "), std::string::npos) << output;
@@ -78,6 +90,37 @@ TEST(PreschoolDemoTest, TheClubhouseChildQuitsThroughTheOverlayAndGoesBackToTheC
         EXPECT_EQ(xFindResource(handle, 22009, "ASEQ") != 0, file == kGraphicFile) << path;
         xFreeLibrary(handle);
     }
+}
+
+// The grown-ups' overlay walked over the map: every page, the pattern game
+// set to level 3, the board printed once, the sound button's two messages,
+// quit then no; then the window closed and "y".
+TEST(PreschoolDemoTest, TheOverlayWalk)
+{
+    hosttest::TempFolder temp;
+    const std::string output =
+        runDemo(temp, "--players returning --walk overlay", "QVHOST_PRINTER=pdf QVHOST_PRINT_DIR='" + temp.path() + "/pdf'");
+    EXPECT_EQ(output.find(" dialog "), std::string::npos) << output;
+    EXPECT_EQ(output.find("resource-missing"), std::string::npos) << output;
+    size_t from = 0;
+    for (const char* line : {" sound 1237\n", " sound 1210\n", " sound 1234\n", " sound 1231\n", " sound 1244\n",
+                             " sound 1240\n", " print document", " sound 1238\n", " sound 1239\n", " sound 21135\n",
+                             " sound 21135\n", " sound 21006\n", " exit 0"}) {
+        const size_t at = output.find(line, from);
+        ASSERT_NE(at, std::string::npos) << line << output;
+        from = at + 1;
+    }
+    EXPECT_EQ(output.find(" print document", output.find(" print document") + 1), std::string::npos) << output;
+
+    // Anna's record: the pattern game at level 3, printing on, sound on.
+    const std::filesystem::path record = temp / "out/c/install/users/user1GP.DAT";
+    std::ifstream in(record, std::ios::binary);
+    formats::USER_INFO u{};
+    in.read(reinterpret_cast<char*>(&u), sizeof u);
+    ASSERT_EQ(in.gcount(), std::streamsize(sizeof u));
+    EXPECT_EQ(std::vector<int>(u.level, u.level + 5), (std::vector<int>{1, 2, 1, 3, 1}));
+    EXPECT_EQ(u.print, 1);
+    EXPECT_EQ(u.sound, 1);
 }
 
 } // namespace

@@ -1,10 +1,13 @@
 // The reporter on the demo install: scripts/demo.sh --headless over this
 // build starts it in C:\install\reporter\, where it shows its backdrop,
-// names itself in the trace and ends with its walk's close.
+// names itself in the trace, chimes, sends a report and opens the web
+// service along its walk, and ends with the walk's close.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <optional>
 #include <vector>
 
 #include "host/ui/png.h"
@@ -13,13 +16,16 @@
 
 namespace {
 
-TEST(ReporterDemoTest, TheHeadlessDemoRunShowsTheBackdropAndEnds)
+TEST(ReporterDemoTest, TheWalkSendsAReportAndOpensTheWebService)
 {
     hosttest::TempFolder temp;
-    // The single-instance lock in the test's folder, apart from other runs.
-    const std::string command = "cd '" + temp.path() + "' && XDG_RUNTIME_DIR='" + temp.path() + "' QV_DEMO_BUILD_DIR='" + QV_BINARY_DIR + "' bash '" +
-                                QV_SOURCE_DIR + "/scripts/demo.sh' --no-build --headless --program tallyport --out out" +
-                                " >out.txt 2>&1";
+    std::filesystem::create_directory(temp / "tmp");
+    // The single-instance lock in the test's folder, apart from other runs;
+    // the form files in it too.
+    const std::string command = "cd '" + temp.path() + "' && XDG_RUNTIME_DIR='" + temp.path() + "' TMPDIR='" +
+                                (temp / "tmp") + "' QV_DEMO_BUILD_DIR='" + QV_BINARY_DIR + "' bash '" +
+                                QV_SOURCE_DIR + "/scripts/demo.sh' --no-build --headless --program tallyport" +
+                                " --players family --out out >out.txt 2>&1";
     ASSERT_EQ(testsupport::runCommand(command), 0) << hosttest::readText(temp / "out.txt");
 
     const std::string reporter = temp / "out/c/install/reporter";
@@ -27,14 +33,83 @@ TEST(ReporterDemoTest, TheHeadlessDemoRunShowsTheBackdropAndEnds)
     const std::string events = hosttest::readText(temp / "out/events.log");
     EXPECT_EQ(events.find("message-box"), std::string::npos) << events;
     EXPECT_NE(events.find(" exit 0\n"), std::string::npos) << events;
+    EXPECT_NE(events.find(" sound 10002\n"), std::string::npos) << "the start-up chime";
+
+    // One form, for bea, opened in the browser; then the web service.
+    std::vector<std::string> forms;
+    for (const auto& entry : std::filesystem::directory_iterator(temp / "tmp"))
+        forms.push_back(entry.path().string());
+    ASSERT_EQ(forms.size(), 1u);
+    EXPECT_NE(events.find(" url-open " + forms[0] + " (not started)\n"), std::string::npos) << events;
+    EXPECT_NE(events.find(" url-open https://lantern-nook.example.com/ (not started)\n"), std::string::npos)
+        << events;
+    const std::string page = hosttest::readText(forms[0]);
+    EXPECT_NE(page.find("action=\"https://progress.example.com/personalization\">"), std::string::npos) << page;
+    EXPECT_NE(page.find("name=user value=\"bea\""), std::string::npos) << page;
 
     // The backdrop fills the stage: the screen is neither the frame's black
     // nor the bare stage's white.
-    const std::optional<host::PixelBuffer> shot = host::readPng(temp / "out/captures/tallyport/reporter.png");
+    const std::optional<host::PixelBuffer> shot = host::readPng(temp / "out/captures/tallyport/screen.png");
     ASSERT_TRUE(shot);
     const host::RgbQuad corner = shot->colorOf(shot->pixel(4, 4));
     EXPECT_NE(corner, (host::RgbQuad{0, 0, 0, 0}));
     EXPECT_NE(corner, (host::RgbQuad{255, 255, 255, 0}));
+    // Both dialogs were shown and captured.
+    for (const char* name : {"send-dialog", "lantern-dialog"})
+        EXPECT_TRUE(host::readPng(temp / ("out/captures/tallyport/" + std::string(name) + ".png"))) << name;
+}
+
+// The colour of a capture's pixel.
+host::RgbQuad colourAt(const host::PixelBuffer& shot, int32_t x, int32_t y)
+{
+    return shot.colorOf(shot.pixel(x, y));
+}
+
+// The rows of the player list (x 239 to 381, 28 pixels each from y 233)
+// that hold red text.
+std::vector<int> redRows(const host::PixelBuffer& shot)
+{
+    std::vector<int> rows;
+    for (int row = 0; row < 8; ++row) {
+        bool red = false;
+        for (int y = 233 + 28 * row; y < 233 + 28 * row + 20 && !red; ++y) {
+            for (int x = 239; x < 381 && !red; ++x) {
+                const host::RgbQuad c = colourAt(shot, x, y);
+                red = c.red > 200 && c.green < 60 && c.blue < 60;
+            }
+        }
+        if (red)
+            rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST(ReporterDemoTest, TheBrowseWalkShowsTheFamilyThroughThePreschoolPlugIn)
+{
+    hosttest::TempFolder temp;
+    const std::string command = "cd '" + temp.path() + "' && XDG_RUNTIME_DIR='" + temp.path() +
+                                "' QV_DEMO_BUILD_DIR='" + QV_BINARY_DIR + "' bash '" + QV_SOURCE_DIR +
+                                "/scripts/demo.sh' --no-build --headless --program tallyport --players family" +
+                                " --walk browse --out out >out.txt 2>&1";
+    ASSERT_EQ(testsupport::runCommand(command), 0) << hosttest::readText(temp / "out.txt");
+    const std::string events = hosttest::readText(temp / "out/events.log");
+    EXPECT_EQ(events.find("message-box"), std::string::npos) << events;
+    EXPECT_NE(events.find(" exit 0\n"), std::string::npos) << "OK of the exit dialog ends the program";
+
+    auto shot = [&](const char* name) {
+        std::optional<host::PixelBuffer> png = host::readPng(temp / ("out/captures/tallyport/" + std::string(name) + ".png"));
+        EXPECT_TRUE(png) << name;
+        return png ? *png : host::PixelBuffer();
+    };
+    // Sorted without regard to case, bea is the second of Ava, bea, eli,
+    // Iris, liam, Maya, Noah, Owen, Theo and zoe: chosen, only her row is red.
+    EXPECT_EQ(redRows(shot("scrolled")), std::vector<int>{});
+    EXPECT_EQ(redRows(shot("child")), std::vector<int>{1});
+    // The dialog's panel covers the screen's corner of the list while open.
+    const host::RgbQuad open = colourAt(shot("exit-dialog"), 160, 90);
+    const host::RgbQuad closed = colourAt(shot("cancelled"), 160, 90);
+    EXPECT_NE(open, closed);
+    EXPECT_EQ(closed, colourAt(shot("child"), 160, 90));
 }
 
 } // namespace

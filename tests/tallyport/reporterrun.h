@@ -45,6 +45,51 @@ inline std::vector<uint8_t> palette(int index, tools::PaletteColor color)
     return tools::writeQvgb(p);
 }
 
+// A picture of solid frames w x h (colours 10, 11, ...), each placed at
+// (x, y) from the animation's point.
+inline std::vector<uint8_t> placedPicture(int x, int y, int w, int h, int frames = 4)
+{
+    tools::AseqDescription d;
+    std::vector<tools::AseqStepRecord> steps;
+    for (int i = 0; i < frames; ++i) {
+        tools::RlePicture p;
+        p.width = w;
+        p.height = h;
+        p.pixels.assign(size_t(w * h), 10 + i);
+        d.images.push_back(p);
+        steps.push_back({int16_t(x), int16_t(y), int16_t(i), 0});
+    }
+    steps.push_back({0, 0, -1, 0});
+    d.sequences = {steps};
+    std::vector<uint8_t> out;
+    std::string error;
+    EXPECT_TRUE(tools::writeAseq(d, out, error)) << error;
+    return out;
+}
+
+// The screen's pictures: product buttons 0 to 3 at (10 + 100 i, 10), 80 x 30,
+// their overlays under them, the command buttons at (10 + 100 i, 60), the
+// dialog's panel, pictures and buttons at the dialog's places, the scroll
+// bar's pieces.
+inline std::vector<tools::ContainerResource> screenPictures()
+{
+    std::vector<tools::ContainerResource> out;
+    auto add = [&](int id, std::vector<uint8_t> data) { out.push_back({"ASEQ", uint16_t(id), "", std::move(data)}); };
+    for (int i = 0; i < 4; ++i) {
+        add(10200 + 100 * i, placedPicture(10 + 100 * i, 10, 80, 30));
+        add(10201 + 100 * i, placedPicture(10 + 100 * i, 45, 80, 5, 1));
+        add(10600 + 100 * i, placedPicture(10 + 100 * i, 60, 80, 30));
+    }
+    add(12000, placedPicture(0, 0, 340, 200, 1));
+    for (int id : {12010, 12015, 12020, 12030, 12040, 12050, 12060})
+        add(id, placedPicture(0, 0, 100, 40, 1));
+    add(12070, placedPicture(0, 0, 60, 30));
+    add(13000, placedPicture(0, 0, 60, 30));
+    for (int id : {11111, 11113, 11115})
+        add(id, placedPicture(0, 0, 16, 16, 2));
+    return out;
+}
+
 inline std::vector<uint8_t> bytes(const std::string& text)
 {
     return std::vector<uint8_t>(text.begin(), text.end());
@@ -67,6 +112,22 @@ struct Run {
     }
 };
 
+// The program's dynamic symbol table as `nm -D --defined-only` lists it.
+inline std::string exportedSymbols()
+{
+    const std::string command = "nm -D --defined-only '" + std::string(QV_TALLYPORT) + "'";
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    EXPECT_NE(pipe, nullptr);
+    std::string symbols;
+    if (!pipe)
+        return symbols;
+    char buffer[4096];
+    while (const size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+        symbols.append(buffer, n);
+    EXPECT_EQ(testsupport::closePipe(pipe, command), 0);
+    return symbols;
+}
+
 class ReporterFolder {
 public:
     const std::string& path() const { return folder_.path(); }
@@ -78,6 +139,8 @@ public:
         EXPECT_TRUE(tools::writeContainerFile(folder_ / name, resources, tools::ContainerOptions{}, error))
             << error;
     }
+    // screen.rsc with the screen's pictures.
+    void screen() const { container("screen.rsc", screenPictures()); }
     void text(const std::string& name, const std::string& content) const
     {
         hosttest::writeText(folder_ / name, content);
@@ -86,7 +149,8 @@ public:
     // Runs the program in the folder with these host settings besides the
     // headless ones; a timeline closes the window after `closeAfter`
     // milliseconds (and captures "shown" just before), unless one is given.
-    Run run(std::map<std::string, std::string> settings = {}, uint32_t closeAfter = 3000) const
+    Run run(std::map<std::string, std::string> settings = {}, uint32_t closeAfter = 3000,
+            const std::string& program = QV_TALLYPORT) const
     {
         if (!settings.count("timeline")) {
             hosttest::writeText(folder_ / "walk.txt", "at " + std::to_string(closeAfter - 1) +
@@ -107,7 +171,7 @@ public:
         std::string command = "cd '" + folder_.path() + "' && env 'XDG_RUNTIME_DIR=" + folder_.path() + "'";
         for (const auto& [name, value] : settings)
             command += " 'QVHOST_" + envName(name) + "=" + value + "'";
-        command += " '" + std::string(QV_TALLYPORT) + "' >>out.txt 2>&1";
+        command += " '" + program + "' >>out.txt 2>&1";
         Run run;
         run.exitCode = testsupport::runCommand(command);
         for (std::string line : hosttest::splitLines(hosttest::readText(folder_ / "events.log"))) {

@@ -31,6 +31,7 @@ class ReporterRunTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        folder.screen();
         folder.container("tally.rsc", {{"ASEQ", 10000, "", backdrop(42)},
                                        {"QVGB", 10000, "", palette(42, {0, 200, 0})}});
         folder.text("default.mps", "Scene 10000\n"
@@ -205,14 +206,7 @@ TEST_F(ReporterRunTest, LaterScenesReloadTheBackdropAndPrintPrintsTheStage)
 
 TEST(ReporterProgramTest, ItExportsQMXInitAndGetAOWaveSrc)
 {
-    const std::string command = "nm -D --defined-only '" + std::string(QV_TALLYPORT) + "'";
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string symbols;
-    char buffer[4096];
-    while (const size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-        symbols.append(buffer, n);
-    EXPECT_EQ(testsupport::closePipe(pipe, command), 0);
+    const std::string symbols = reportertest::exportedSymbols();
     EXPECT_NE(symbols.find(" T QMXInit\n"), std::string::npos);
     EXPECT_NE(symbols.find(" T getAOWaveSrc\n"), std::string::npos);
 }

@@ -15,6 +15,7 @@
 #include "omapp.h"
 #include "omistream.h"
 #include "tests/host/dialogtest.h"
+#include "tests/tallyport/infolder.h"
 #include "tests/tallyport/reporterrun.h"
 #include "ttlmain.h"
 #include "ttlprocs.h"
@@ -25,30 +26,7 @@ namespace {
 
 using reportertest::bytes;
 
-// A test in its own working folder (the process's current one meanwhile),
-// with the event log and the headless display of the dialog tests.
-class InFolderTest : public dialogtest::DialogTest {
-protected:
-    void SetUp() override
-    {
-        DialogTest::SetUp();
-        char here[4096];
-        ASSERT_NE(::getcwd(here, sizeof here), nullptr);
-        saved_ = here;
-        ASSERT_EQ(::chdir(work.path().c_str()), 0);
-    }
-    void TearDown() override
-    {
-        clearResourceFiles();
-        EXPECT_EQ(::chdir(saved_.c_str()), 0);
-        DialogTest::TearDown();
-    }
-
-    reportertest::ReporterFolder work;
-
-private:
-    std::string saved_;
-};
+using reportertest::InFolderTest;
 
 using QMXInitTest = InFolderTest;
 

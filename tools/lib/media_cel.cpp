@@ -60,7 +60,9 @@ std::vector<std::string> textLines(const CelContent& c, size_t count)
     std::vector<std::string> lines = {std::to_string(c.id)};
     if (count >= 3 && !c.label.empty())
         lines.push_back(c.label);
-    if (count >= 2)
+    if (count >= 2 && c.group > 0)
+        lines.push_back("#" + std::to_string(c.cel / c.group) + "." + std::to_string(c.cel % c.group));
+    else if (count >= 2)
         lines.push_back("#" + std::to_string(c.cel));
     return lines;
 }

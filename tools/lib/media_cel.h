@@ -30,6 +30,8 @@ struct CelContent {
     int cel = 0;
     int id = 0;
     std::string label;
+    // Not 0: the cel's number is shown as its group and place in it.
+    int group = 0;
 };
 
 // Where the id's line lies: rows [idTop, idBottom) of the cel.

@@ -111,7 +111,8 @@ bool applyPictureParams(PictureRole role, const std::map<std::string, std::strin
 {
     const RoleFacts& f = factsOf(role);
     for (const auto& [key, value] : params) {
-        static const char* const kKeys[] = {"w", "h", "frames", "label", "fps", "colour", "order", "steps", "palette"};
+        static const char* const kKeys[] = {"w", "h", "frames", "label", "fps", "colour", "order", "steps", "palette",
+                                             "group"};
         bool known = false;
         for (const char* k : kKeys)
             known = known || key == k;
@@ -123,7 +124,7 @@ bool applyPictureParams(PictureRole role, const std::map<std::string, std::strin
     if (!number(params, "w", 1, kMaxWidth, p.width, error) || !number(params, "h", 1, kMaxHeight, p.height, error) ||
         !number(params, "frames", f.minFrames, f.maxFrames, p.frames, error) ||
         !number(params, "fps", 1, 254, p.fps, error) || !number(params, "colour", 0, 255, p.fill, error) ||
-        !number(params, "palette", 1, 2, p.palette, error))
+        !number(params, "palette", 1, 2, p.palette, error) || !number(params, "group", 1, 255, p.group, error))
         return false;
     if (const auto it = params.find("label"); it != params.end())
         p.label = it->second;
@@ -235,7 +236,7 @@ bool makePicture(PictureRole role, int id, const PictureParams& p, Lettering& le
     const CelStyle style{f.shape, p.fill, f.border, kInkIndex};
     for (int cel = 0; cel < p.frames; ++cel) {
         RlePicture picture;
-        if (!drawCel({p.width, p.height, cel, id, p.label}, style, lettering, picture, error))
+        if (!drawCel({p.width, p.height, cel, id, p.label, p.group}, style, lettering, picture, error))
             return false;
         d.images.push_back(std::move(picture));
     }

@@ -52,13 +52,15 @@ struct PictureParams {
     std::optional<std::vector<AseqStepRecord>> steps;
     // background: the palette written with it (1 or 2).
     int palette = 1;
+    // Given: cels counted in groups of this many, numbered "#G.I".
+    int group = 0;
 };
 
 // The role's defaults.
 PictureParams pictureDefaults(PictureRole role);
 
 // Applies the key=value parameters: w, h, frames, label, fps, colour,
-// order, steps (and palette for a background). False, with the reason in
+// order, steps, group (and palette for a background). False, with the reason in
 // error, for a key the role does not take or a value out of range.
 bool applyPictureParams(PictureRole role, const std::map<std::string, std::string>& params, PictureParams& p,
                         std::string& error);

@@ -1,0 +1,171 @@
+// The command buttons' actions: the gates, the form and the browser.
+#include <string>
+
+#include "host/system/browser.h"
+#include "host/system/registry.h"
+#include "ttlform.h"
+#include "omdll16.h"
+#include "ttlplugin.h"
+#include "ttlres.h"
+#include "ttlscreen.h"
+
+namespace {
+
+constexpr int16_t kChoosePlayerDialog = 12010;
+constexpr int16_t kLanternNoPlayerDialog = 12020;
+constexpr int16_t kChooseBothDialog = 12030;
+constexpr int16_t kSendReportDialog = 12040;
+constexpr int16_t kLanternDialog = 12050;
+
+constexpr const char* kPersonalizationFile = "personalization.txt";
+constexpr const char* kRewardsFile = "rewards.txt";
+constexpr const char* kLanternNookFile = "lanternNook.txt";
+constexpr const char* kBrowserKey = "SOFTWARE\\Classes\\http\\shell\\open\\command";
+constexpr const char* kNoBrowser = "You must have a browser installed before you can use this feature.";
+constexpr const char* kUnwritable = "Unable to write the report.";
+
+void showMessage(const char* text)
+{
+    const OMFunctionLink close = closeDialogLink();
+    showMessageBox(text, &close);
+}
+
+// Whether the registry has the key of the browser command.
+bool browserKeyOpens()
+{
+    host::HKEY key = nullptr;
+    if (host::regOpenKeyEx(host::HKEY_LOCAL_MACHINE, kBrowserKey, 0, host::KEY_QUERY_VALUE, &key) !=
+        host::ERROR_SUCCESS)
+        return false;
+    host::regCloseKey(key);
+    return true;
+}
+
+// Opens the target in the browser by argument vector, never through a
+// command line of ours; a command that is missing or does not start is
+// told as no browser.
+void launch(const std::string& target)
+{
+    const host::BrowseResult result = host::openBrowser(target);
+    if (result == host::BrowseResult::NoCommand || result == host::BrowseResult::Failed)
+        showMessage(kNoBrowser);
+}
+
+void sendFormFrom(const char* urlFile)
+{
+    char url[kUrlFileBytes + 1];
+    readUrlFile(url, urlFile);
+    writeReportForm(url);
+}
+
+void sendPersonalization(OMLinkArgument)
+{
+    sendFormFrom(kPersonalizationFile);
+}
+
+void sendRewards(OMLinkArgument)
+{
+    sendFormFrom(kRewardsFile);
+}
+
+void openBrowserAtHit(OMLinkArgument)
+{
+    openBrowserAt();
+}
+
+} // namespace
+
+ReportQuery currentPluginQuery()
+{
+    return [](int32_t code, int32_t index, char* buf, int32_t len) {
+        return queryCurrentPlugin(uint32_t(code), index, buf, uint32_t(len));
+    };
+}
+
+void confirmReport(const OMLink* action)
+{
+    const bool product = currentProduct() >= 0;
+    const bool player = chosenPlayer() >= 0;
+    const OMFunctionLink close = closeDialogLink();
+    if (product && !player)
+        showDialogPicture(kChoosePlayerDialog, &close);
+    else if (!product && !player)
+        showDialogPicture(kChooseBothDialog, &close);
+    else
+        showDialogPicture(kSendReportDialog, action);
+}
+
+void writeReportForm(const char* url)
+{
+    closeDialog();
+    const std::optional<std::string> path = makeReportFile();
+    if (!path) {
+        showMessage(kUnwritable);
+        return;
+    }
+    const std::optional<std::string> page = reportFormText(url ? url : "", chosenPlayer(), currentPluginQuery());
+    if (!page)
+        fatalError("Error retrieving number of skills.");
+    if (!writeReportFile(*path, *page)) {
+        showMessage(kUnwritable);
+        return;
+    }
+    if (!browserKeyOpens()) {
+        showMessage(kNoBrowser);
+        return;
+    }
+    launch(*path);
+}
+
+void openLanternNook()
+{
+    const OMFunctionLink open(&openBrowserAtHit, 0);
+    if (currentProduct() < 0)
+        openBrowserAt();
+    else if (chosenPlayer() >= 0)
+        showDialogPicture(kLanternDialog, &open);
+    else
+        showDialogPicture(kLanternNoPlayerDialog, &open);
+}
+
+void openBrowserAt()
+{
+    closeDialog();
+    if (!browserKeyOpens()) {
+        showMessage(kNoBrowser);
+        return;
+    }
+    char url[kUrlFileBytes + 1];
+    readUrlFile(url, kLanternNookFile);
+    launch(url);
+}
+
+void giveCommandButtonsClicks()
+{
+    bool found = false;
+    for (const std::string& file : resourceFiles())
+        found = found || OMIStreamDLL16::findResource(kCommandClickSound, "WAVE", file.c_str()).found;
+    if (!found)
+        return;
+    for (int32_t i = 0; i < 4; ++i) {
+        if (ProductButton* button = commandButton(i))
+            button->setClickSoundID(kCommandClickSound);
+    }
+}
+
+void personalisationButtonHit(OMLinkArgument)
+{
+    const OMFunctionLink action(&sendPersonalization, 0);
+    confirmReport(&action);
+}
+
+void rewardsButtonHit(OMLinkArgument)
+{
+    const OMFunctionLink action(&sendRewards, 0);
+    confirmReport(&action);
+}
+
+void lanternNookButtonHit(OMLinkArgument)
+{
+    openLanternNook();
+}
