@@ -159,7 +159,8 @@ protected:
     {
         std::vector<std::string> out;
         for (const std::string& call : QMXTraceCalls())
-            if (call.rfind("nextScreen", 0) == 0 || call == "MapDriver" || call == "GateWayDriver")
+            if (call.rfind("nextScreen", 0) == 0 || call == "MapDriver" || call == "GateWayDriver" ||
+                call == "SceneDriver")
                 out.push_back(call);
         return out;
     }
@@ -190,7 +191,7 @@ TEST_F(ScreensTest, TheChainEndsWhereItWasStartedAndPrintsOnlyWhenAllowed)
     const Row rows[] = {
         {"from the map, printing on", 0, 1, with({"nextScreen 13999 transition 0", "MapDriver"})},
         {"from a gateway, printing off", 1, 0,
-         with({"nextScreen 13999 transition 0", "GateWayDriver", "MapDriver"})},
+         with({"nextScreen 13999 transition 0", "GateWayDriver", "SceneDriver"})},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -224,7 +225,9 @@ TEST_F(ScreensTest, TheChainEndsWhereItWasStartedAndPrintsOnlyWhenAllowed)
         EXPECT_LT(closing2, credits) << log;
         EXPECT_LT(credits, log.find(" music 30999\n")) << log;
         EXPECT_LT(credits, certificate) << log;
-        EXPECT_EQ(log.find("resource-missing"), std::string::npos) << log;
+        // This data file holds no map: only the map's objects may be missing.
+        EXPECT_EQ(log.substr(0, log.find(" background 10000 10000\n")).find("resource-missing"), std::string::npos)
+            << log;
         const size_t print = log.find(" print document ");
         EXPECT_EQ(print != std::string::npos, row.print == 1) << log;
         EXPECT_EQ(log.find(" print document ", print == std::string::npos ? 0 : print + 1), std::string::npos);
@@ -287,7 +290,8 @@ TEST_F(ScreensTest, ThePreAssessmentsResultsAreUsedUpOnlyOnceTheRecordIsWritten)
         // The introduction plays, then the map.
         EXPECT_LT(log.find(" background 30300 30300\n"), log.find(" background 10400 10400\n")) << log;
         EXPECT_LT(log.find(" background 10400 10400\n"), log.find(" background 10000 10000\n")) << log;
-        EXPECT_EQ(gMenuIntrMovie, 1);
+        // The map used the flag up: its host was already shown.
+        EXPECT_EQ(gMenuIntrMovie, 0);
         EXPECT_EQ(gSigninFlag, 99);
 
         std::vector<uint8_t> bytes;

@@ -3,8 +3,7 @@
 // sign-in, the introduction to the map for a new child with its timed
 // sounds, a returning child going straight to the map, the pre-assessment's
 // levels replacing the record, and keys and clicks during the opening.
-#include "tests/host/temp_folder.h"
-#include "tests/support/child_status.h"
+#include "tests/qvpw32program/demoinstall.h"
 
 #include "formats/user_info.h"
 #include "tools/lib/file_bytes.h"
@@ -22,102 +21,7 @@
 
 namespace {
 
-struct Line {
-    long time;
-    std::string what;
-};
-
-std::string runShell(const std::string& command, int& status)
-{
-    std::string output;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) {
-        status = -1;
-        return output;
-    }
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        output.append(buffer, n);
-    status = testsupport::closePipe(pipe, command);
-    return output;
-}
-
-// A demo install made from the repository's sources with a players' seed.
-class DemoInstall {
-public:
-    explicit DemoInstall(const std::string& seed) : out_(temp_ / "out")
-    {
-        int status = 0;
-        const std::string output =
-            runShell(std::string("'") + QV_BINARY_DIR + "/tools/mkdemo' '" + QV_SOURCE_DIR + "/demo' '" + out_ +
-                         "' --programs '" + QV_BINARY_DIR + "/programs' --players " + seed + " 2>&1",
-                     status);
-        EXPECT_EQ(status, 0) << output;
-    }
-
-    // Runs the program headless with this timeline; the event log's lines.
-    std::vector<Line> run(const std::string& timeline)
-    {
-        const std::string file = temp_ / "timeline.txt";
-        std::ofstream(file) << timeline;
-        const std::string log = temp_ / "events.log";
-        std::filesystem::remove(log);
-        // demo.env is a bash script. The single-instance lock lies in the
-        // test's own folder, so that runs of other tests do not meet it.
-        const std::string script = temp_ / "run.sh";
-        std::ofstream(script) << "cd '" << out_ << "/c/install' && . '" << out_ << "/demo.env' && "
-                              << "XDG_RUNTIME_DIR='" << temp_.path() << "' "
-                              << "QVHOST_DISPLAY=headless QVHOST_CLOCK=virtual QVHOST_STARTS=log QVHOST_TIMELINE='"
-                              << file << "' QVHOST_EVENT_LOG='" << log << "' exec '" << QV_BINARY_DIR
-                              << "/programs/QVPW32'\n";
-        int status = 0;
-        const std::string output = runShell("bash '" + script + "' 2>&1", status);
-        EXPECT_EQ(status, 0) << output;
-        std::vector<Line> lines;
-        std::ifstream in(log);
-        for (std::string text; std::getline(in, text);) {
-            std::istringstream words(text);
-            Line line{};
-            words >> line.time;
-            std::getline(words >> std::ws, line.what);
-            lines.push_back(line);
-        }
-        return lines;
-    }
-
-    std::string users() const { return out_ + "/c/install/users/"; }
-
-private:
-    hosttest::TempFolder temp_;
-    std::string out_;
-};
-
-// The time of the first line that is exactly what; -1 when none.
-long timeOf(const std::vector<Line>& lines, const std::string& what)
-{
-    for (const Line& line : lines)
-        if (line.what == what)
-            return line.time;
-    return -1;
-}
-
-// The lines that start with prefix, in order.
-std::vector<std::string> linesStarting(const std::vector<Line>& lines, const std::string& prefix)
-{
-    std::vector<std::string> out;
-    for (const Line& line : lines)
-        if (line.what.rfind(prefix, 0) == 0)
-            out.push_back(line.what);
-    return out;
-}
-
-std::string walk(const std::string& name)
-{
-    std::ifstream in(std::string(QV_SOURCE_DIR) + "/demo/timelines/QVPW32/" + name + ".txt");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using namespace qvpw32demo;
 
 // The variables file's values by name.
 std::map<std::string, std::string> variables(const std::string& path)

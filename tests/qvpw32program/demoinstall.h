@@ -1,0 +1,117 @@
+#pragma once
+// A demo install of the preschool program made from the repository's
+// sources with a players' seed, run headless on the virtual clock, and the
+// event log's lines.
+#include "tests/host/temp_folder.h"
+#include "tests/support/child_status.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace qvpw32demo {
+
+struct Line {
+    long time;
+    std::string what;
+};
+
+inline std::string runShell(const std::string& command, int& status)
+{
+    std::string output;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) {
+        status = -1;
+        return output;
+    }
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        output.append(buffer, n);
+    status = testsupport::closePipe(pipe, command);
+    return output;
+}
+
+// A demo install made from the repository's sources with a players' seed.
+class DemoInstall {
+public:
+    explicit DemoInstall(const std::string& seed) : out_(temp_ / "out")
+    {
+        int status = 0;
+        const std::string output =
+            runShell(std::string("'") + QV_BINARY_DIR + "/tools/mkdemo' '" + QV_SOURCE_DIR + "/demo' '" + out_ +
+                         "' --programs '" + QV_BINARY_DIR + "/programs' --players " + seed + " 2>&1",
+                     status);
+        EXPECT_EQ(status, 0) << output;
+    }
+
+    // Runs the program headless with this timeline (and further host
+    // settings as VAR=VALUE words); the event log's lines.
+    std::vector<Line> run(const std::string& timeline, const std::string& settings = "")
+    {
+        const std::string file = temp_ / "timeline.txt";
+        std::ofstream(file) << timeline;
+        const std::string log = temp_ / "events.log";
+        std::filesystem::remove(log);
+        // demo.env is a bash script.
+        const std::string script = temp_ / "run.sh";
+        std::ofstream(script) << "cd '" << out_ << "/c/install' && . '" << out_ << "/demo.env' && "
+                              << settings
+                              // The instance lock in a folder of the run's own: other runs of
+                              // the program on the machine hold theirs elsewhere.
+                              << " XDG_RUNTIME_DIR='" << temp_.path() << "' QVHOST_DISPLAY=headless QVHOST_CLOCK=virtual QVHOST_STARTS=log QVHOST_TIMELINE='"
+                              << file << "' QVHOST_EVENT_LOG='" << log << "' exec '" << QV_BINARY_DIR
+                              << "/programs/QVPW32'\n";
+        int status = 0;
+        const std::string output = runShell("bash '" + script + "' 2>&1", status);
+        EXPECT_EQ(status, 0) << output;
+        std::vector<Line> lines;
+        std::ifstream in(log);
+        for (std::string text; std::getline(in, text);) {
+            std::istringstream words(text);
+            Line line{};
+            words >> line.time;
+            std::getline(words >> std::ws, line.what);
+            lines.push_back(line);
+        }
+        return lines;
+    }
+
+    std::string users() const { return out_ + "/c/install/users/"; }
+    std::string folder() const { return temp_.path(); }
+
+private:
+    hosttest::TempFolder temp_;
+    std::string out_;
+};
+
+// The time of the first line that is exactly what; -1 when none.
+inline long timeOf(const std::vector<Line>& lines, const std::string& what)
+{
+    for (const Line& line : lines)
+        if (line.what == what)
+            return line.time;
+    return -1;
+}
+
+// The lines that start with prefix, in order.
+inline std::vector<std::string> linesStarting(const std::vector<Line>& lines, const std::string& prefix)
+{
+    std::vector<std::string> out;
+    for (const Line& line : lines)
+        if (line.what.rfind(prefix, 0) == 0)
+            out.push_back(line.what);
+    return out;
+}
+
+inline std::string walk(const std::string& name)
+{
+    std::ifstream in(std::string(QV_SOURCE_DIR) + "/demo/timelines/QVPW32/" + name + ".txt");
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+} // namespace qvpw32demo

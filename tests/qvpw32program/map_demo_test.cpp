@@ -1,0 +1,174 @@
+// The main map on the demo install, headless on the virtual clock, read
+// from the event log: the hosts' greetings, the idle action, the jamboree,
+// the scenes entered by key and left again, the door, the scenes named by
+// a click, and the finale hidden or leading to the closing sequence.
+#include "tests/qvpw32program/demoinstall.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace qvpw32demo;
+
+// The number after prefix in what ("lips 10016" -> 10016); -1 otherwise.
+int numberAfter(const std::string& what, const std::string& prefix)
+{
+    if (what.rfind(prefix, 0) != 0)
+        return -1;
+    try {
+        return std::stoi(what.substr(prefix.size()));
+    } catch (...) {
+        return -1;
+    }
+}
+
+// The lines' numbers after prefix between two times (from inclusive).
+std::vector<int> numbersBetween(const std::vector<Line>& log, const std::string& prefix, long from, long to)
+{
+    std::vector<int> out;
+    for (const Line& line : log) {
+        const int n = numberAfter(line.what, prefix);
+        if (n >= 0 && line.time >= from && line.time < to)
+            out.push_back(n);
+    }
+    return out;
+}
+
+long inputTime(const std::vector<Line>& log, const std::string& step)
+{
+    for (const Line& line : log)
+        if (line.what.rfind("input ", 0) == 0 && line.what.find(step) != std::string::npos)
+            return line.time;
+    return -1;
+}
+
+constexpr long kEnd = 1L << 40;
+
+TEST(MapDemoTest, TheMapWalk)
+{
+    DemoInstall demo("returning");
+    const std::vector<Line> log = demo.run(walk("map"));
+    ASSERT_FALSE(log.empty());
+    EXPECT_TRUE(linesStarting(log, "resource-missing").empty());
+    EXPECT_EQ(linesStarting(log, "exit").back(), "exit 0");
+
+    // Entered fresh: Bramblewick's line of QVIntrList (one of the three
+    // drawn), then Jov's answer of the same index.
+    const long map = timeOf(log, "background 10000 10000");
+    ASSERT_GE(map, 0);
+    const std::vector<int> greeting = numbersBetween(log, "lips ", map, inputTime(log, "capture greeted"));
+    ASSERT_EQ(greeting.size(), 2u);
+    EXPECT_GE(greeting[0], 10015);
+    EXPECT_LE(greeting[0], 10017);
+    EXPECT_EQ(greeting[1], greeting[0] + 4);
+    EXPECT_GE(timeOf(log, "music 30620"), map);
+
+    // 30 s after the talk, one hint or twitch; the timer starts again.
+    const long answer = timeOf(log, "lips " + std::to_string(greeting[1]));
+    const long board = inputTime(log, "click 190 50");
+    std::vector<int> idle = numbersBetween(log, "sound 160", answer, board);
+    for (int hint : numbersBetween(log, "lips ", answer + 1, board))
+        if (hint >= 10057 && hint <= 10076)
+            idle.push_back(hint);
+    ASSERT_EQ(idle.size(), 1u);
+    long idleTime = -1;
+    for (const Line& line : log)
+        if (line.time > answer && line.time < board &&
+            (line.what.rfind("sound 160", 0) == 0 || line.what.rfind("lips 100", 0) == 0))
+            idleTime = line.time;
+    EXPECT_GE(idleTime - answer, 30000);
+    EXPECT_LT(idleTime - answer, 36000);
+
+    // The radio: the jamboree's background and its tracks; a key ends it.
+    const long radio = inputTime(log, "click 185 440");
+    const long space = inputTime(log, "key Space");
+    EXPECT_EQ(numbersBetween(log, "background ", radio, space), std::vector<int>{30299});
+    EXPECT_EQ(numbersBetween(log, "lips ", radio, space), (std::vector<int>{30991, 30992, 30993, 30994}));
+    EXPECT_EQ(numbersBetween(log, "background ", space, inputTime(log, "key Up")), std::vector<int>{10000});
+
+    // Each key walks to its scene with one transition sound; back on the map
+    // Bramblewick never greets with the line of the scene just left.
+    struct Row {
+        const char* key;
+        int scene;
+    };
+    const Row rows[] = {{"key Up", 1}, {"key Left", 0}, {"key Right", 3}, {"key Down", 2}, {"key Enter\n", 4}};
+    const int ownGreeting[] = {10023, 10027, 10024, 10025, 10026};
+    std::vector<long> keys;
+    for (const Line& line : log)
+        if (line.what.rfind("input after", 0) == 0 &&
+            (line.what.find("key Up") != std::string::npos || line.what.find("key Left") != std::string::npos ||
+             line.what.find("key Right") != std::string::npos || line.what.find("key Down") != std::string::npos ||
+             (line.what.find("key Enter") != std::string::npos)))
+            keys.push_back(line.time);
+    ASSERT_EQ(keys.size(), 5u);
+    const long door = inputTime(log, "click 50 425");
+    for (size_t k = 0; k < keys.size(); ++k) {
+        SCOPED_TRACE(rows[k].key);
+        const long next = k + 1 < keys.size() ? keys[k + 1] : door;
+        std::vector<int> sounds;
+        for (int s : numbersBetween(log, "sound ", keys[k], next))
+            if (s >= 2821 && s <= 2828)
+                sounds.push_back(s);
+        EXPECT_EQ(sounds.size(), 1u);
+        const std::vector<int> back = numbersBetween(log, "background ", keys[k], next);
+        EXPECT_EQ(back, std::vector<int>{10000});
+        const std::vector<int> talk = numbersBetween(log, "lips ", keys[k], next);
+        ASSERT_FALSE(talk.empty());
+        EXPECT_NE(talk[0], ownGreeting[rows[k].scene]);
+        EXPECT_GE(talk[0], 10023);
+        EXPECT_LE(talk[0], 10027);
+    }
+
+    // The door asks; "n" stays on the map, the window close asks again.
+    const long no = inputTime(log, "key n");
+    EXPECT_EQ(numbersBetween(log, "sound ", door, no), std::vector<int>{21135});
+    EXPECT_TRUE(numbersBetween(log, "background ", door, kEnd).empty());
+}
+
+TEST(MapDemoTest, AClickOnEachScenesPictureNamesIt)
+{
+    DemoInstall demo("returning");
+    const std::vector<Line> log = demo.run("at 130 key Enter\n"
+                                           "at 12000 click 70 230\n"
+                                           "after 3000 click 320 60\n"
+                                           "after 3000 click 320 430\n"
+                                           "after 3000 click 570 230\n"
+                                           "after 3000 click 550 60\n"
+                                           "after 3000 close\nafter 1500 key y\n");
+    EXPECT_EQ(numbersBetween(log, "lips ", inputTime(log, "click 70 230"), inputTime(log, "close")),
+              (std::vector<int>{10079, 10077, 10080, 10078, 10081}));
+    EXPECT_TRUE(linesStarting(log, "resource-missing").empty());
+}
+
+TEST(MapDemoTest, TheFinaleIsHiddenWithNineteenTicketsAndOpensTheClosingWithTwenty)
+{
+    {
+        SCOPED_TRACE("finale: 19 tickets");
+        DemoInstall demo("finale");
+        const std::vector<Line> log = demo.run("at 130 key Enter\nat 12000 click 320 325\n"
+                                               "after 3000 close\nafter 1500 key y\n");
+        EXPECT_EQ(timeOf(log, "background 31000 31000"), -1);
+        EXPECT_EQ(linesStarting(log, "exit").back(), "exit 0");
+    }
+    SCOPED_TRACE("alltickets");
+    DemoInstall demo("alltickets");
+    const std::string prints = demo.folder() + "/print";
+    std::filesystem::create_directories(prints);
+    const std::vector<Line> log = demo.run(walk("finale"), "QVHOST_PRINTER=pdf QVHOST_PRINT_DIR='" + prints + "'");
+    const long finale = inputTime(log, "click 320 325");
+    const std::vector<int> screens = numbersBetween(log, "background ", finale, kEnd);
+    ASSERT_GE(screens.size(), 5u);
+    EXPECT_EQ(std::vector<int>(screens.begin(), screens.begin() + 5),
+              (std::vector<int>{31000, 31400, 32000, 13999, 10000}));
+    EXPECT_EQ(linesStarting(log, "print").size(), 1u);
+    EXPECT_TRUE(linesStarting(log, "resource-missing").empty());
+    EXPECT_EQ(linesStarting(log, "exit").back(), "exit 0");
+}
+
+} // namespace
