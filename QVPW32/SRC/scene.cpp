@@ -53,6 +53,7 @@ constexpr int16_t kWorkingBottom = 480;
 constexpr int16_t kBufferBottom = 960;
 constexpr int16_t kScreenWidth = 640;
 constexpr int16_t kPointerHint = 21041;
+constexpr int16_t kWalkStep = 24;
 
 enum : int16_t {
     kJovHead = 205,
@@ -350,7 +351,10 @@ void startMusic()
     imageOf(m.dance[0]);
     imageOf(m.dance[1]);
     gMusicLoop = 0;
-    const int16_t part = nextMusicPart();
+    int16_t part = nextMusicPart();
+    // The parts ran out last time: the music starts over.
+    if (part == 0)
+        part = nextMusicPart();
     if (part == 0) {
         resetMusic();
         return;
@@ -691,10 +695,12 @@ void walkStep()
     for (const FlipSound& flip : jovFlipSnd)
         if (flip.position == position)
             SoundStart(flip.sound);
+    int16_t x = int16_t(o.act->x + kWalkStep);
     if (o.act->next->f.xL > kScreenWidth) {
-        cSetAnimPos(o.act, o.act->anim, position, int16_t(o.act->x - kScreenWidth), o.act->y);
+        x = int16_t(x - kScreenWidth);
         m.walkDone = true;
     }
+    cSetAnimPos(o.act, o.act->anim, position, x, o.act->y);
 }
 
 // Every frame.
@@ -866,9 +872,6 @@ void loadImages()
         o.act = &gObject[n];
         *o.act = ACT{};
         o.animFlag = kCombHidden;
-        if (A* anim = imageOf(kJovWalk))
-            cInitImage(o.act, anim, m.jovX, m.jovY, 1);
-        o.animID = kJovWalk;
         m.objects.push_back(o);
         *slot = n;
     }
