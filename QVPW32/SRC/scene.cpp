@@ -53,7 +53,7 @@ constexpr int16_t kWorkingBottom = 480;
 constexpr int16_t kBufferBottom = 960;
 constexpr int16_t kScreenWidth = 640;
 constexpr int16_t kPointerHint = 21041;
-constexpr int16_t kWalkStep = 24;
+constexpr int16_t kWalkStep = 16;
 
 enum : int16_t {
     kJovHead = 205,
@@ -804,7 +804,9 @@ void sceneIdle()
     }
     talkStep();
     blink();
-    stateStep();
+    // Leaving by an arrow: no talk or music starts meanwhile.
+    if (transitionFlag == 0)
+        stateStep();
     if (animSeq != 5)
         pushIdle();
     if (transitionFlag > 0 && gScene->arrow >= 0)
