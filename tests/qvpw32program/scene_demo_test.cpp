@@ -114,7 +114,7 @@ TEST_F(SceneDemoTest, TheWalkVisitsEverySceneAndPlaceholder)
                         {"key Left", 2498, 11000, 21060, 2100, 32024},
                         {"key Right", 18055, 24408, 21069, 2500, 32018},
                         {"key Down", 21882, 25000, 21057, 2300, 32041},
-                        {"key Enter\n", 20505, 26000, 0, 28000, 0}};
+                        {"key Enter", 20505, 26000, 0, 28000, 0}};
     std::vector<long> entries;
     for (const Row& row : rows) {
         const std::vector<long> at = inputs(log, row.key);
