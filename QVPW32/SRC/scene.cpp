@@ -9,6 +9,7 @@
 #include "combplay.h"
 #include "dispatch.h"
 #include "gateway.h"
+#include "hosttalk.h"
 #include "mapdriver.h"
 #include "popup.h"
 #include "screeninit.h"
@@ -32,7 +33,7 @@ const int16_t jovPoemList[kScenes][5] = {{21007, 21008, 21009, 21010, 0},
                                          {21130, 21131, 21132, 21133, 0},
                                          {21106, 21107, 21108, 21109, 0},
                                          {25501, 25502, 0}};
-// The first list is filled with the scene's sign speech.
+// 100 in the first list stands for the scene's sign speech.
 const int16_t jovSpeechList[kHintLists][5] = {{100, 0},   {21041, 0}, {21044, 0},        {21045, 0},
                                               {21021, 0}, {21039, 21040, 0}, {21045, 0}, {21007, 21008, 21009, 21010, 0}};
 const FlipSound jovFlipSnd[3] = {{4, 2203}, {11, 2206}, {17, 2204}};
@@ -97,14 +98,6 @@ const ActivityStart kFreeActivities[kScenes] = {{WhereQVDriver, 26, 32024},
                                                 {CostumeDriver, 28, 32018},
                                                 {PaintDriver, 25, 0}};
 
-struct Talk {
-    const int16_t* list = nullptr;
-    int pos = 0;
-    int pause = 0;
-    bool speaking = false;
-    bool lips = false;
-};
-
 struct SceneScreen {
     formats::CombRecord record;
     CombObjects objects;
@@ -126,7 +119,7 @@ struct SceneScreen {
     bool talkStarted = false;
     int16_t jovX = 0;
     int16_t jovY = 0;
-    Talk talk;
+    HostTalk talk;
     bool redraw = false;
 };
 
@@ -139,7 +132,6 @@ int16_t gMusicLoop;
 int16_t gCurrAnim;
 int16_t gEyeBlink;
 bool gSceneInitDone = false;
-int16_t hintSpeech[5];
 
 int16_t scene()
 {
@@ -224,7 +216,7 @@ bool isSkillGameObject(int16_t id)
 // Talks.
 void startTalk(const int16_t* list)
 {
-    gScene->talk = Talk{list, 0, 0, false, false};
+    gScene->talk = HostTalk{list};
 }
 
 bool talking()
@@ -236,7 +228,7 @@ void stopTalk()
 {
     if (talking())
         SoundStop();
-    gScene->talk = Talk{};
+    gScene->talk = HostTalk{};
 }
 
 void mouth(int16_t position)
@@ -250,45 +242,8 @@ void mouth(int16_t position)
 
 void talkStep()
 {
-    Talk& t = gScene->talk;
-    if (!t.list)
-        return;
-    if (t.speaking) {
-        const int16_t m = t.lips ? NextLipsPos(0) : -1;
-        if (m >= 0) {
-            mouth(m);
-            return;
-        }
-        if (SoundTest())
-            return;
-        t.speaking = false;
-        mouth(0);
-    }
-    if (t.pause > 0) {
-        --t.pause;
-        return;
-    }
-    const int16_t entry = t.list[t.pos];
-    if (entry == 0) {
-        t.list = nullptr;
-        return;
-    }
-    ++t.pos;
-    if (entry < 0) {
-        t.pause = -entry;
-        return;
-    }
-    FreeLIPS();
-    ClearLIPS();
-    LoadLIPS(entry);
-    t.lips = gLipsCount > 0;
-    t.speaking = true;
-    if (t.lips) {
-        InitLipsPos(0);
-        mouth(NextLipsPos(0));
-    } else {
-        SoundStart(entry);
-    }
+    // 100 in the hint cycle: the scene's sign.
+    StepHostTalk(gScene->talk, mouth, signList[scene()], 0);
 }
 
 // The music.
@@ -425,7 +380,7 @@ void nextHint()
         animSeq = 1;
         return;
     }
-    const int16_t* list = gHelpFlag == 1 ? hintSpeech : jovSpeechList[gHelpFlag - 1];
+    const int16_t* list = jovSpeechList[gHelpFlag - 1];
     if (list[0] == kPointerHint && valid(gScene->pointer)) {
         activateAnim(gScene->objects, kPointer, CombVariant::Scene);
         gScene->pointerAgain = true;
@@ -938,8 +893,6 @@ void SceneDriver()
     gScene = new SceneScreen();
     gPrevScene = gCurrScene;
     const int16_t s = scene();
-    hintSpeech[0] = signList[s];
-    hintSpeech[1] = 0;
     LoadCombRecord(gSceneList[s], gScene->record);
     gScene->background = gScene->record.sceneID;
     DrawBackgroundScreen(gScene->background, gScene->background);
