@@ -164,16 +164,7 @@ void pushIdle()
 
 A* imageOf(int16_t id)
 {
-    auto found = gMap->images.find(id);
-    if (found != gMap->images.end())
-        return found->second;
-    A* anim = nullptr;
-    if (aoCount < kMaxImages) {
-        cLoadImage(id);
-        anim = aoCount > 0 ? aoList[aoCount - 1] : nullptr;
-    }
-    gMap->images[id] = anim;
-    return anim;
+    return CombImage(gMap->images, id);
 }
 
 bool visible(int i)
@@ -812,14 +803,7 @@ void stateStep()
 
 void redrawAll()
 {
-    GetBackgroundScreen();
-    for (size_t i = 0; i < gMap->objects.size(); ++i) {
-        if (!visible(int(i)))
-            continue;
-        ACT* act = gMap->objects[i].act;
-        *act->curr = *act->next;
-        cDrawAnim(act);
-    }
+    RedrawCombObjects(gMap->objects);
 }
 
 void drawTitles()

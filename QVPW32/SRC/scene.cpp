@@ -159,16 +159,7 @@ bool oneOf(int16_t id, const int16_t (&ids)[N])
 
 A* imageOf(int16_t id)
 {
-    auto found = gScene->images.find(id);
-    if (found != gScene->images.end())
-        return found->second;
-    A* anim = nullptr;
-    if (aoCount < kMaxImages) {
-        cLoadImage(id);
-        anim = aoCount > 0 ? aoList[aoCount - 1] : nullptr;
-    }
-    gScene->images[id] = anim;
-    return anim;
+    return CombImage(gScene->images, id);
 }
 
 bool valid(int i)
@@ -687,14 +678,7 @@ bool drawnInFront(int i)
 
 void redrawAll()
 {
-    GetBackgroundScreen();
-    for (size_t i = 0; i < gScene->objects.size(); ++i) {
-        if (!visible(int(i)))
-            continue;
-        ACT* act = gScene->objects[i].act;
-        *act->curr = *act->next;
-        cDrawAnim(act);
-    }
+    RedrawCombObjects(gScene->objects);
 }
 
 void stepObjects()
