@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 // Play states (animFlag).
@@ -88,3 +89,10 @@ bool LoadCombRecord(int16_t number, formats::CombRecord& record);
 
 // The sound the effect channel plays now (0: none).
 int16_t CombPlayingSound();
+
+// A screen's pictures by id, each loaded once with cLoadImage (null when it
+// cannot be had or the image list is full).
+A* CombImage(std::map<int16_t, A*>& images, int16_t id);
+// Every object with a picture that is not hidden, drawn over the clean
+// background into the working half at its next image.
+void RedrawCombObjects(const CombObjects& objects);

@@ -1,6 +1,7 @@
 // COMBPLAY: the background screen record's objects and their play rules.
 #include "combplay.h"
 
+#include "graphhi.h"
 #include "lipsutil.h"
 #include "resutil.h"
 #include "wsndfile.h"
@@ -222,4 +223,29 @@ bool LoadCombRecord(int16_t number, formats::CombRecord& record)
 int16_t CombPlayingSound()
 {
     return SoundTest() ? gCurrSndID : 0;
+}
+
+A* CombImage(std::map<int16_t, A*>& images, int16_t id)
+{
+    auto found = images.find(id);
+    if (found != images.end())
+        return found->second;
+    A* anim = nullptr;
+    if (aoCount < kMaxImages) {
+        cLoadImage(id);
+        anim = aoCount > 0 ? aoList[aoCount - 1] : nullptr;
+    }
+    images[id] = anim;
+    return anim;
+}
+
+void RedrawCombObjects(const CombObjects& objects)
+{
+    GetBackgroundScreen();
+    for (const CombObject& o : objects) {
+        if (o.animFlag == kCombHidden || !o.act->anim)
+            continue;
+        *o.act->curr = *o.act->next;
+        cDrawAnim(o.act);
+    }
 }

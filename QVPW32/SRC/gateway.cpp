@@ -1,9 +1,11 @@
-// The gateways as far as they are built: they pass on to the scene; and the
+// The gateways as far as they are built: they pass on to the scene, or to
+// the map when left from the scene; and the
 // ticket queries.
 #include "gateway.h"
 
 #include "dispatch.h"
 #include "mapdriver.h"
+#include "opening.h"
 #include "playerrec.h"
 #include "scene.h"
 
@@ -26,6 +28,12 @@ void GateWayDriver()
 {
     QMXTrace("GateWayDriver");
     SetupHandlers(nullptr, nullptr, nullptr, nullptr);
+    // Left from the scene by its own arrow: on to the map; else into the scene.
+    if (gToGWfrom == 1) {
+        gCameToMenuFrom = 1;
+        gMainNewProc = MapDriver;
+        return;
+    }
     gMainNewProc = SceneDriver;
 }
 

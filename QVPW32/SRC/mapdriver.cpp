@@ -6,6 +6,7 @@
 #include "combplay.h"
 #include "dispatch.h"
 #include "gateway.h"
+#include "hosttalk.h"
 #include "opening.h"
 #include "playerrec.h"
 #include "popup.h"
@@ -110,15 +111,6 @@ const int16_t popTalk[] = {21091, 21092, 0};
 enum Host { kJov = 0, kQV = 1 };
 enum Greeting { kIntro, kTicket, kEmpty };
 
-struct Talk {
-    const int16_t* list = nullptr;
-    int pos = 0;
-    int pause = 0;
-    int host = kJov;
-    bool speaking = false;
-    bool lips = false;
-};
-
 struct MapScreen {
     formats::CombRecord record;
     bool recordHeld = false;
@@ -145,7 +137,7 @@ struct MapScreen {
     bool redraw = false;
     std::string mapTitle1;
     std::string mapTitle2;
-    Talk talk;
+    HostTalk talk;
     int greeting = kIntro;
     int greetIndex = 0;
     int danceTrack = 0;
@@ -172,16 +164,7 @@ void pushIdle()
 
 A* imageOf(int16_t id)
 {
-    auto found = gMap->images.find(id);
-    if (found != gMap->images.end())
-        return found->second;
-    A* anim = nullptr;
-    if (aoCount < kMaxImages) {
-        cLoadImage(id);
-        anim = aoCount > 0 ? aoList[aoCount - 1] : nullptr;
-    }
-    gMap->images[id] = anim;
-    return anim;
+    return CombImage(gMap->images, id);
 }
 
 bool visible(int i)
@@ -226,7 +209,7 @@ bool atRest(int i)
 // Talks.
 void startTalk(const int16_t* list, int host)
 {
-    gMap->talk = Talk{list, 0, 0, host, false, false};
+    gMap->talk = HostTalk{list, 0, 0, host, false, false};
 }
 
 void stopTalk()
@@ -257,46 +240,7 @@ void mouth(int16_t position)
 
 void talkStep()
 {
-    Talk& t = gMap->talk;
-    if (!t.list)
-        return;
-    if (t.speaking) {
-        const int16_t m = t.lips ? NextLipsPos(0) : -1;
-        if (m >= 0) {
-            mouth(m);
-            return;
-        }
-        if (SoundTest())
-            return;
-        t.speaking = false;
-        mouth(0);
-    }
-    if (t.pause > 0) {
-        --t.pause;
-        return;
-    }
-    const int16_t entry = t.list[t.pos];
-    if (entry == 0) {
-        t.list = nullptr;
-        return;
-    }
-    ++t.pos;
-    if (entry < 0) {
-        t.pause = -entry;
-        return;
-    }
-    const int16_t id = entry == 100 ? sndTmpID : entry == 101 ? sndTmpID1 : entry;
-    FreeLIPS();
-    ClearLIPS();
-    LoadLIPS(id);
-    t.lips = gLipsCount > 0;
-    t.speaking = true;
-    if (t.lips) {
-        InitLipsPos(0);
-        mouth(NextLipsPos(0));
-    } else {
-        SoundStart(id);
-    }
+    StepHostTalk(gMap->talk, mouth, sndTmpID, sndTmpID1);
 }
 
 bool scenePicture(int16_t id)
@@ -859,14 +803,7 @@ void stateStep()
 
 void redrawAll()
 {
-    GetBackgroundScreen();
-    for (size_t i = 0; i < gMap->objects.size(); ++i) {
-        if (!visible(int(i)))
-            continue;
-        ACT* act = gMap->objects[i].act;
-        *act->curr = *act->next;
-        cDrawAnim(act);
-    }
+    RedrawCombObjects(gMap->objects);
 }
 
 void drawTitles()

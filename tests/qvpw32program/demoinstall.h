@@ -96,6 +96,16 @@ inline long timeOf(const std::vector<Line>& lines, const std::string& what)
     return -1;
 }
 
+// The time of the first line at or after from that is exactly what; -1
+// when none.
+inline long timeOf(const std::vector<Line>& lines, const std::string& what, long from)
+{
+    for (const Line& line : lines)
+        if (line.time >= from && line.what == what)
+            return line.time;
+    return -1;
+}
+
 // The lines that start with prefix, in order.
 inline std::vector<std::string> linesStarting(const std::vector<Line>& lines, const std::string& prefix)
 {

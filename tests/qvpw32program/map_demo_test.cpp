@@ -99,6 +99,7 @@ TEST(MapDemoTest, TheMapWalk)
     };
     const Row rows[] = {{"key Up", 1}, {"key Left", 0}, {"key Right", 3}, {"key Down", 2}, {"key Enter\n", 4}};
     const int ownGreeting[] = {10023, 10027, 10024, 10025, 10026};
+    const int sceneBackground[] = {2498, 8321, 21882, 18055, 20505};
     std::vector<long> keys;
     for (const Line& line : log)
         if (line.what.rfind("input after", 0) == 0 &&
@@ -116,9 +117,11 @@ TEST(MapDemoTest, TheMapWalk)
             if (s >= 2821 && s <= 2828)
                 sounds.push_back(s);
         EXPECT_EQ(sounds.size(), 1u);
+        // The scene, left by its own arrow, and the map again.
         const std::vector<int> back = numbersBetween(log, "background ", keys[k], next);
-        EXPECT_EQ(back, std::vector<int>{10000});
-        const std::vector<int> talk = numbersBetween(log, "lips ", keys[k], next);
+        EXPECT_EQ(back, (std::vector<int>{sceneBackground[rows[k].scene], 10000}));
+        const long mapAgain = std::max(keys[k], timeOf(log, "background 10000 10000", keys[k]));
+        const std::vector<int> talk = numbersBetween(log, "lips ", mapAgain, next);
         ASSERT_FALSE(talk.empty());
         EXPECT_NE(talk[0], ownGreeting[rows[k].scene]);
         EXPECT_GE(talk[0], 10023);
