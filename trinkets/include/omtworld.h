@@ -127,9 +127,10 @@ public:
     int32_t getDialogFlush() const { return dialogFlush_; }
     void setReentryGuard(int32_t flag) { reentryGuard_ = flag; }
     // While on, every update restores the whole background and copies the
-    // whole picture. An update that would renew the picture exactly as it
-    // stands is left out: no damage, nothing drawn on any canvas or window
-    // and nothing else shown changed since the last renewal.
+    // whole picture. While nothing was drawn on any canvas or window outside
+    // the updates and nothing else shown changed since the last renewal, an
+    // update redraws and copies only the trinkets' damage, which gives the
+    // same picture (and at rest does nothing).
     void setWholeUpdate(int32_t flag) { wholeUpdate_ = flag; }
     int32_t getWholeUpdate() const { return wholeUpdate_; }
     // Off: the whole update renews the picture at every update, unchanged

@@ -109,9 +109,12 @@ void OMTrinketWorld::update()
     OMFireLink(beforeTickHooks_[1]);
     tick();
     OMFireLink(afterTickHook_);
-    // A renewal that would redraw and copy the same picture as the last one
-    // is left out: at rest this is every pass.
-    const bool whole = wholeUpdate_ && (needsUpdate_ || !skipUnchanged_ || !renewed_ || !(currentRenewal() == renewal_));
+    // Since the last renewal, when nothing was drawn outside the update and
+    // nothing else shown changed, the picture is the last renewal plus the
+    // trinkets' damage: the damage alone is redrawn and copied, and at rest
+    // nothing is.
+    const bool kept = wholeUpdate_ && skipUnchanged_ && renewed_ && currentRenewal() == renewal_;
+    const bool whole = wholeUpdate_ && !kept;
     if (whole) {
         const OMRegion all(OMRect(0, 0, offscreen_->getWidth(), offscreen_->getHeight()));
         addRestoreRegion(all);
@@ -129,8 +132,8 @@ void OMTrinketWorld::update()
         // Drawing marks the trinkets it redraws, which asks for an update;
         // after a renewal only damage still waiting does. Hooks around the
         // drawing may draw anything: with one set, every update renews.
-        renewed_ = whole && flushed && !doubleBuffered_ && !getRestoreRegion().boundingBox().isSet() && allTrinketsClean() &&
-                   !beforeDrawHook_ && !afterDrawHook_ && !flushLink_;
+        renewed_ = (whole || kept) && flushed && !doubleBuffered_ && !getRestoreRegion().boundingBox().isSet() &&
+                   allTrinketsClean() && !beforeDrawHook_ && !afterDrawHook_ && !flushLink_;
         if (renewed_) {
             needsUpdate_ = 0;
             renewal_ = currentRenewal();
