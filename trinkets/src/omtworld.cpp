@@ -145,8 +145,11 @@ void OMTrinketWorld::update()
 
 bool OMTrinketWorld::allTrinketsClean()
 {
+    // A trinket that is not drawn (hidden, or below the minimum z) keeps its
+    // damage for when it is drawn again; it shows nothing now.
     for (OMListIterator<OMTrinket> it(trinkets_); it.item(); it.next()) {
-        if (!it.item()->isClean())
+        OMTrinket* t = it.item();
+        if (!t->isClean() && t->isVisible() && t->getZ() >= minimumZ_)
             return false;
     }
     return true;
