@@ -426,6 +426,9 @@ WholeUpdateRun runWholeUpdates(bool skipUnchanged)
     Stage stage;
     stage.world().setSkipUnchanged(skipUnchanged);
     stage.box("still", OMRect(300, 300, 340, 340), 40);
+    // Hidden, it keeps the damage its hiding gave it until it shows again.
+    BoxTrinket* hidden = stage.box("hidden", OMRect(400, 100, 440, 140), 50);
+    hidden->hide();
     auto* walker = new WalkingBox(&stage.world(), "walker", OMRect(100, 100, 150, 150), 20, 2, &stage.log);
     stage.settle();
     WholeUpdateRun run;
@@ -459,6 +462,7 @@ WholeUpdateRun runWholeUpdates(bool skipUnchanged)
         },
         [&] { stage.world().setScrollOffset(5, 0); },
         [&] { walker->hide(); },
+        [&] { hidden->show(); },
     };
     for (const auto& draw : outside) {
         draw();
