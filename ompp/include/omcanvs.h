@@ -137,14 +137,22 @@ public:
     // entry's colour) for 0 to 255, the invalid colour otherwise.
     host::ColorRef getDeviceColor(const OMColor& color) const;
 
+    // Counts every time any canvas's pixels or palette may have changed
+    // (pixels selected or handed out, a palette applied). A caller that
+    // finds it unmoved knows no canvas was drawn on in between.
+    static uint64_t getDrawingCount() { return sDrawings_; }
+
 protected:
     // For begin operations: the pixels to draw on and the clip in force
     // (null: none) until the end operation.
     void selectDevice(host::PixelBuffer* pixels, const host::Region* clip)
     {
+        if (pixels)
+            ++sDrawings_;
         device_ = pixels;
         deviceClip_ = clip;
     }
+    static void noteDrawing() { ++sDrawings_; }
     host::PixelBuffer* getDevice() const { return device_; }
     const host::Region* getDeviceClip() const { return deviceClip_; }
     const host::PaletteEntry* getPaletteEntries() const { return palette_; }
@@ -176,6 +184,8 @@ private:
     host::PaletteEntry palette_[256];
     OMColor transparentColor_;
     int32_t transparentPixel_ = -1;
+
+    inline static uint64_t sDrawings_ = 0;
 };
 
 // Memory canvas to memory canvas: rows copied directly for a plain copy of
@@ -208,7 +218,11 @@ public:
     // canvas; all of them are).
     static bool isTopDown() { return sTopDown_; }
 
-    host::PixelBuffer& getPixels() { return pixels_; }
+    host::PixelBuffer& getPixels()
+    {
+        noteDrawing();
+        return pixels_;
+    }
     int getPlacement() const { return placement_; }
 
 private:

@@ -5,6 +5,7 @@
 
 #include "host/audio/test/testwavedevice.h"
 #include "host/audio/wavedevice.h"
+#include "host/drawing/surface.h"
 #include "omistreammem.h"
 #include "omwave.h"
 #include "tests/assessment/trinketfixture.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -204,6 +206,81 @@ TEST_F(RAnimationTest, PropertiesAndPaint)
 
     // An id without a block makes nothing.
     EXPECT_EQ(make<RAnimation>("RAnimation", "999"), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The stage's picture through an animation that plays, moves, pauses and
+// plays again, shown after every pass; with or without leaving out the
+// renewals that change nothing.
+class WholeUpdateRun : public assessmenttest::TrinketTest {
+public:
+    void TestBody() override {}
+    std::vector<std::string> run(bool skipUnchanged)
+    {
+        SetUp();
+        stage.world().setSkipUnchanged(skipUnchanged);
+        EXPECT_EQ(stage.world().getWholeUpdate(), 1);
+        blocks.add(701, assessmenttest::block({{picture(0), picture(1), picture(2), picture(3), kLoopStep, kEndStep}}, 4, 20, 20));
+        auto* a = make<RAnimation>("RAnimation", "40", "40", "701");
+        EXPECT_TRUE(a);
+        std::vector<std::string> shown;
+        a->setRepeatCount(-1);
+        passes(60, shown);
+        a->setPosition(200, 120);
+        passes(20, shown);
+        OMScriptArgs::clear();
+        a->invokeMethod("pause", OMScriptArgsEnd);
+        passes(2, shown);
+        const uint64_t drawings = OMCanvas::getDrawingCount();
+        passes(30, shown);
+        restDrawings = OMCanvas::getDrawingCount() - drawings;
+        OMScriptArgs::clear();
+        a->invokeMethod("resume", OMScriptArgsEnd);
+        passes(30, shown);
+        delete a;
+        passes(5, shown);
+        TearDown();
+        return shown;
+    }
+    uint64_t restDrawings = 0;
+
+private:
+    void passes(int n, std::vector<std::string>& shown)
+    {
+        auto& clock = static_cast<host::VirtualClock&>(host::clock());
+        for (int i = 0; i < n; ++i) {
+            clock.set(clock.milliseconds() + 10);
+            stage.app().runIdleHooks();
+            const host::Surface* surface = host::windowSurface(stage.world().getHandle());
+            const host::PixelBuffer& p = surface->pixels();
+            shown.emplace_back(reinterpret_cast<const char*>(p.bits()), p.byteSize());
+        }
+    }
+};
+
+TEST(RAnimationRestTest, TheStageShowsTheSamePicturesWithoutRenewingAtRest)
+{
+    // One stage at a time: each brings its own application.
+    uint64_t everyRest = 0, savingRest = 0;
+    const auto run = [](bool skip, uint64_t& rest) {
+        WholeUpdateRun stage;
+        std::vector<std::string> shown = stage.run(skip);
+        rest = stage.restDrawings;
+        return shown;
+    };
+    const std::vector<std::string> renewed = run(false, everyRest), kept = run(true, savingRest);
+    ASSERT_EQ(kept.size(), renewed.size());
+    for (size_t i = 0; i < renewed.size(); ++i)
+        EXPECT_TRUE(kept[i] == renewed[i]) << "pass " << i;
+    // The animation shows its pictures, moves and goes.
+    EXPECT_GT(std::set<std::string>(renewed.begin(), renewed.end()).size(), 4u);
+    EXPECT_TRUE(renewed[59] != renewed[79]);
+    EXPECT_TRUE(renewed[140] != renewed[146]);
+    EXPECT_GT(everyRest, 0u);
+    EXPECT_EQ(savingRest, 0u) << "a paused stage draws nothing";
 }
 
 } // namespace

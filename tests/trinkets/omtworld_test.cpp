@@ -2,6 +2,7 @@
 // provider, the palette, the clock and the flags of all trinkets.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -378,6 +379,110 @@ TEST(OMTrinketWorldTest, ThePreAssessmentStageRedrawsAndCopiesEverything)
         stage.world().update();
         EXPECT_EQ(stage.shown(300, 300), 7u) << "switched off: damage only";
     }
+}
+
+} // namespace
+
+namespace {
+
+// A box that walks 3 pixels right at each tick while it has steps left.
+class WalkingBox : public BoxTrinket {
+public:
+    using BoxTrinket::BoxTrinket;
+    void tick() override
+    {
+        BoxTrinket::tick();
+        if (steps > 0) {
+            --steps;
+            setPosition(getBounds().left() + 3, getBounds().top());
+        }
+    }
+    int steps = 0;
+};
+
+// The window's pixels and colours as the screen would show them.
+std::string shownPicture(OMTrinketWorld& world)
+{
+    // Read through a const surface: taking the pixels to write would count
+    // as drawing.
+    const host::Surface* surface = host::windowSurface(world.getHandle());
+    const host::PixelBuffer& p = surface->pixels();
+    std::string out(reinterpret_cast<const char*>(p.bits()), p.byteSize());
+    out.append(reinterpret_cast<const char*>(p.colorTable()), size_t(p.colorCount()) * sizeof(host::RgbQuad));
+    return out;
+}
+
+// The pre-assessment's stage through a walk, a rest and outside drawings
+// (each followed by rest), with the picture shown after every update.
+struct WholeUpdateRun {
+    std::vector<std::string> shown;
+    int restDraws = 0;
+    int restTicks = 0;
+};
+
+WholeUpdateRun runWholeUpdates(bool skipUnchanged)
+{
+    AssessmentProfile profile;
+    Stage stage;
+    stage.world().setSkipUnchanged(skipUnchanged);
+    stage.box("still", OMRect(300, 300, 340, 340), 40);
+    // Hidden, it keeps the damage its hiding gave it until it shows again.
+    BoxTrinket* hidden = stage.box("hidden", OMRect(400, 100, 440, 140), 50);
+    hidden->hide();
+    auto* walker = new WalkingBox(&stage.world(), "walker", OMRect(100, 100, 150, 150), 20, 2, &stage.log);
+    stage.settle();
+    WholeUpdateRun run;
+    const auto passes = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            stage.world().update();
+            run.shown.push_back(shownPicture(stage.world()));
+        }
+    };
+    walker->steps = 6;
+    passes(8);
+    const int draws = walker->draws, ticks = walker->ticks;
+    passes(5);
+    run.restDraws = walker->draws - draws;
+    run.restTicks = walker->ticks - ticks;
+    // Drawings from outside the update, each to be wiped by the next renewal.
+    const std::vector<std::function<void()>> outside = {
+        [&] { stage.paintWindow(7); },
+        [&] {
+            OMCanvas* off = stage.world().getOffscreenCanvas();
+            off->setFilled(1);
+            off->setFramed(0);
+            off->setFillColor(OMColor(int32_t(9)));
+            off->drawRect(OMRect(0, 0, 50, 50));
+        },
+        [&] {
+            OMColor colors[256];
+            stage.world().getCanvas()->getPalette(colors);
+            colors[40] = OMColor(0x1000, 0x8000, 0x2000);
+            stage.world().setPalette(colors, true);
+        },
+        [&] { stage.world().setScrollOffset(5, 0); },
+        [&] { walker->hide(); },
+        [&] { hidden->show(); },
+    };
+    for (const auto& draw : outside) {
+        draw();
+        passes(3);
+    }
+    return run;
+}
+
+TEST(OMTrinketWorldTest, AWholeUpdateAtRestShowsTheSamePicturesWithoutRedrawing)
+{
+    const WholeUpdateRun every = runWholeUpdates(false), saving = runWholeUpdates(true);
+    ASSERT_EQ(saving.shown.size(), every.shown.size());
+    for (size_t i = 0; i < every.shown.size(); ++i)
+        EXPECT_TRUE(saving.shown[i] == every.shown[i]) << "update " << i;
+    // The walk shows, and so does each outside drawing before it is wiped.
+    EXPECT_NE(every.shown[0], every.shown[7]);
+    EXPECT_EQ(every.restTicks, 5);
+    EXPECT_EQ(every.restDraws, 5);
+    EXPECT_EQ(saving.restTicks, 5);
+    EXPECT_EQ(saving.restDraws, 0) << "at rest nothing is redrawn";
 }
 
 } // namespace

@@ -131,6 +131,8 @@ public:
     virtual void setRedrawRegion(const OMRegion& region);
     virtual void addRedrawRegion(const OMRegion& region);
     virtual void setDrawState(int32_t state);
+    // Nothing waits to be drawn in either buffer.
+    bool isClean() const { return drawState_[0] == kClean && drawState_[1] == kClean; }
     virtual void tick() {}
     // Paints the trinket into the world's off-screen canvas (getCanvas).
     virtual void draw() = 0;

@@ -127,9 +127,15 @@ public:
     int32_t getDialogFlush() const { return dialogFlush_; }
     void setReentryGuard(int32_t flag) { reentryGuard_ = flag; }
     // While on, every update restores the whole background and copies the
-    // whole picture.
+    // whole picture. While nothing was drawn on any canvas or window outside
+    // the updates and nothing else shown changed since the last renewal, an
+    // update redraws and copies only the trinkets' damage, which gives the
+    // same picture (and at rest does nothing).
     void setWholeUpdate(int32_t flag) { wholeUpdate_ = flag; }
     int32_t getWholeUpdate() const { return wholeUpdate_; }
+    // Off: the whole update renews the picture at every update, unchanged
+    // or not (to compare what is shown with and without the saving).
+    void setSkipUnchanged(bool skip) { skipUnchanged_ = skip; }
     // While on, mouse moves run the fly-over test only when the point moved.
     void setMovedOnly(int32_t flag) { movedOnly_ = flag; }
     int32_t getMovedOnly() const { return movedOnly_; }
@@ -185,6 +191,17 @@ private:
     // One flyOn or flyOff delivery under the guard.
     void deliverFly(OMTrinket* trinket, bool on);
     static void scrollPointHook(OMPoint& point);
+    // What decides the whole picture besides the trinkets' damage, noted
+    // after each renewal: equal again means a renewal would change nothing.
+    struct Renewal {
+        uint64_t drawings = 0;
+        uint64_t surfaces = 0;
+        int32_t scrollX = 0, scrollY = 0, minimumZ = 0, trinkets = 0, width = 0, height = 0;
+        const void* backdrop = nullptr;
+        bool operator==(const Renewal&) const = default;
+    };
+    Renewal currentRenewal();
+    bool allTrinketsClean();
 
     int32_t doubleBuffered_ = 0;
     int32_t currentBuffer_ = 0;
@@ -223,6 +240,10 @@ private:
     OMLink* endOfUpdateHook_ = nullptr;
     int32_t defaultTrinketFlags_ = 0;
     int32_t wholeUpdate_ = 0;
+    bool skipUnchanged_ = true;
+    // The last whole renewal copied to the window, and what it was made of.
+    bool renewed_ = false;
+    Renewal renewal_;
     int32_t movedOnly_ = 0;
     // suspend took the input; resume gives it back.
     int32_t suspendedInput_ = 0;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "host/drawing/rop.h"
+#include "host/drawing/surface.h"
 #include "omapp.h"
 #include "omcanvs.h"
 #include "omcolor.h"
@@ -108,9 +109,15 @@ void OMTrinketWorld::update()
     OMFireLink(beforeTickHooks_[1]);
     tick();
     OMFireLink(afterTickHook_);
-    if (wholeUpdate_) {
-        const OMRegion whole(OMRect(0, 0, offscreen_->getWidth(), offscreen_->getHeight()));
-        addRestoreRegion(whole);
+    // Since the last renewal, when nothing was drawn outside the update and
+    // nothing else shown changed, the picture is the last renewal plus the
+    // trinkets' damage: the damage alone is redrawn and copied, and at rest
+    // nothing is.
+    const bool kept = wholeUpdate_ && skipUnchanged_ && renewed_ && currentRenewal() == renewal_;
+    const bool whole = wholeUpdate_ && !kept;
+    if (whole) {
+        const OMRegion all(OMRect(0, 0, offscreen_->getWidth(), offscreen_->getHeight()));
+        addRestoreRegion(all);
         needsUpdate_ = 1;
     }
     if (needsUpdate_) {
@@ -119,11 +126,46 @@ void OMTrinketWorld::update()
         OMFireLink(beforeDrawHook_);
         drawTrinkets();
         OMFireLink(afterDrawHook_);
-        if (flushEnabled_ || dialogFlush_)
+        const bool flushed = flushEnabled_ || dialogFlush_;
+        if (flushed)
             flush();
+        // Drawing marks the trinkets it redraws, which asks for an update;
+        // after a renewal only damage still waiting does. Hooks around the
+        // drawing may draw anything: with one set, every update renews.
+        renewed_ = (whole || kept) && flushed && !doubleBuffered_ && !getRestoreRegion().boundingBox().isSet() &&
+                   allTrinketsClean() && !beforeDrawHook_ && !afterDrawHook_ && !flushLink_;
+        if (renewed_) {
+            needsUpdate_ = 0;
+            renewal_ = currentRenewal();
+        }
     }
     OMFireLink(endOfUpdateHook_);
     sUpdating_ = nullptr;
+}
+
+bool OMTrinketWorld::allTrinketsClean()
+{
+    // A trinket that is not drawn (hidden, or below the minimum z) keeps its
+    // damage for when it is drawn again; it shows nothing now.
+    for (OMListIterator<OMTrinket> it(trinkets_); it.item(); it.next()) {
+        OMTrinket* t = it.item();
+        if (!t->isClean() && t->isVisible() && t->getZ() >= minimumZ_)
+            return false;
+    }
+    return true;
+}
+
+OMTrinketWorld::Renewal OMTrinketWorld::currentRenewal()
+{
+    return Renewal{OMCanvas::getDrawingCount(),
+                   host::Surface::changeCount(),
+                   scrollX_,
+                   scrollY_,
+                   minimumZ_,
+                   trinkets_.count(),
+                   getCanvas()->getWidth(),
+                   getCanvas()->getHeight(),
+                   backdrop_};
 }
 
 void OMTrinketWorld::tick()

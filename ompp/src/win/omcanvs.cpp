@@ -151,6 +151,7 @@ void OMCanvas::setPalette(const OMColor* colors)
         entries[i] = host::PaletteEntry{r, g, b, host::PC_RESERVED};
     }
     std::memcpy(palette_, entries, sizeof palette_);
+    noteDrawing();
     applyPalette(palette_);
 }
 

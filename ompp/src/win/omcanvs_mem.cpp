@@ -56,6 +56,7 @@ bool OMMemCanvas::lockBits(uint8_t** bits, int32_t* pitch)
 {
     if (pixels_.isEmpty())
         return false;
+    noteDrawing();
     if (bits)
         *bits = pixels_.bits();
     if (pitch)
