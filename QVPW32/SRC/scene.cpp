@@ -724,17 +724,32 @@ void blink()
     cSetAnimPos(o.act, o.act->anim, position, o.act->x, o.act->y);
 }
 
+bool isJov(int i)
+{
+    const SceneScreen& m = *gScene;
+    return i == m.head || i == m.body || i == m.dancer[0] || i == m.dancer[1];
+}
+
 bool drawnInFront(int i)
 {
     const int16_t id = gScene->objects[i].animID;
-    if (i == gScene->head || i == gScene->body || i == gScene->dancer[0] || i == gScene->dancer[1])
+    if (isJov(i))
         return false;
     return id == kKeepsDrawing || (id != gScene->background + 1 && id != gScene->background + 2);
 }
 
+// Jov's pictures go over the others: his body (or his dance), then his head.
 void redrawAll()
 {
-    RedrawCombObjects(gScene->objects);
+    SceneScreen& m = *gScene;
+    CombObjects order;
+    for (int i = 0; i < int(m.objects.size()); ++i)
+        if (!isJov(i))
+            order.push_back(m.objects[i]);
+    for (int i : {m.body, m.dancer[0], m.dancer[1], m.head})
+        if (valid(i))
+            order.push_back(m.objects[i]);
+    RedrawCombObjects(order);
 }
 
 void stepObjects()

@@ -112,6 +112,7 @@ TEST(SceneActivityTest, JovHoldsTheTicketOnlyFromTheGatewayWithAKeyJustEarned)
 constexpr int16_t kScene = 1;
 constexpr int16_t kBackground = 8321;
 constexpr int kBackdropColour = 40;
+constexpr int kHeadColour = 60;
 constexpr int kBodyColour = 61;
 constexpr int kWalkColour = 65;
 constexpr int kDanceColour = 150;  // + the picture's number - 330
@@ -155,19 +156,21 @@ std::vector<uint8_t> looping(int width, int height, int colour, int pictures)
     return animtest::block(animtest::animation(steps, {animtest::solid(width, height, colour)}));
 }
 
-// Twenty positions kWalkStride apart, then a walk loop back to the first
-// that carries the object on by kWalkCarry.
-std::vector<uint8_t> walk()
+// Twenty positions kWalkStride apart, then (when it loops) a walk loop back
+// to the first that carries the object on by kWalkCarry.
+std::vector<uint8_t> walk(bool loops)
 {
     std::vector<animtest::Step> steps;
     for (int k = 0; k < kWalkPositions; ++k)
         steps.push_back({int16_t(kWalkStride * k), 0, 0, 0});
-    steps.push_back({0, 0, -5, 0});
-    steps.push_back({int16_t(kWalkCarry), 0, 0, 0});
+    if (loops) {
+        steps.push_back({0, 0, -5, 0});
+        steps.push_back({int16_t(kWalkCarry), 0, 0, 0});
+    }
     return animtest::block(animtest::animation(steps, {animtest::solid(60, 110, kWalkColour)}));
 }
 
-std::vector<tools::ContainerResource> sceneResources()
+std::vector<tools::ContainerResource> sceneResources(bool walkLoops = true)
 {
     tools::CombDescription d;
     d.sceneID = kBackground;
@@ -191,8 +194,8 @@ std::vector<tools::ContainerResource> sceneResources()
         out.push_back({"ASEQ", uint16_t(screen), "", quitfixture::picture(640, 480, kBackdropColour)});
     }
     out.push_back({"ASEQ", 206, "", resting(60, 110, kBodyColour, 1)});
-    out.push_back({"ASEQ", 205, "", resting(60, 50, 60, 9)});
-    out.push_back({"ASEQ", 202, "", walk()});
+    out.push_back({"ASEQ", 205, "", resting(60, 50, kHeadColour, 9)});
+    out.push_back({"ASEQ", 202, "", walk(walkLoops)});
     for (int16_t dance = 330; dance <= 335; ++dance)
         out.push_back({"ASEQ", uint16_t(dance), "", looping(60, 110, kDanceColour + dance - 330, 3)});
     for (uint16_t n = 2200; n <= 2206; ++n)
@@ -210,6 +213,7 @@ struct Frame {
     int16_t walkPosition = -1;
     int16_t walkLeft = 0;
     std::vector<int16_t> sounds;
+    int head = -1;     // Jov's head
     int body = -1;     // Jov's body's place, below his head
     int pointer = -1;  // the pointer's place
     int corner = -1;   // a point no object covers
@@ -256,6 +260,7 @@ protected:
         quitfixture::player = {};
         frames = {};
         popAsked = {};
+        rebuilt = 0;
         InitScene();
         gPoemRead[kScene] = 1;
         gMusicFlag[kScene] = musicFlag;
@@ -278,6 +283,7 @@ protected:
     {
         const size_t heard = quitfixture::player.started.size();
         sceneIdle();
+        rebuilt += gMainNewProc == SceneDriver;
         if (gMainNewProc)
             return;
         Frame f;
@@ -288,6 +294,7 @@ protected:
             f.walkLeft = walker.next->f.xL;
         }
         f.sounds.assign(quitfixture::player.started.begin() + long(heard), quitfixture::player.started.end());
+        f.head = shownAt(kJovX + 30, 200);
         f.body = shownAt(kJovX + 30, kBodyPointY);
         f.pointer = shownAt(160, 40);
         f.corner = shownAt(630, 200);
@@ -309,48 +316,133 @@ protected:
     static inline QMXPROC sceneKeys = nullptr;
     static inline std::vector<Frame> frames;
     static inline std::vector<bool> popAsked;
+    static inline int rebuilt = 0;
     qmxtest::Folder data_;
     std::string dataFile_;
 };
 
 TEST_F(SceneDriverTest, AnotherArrowWalksJovOutByHisWalksOwnStepsOverBlack)
 {
-    runScene("at 1000 click 30 430\nat 12000 close\n", 2);
-    const auto start = std::find_if(frames.begin(), frames.end(), [](const Frame& f) { return f.transition == -1; });
-    ASSERT_NE(start, frames.end());
-    const Frame& before = *(start - 1);
-    EXPECT_EQ(before.body, kBodyColour);
-    EXPECT_NE(before.pointer, kBodyColour);
+    struct Row {
+        const char* what;
+        bool loops;
+        int cycles;  // times through the walk's twenty positions
+    };
+    const Row rows[] = {
+        {"a walk loop carries Jov past the right edge", true, 3},
+        // Once its sequence has run out the walk cannot go on: it ends.
+        {"a walk that stops short ends all the same", false, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        dataFile_ = data_.write("DATA.DAT", qmxtest::buildContainer(sceneResources(row.loops)));
+        runScene("at 1000 click 30 430\nat 12000 close\n", 2);
+        const auto start =
+            std::find_if(frames.begin(), frames.end(), [](const Frame& f) { return f.transition == -1; });
+        ASSERT_NE(start, frames.end());
+        const Frame& before = *(start - 1);
+        EXPECT_EQ(before.body, kBodyColour);
+        EXPECT_NE(before.pointer, kBodyColour);
 
-    // The scene dissolved to black around Jov: only he is left.
-    EXPECT_EQ(start->body, kBodyColour);
-    EXPECT_EQ(start->pointer, start->corner);
-    EXPECT_NE(start->corner, kBackdropColour);
-    EXPECT_EQ(start->walkPosition, 0);
-    EXPECT_EQ(start->walkLeft, kJovX + 5);
+        // The scene dissolved to black around Jov: only he is left.
+        EXPECT_EQ(start->body, kBodyColour);
+        EXPECT_EQ(start->pointer, start->corner);
+        EXPECT_NE(start->corner, kBackdropColour);
+        EXPECT_EQ(start->walkPosition, 0);
+        EXPECT_EQ(start->walkLeft, kJovX + 5);
 
-    // Then one position a frame, placed by the sequence's steps; the walk
-    // loop carries it on; past x 640 it comes back by 640.
-    std::vector<std::pair<int, int>> expected;
-    for (int cycle = 0; expected.empty() || expected.back().second <= 640; ++cycle)
-        for (int k = cycle == 0 ? 1 : 0; k < kWalkPositions && (expected.empty() || expected.back().second <= 640); ++k)
-            expected.push_back({k, kJovX + 5 + cycle * kWalkCarry + k * kWalkStride});
-    expected.back().second -= 640;
-    std::vector<std::pair<int, int>> seen;
-    std::vector<int16_t> flips;
-    for (auto f = start + 1; f != frames.end() && f->transition == -1; ++f) {
-        seen.push_back({f->walkPosition, f->walkLeft});
-        for (int16_t sound : f->sounds) {
-            flips.push_back(sound);
-            EXPECT_EQ(f->walkPosition, sound == 2203 ? 4 : sound == 2206 ? 11 : 17) << sound;
+        // Then one position a frame, placed by the sequence's steps; the
+        // walk loop carries it on; past x 640 it comes back by 640.
+        std::vector<std::pair<int, int>> expected;
+        std::vector<int16_t> flips;
+        for (int cycle = 0; cycle < row.cycles; ++cycle) {
+            for (int k = cycle == 0 ? 1 : 0; k < kWalkPositions; ++k) {
+                expected.push_back({k, kJovX + 5 + cycle * kWalkCarry + k * kWalkStride});
+                if (expected.back().second > 640)
+                    break;
+            }
+            flips.insert(flips.end(), {2203, 2206, 2204});
         }
-        // Nothing but the walk is drawn again: Jov's place behind it is black.
-        EXPECT_EQ(f->pointer, start->corner);
+        if (row.loops) {
+            EXPECT_EQ(expected.back(), std::make_pair(2, 641));
+            expected.back().second -= 640;
+            flips.resize(6);
+        } else {
+            // It stands one frame where it stopped.
+            expected.push_back(expected.back());
+        }
+        std::vector<std::pair<int, int>> seen;
+        std::vector<int16_t> heard;
+        for (auto f = start + 1; f != frames.end() && f->transition == -1; ++f) {
+            seen.push_back({f->walkPosition, f->walkLeft});
+            for (int16_t sound : f->sounds) {
+                heard.push_back(sound);
+                EXPECT_EQ(f->walkPosition, sound == 2203 ? 4 : sound == 2206 ? 11 : 17) << sound;
+            }
+            // Nothing but the walk is drawn again: Jov's place behind it is
+            // black.
+            EXPECT_EQ(f->pointer, start->corner);
+        }
+        EXPECT_EQ(seen, expected);
+        EXPECT_EQ(heard, flips);
+        EXPECT_EQ(frames.back().transition, -1);
+        EXPECT_EQ(quitfixture::player.started.front(), 2200);
+        // The frame after the last the scene is built again.
+        EXPECT_EQ(rebuilt, 1);
     }
-    EXPECT_EQ(seen, expected);
-    EXPECT_EQ(flips, (std::vector<int16_t>{2203, 2206, 2204, 2203, 2206, 2204}));
-    EXPECT_EQ(frames.back().transition, -1);
-    EXPECT_EQ(quitfixture::player.started.front(), 2200);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SceneDriverTest, WhileTheMusicPlaysADancePictureTakesJovsBodysPlaceWhenBothHaveEnded)
+{
+    runScene("at 45000 close\n", 0);
+    // What shows at Jov's body, frame by frame, as runs of one picture; his
+    // head stays.
+    std::vector<std::pair<int, int>> runs;
+    for (const Frame& f : frames) {
+        EXPECT_EQ(f.head, kHeadColour);
+        if (runs.empty() || runs.back().first != f.body)
+            runs.push_back({f.body, 0});
+        ++runs.back().second;
+    }
+    ASSERT_GE(runs.size(), 3u);
+    EXPECT_EQ(runs.front().first, kBodyColour);
+    EXPECT_EQ(runs.back().first, kBodyColour);
+    // The music's four parts played; then Jov's body stays.
+    EXPECT_GT(runs.back().second, 20);
+    const int first = kDanceColour + 5;
+    int second = -1;
+    int firsts = 0;
+    int seconds = 0;
+    for (size_t r = 1; r + 1 < runs.size(); ++r) {
+        const auto [shown, length] = runs[r];
+        if (shown == kBodyColour) {
+            // Jov's body is back for the frame before the next dance (two
+            // where one part of the music follows another).
+            EXPECT_LE(length, 2) << r;
+            continue;
+        }
+        // Each dance plays whole (its three pictures; the first is stepped
+        // over in the frame it starts) before the next one is chosen.
+        EXPECT_EQ(length, 2) << r;
+        if (shown == first) {
+            ++firsts;
+            continue;
+        }
+        EXPECT_GE(shown, kDanceColour);
+        EXPECT_LT(shown, kDanceColour + 5);
+        if (second == -1)
+            second = shown;
+        EXPECT_EQ(shown, second) << "one second picture for the music's start";
+        ++seconds;
+    }
+    // One time in eight, about.
+    EXPECT_GT(firsts, 80);
+    EXPECT_GE(seconds, 5);
+    EXPECT_LE(seconds * 4, firsts);
 }
 
 } // namespace
