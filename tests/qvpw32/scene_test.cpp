@@ -446,3 +446,72 @@ TEST_F(SceneDriverTest, WhileTheMusicPlaysADancePictureTakesJovsBodysPlaceWhenBo
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SceneDriverTest, TheKeysPointerOverlayAndTheClickableObjectsInTurn)
+{
+    struct Row {
+        const char* what;
+        std::string keys;
+        std::vector<int16_t> sounds;  // started, in order
+        std::vector<bool> overlay;    // the overlay asked for: PopDriver
+    };
+    const Row rows[] = {
+        {"Esc plays the pointer", "at 1000 key Esc\n", {2205}, {}},
+        {"Ctrl+P asks for the grown-ups' overlay", "at 1000 key Ctrl+P\n", {}, {true}},
+        // The pointer, 610; then 611 (playing) and 613 (a single pixel) are
+        // passed over for 612.
+        {"Space takes the clickable objects at rest in turn",
+         "at 1000 key Space\nat 1600 key Space\nat 2200 key Space\n",
+         {2205, 2201, 2202},
+         {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        runScene(row.keys + "at 3000 close\n", 2);
+        EXPECT_EQ(quitfixture::player.started, row.sounds);
+        EXPECT_EQ(popAsked, row.overlay);
+    }
+}
+
+TEST_F(SceneDriverTest, BackFromAGamesPlaceholderJovHoldsTheTicketOfTheKeyJustEarned)
+{
+    struct Row {
+        const char* what;
+        int16_t keysBefore;  // keys of the letters game earned before
+        int pluses;          // '+' pressed in the game
+        bool escape;         // then Esc
+        int held;            // the ticket Jov holds, -1 none
+    };
+    const Row rows[] = {
+        {"the first key", 0, 8, false, 0},
+        {"the third key", 2, 8, false, 2},
+        {"left before the key", 0, 3, true, -1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        InitPlayerRec();
+        gUser->keyCount[2] = row.keysBefore;
+        for (int k = 0; k < row.keysBefore; ++k)
+            gUser->keyAvail[2][k] = 1;
+        gJustGotTicket = 0;
+        gPrevScene = -1;
+        std::string timeline;
+        for (int k = 0; k < row.pluses; ++k)
+            timeline += "at " + std::to_string(1000 + 300 * k) + " text \"+\"\n";
+        if (row.escape)
+            timeline += "at 4000 key Esc\n";
+        runScene(timeline + "at 6000 close\n", 2, ABCDinerDriver);
+        // Back in the scene, entered from its game.
+        EXPECT_EQ(gPrevScene, kScene);
+        EXPECT_EQ(gToGWfrom, 1);
+        for (int t = 0; t < 4; ++t)
+            EXPECT_EQ(gJovHasTicket[t], t == row.held ? 1 : 0) << t;
+        EXPECT_EQ(gJustGotTicket, row.held >= 0 ? 1 : 0);
+        if (row.held >= 0)
+            EXPECT_EQ(gTicketLevel, row.held);
+    }
+}
+
+} // namespace
