@@ -16,11 +16,13 @@
 
 #include "animlist.h"
 #include "asequtil.h"
+#include "frame.h"
 #include "graphhi.h"
 #include "lipsutil.h"
 #include "qmxfont.h"
 #include "qmxtrace.h"
 #include "resutil.h"
+#include "transitn.h"
 #include "wapplic.h"
 #include "wsndfile.h"
 
@@ -135,6 +137,7 @@ struct MapScreen {
     bool musicLoaded = false;
     bool boardOpen = false;
     bool redraw = false;
+    bool dancing = false;
     std::string mapTitle1;
     std::string mapTitle2;
     HostTalk talk;
@@ -167,10 +170,42 @@ A* imageOf(int16_t id)
     return CombImage(gMap->images, id);
 }
 
+// Shown: not hidden, with a picture; during the jamboree only the dancer.
 bool visible(int i)
 {
+    if (gMap->dancing && i != gMap->dancerIndx)
+        return false;
     return i >= 0 && i < int(gMap->objects.size()) && gMap->objects[i].animFlag != kCombHidden &&
            gMap->objects[i].act->anim;
+}
+
+// Every shown object at its next image, dy below its place (the stage
+// height: into the background half).
+void drawShown(int16_t dy)
+{
+    for (size_t i = 0; i < gMap->objects.size(); ++i) {
+        if (!visible(int(i)))
+            continue;
+        ACT* act = gMap->objects[i].act;
+        *act->curr = *act->next;
+        if (act->curr->cel >= 0)
+            AODrawCel(act->anim, act->curr->cel, act->curr->f.xL, int16_t(act->curr->f.yT + dy));
+    }
+}
+
+// The picture drawn into the background half with the shown objects over
+// it and dissolved onto the window; the background half is clean after.
+void dissolveIn(int16_t picture)
+{
+    const FRAME backgroundHalf{0, kStageHeight, kStageWidth, int16_t(2 * kStageHeight)};
+    cEraseCursor();
+    cSetClip(&backgroundHalf);
+    DrawBackgroundScreen(picture, 0);
+    drawShown(kStageHeight);
+    cClearClip();
+    dissolve(0, kStageHeight, kStageWidth, kStageHeight, 0, 0);
+    RestoreBackground();
+    gMap->redraw = false;
 }
 
 void hide(int i)
@@ -191,8 +226,9 @@ void showPicture(int i, int16_t id, int16_t x, int16_t y, bool play, int16_t ste
     if (!anim)
         return;
     CombObject& o = gMap->objects[i];
-    if (o.animFlag == kCombHidden)
-        gMap->redraw = true;
+    // The frame is drawn whole: the update would miss a new picture whose
+    // cel and place equal the old one's.
+    gMap->redraw = true;
     cInitImage(o.act, anim, x, y, play ? 0 : step);
     o.animFlag = play ? kCombPlaying : kCombAtRest;
     if (i == gMap->head[kJov])
@@ -313,18 +349,18 @@ void hint(int host)
 void startJamboree()
 {
     SetSpecialSpeed(kJamboreeSpeed);
-    DrawBackgroundScreen(kJamboreePicture, 0);
-    gMap->danceTrack = 0;
-    gMap->danceEnds = 0;
     hide(gMap->head[kJov]);
     hide(gMap->body[kJov]);
-    showPicture(gMap->dancerIndx, aoRes[0], int16_t(gMap->jovX - 4), gMap->jovY, false, 0);
+    showPicture(gMap->dancerIndx, aoRes[0], int16_t(gMap->jovX - 4), gMap->jovY, false);
+    gMap->dancing = true;
+    dissolveIn(kJamboreePicture);
+    gMap->danceTrack = 0;
+    gMap->danceEnds = 0;
     FreeLIPS();
     ClearLIPS();
     for (int16_t track : danceTracks)
         LoadLIPS(track);
     InitLipsPos(0);
-    gMap->redraw = true;
     animSeq = 2;
 }
 
@@ -334,20 +370,39 @@ void endJamboree()
     FreeLIPS();
     ClearLIPS();
     SetDefaultSpeed();
-    DrawBackgroundScreen(kMapPicture, 0);
+    gMap->dancing = false;
     hide(gMap->dancerIndx);
     showPicture(gMap->head[kJov], kJovHead, gMap->jovX, gMap->jovY, false);
     showPicture(gMap->body[kJov], kJovBody, gMap->jovX, gMap->jovY, false);
-    gMap->redraw = true;
+    dissolveIn(kMapPicture);
     animSeq = 0;
+}
+
+// The dancer in this pose, one sequence position on; past its last
+// picture back to position 2 (1 when that is no picture either).
+void dance(int16_t pose)
+{
+    A* anim = imageOf(pose);
+    if (gMap->dancerIndx < 0 || !anim)
+        return;
+    ACT* act = gMap->objects[gMap->dancerIndx].act;
+    int16_t step = 1;
+    for (int16_t p : {int16_t(act->next->seqPos + 1), int16_t(2)}) {
+        FRAME f{};
+        if (cGetAnimFrame(&f, anim, p, 0, 0) >= 0) {
+            step = p;
+            break;
+        }
+    }
+    cSetAnimPos(act, anim, step, int16_t(gMap->jovX - 4), gMap->jovY);
+    gMap->redraw = true;
 }
 
 void jamboreeStep()
 {
     const int16_t position = NextLipsPos(int16_t(gMap->danceTrack));
     if (position >= 0) {
-        const int16_t pose = aoRes[position % kJamboreePictures];
-        showPicture(gMap->dancerIndx, pose, int16_t(gMap->jovX - 4), gMap->jovY, false, 0);
+        dance(aoRes[position % kJamboreePictures]);
         return;
     }
     if (++gMap->danceEnds >= kDanceTracks || ++gMap->danceTrack >= kDanceTracks || gLipsCount <= gMap->danceTrack) {
@@ -803,7 +858,8 @@ void stateStep()
 
 void redrawAll()
 {
-    RedrawCombObjects(gMap->objects);
+    GetBackgroundScreen();
+    drawShown(0);
 }
 
 void drawTitles()

@@ -4,10 +4,13 @@
 // a click, and the finale hidden or leading to the closing sequence.
 #include "tests/qvpw32program/demoinstall.h"
 
+#include "host/ui/png_file.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,11 +51,36 @@ long inputTime(const std::vector<Line>& log, const std::string& step)
 }
 
 constexpr long kEnd = 1L << 40;
+constexpr long kDissolveMs = 16 * 33;
+
+// A capture of the run, read as RGB.
+class Capture {
+public:
+    Capture(const std::string& folder, const std::string& name)
+        : image_(host::readPngFile(folder + "/" + name + ".png", host::PngKind::Rgb))
+    {
+        EXPECT_TRUE(image_) << name;
+    }
+
+    // The pixel's colour as 0xRRGGBB; -1 outside or without the capture.
+    long at(int x, int y) const
+    {
+        if (!image_ || x < 0 || y < 0 || x >= image_->width || y >= image_->height)
+            return -1;
+        const uint8_t* p = &image_->bytes[(size_t(y) * size_t(image_->width) + size_t(x)) * 3];
+        return long(p[0]) << 16 | long(p[1]) << 8 | p[2];
+    }
+
+private:
+    std::optional<host::PngImage> image_;
+};
 
 TEST(MapDemoTest, TheMapWalk)
 {
     DemoInstall demo("returning");
-    const std::vector<Line> log = demo.run(walk("map"));
+    const std::string captures = demo.folder() + "/captures";
+    std::filesystem::create_directories(captures);
+    const std::vector<Line> log = demo.run(walk("map"), "QVHOST_CAPTURE_DIR='" + captures + "'");
     ASSERT_FALSE(log.empty());
     EXPECT_TRUE(linesStarting(log, "resource-missing").empty());
     EXPECT_EQ(linesStarting(log, "exit").back(), "exit 0");
@@ -85,11 +113,22 @@ TEST(MapDemoTest, TheMapWalk)
     EXPECT_LT(idleTime - answer, 36000);
 
     // The radio: the jamboree's background and its tracks; a key ends it.
+    // Each way the screen dissolves (16 steps of 33 ms) before what follows
+    // it: the tracks, the music again.
     const long radio = inputTime(log, "click 185 440");
     const long space = inputTime(log, "key Space");
     EXPECT_EQ(numbersBetween(log, "background ", radio, space), std::vector<int>{30299});
     EXPECT_EQ(numbersBetween(log, "lips ", radio, space), (std::vector<int>{30991, 30992, 30993, 30994}));
     EXPECT_EQ(numbersBetween(log, "background ", space, inputTime(log, "key Up")), std::vector<int>{10000});
+    EXPECT_GE(timeOf(log, "lips 30991", radio) - timeOf(log, "background 30299 0", radio), kDissolveMs);
+    EXPECT_GE(timeOf(log, "music 30620", space) - timeOf(log, "background 10000 0", space), kDissolveMs);
+    // The jamboree shows the dancer at Jov's place on its own background:
+    // the map's objects are gone (a scene picture's place is bare).
+    const Capture jamboree(captures, "jamboree");
+    const Capture greeted(captures, "greeted");
+    EXPECT_EQ(jamboree.at(320, 60), jamboree.at(100, 120));
+    EXPECT_NE(jamboree.at(226, 300), jamboree.at(100, 120));
+    EXPECT_NE(greeted.at(320, 60), greeted.at(100, 120));
 
     // Each key walks to its scene with one transition sound; back on the map
     // Bramblewick never greets with the line of the scene just left.
