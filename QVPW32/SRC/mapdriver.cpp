@@ -143,7 +143,7 @@ struct MapScreen {
     HostTalk talk;
     int greeting = kIntro;
     int greetIndex = 0;
-    int danceTrack = 0;
+    int danceTrack = 0;   // the track playing
     int danceEnds = 0;
 };
 
@@ -154,6 +154,8 @@ int16_t gEyeBlink;
 int16_t gActivID;
 int16_t sndTmpID;
 int16_t sndTmpID1;
+// The jamboree's track index, carried from one dance to the next.
+int16_t danceTrackIndx;
 
 uint32_t now()
 {
@@ -354,8 +356,9 @@ void startJamboree()
     showPicture(gMap->dancerIndx, aoRes[0], int16_t(gMap->jovX - 4), gMap->jovY, false);
     gMap->dancing = true;
     dissolveIn(kJamboreePicture);
-    gMap->danceTrack = 0;
     gMap->danceEnds = 0;
+    danceTrackIndx = int16_t((danceTrackIndx + 1) % kDanceTracks);
+    gMap->danceTrack = 0;
     FreeLIPS();
     ClearLIPS();
     for (int16_t track : danceTracks)
@@ -405,11 +408,15 @@ void jamboreeStep()
         dance(aoRes[position % kJamboreePictures]);
         return;
     }
-    if (++gMap->danceEnds >= kDanceTracks || ++gMap->danceTrack >= kDanceTracks || gLipsCount <= gMap->danceTrack) {
+    // After four ends, or when the index would pass the last track.
+    if (++gMap->danceEnds >= kDanceTracks || danceTrackIndx + 1 >= kDanceTracks ||
+        gLipsCount <= danceTrackIndx + 1) {
         endJamboree();
         return;
     }
-    InitLipsPos(int16_t(gMap->danceTrack));
+    ++danceTrackIndx;
+    gMap->danceTrack = danceTrackIndx;
+    InitLipsPos(danceTrackIndx);
 }
 
 // The board.

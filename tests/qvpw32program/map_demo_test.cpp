@@ -112,16 +112,37 @@ TEST(MapDemoTest, TheMapWalk)
     EXPECT_GE(idleTime - answer, 30000);
     EXPECT_LT(idleTime - answer, 36000);
 
-    // The radio: the jamboree's background and its tracks; a key ends it.
-    // Each way the screen dissolves (16 steps of 33 ms) before what follows
-    // it: the tracks, the music again.
-    const long radio = inputTime(log, "click 185 440");
+    // The radio: the jamboree's background and its four tracks. The track
+    // index goes on from dance to dance: the first dance (index 1) plays
+    // track 0, then 2 and 3, and ends; the second (index 0 again) plays
+    // track 0, then 1, until a key ends it. Each way the screen dissolves
+    // (16 steps of 33 ms) before what follows it: the tracks, the music.
+    std::vector<long> radios;
+    for (const Line& line : log)
+        if (line.what.rfind("input", 0) == 0 && line.what.find("click 185 440") != std::string::npos)
+            radios.push_back(line.time);
+    ASSERT_EQ(radios.size(), 2u);
     const long space = inputTime(log, "key Space");
-    EXPECT_EQ(numbersBetween(log, "background ", radio, space), std::vector<int>{30299});
-    EXPECT_EQ(numbersBetween(log, "lips ", radio, space), (std::vector<int>{30991, 30992, 30993, 30994}));
+    struct Dance {
+        long from, to;
+        std::vector<int> tracks;
+        std::vector<int> backgrounds;
+    };
+    const Dance dances[] = {{radios[0], radios[1], {30991, 30993, 30994}, {30299, 10000}},
+                            {radios[1], space, {30991, 30992}, {30299}}};
+    for (const Dance& dance : dances) {
+        EXPECT_EQ(numbersBetween(log, "background ", dance.from, dance.to), dance.backgrounds);
+        EXPECT_EQ(numbersBetween(log, "lips ", dance.from, dance.to), (std::vector<int>{30991, 30992, 30993, 30994}));
+        std::vector<int> tracks = numbersBetween(log, "sound ", dance.from, dance.to);
+        tracks.erase(std::remove_if(tracks.begin(), tracks.end(), [](int s) { return s < 30991 || s > 30994; }),
+                     tracks.end());
+        EXPECT_EQ(tracks, dance.tracks);
+        EXPECT_GE(timeOf(log, "lips 30991", dance.from) - timeOf(log, "background 30299 0", dance.from), kDissolveMs);
+    }
+    const long ended = timeOf(log, "background 10000 0", radios[0]);
     EXPECT_EQ(numbersBetween(log, "background ", space, inputTime(log, "key Up")), std::vector<int>{10000});
-    EXPECT_GE(timeOf(log, "lips 30991", radio) - timeOf(log, "background 30299 0", radio), kDissolveMs);
-    EXPECT_GE(timeOf(log, "music 30620", space) - timeOf(log, "background 10000 0", space), kDissolveMs);
+    for (long end : {ended, space})
+        EXPECT_GE(timeOf(log, "music 30620", end) - timeOf(log, "background 10000 0", end), kDissolveMs);
     // The jamboree shows the dancer at Jov's place on its own background:
     // the map's objects are gone (a scene picture's place is bare).
     const Capture jamboree(captures, "jamboree");
