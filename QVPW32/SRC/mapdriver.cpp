@@ -863,10 +863,20 @@ void stateStep()
     }
 }
 
+// Objects are drawn within the stage: a picture reaching below it (a walk
+// in from the bottom) would draw into the clean background half.
+void clipToStage()
+{
+    const FRAME stage{0, 0, kStageWidth, kStageHeight};
+    cSetClip(&stage);
+}
+
 void redrawAll()
 {
     GetBackgroundScreen();
+    clipToStage();
     drawShown(0);
+    cClearClip();
 }
 
 void drawTitles()
@@ -898,7 +908,9 @@ void drawObjects()
     for (size_t i = 0; i < gMap->objects.size(); ++i)
         if (visible(int(i)))
             cAddAnim(gMap->objects[i].act);
+    clipToStage();
     cUpdateAnim();
+    cClearClip();
 }
 
 void mapIdle()

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -69,6 +70,25 @@ public:
             return -1;
         const uint8_t* p = &image_->bytes[(size_t(y) * size_t(image_->width) + size_t(x)) * 3];
         return long(p[0]) << 16 | long(p[1]) << 8 | p[2];
+    }
+
+    // The pixels that differ from other's, outside the rectangles (left,
+    // top, right, bottom); -1 when a capture is missing.
+    long differences(const Capture& other, std::vector<std::array<int, 4>> outside) const
+    {
+        if (!image_ || !other.image_)
+            return -1;
+        long count = 0;
+        for (int y = 0; y < image_->height; ++y) {
+            for (int x = 0; x < image_->width; ++x) {
+                const bool skipped = std::any_of(outside.begin(), outside.end(), [&](const std::array<int, 4>& r) {
+                    return x >= r[0] && x < r[2] && y >= r[1] && y < r[3];
+                });
+                if (!skipped && at(x, y) != other.at(x, y))
+                    ++count;
+            }
+        }
+        return count;
     }
 
 private:
@@ -188,10 +208,31 @@ TEST(MapDemoTest, TheMapWalk)
         EXPECT_LE(talk[0], 10027);
     }
 
-    // The door asks; "n" stays on the map, the window close asks again.
+    // Up: Jov's walk out (6 pixels left of his place, his body hidden),
+    // then the transition picture over the whole frame, then the scene.
+    const Capture walkOut(captures, "walk-out");
+    const Capture transition(captures, "transition");
+    const Capture scene(captures, "scene");
+    const long bare = greeted.at(100, 120);
+    EXPECT_EQ(greeted.at(196, 300), bare);
+    EXPECT_NE(walkOut.at(196, 300), bare);
+    EXPECT_EQ(walkOut.at(257, 300), bare);
+    EXPECT_NE(greeted.at(257, 300), bare);
+    EXPECT_NE(transition.at(100, 120), bare);
+    EXPECT_EQ(transition.at(570, 230), transition.at(100, 120));
+    EXPECT_NE(scene.at(100, 120), transition.at(100, 120));
+
+    // Jov walked in from scene 4, below the stage: nothing of his walk is
+    // left in the picture (it was drawn into the clean background).
+    const Capture beforeDoor(captures, "map");
+    EXPECT_EQ(beforeDoor.at(470, 40), bare);
+
+    // The door asks; "n" stays on the map as it was (the hosts' heads
+    // aside: they blink), the window close asks again.
     const long no = inputTime(log, "key n");
     EXPECT_EQ(numbersBetween(log, "sound ", door, no), std::vector<int>{21135});
     EXPECT_TRUE(numbersBetween(log, "background ", door, kEnd).empty());
+    EXPECT_EQ(beforeDoor.differences(Capture(captures, "no"), {{200, 240, 260, 290}, {380, 240, 440, 290}}), 0);
 }
 
 TEST(MapDemoTest, AClickOnEachScenesPictureNamesIt)
