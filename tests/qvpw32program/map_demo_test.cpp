@@ -1,7 +1,8 @@
 // The main map on the demo install, headless on the virtual clock, read
-// from the event log: the hosts' greetings, the idle action, the jamboree,
-// the scenes entered by key and left again, the door, the scenes named by
-// a click, and the finale hidden or leading to the closing sequence.
+// from the event log and the captures: the hosts' greetings, the idle
+// action, the jamboree, the scenes entered by key and left again, the door,
+// the scenes named by a click, the ticket board, and the finale hidden or
+// leading to the closing sequence.
 #include "tests/qvpw32program/demoinstall.h"
 
 #include "host/ui/png_file.h"
@@ -70,6 +71,16 @@ public:
             return -1;
         const uint8_t* p = &image_->bytes[(size_t(y) * size_t(image_->width) + size_t(x)) * 3];
         return long(p[0]) << 16 | long(p[1]) << 8 | p[2];
+    }
+
+    // True when the w x h area at (x, y) equals other's at (ox, oy).
+    bool sameArea(int x, int y, const Capture& other, int ox, int oy, int w, int h) const
+    {
+        for (int dy = 0; dy < h; ++dy)
+            for (int dx = 0; dx < w; ++dx)
+                if (at(x + dx, y + dy) < 0 || at(x + dx, y + dy) != other.at(ox + dx, oy + dy))
+                    return false;
+        return true;
     }
 
     // The pixels that differ from other's, outside the rectangles (left,
@@ -250,15 +261,43 @@ TEST(MapDemoTest, AClickOnEachScenesPictureNamesIt)
     EXPECT_TRUE(linesStarting(log, "resource-missing").empty());
 }
 
-TEST(MapDemoTest, TheFinaleIsHiddenWithNineteenTicketsAndOpensTheClosingWithTwenty)
+TEST(MapDemoTest, TheBoardShowsNineteenTicketsTheFinaleHiddenAndTwentyOpenTheClosing)
 {
     {
         SCOPED_TRACE("finale: 19 tickets");
         DemoInstall demo("finale");
+        const std::string captures = demo.folder() + "/captures";
+        std::filesystem::create_directories(captures);
         const std::vector<Line> log = demo.run("at 130 key Enter\nat 12000 click 320 325\n"
-                                               "after 3000 close\nafter 1500 key y\n");
+                                               "after 1500 capture map\nafter 100 click 190 50\n"
+                                               "after 1000 capture board\nafter 500 click 10 10\n"
+                                               "after 500 capture closed\n"
+                                               "after 1000 close\nafter 1500 key y\n",
+                                               "QVHOST_CAPTURE_DIR='" + captures + "'");
         EXPECT_EQ(timeOf(log, "background 31000 31000"), -1);
         EXPECT_EQ(linesStarting(log, "exit").back(), "exit 0");
+
+        // The board: each ticket at sequence position 2 when earned, else 1;
+        // the tickets' pictures differ only in their number and that
+        // position's mark, at the bottom. Only the last ticket (game 4's
+        // fourth, 12874) is not earned.
+        const Capture map(captures, "map");
+        const Capture board(captures, "board");
+        const Capture closed(captures, "closed");
+        constexpr int kLeft[] = {120, 230, 340, 450};
+        constexpr int kTop[] = {170, 225, 280, 335, 390};
+        int earned = 0;
+        for (int top : kTop) {
+            for (int left : kLeft) {
+                const bool same = board.sameArea(left + 2, top + 27, board, kLeft[0] + 2, kTop[0] + 27, 56, 11);
+                earned += same;
+                EXPECT_EQ(same, !(left == 450 && top == 390)) << left << " " << top;
+            }
+        }
+        EXPECT_EQ(earned, 19);
+        // The titles over the map, and all gone again with the next click.
+        EXPECT_GT(map.differences(board, {{0, 165, 640, 480}}), 0);
+        EXPECT_EQ(map.differences(closed, {{200, 240, 260, 290}, {380, 240, 440, 290}, {150, 20, 230, 80}}), 0);
     }
     SCOPED_TRACE("alltickets");
     DemoInstall demo("alltickets");
