@@ -246,6 +246,33 @@ TEST(MapDemoTest, TheMapWalk)
     EXPECT_EQ(beforeDoor.differences(Capture(captures, "no"), {{200, 240, 260, 290}, {380, 240, 440, 290}}), 0);
 }
 
+// Greetings that last 40 s: no hint or twitch while they run; the idle
+// action comes 30 s after the talk.
+TEST(MapDemoTest, NoIdleActionWhileATalkRuns)
+{
+    DemoInstall demo("returning", {{"QVPW32/map.list",
+                                    "WAVE 10015 speech \"Hello there! Welcome back to the map.\"\n"
+                                    "WAVE 10016 speech \"Look who is here! Ready to play?\"\n"
+                                    "WAVE 10017 speech \"Hi! Where shall we go today?\"\n",
+                                    "WAVE 10015-10017 tone role=speech ms=40000\n"}});
+    const std::vector<Line> log = demo.run("at 130 key Enter\nat 90000 close\nafter 1500 key y\n");
+    const long map = timeOf(log, "background 10000 10000");
+    const std::vector<int> talk = numbersBetween(log, "lips ", map, kEnd);
+    ASSERT_GE(talk.size(), 2u);
+    const long greeting = timeOf(log, "lips " + std::to_string(talk[0]));
+    const long answer = timeOf(log, "lips " + std::to_string(talk[1]));
+    EXPECT_GE(answer - greeting, 40000);
+    std::vector<long> idle;
+    for (const Line& line : log) {
+        const int twitch = numberAfter(line.what, "sound ");
+        const int hint = numberAfter(line.what, "lips ");
+        if ((twitch >= 1600 && twitch <= 1603) || (hint >= 10057 && hint <= 10076))
+            idle.push_back(line.time);
+    }
+    ASSERT_FALSE(idle.empty());
+    EXPECT_GE(idle.front() - answer, 30000);
+}
+
 TEST(MapDemoTest, AClickOnEachScenesPictureNamesIt)
 {
     DemoInstall demo("returning");
