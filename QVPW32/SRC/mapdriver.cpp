@@ -646,11 +646,12 @@ void mapKey()
 // Every frame.
 void setCursor()
 {
+    // The mouse, not the drawn cursor: that is kept within the stage.
     int16_t image = 0;
-    const int16_t scene = sceneAt(gCursorX, gCursorY);
+    const int16_t scene = sceneAt(gMouseX, gMouseY);
     if (scene)
         image = sceneCursor[(scene - 10) / 2];
-    if (gCursorX > 635 || gCursorY >= 476)
+    if (gMouseX > 635 || gMouseY >= 476)
         image = 0;
     cSetCursorImage(image);
 }
