@@ -11,6 +11,7 @@
 
 #include "dispatch.h"
 
+#include "animlist.h"
 #include "graphhi.h"
 
 #include "host/ui/png_file.h"
@@ -241,6 +242,9 @@ protected:
         dispatchprogram::program().dataFile = kept.dataFile;
         startWorld(timeline + "after 500 close\nafter 300 key j\n", {}, captures_.path());
         EXPECT_EQ(runWinMain(), 0);
+        // The quit overlay ended the program without the map's dispose: its
+        // image list names pictures the library's end has freed.
+        aoCount = 0;
     }
 
     shelltest::Rgb colourAt(const std::string& capture, int x, int y)
