@@ -20,7 +20,9 @@
 #include "graphhi.h"
 #include "lipsutil.h"
 #include "qmxtrace.h"
+#include "transitn.h"
 #include "wapplic.h"
+#include "wscreen.h"
 #include "wsndfile.h"
 
 #include <map>
@@ -52,9 +54,9 @@ constexpr uint32_t kIdleDelay = 40000;
 constexpr int16_t kMusicParts = 4;
 constexpr int16_t kWorkingBottom = 480;
 constexpr int16_t kBufferBottom = 960;
-constexpr int16_t kScreenWidth = 640;
 constexpr int16_t kPointerHint = 21041;
-constexpr int16_t kWalkStep = 16;
+constexpr int16_t kJovWalkOffset = 5;
+constexpr int16_t kDanceRare = 8;
 
 enum : int16_t {
     kJovHead = 205,
@@ -108,11 +110,13 @@ struct SceneScreen {
     int body = -1;
     int musicIndx = -1;
     int pointer = -1;
-    int dancer = -1;
+    // Jov's two dance pictures, each in a slot of its own at his body's
+    // place, and his walk.
+    int dancer[2] = {-1, -1};
     int walker = -1;
     int arrow = -1;
     int16_t dance[2] = {0, 0};
-    bool dancing = false;
+    bool bodyLent = false;  // a dance picture has taken Jov's body's place
     bool handBack = false;
     bool pointerAgain = false;
     bool walkDone = false;
@@ -132,6 +136,8 @@ int16_t gMusicLoop;
 int16_t gCurrAnim;
 int16_t gEyeBlink;
 bool gSceneInitDone = false;
+// The scene is built again after Jov's walk: it dissolves in.
+bool dissolveIn = false;
 
 int16_t scene()
 {
@@ -267,15 +273,25 @@ void playMusicPart(int16_t part)
     ++gMusicLoop;
 }
 
+bool dancePlays(int k)
+{
+    const int i = gScene->dancer[k];
+    return visible(i) && gScene->objects[i].animFlag != kCombAtRest;
+}
+
+// Jov's normal pictures come back: his body takes its place again.
 void endDance()
 {
     SceneScreen& m = *gScene;
-    if (!m.dancing)
+    if (!m.bodyLent)
         return;
-    m.dancing = false;
-    hide(m.dancer);
-    show(m.body, kJovBody, m.jovX, m.jovY, false);
-    show(m.head, kJovHead, m.jovX, m.jovY, false);
+    m.bodyLent = false;
+    for (int i : m.dancer)
+        hide(i);
+    if (valid(m.body)) {
+        m.objects[m.body].animFlag = kCombAtRest;
+        m.redraw = true;
+    }
 }
 
 void resetMusic()
@@ -312,19 +328,30 @@ void startMusic()
     animSeq = 4;
 }
 
-void musicStep()
+// While a part plays Jov dances: once both dance pictures have ended, one
+// of them (the second one time in eight) takes his body's place and plays.
+void danceStep()
 {
     SceneScreen& m = *gScene;
+    if (dancePlays(0) || dancePlays(1))
+        return;
+    const int k = xRandom(kDanceRare) == 0 ? 1 : 0;
+    for (int i : m.dancer)
+        hide(i);
+    if (!valid(m.body) || !valid(m.dancer[k]))
+        return;
+    const ACT& body = *m.objects[m.body].act;
+    hide(m.body);
+    m.bodyLent = true;
+    show(m.dancer[k], m.dance[k], body.x, body.y, true);
+    if (visible(m.dancer[k]))
+        m.objects[m.dancer[k]].animFlag = kCombDance;
+}
+
+void musicStep()
+{
     if (QMXMusicIsPlaying()) {
-        if (!m.dancing || atRest(m.dancer)) {
-            const int16_t pose = xRandom(8) == 0 ? m.dance[1] : m.dance[0];
-            m.dancing = true;
-            hide(m.body);
-            hide(m.head);
-            show(m.dancer, pose, m.jovX, m.jovY, true);
-            if (valid(m.dancer))
-                m.objects[m.dancer].animFlag = kCombDance;
-        }
+        danceStep();
         return;
     }
     if (gMusicLoop < kMusicParts) {
@@ -348,9 +375,11 @@ bool sceneRestart(CombObject& object)
         gMainNewProc = game.start;
         return true;
     }
-    if (valid(gScene->dancer) && &object == &gScene->objects[gScene->dancer]) {
-        gScene->handBack = true;
-        return true;
+    for (int i : gScene->dancer) {
+        if (valid(i) && &object == &gScene->objects[i]) {
+            gScene->handBack = true;
+            return true;
+        }
     }
     return false;
 }
@@ -595,6 +624,8 @@ void sceneKey()
     }
 }
 
+void startWalk();
+
 // Leaving by an arrow.
 void leaveByArrow()
 {
@@ -608,24 +639,47 @@ void leaveByArrow()
         gMainNewProc = GateWayDriver;
         return;
     }
-    // Jov walks out to the right over the darkened scene.
-    hide(m.head);
-    hide(m.body);
-    endDance();
-    hide(m.head);
-    hide(m.body);
-    BlackBackground();
-    TransitionEffect(kTransitionDissolve);
-    show(m.walker, kJovWalk, int16_t(m.jovX + 5), m.jovY, true);
-    transitionFlag = -1;
-    m.redraw = true;
+    startWalk();
 }
 
+// Jov's current pictures drawn into the background half, over black.
+void drawJovIntoBackground()
+{
+    SceneScreen& m = *gScene;
+    for (int i : {m.body, m.head}) {
+        if (!visible(i))
+            continue;
+        const ACT& act = *m.objects[i].act;
+        if (act.curr->cel >= 0)
+            AODrawCel(act.anim, act.curr->cel, act.curr->f.xL, int16_t(act.curr->f.yT + kBackgroundTop));
+    }
+}
+
+// Jov walks out to the right: the scene dissolves to black around him, and
+// his walk takes his place from the next frame on.
+void startWalk()
+{
+    SceneScreen& m = *gScene;
+    endDance();
+    BlackBackground();
+    drawJovIntoBackground();
+    // Nothing of the scene is drawn again until it is built anew.
+    for (int i = 0; i < int(m.objects.size()); ++i)
+        hide(i);
+    TransitionEffect(kTransitionDissolve);
+    show(m.walker, kJovWalk, int16_t(m.jovX + kJovWalkOffset), m.jovY, true);
+    transitionFlag = -1;
+}
+
+// One position of the walk a frame, moved by the sequence's own steps (its
+// walk loop carries the distance on); past the right edge the walk comes
+// back by the screen's width and the scene is built again a frame later.
+// A walk that cannot go on (no picture, its sequence ran out) ends too.
 void walkStep()
 {
     SceneScreen& m = *gScene;
     if (m.walkDone) {
-        gTransitionFlag = kTransitionDissolve;
+        dissolveIn = true;
         gMainNewProc = SceneDriver;
         return;
     }
@@ -633,20 +687,22 @@ void walkStep()
         m.walkDone = true;
         return;
     }
-    CombObject& o = m.objects[m.walker];
-    if (o.animFlag == kCombAtRest)
-        o.animFlag = kCombPlaying;
-    StepSceneObject(m.objects, size_t(m.walker), 0);
-    const int16_t position = o.act->next->seqPos;
+    ACT& act = *m.objects[m.walker].act;
+    const int16_t before = act.next->seqPos;
+    const int16_t x = act.x;
+    cProcessAnim(&act);
+    const int16_t position = act.next->seqPos;
+    if (position == before && act.x == x) {
+        m.walkDone = true;
+        return;
+    }
     for (const FlipSound& flip : jovFlipSnd)
         if (flip.position == position)
             SoundStart(flip.sound);
-    int16_t x = int16_t(o.act->x + kWalkStep);
-    if (o.act->next->f.xL > kScreenWidth) {
-        x = int16_t(x - kScreenWidth);
+    if (act.next->f.xL > kScreenWidth) {
+        cSetAnimPos(&act, act.anim, position, int16_t(act.x - kScreenWidth), act.y);
         m.walkDone = true;
     }
-    cSetAnimPos(o.act, o.act->anim, position, x, o.act->y);
 }
 
 // Every frame.
@@ -668,17 +724,32 @@ void blink()
     cSetAnimPos(o.act, o.act->anim, position, o.act->x, o.act->y);
 }
 
+bool isJov(int i)
+{
+    const SceneScreen& m = *gScene;
+    return i == m.head || i == m.body || i == m.dancer[0] || i == m.dancer[1];
+}
+
 bool drawnInFront(int i)
 {
     const int16_t id = gScene->objects[i].animID;
-    if (i == gScene->head || i == gScene->body || i == gScene->dancer)
+    if (isJov(i))
         return false;
     return id == kKeepsDrawing || (id != gScene->background + 1 && id != gScene->background + 2);
 }
 
+// Jov's pictures go over the others: his body (or his dance), then his head.
 void redrawAll()
 {
-    RedrawCombObjects(gScene->objects);
+    SceneScreen& m = *gScene;
+    CombObjects order;
+    for (int i = 0; i < int(m.objects.size()); ++i)
+        if (!isJov(i))
+            order.push_back(m.objects[i]);
+    for (int i : {m.body, m.dancer[0], m.dancer[1], m.head})
+        if (valid(i))
+            order.push_back(m.objects[i]);
+    RedrawCombObjects(order);
 }
 
 void stepObjects()
@@ -721,7 +792,7 @@ void drawObjects()
     for (size_t i = 0; i < m.objects.size(); ++i)
         if (visible(int(i)) && drawnInFront(int(i)))
             cAddAnim(m.objects[i].act);
-    for (int i : {m.body, m.dancer, m.head})
+    for (int i : {m.body, m.dancer[0], m.dancer[1], m.head})
         if (visible(i))
             cAddAnim(m.objects[i].act);
     const FRAME working{0, 0, kScreenWidth, kWorkingBottom};
@@ -750,7 +821,8 @@ void sceneIdle()
         pushIdle();
     if (transitionFlag > 0 && gScene->arrow >= 0)
         leaveByArrow();
-    if (gMainNewProc)
+    // The walk's first picture is drawn with its first step.
+    if (gMainNewProc || transitionFlag == -1)
         return;
     stepObjects();
     if (!gMainNewProc)
@@ -793,6 +865,10 @@ void loadImages()
             break;
         case kJovBody:
             m.body = i;
+            if (m.head < 0) {
+                m.jovX = o.act->x;
+                m.jovY = o.act->y;
+            }
             break;
         case kMusicPicture:
             m.musicIndx = i;
@@ -804,8 +880,8 @@ void loadImages()
             break;
         }
     }
-    // Jov's dance picture and his walk: two slots of their own, hidden.
-    for (int* slot : {&m.dancer, &m.walker}) {
+    // Jov's dance pictures and his walk: slots of their own, hidden.
+    for (int* slot : {&m.dancer[0], &m.dancer[1], &m.walker}) {
         const int n = int(m.objects.size());
         if (n >= kMaxObjects)
             break;
@@ -889,6 +965,15 @@ void SceneDriver()
     gEyeBlink = 8;
     pushIdle();
     redrawAll();
+    if (dissolveIn) {
+        // The scene with its objects dissolves in from black; the clean
+        // picture goes back into the background half.
+        dissolveIn = false;
+        SetBackgroundScreen();
+        EraseOffScreen();
+        dissolve(0, kBackgroundTop, kStageWidth, kStageHeight, 0, 0);
+        RestoreBackground();
+    }
     SetupHandlers(sceneKey, sceneMouse, sceneDispose, sceneIdle);
     gMusicLoop = 0;
     if (!gSceneInitDone)
