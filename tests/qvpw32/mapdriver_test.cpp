@@ -221,11 +221,7 @@ protected:
 
     static void signInToMap()
     {
-        std::strcpy(gDataPath, dataPath.c_str());
-        FindUserName();
-        ReadDatFile();
-        ReadPlayerRec();
-        gSigninFlag = 99;
+        signIn();
         gCameToMenuFrom = 0;
         MapDriver();
     }

@@ -136,13 +136,19 @@ protected:
         OpenScreenDriver();
     }
 
-    static void signInAndClose()
+    // The third child signed in, with the record.
+    static void signIn()
     {
         std::strcpy(gDataPath, dataPath.c_str());
         FindUserName();
         ReadDatFile();
         ReadPlayerRec();
         gSigninFlag = 99;
+    }
+
+    static void signInAndClose()
+    {
+        signIn();
         gCameToParadeFrom = cameFrom;
         ClosingSequence();
     }
