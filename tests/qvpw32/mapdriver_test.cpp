@@ -1,6 +1,7 @@
 // The map's ticket-board titles, its hosts' greetings and the ticket
 // queries on a record in memory; the map run by the dispatcher on a small
-// data file: the cursor over the scenes and the board's titles on screen.
+// data file: the cursor over the scenes, each scene's walk out and
+// transition picture, and the board's titles on screen.
 #include "screensfixture.h"
 
 #include "gateway.h"
@@ -178,6 +179,18 @@ TEST_F(TicketQueryTest, TheCurrentScenesGameCountsItsTicketsAndLevelsWrapByFour)
     EXPECT_EQ(TicketsCompleted(), 0);
 }
 
+// Jov's walk out of each scene, and the colours of the test's pictures.
+constexpr int16_t kWalkOut[kMapScenes] = {10131, 10111, 10141, 10121, 10151};
+constexpr int kWalkColour = 120;
+constexpr int kTransitionColour = 130;
+
+// A picture at rest on its first position.
+std::vector<uint8_t> still(int width, int height, int colour)
+{
+    return animtest::block(
+        animtest::animation({{0, 0, -4, 0}, {0, 0, 0, 0}, {0, 0, -1, 0}}, {animtest::solid(width, height, colour)}));
+}
+
 class MapScreenTest : public screenstest::ScreensTest {
 protected:
     void SetUp() override
@@ -188,7 +201,8 @@ protected:
         tools::CombDescription d;
         d.sceneID = 10000;
         d.objects = {{-10, 20, 280, 120, 320, {}},  {-12, 270, 110, 370, 150, {}}, {-14, 380, 390, 480, 480, {}},
-                     {-16, 520, 280, 640, 320, {}}, {-18, 500, 110, 600, 150, {}}, {10060, 150, 20, 230, 80, {}}};
+                     {-16, 520, 280, 640, 320, {}}, {-18, 500, 110, 600, 150, {}}, {10060, 150, 20, 230, 80, {}},
+                     {206, 200, 240, 260, 350, {}}, {205, 200, 240, 260, 290, {}}};
         std::vector<uint8_t> comb;
         std::string error;
         ASSERT_TRUE(tools::writeComb(d, comb, error)) << error;
@@ -197,6 +211,18 @@ protected:
                               animtest::block(animtest::animation({{0, 0, -4, 0}, {0, 0, 0, 0}, {0, 0, -1, 0}},
                                                                   {animtest::solid(80, 60, 83)}))});
         resources_.push_back({"TEXT", 3981, "", quitfixture::text("Tickets")});
+        // Jov at rest; per scene his walk out (three positions) and the
+        // transition picture, each of a colour of its own.
+        resources_.push_back({"ASEQ", 205, "", still(60, 50, 61)});
+        resources_.push_back({"ASEQ", 206, "", still(60, 110, 62)});
+        for (int scene = 0; scene < kMapScenes; ++scene) {
+            resources_.push_back(
+                {"ASEQ", uint16_t(kWalkOut[scene]), "",
+                 animtest::block(animtest::animation({{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, -1, 0}},
+                                                     {animtest::solid(60, 110, kWalkColour + scene)}))});
+            resources_.push_back({"ASEQ", uint16_t(29510 + scene), "",
+                                  quitfixture::picture(640, 480, kTransitionColour + scene)});
+        }
         // The drawn cursor: image k an 8 x 8 block of colour 100 + k.
         std::vector<animtest::Step> steps;
         std::vector<tools::RlePicture> cels;
@@ -278,6 +304,24 @@ TEST_F(MapScreenTest, TheCursorShowsEachScenesImageOverItsHotSpotAndNoneNearTheE
             EXPECT_EQ(seen, shelltest::plainColour(100 + row.image));
         else
             EXPECT_EQ(seen, shelltest::plainColour(screenstest::kBackdropColour));
+    }
+}
+
+TEST_F(MapScreenTest, EachKeyWalksJovOutOfItsSceneThenShowsItsTransitionPicture)
+{
+    struct Row {
+        const char* key;
+        int scene;
+    };
+    const Row rows[] = {{"Left", 0}, {"Up", 1}, {"Down", 2}, {"Right", 3}, {"Enter", 4}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.key);
+        runMap(std::string("at 4000 key ") + row.key + "\nat 4250 capture walk\nat 4575 capture transition\n");
+        // The walk out 6 pixels left of Jov's place, his body hidden.
+        EXPECT_EQ(colourAt("walk", 196, 300), shelltest::plainColour(kWalkColour + row.scene));
+        EXPECT_EQ(colourAt("walk", 257, 300), shelltest::plainColour(screenstest::kBackdropColour));
+        EXPECT_EQ(colourAt("transition", 10, 10), shelltest::plainColour(kTransitionColour + row.scene));
+        EXPECT_EQ(colourAt("transition", 320, 240), shelltest::plainColour(kTransitionColour + row.scene));
     }
 }
 
