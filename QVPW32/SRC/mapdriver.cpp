@@ -16,11 +16,13 @@
 
 #include "animlist.h"
 #include "asequtil.h"
+#include "frame.h"
 #include "graphhi.h"
 #include "lipsutil.h"
 #include "qmxfont.h"
 #include "qmxtrace.h"
 #include "resutil.h"
+#include "transitn.h"
 #include "wapplic.h"
 #include "wsndfile.h"
 
@@ -135,12 +137,13 @@ struct MapScreen {
     bool musicLoaded = false;
     bool boardOpen = false;
     bool redraw = false;
+    bool dancing = false;
     std::string mapTitle1;
     std::string mapTitle2;
     HostTalk talk;
     int greeting = kIntro;
     int greetIndex = 0;
-    int danceTrack = 0;
+    int danceTrack = 0;   // the track playing
     int danceEnds = 0;
 };
 
@@ -151,6 +154,8 @@ int16_t gEyeBlink;
 int16_t gActivID;
 int16_t sndTmpID;
 int16_t sndTmpID1;
+// The jamboree's track index, carried from one dance to the next.
+int16_t danceTrackIndx;
 
 uint32_t now()
 {
@@ -167,10 +172,42 @@ A* imageOf(int16_t id)
     return CombImage(gMap->images, id);
 }
 
+// Shown: not hidden, with a picture; during the jamboree only the dancer.
 bool visible(int i)
 {
+    if (gMap->dancing && i != gMap->dancerIndx)
+        return false;
     return i >= 0 && i < int(gMap->objects.size()) && gMap->objects[i].animFlag != kCombHidden &&
            gMap->objects[i].act->anim;
+}
+
+// Every shown object at its next image, dy below its place (the stage
+// height: into the background half).
+void drawShown(int16_t dy)
+{
+    for (size_t i = 0; i < gMap->objects.size(); ++i) {
+        if (!visible(int(i)))
+            continue;
+        ACT* act = gMap->objects[i].act;
+        *act->curr = *act->next;
+        if (act->curr->cel >= 0)
+            AODrawCel(act->anim, act->curr->cel, act->curr->f.xL, int16_t(act->curr->f.yT + dy));
+    }
+}
+
+// The picture drawn into the background half with the shown objects over
+// it and dissolved onto the window; the background half is clean after.
+void dissolveIn(int16_t picture)
+{
+    const FRAME backgroundHalf{0, kStageHeight, kStageWidth, int16_t(2 * kStageHeight)};
+    cEraseCursor();
+    cSetClip(&backgroundHalf);
+    DrawBackgroundScreen(picture, 0);
+    drawShown(kStageHeight);
+    cClearClip();
+    dissolve(0, kStageHeight, kStageWidth, kStageHeight, 0, 0);
+    RestoreBackground();
+    gMap->redraw = false;
 }
 
 void hide(int i)
@@ -191,8 +228,9 @@ void showPicture(int i, int16_t id, int16_t x, int16_t y, bool play, int16_t ste
     if (!anim)
         return;
     CombObject& o = gMap->objects[i];
-    if (o.animFlag == kCombHidden)
-        gMap->redraw = true;
+    // The frame is drawn whole: the update would miss a new picture whose
+    // cel and place equal the old one's.
+    gMap->redraw = true;
     cInitImage(o.act, anim, x, y, play ? 0 : step);
     o.animFlag = play ? kCombPlaying : kCombAtRest;
     if (i == gMap->head[kJov])
@@ -313,18 +351,19 @@ void hint(int host)
 void startJamboree()
 {
     SetSpecialSpeed(kJamboreeSpeed);
-    DrawBackgroundScreen(kJamboreePicture, 0);
-    gMap->danceTrack = 0;
-    gMap->danceEnds = 0;
     hide(gMap->head[kJov]);
     hide(gMap->body[kJov]);
-    showPicture(gMap->dancerIndx, aoRes[0], int16_t(gMap->jovX - 4), gMap->jovY, false, 0);
+    showPicture(gMap->dancerIndx, aoRes[0], int16_t(gMap->jovX - 4), gMap->jovY, false);
+    gMap->dancing = true;
+    dissolveIn(kJamboreePicture);
+    gMap->danceEnds = 0;
+    danceTrackIndx = int16_t((danceTrackIndx + 1) % kDanceTracks);
+    gMap->danceTrack = 0;
     FreeLIPS();
     ClearLIPS();
     for (int16_t track : danceTracks)
         LoadLIPS(track);
     InitLipsPos(0);
-    gMap->redraw = true;
     animSeq = 2;
 }
 
@@ -334,27 +373,50 @@ void endJamboree()
     FreeLIPS();
     ClearLIPS();
     SetDefaultSpeed();
-    DrawBackgroundScreen(kMapPicture, 0);
+    gMap->dancing = false;
     hide(gMap->dancerIndx);
     showPicture(gMap->head[kJov], kJovHead, gMap->jovX, gMap->jovY, false);
     showPicture(gMap->body[kJov], kJovBody, gMap->jovX, gMap->jovY, false);
-    gMap->redraw = true;
+    dissolveIn(kMapPicture);
     animSeq = 0;
+}
+
+// The dancer in this pose, one sequence position on; past its last
+// picture back to position 2 (1 when that is no picture either).
+void dance(int16_t pose)
+{
+    A* anim = imageOf(pose);
+    if (gMap->dancerIndx < 0 || !anim)
+        return;
+    ACT* act = gMap->objects[gMap->dancerIndx].act;
+    int16_t step = 1;
+    for (int16_t p : {int16_t(act->next->seqPos + 1), int16_t(2)}) {
+        FRAME f{};
+        if (cGetAnimFrame(&f, anim, p, 0, 0) >= 0) {
+            step = p;
+            break;
+        }
+    }
+    cSetAnimPos(act, anim, step, int16_t(gMap->jovX - 4), gMap->jovY);
+    gMap->redraw = true;
 }
 
 void jamboreeStep()
 {
     const int16_t position = NextLipsPos(int16_t(gMap->danceTrack));
     if (position >= 0) {
-        const int16_t pose = aoRes[position % kJamboreePictures];
-        showPicture(gMap->dancerIndx, pose, int16_t(gMap->jovX - 4), gMap->jovY, false, 0);
+        dance(aoRes[position % kJamboreePictures]);
         return;
     }
-    if (++gMap->danceEnds >= kDanceTracks || ++gMap->danceTrack >= kDanceTracks || gLipsCount <= gMap->danceTrack) {
+    // After four ends, or when the index would pass the last track.
+    if (++gMap->danceEnds >= kDanceTracks || danceTrackIndx + 1 >= kDanceTracks ||
+        gLipsCount <= danceTrackIndx + 1) {
         endJamboree();
         return;
     }
-    InitLipsPos(int16_t(gMap->danceTrack));
+    ++danceTrackIndx;
+    gMap->danceTrack = danceTrackIndx;
+    InitLipsPos(danceTrackIndx);
 }
 
 // The board.
@@ -584,11 +646,12 @@ void mapKey()
 // Every frame.
 void setCursor()
 {
+    // The mouse, not the drawn cursor: that is kept within the stage.
     int16_t image = 0;
-    const int16_t scene = sceneAt(gCursorX, gCursorY);
+    const int16_t scene = sceneAt(gMouseX, gMouseY);
     if (scene)
         image = sceneCursor[(scene - 10) / 2];
-    if (gCursorX > 635 || gCursorY >= 476)
+    if (gMouseX > 635 || gMouseY >= 476)
         image = 0;
     cSetCursorImage(image);
 }
@@ -801,9 +864,20 @@ void stateStep()
     }
 }
 
+// Objects are drawn within the stage: a picture reaching below it (a walk
+// in from the bottom) would draw into the clean background half.
+void clipToStage()
+{
+    const FRAME stage{0, 0, kStageWidth, kStageHeight};
+    cSetClip(&stage);
+}
+
 void redrawAll()
 {
-    RedrawCombObjects(gMap->objects);
+    GetBackgroundScreen();
+    clipToStage();
+    drawShown(0);
+    cClearClip();
 }
 
 void drawTitles()
@@ -835,7 +909,9 @@ void drawObjects()
     for (size_t i = 0; i < gMap->objects.size(); ++i)
         if (visible(int(i)))
             cAddAnim(gMap->objects[i].act);
+    clipToStage();
     cUpdateAnim();
+    cClearClip();
 }
 
 void mapIdle()

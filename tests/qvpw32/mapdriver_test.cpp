@@ -1,5 +1,9 @@
 // The map's ticket-board titles, its hosts' greetings and the ticket
-// queries on a record in memory.
+// queries on a record in memory; the map run by the dispatcher on a small
+// data file: the cursor over the scenes, each scene's walk out and
+// transition picture, and the board's titles on screen.
+#include "screensfixture.h"
+
 #include "gateway.h"
 #include "mapdriver.h"
 #include "opening.h"
@@ -7,6 +11,12 @@
 #include "zntprogress.h"
 
 #include "dispatch.h"
+
+#include "animlist.h"
+#include "graphhi.h"
+
+#include "host/ui/png_file.h"
+#include "tools/lib/comb_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -167,6 +177,191 @@ TEST_F(TicketQueryTest, TheCurrentScenesGameCountsItsTicketsAndLevelsWrapByFour)
     // A scene outside the map's five answers 0.
     gCurrScene = 9;
     EXPECT_EQ(TicketsCompleted(), 0);
+}
+
+// Jov's walk out of each scene, and the colours of the test's pictures.
+constexpr int16_t kWalkOut[kMapScenes] = {10131, 10111, 10141, 10121, 10151};
+constexpr int kWalkColour = 120;
+constexpr int kTransitionColour = 130;
+
+// A picture at rest on its first position.
+std::vector<uint8_t> still(int width, int height, int colour)
+{
+    return animtest::block(
+        animtest::animation({{0, 0, -4, 0}, {0, 0, 0, 0}, {0, 0, -1, 0}}, {animtest::solid(width, height, colour)}));
+}
+
+class MapScreenTest : public screenstest::ScreensTest {
+protected:
+    void SetUp() override
+    {
+        ScreensTest::SetUp();
+        // The scenes' hot spots (scene 3's reaches the right edge, scene 2's
+        // the bottom) and the board's button.
+        tools::CombDescription d;
+        d.sceneID = 10000;
+        d.objects = {{-10, 20, 280, 120, 320, {}},  {-12, 270, 110, 370, 150, {}}, {-14, 380, 390, 480, 480, {}},
+                     {-16, 520, 280, 640, 320, {}}, {-18, 500, 110, 600, 150, {}}, {10060, 150, 20, 230, 80, {}},
+                     {206, 200, 240, 260, 350, {}}, {205, 200, 240, 260, 290, {}}};
+        std::vector<uint8_t> comb;
+        std::string error;
+        ASSERT_TRUE(tools::writeComb(d, comb, error)) << error;
+        resources_.push_back({"COMB", 31995, "", comb});
+        resources_.push_back({"ASEQ", 10060, "",
+                              animtest::block(animtest::animation({{0, 0, -4, 0}, {0, 0, 0, 0}, {0, 0, -1, 0}},
+                                                                  {animtest::solid(80, 60, 83)}))});
+        resources_.push_back({"TEXT", 3981, "", quitfixture::text("Tickets")});
+        // Jov at rest; per scene his walk out (three positions) and the
+        // transition picture, each of a colour of its own.
+        resources_.push_back({"ASEQ", 205, "", still(60, 50, 61)});
+        resources_.push_back({"ASEQ", 206, "", still(60, 110, 62)});
+        for (int scene = 0; scene < kMapScenes; ++scene) {
+            resources_.push_back(
+                {"ASEQ", uint16_t(kWalkOut[scene]), "",
+                 animtest::block(animtest::animation({{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, -1, 0}},
+                                                     {animtest::solid(60, 110, kWalkColour + scene)}))});
+            resources_.push_back({"ASEQ", uint16_t(29510 + scene), "",
+                                  quitfixture::picture(640, 480, kTransitionColour + scene)});
+        }
+        // The drawn cursor: image k an 8 x 8 block of colour 100 + k.
+        std::vector<animtest::Step> steps;
+        std::vector<tools::RlePicture> cels;
+        for (int16_t k = 0; k < 14; ++k) {
+            steps.push_back({0, 0, k, 0});
+            cels.push_back(animtest::solid(8, 8, 100 + k));
+        }
+        steps.push_back({0, 0, -1, 0});
+        std::erase_if(resources_, [](const tools::ContainerResource& r) { return r.type == "ASEQ" && r.id == 22009; });
+        resources_.push_back({"ASEQ", 22009, "", animtest::block(animtest::animation(steps, cels))});
+        writeTitle("%s's tickets");
+        writeRecord(0);
+    }
+
+    // TEXT 3980 holds title.
+    void writeTitle(const std::string& title)
+    {
+        std::erase_if(resources_, [](const tools::ContainerResource& r) { return r.type == "TEXT" && r.id == 3980; });
+        resources_.push_back({"TEXT", 3980, "", quitfixture::text(title)});
+        writeData();
+    }
+
+    static void signInToMap()
+    {
+        signIn();
+        gCameToMenuFrom = 0;
+        MapDriver();
+    }
+
+    // Runs the map with this timeline (the quit overlay's "yes" ends it).
+    void runMap(const std::string& timeline)
+    {
+        dispatchtest::resetProgramGlobals();
+        // The library's picture of the last run: the map draws its own again.
+        gBackgroundRes = 0;
+        const dispatchprogram::Program kept = dispatchprogram::program();
+        dispatchprogram::reset(false);
+        dispatchprogram::program().logo = signInToMap;
+        dispatchprogram::program().dataFile = kept.dataFile;
+        startWorld(timeline + "after 500 close\nafter 300 key j\n", {}, captures_.path());
+        EXPECT_EQ(runWinMain(), 0);
+        // The quit overlay ended the program without the map's dispose: its
+        // image list names pictures the library's end has freed.
+        aoCount = 0;
+    }
+
+    shelltest::Rgb colourAt(const std::string& capture, int x, int y)
+    {
+        const auto shot = host::readPngFile(captures_ / (capture + ".png"), host::PngKind::Rgb);
+        EXPECT_TRUE(shot) << capture;
+        if (!shot)
+            return {};
+        const uint8_t* p = &shot->bytes[size_t(y * shot->width + x) * 3];
+        return {p[0], p[1], p[2]};
+    }
+};
+
+TEST_F(MapScreenTest, TheCursorShowsEachScenesImageOverItsHotSpotAndNoneNearTheEdges)
+{
+    struct Row {
+        const char* name;
+        int x, y;
+        int image;   // 0: none drawn
+    };
+    const Row rows[] = {
+        {"scene0", 70, 300, 9},  {"scene1", 320, 130, 13}, {"scene2", 430, 410, 12}, {"scene3", 570, 300, 10},
+        {"scene4", 550, 130, 11}, {"right", 637, 300, 0},  {"bottom", 430, 477, 0},  {"outside", 300, 200, 0},
+    };
+    std::string timeline;
+    for (const Row& row : rows)
+        timeline += "after 300 move " + std::to_string(row.x) + " " + std::to_string(row.y) + "\nafter 300 capture " +
+                    row.name + "\n";
+    runMap(timeline);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // The cursor is kept on the stage: its corner at most 8 pixels in.
+        const shelltest::Rgb seen = colourAt(row.name, std::min(row.x, 632) + 2, std::min(row.y, 472) + 2);
+        if (row.image)
+            EXPECT_EQ(seen, shelltest::plainColour(100 + row.image));
+        else
+            EXPECT_EQ(seen, shelltest::plainColour(screenstest::kBackdropColour));
+    }
+}
+
+TEST_F(MapScreenTest, EachKeyWalksJovOutOfItsSceneThenShowsItsTransitionPicture)
+{
+    struct Row {
+        const char* key;
+        int scene;
+    };
+    const Row rows[] = {{"Left", 0}, {"Up", 1}, {"Down", 2}, {"Right", 3}, {"Enter", 4}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.key);
+        runMap(std::string("at 4000 key ") + row.key + "\nat 4250 capture walk\nat 4575 capture transition\n");
+        // The walk out 6 pixels left of Jov's place, his body hidden.
+        EXPECT_EQ(colourAt("walk", 196, 300), shelltest::plainColour(kWalkColour + row.scene));
+        EXPECT_EQ(colourAt("walk", 257, 300), shelltest::plainColour(screenstest::kBackdropColour));
+        EXPECT_EQ(colourAt("transition", 10, 10), shelltest::plainColour(kTransitionColour + row.scene));
+        EXPECT_EQ(colourAt("transition", 320, 240), shelltest::plainColour(kTransitionColour + row.scene));
+    }
+}
+
+TEST_F(MapScreenTest, TheBoardsTitleShowsTheNameInPlaceOfTheFirstMarkAndEveryOtherPercentAsItStands)
+{
+    // The test font draws every character as a block 4 pixels apart: the
+    // title's ink in colour 22 is as wide as its characters.
+    struct Row {
+        const char* text;
+        const char* shown;
+    };
+    const std::string name = screenstest::kName;
+    const Row rows[] = {
+        {"%n%s%%", "%nZoe Quill%%"},
+        {"%s's tickets", "Zoe Quill's tickets"},
+        {"%s and %s", "Zoe Quill and %s"},
+        {"%d%x", "%d%x"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        writeTitle(row.text);
+        // The board is closed again before the end: the quit overlay ends
+        // the run without the map's dispose.
+        runMap("at 4000 click 190 50\nafter 300 capture board\nafter 200 click 10 10\n");
+        const auto shot = host::readPngFile(captures_ / "board.png", host::PngKind::Rgb);
+        ASSERT_TRUE(shot);
+        int left = 640, right = -1;
+        for (int y = 80; y < 100; ++y) {
+            for (int x = 0; x < shot->width; ++x) {
+                const uint8_t* p = &shot->bytes[size_t(y * shot->width + x) * 3];
+                if (shelltest::Rgb{p[0], p[1], p[2]} == shelltest::plainColour(22)) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        }
+        const int width = 4 * int(std::strlen(row.shown));
+        EXPECT_EQ(left, 320 - width / 2);
+        EXPECT_EQ(right, 320 - width / 2 + width - 2);
+    }
 }
 
 } // namespace

@@ -4,8 +4,7 @@
 // print setting is on, then back to where the sequence was started from),
 // and the sign-in after the opening using the pre-assessment's results up
 // only once the new record is written.
-#include "dispatchtest.h"
-#include "quitfixture.h"
+#include "screensfixture.h"
 
 #include "gateway.h"
 #include "mapdriver.h"
@@ -32,146 +31,9 @@
 #include <algorithm>
 #include <fstream>
 
-using namespace dispatchtest;
+using namespace screenstest;
 
 namespace {
-
-constexpr int kBackdropColour = 40;
-const char* const kName = "Zoe Quill";
-
-// A slide of one colour; the last slide's sequence starts with a control
-// entry.
-std::vector<uint8_t> slide(int colour, bool last)
-{
-    std::vector<animtest::Step> steps;
-    if (last)
-        steps.push_back({0, 0, -4, 0});
-    steps.push_back({100, 80, 0, 0});
-    steps.push_back({0, 0, -1, 0});
-    return animtest::block(animtest::animation(steps, {animtest::solid(200, 150, colour)}));
-}
-
-std::vector<uint8_t> backdrop()
-{
-    return quitfixture::picture(640, 480, kBackdropColour);
-}
-
-class ScreensTest : public DispatchTest {
-protected:
-    void SetUp() override
-    {
-        DispatchTest::SetUp();
-        QMXTraceCalls().clear();
-        std::vector<tools::ContainerResource> resources = quitfixture::resources();
-        for (int screen : {31000, 31400, 32000, 13999, 10000}) {
-            resources.push_back({"QVGB", uint16_t(screen), "", shelltest::qvgb(shelltest::plainColour)});
-            resources.push_back({"ASEQ", uint16_t(screen), "", backdrop()});
-        }
-        resources.push_back({"ASEQ", 31001, "", slide(50, false)});
-        resources.push_back({"ASEQ", 31002, "", slide(51, true)});
-        // A last slide without a picture ends its show and draws nothing.
-        resources.push_back({"ASEQ", 31401, "",
-                             animtest::block(animtest::animation({{0, 0, -4, 0}, {0, 0, -1, 0}},
-                                                                 {animtest::solid(4, 4, 52)}))});
-        resources.push_back({"ASEQ", 32001, "", slide(53, false)});
-        resources.push_back({"ASEQ", 32002, "", slide(54, true)});
-        for (int music : {3902, 3903, 30999})
-            resources.push_back({"WAVE", uint16_t(music), "", quitfixture::sound(2205)});
-        resources.push_back({"NFNT", uint16_t(kCertificateFont), "", quitfixture::font()});
-        // The opening's one slide and a short introduction.
-        for (int screen : {30300, 10400}) {
-            resources.push_back({"QVGB", uint16_t(screen), "", shelltest::qvgb(shelltest::plainColour)});
-            resources.push_back({"ASEQ", uint16_t(screen), "", backdrop()});
-        }
-        resources.push_back({"ASEQ", 30301, "", slide(55, true)});
-        resources.push_back({"ASEQ", 10401, "",
-                             animtest::block(animtest::animation({{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, -1, 0}},
-                                                                 {animtest::solid(20, 20, 56)}))});
-        // The drawn cursor.
-        resources.push_back({"ASEQ", 22009, "", quitfixture::picture(16, 16, 60)});
-        dispatchprogram::program().dataFile = data_.write("DATA.DAT", qmxtest::buildContainer(resources));
-        dispatchprogram::program().logo = signInAndClose;
-
-        // A family of three; the third is signed in.
-        std::filesystem::create_directories(players_ / "users");
-        std::vector<uint8_t> bytes;
-        std::string error;
-        ASSERT_TRUE(tools::writeVariables({{"currentUser", "user3"},
-                                           {"totalUsers", "3"},
-                                           {"newUserID", "4"},
-                                           {"user1", "Ann"},
-                                           {"user2", "Bo"},
-                                           {"user3", kName}},
-                                          kUsersSlots, bytes, error))
-            << error;
-        std::ofstream(players_ / "users/users.dat", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        dataPath = host::paths().toWindows(players_.path()).value() + "\\";
-    }
-
-    void TearDown() override
-    {
-        gCloseDB();
-        DisposeGame();
-        // A failed write is remembered for the run.
-        gUserIndx = -1;
-        DispatchTest::TearDown();
-    }
-
-    void writeRecord(int16_t print)
-    {
-        formats::USER_INFO record = tools::newPlayerRecord();
-        record.print = print;
-        ASSERT_TRUE(tools::writePlayerRecord(players_ / "users/user3GP.dat", record));
-    }
-
-    void writeGlobals()
-    {
-        std::vector<uint8_t> bytes;
-        std::string error;
-        ASSERT_TRUE(tools::writeVariables({{"preAssessment", "1"}, {"act1", "3"}}, kGlobalsSlots, bytes, error))
-            << error;
-        std::ofstream(players_ / "users/globals.dat", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    }
-
-    static void opening()
-    {
-        std::strcpy(gDataPath, dataPath.c_str());
-        FindUserName();
-        OpenScreenDriver();
-    }
-
-    static void signInAndClose()
-    {
-        std::strcpy(gDataPath, dataPath.c_str());
-        FindUserName();
-        ReadDatFile();
-        ReadPlayerRec();
-        gSigninFlag = 99;
-        gCameToParadeFrom = cameFrom;
-        ClosingSequence();
-    }
-
-    // The screens entered after the sign-in, by their backgrounds, the
-    // placeholders' names and the module's screen changes.
-    static std::vector<std::string> flow()
-    {
-        std::vector<std::string> out;
-        for (const std::string& call : QMXTraceCalls())
-            if (call.rfind("nextScreen", 0) == 0 || call == "MapDriver" || call == "GateWayDriver" ||
-                call == "SceneDriver")
-                out.push_back(call);
-        return out;
-    }
-
-    static inline std::string dataPath;
-    static inline int16_t cameFrom = 0;
-    qmxtest::Folder data_;
-    hosttest::TempFolder players_;
-    hosttest::TempFolder captures_;
-    hosttest::TempFolder prints_;
-};
 
 TEST_F(ScreensTest, TheChainEndsWhereItWasStartedAndPrintsOnlyWhenAllowed)
 {

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,15 +19,39 @@ struct Line {
     std::string what;
 };
 
-// A demo install made from the repository's sources with a players' seed.
+// A change to the demo's sources before an install is made from them: in
+// file (relative to demo/), the first from becomes to.
+struct DemoEdit {
+    std::string file;
+    std::string from;
+    std::string to;
+};
+
+// A demo install made from the repository's sources with a players' seed,
+// or from a copy of them with some edits.
 class DemoInstall {
 public:
-    explicit DemoInstall(const std::string& seed) : out_(temp_ / "out")
+    explicit DemoInstall(const std::string& seed, const std::vector<DemoEdit>& edits = {}) : out_(temp_ / "out")
     {
+        std::string sources = std::string(QV_SOURCE_DIR) + "/demo";
+        if (!edits.empty()) {
+            const std::filesystem::path copy = temp_ / "demo";
+            std::filesystem::copy(sources, copy, std::filesystem::copy_options::recursive);
+            for (const DemoEdit& edit : edits) {
+                std::ifstream in(copy / edit.file);
+                std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                const size_t at = text.find(edit.from);
+                EXPECT_NE(at, std::string::npos) << edit.file << ": " << edit.from;
+                if (at != std::string::npos)
+                    text.replace(at, edit.from.size(), edit.to);
+                in.close();
+                std::ofstream(copy / edit.file, std::ios::trunc) << text;
+            }
+            sources = copy.string();
+        }
         const testsupport::CommandOutput made =
-            testsupport::commandOutput(std::string("'") + QV_BINARY_DIR + "/tools/mkdemo' '" + QV_SOURCE_DIR +
-                                       "/demo' '" + out_ + "' --programs '" + QV_BINARY_DIR + "/programs' --players " +
-                                       seed + " 2>&1");
+            testsupport::commandOutput(std::string("'") + QV_BINARY_DIR + "/tools/mkdemo' '" + sources + "' '" + out_ +
+                                       "' --programs '" + QV_BINARY_DIR + "/programs' --players " + seed + " 2>&1");
         EXPECT_EQ(made.exitCode, 0) << made.out;
     }
 

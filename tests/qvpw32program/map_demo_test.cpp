@@ -1,13 +1,18 @@
 // The main map on the demo install, headless on the virtual clock, read
-// from the event log: the hosts' greetings, the idle action, the jamboree,
-// the scenes entered by key and left again, the door, the scenes named by
-// a click, and the finale hidden or leading to the closing sequence.
+// from the event log and the captures: the hosts' greetings, the idle
+// action, the jamboree, the scenes entered by key and left again, the door,
+// the scenes named by a click, the ticket board, and the finale hidden or
+// leading to the closing sequence.
 #include "tests/qvpw32program/demoinstall.h"
+
+#include "host/ui/png_file.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,11 +53,65 @@ long inputTime(const std::vector<Line>& log, const std::string& step)
 }
 
 constexpr long kEnd = 1L << 40;
+constexpr long kDissolveMs = 16 * 33;
+
+// A capture of the run, read as RGB.
+class Capture {
+public:
+    Capture(const std::string& folder, const std::string& name)
+        : image_(host::readPngFile(folder + "/" + name + ".png", host::PngKind::Rgb))
+    {
+        EXPECT_TRUE(image_) << name;
+    }
+
+    // The pixel's colour as 0xRRGGBB; -1 outside or without the capture.
+    long at(int x, int y) const
+    {
+        if (!image_ || x < 0 || y < 0 || x >= image_->width || y >= image_->height)
+            return -1;
+        const uint8_t* p = &image_->bytes[(size_t(y) * size_t(image_->width) + size_t(x)) * 3];
+        return long(p[0]) << 16 | long(p[1]) << 8 | p[2];
+    }
+
+    // True when the w x h area at (x, y) equals other's at (ox, oy).
+    bool sameArea(int x, int y, const Capture& other, int ox, int oy, int w, int h) const
+    {
+        for (int dy = 0; dy < h; ++dy)
+            for (int dx = 0; dx < w; ++dx)
+                if (at(x + dx, y + dy) < 0 || at(x + dx, y + dy) != other.at(ox + dx, oy + dy))
+                    return false;
+        return true;
+    }
+
+    // The pixels that differ from other's, outside the rectangles (left,
+    // top, right, bottom); -1 when a capture is missing.
+    long differences(const Capture& other, std::vector<std::array<int, 4>> outside) const
+    {
+        if (!image_ || !other.image_)
+            return -1;
+        long count = 0;
+        for (int y = 0; y < image_->height; ++y) {
+            for (int x = 0; x < image_->width; ++x) {
+                const bool skipped = std::any_of(outside.begin(), outside.end(), [&](const std::array<int, 4>& r) {
+                    return x >= r[0] && x < r[2] && y >= r[1] && y < r[3];
+                });
+                if (!skipped && at(x, y) != other.at(x, y))
+                    ++count;
+            }
+        }
+        return count;
+    }
+
+private:
+    std::optional<host::PngImage> image_;
+};
 
 TEST(MapDemoTest, TheMapWalk)
 {
     DemoInstall demo("returning");
-    const std::vector<Line> log = demo.run(walk("map"));
+    const std::string captures = demo.folder() + "/captures";
+    std::filesystem::create_directories(captures);
+    const std::vector<Line> log = demo.run(walk("map"), "QVHOST_CAPTURE_DIR='" + captures + "'");
     ASSERT_FALSE(log.empty());
     EXPECT_TRUE(linesStarting(log, "resource-missing").empty());
     EXPECT_EQ(linesStarting(log, "exit").back(), "exit 0");
@@ -84,12 +143,44 @@ TEST(MapDemoTest, TheMapWalk)
     EXPECT_GE(idleTime - answer, 30000);
     EXPECT_LT(idleTime - answer, 36000);
 
-    // The radio: the jamboree's background and its tracks; a key ends it.
-    const long radio = inputTime(log, "click 185 440");
+    // The radio: the jamboree's background and its four tracks. The track
+    // index goes on from dance to dance: the first dance (index 1) plays
+    // track 0, then 2 and 3, and ends; the second (index 0 again) plays
+    // track 0, then 1, until a key ends it. Each way the screen dissolves
+    // (16 steps of 33 ms) before what follows it: the tracks, the music.
+    std::vector<long> radios;
+    for (const Line& line : log)
+        if (line.what.rfind("input", 0) == 0 && line.what.find("click 185 440") != std::string::npos)
+            radios.push_back(line.time);
+    ASSERT_EQ(radios.size(), 2u);
     const long space = inputTime(log, "key Space");
-    EXPECT_EQ(numbersBetween(log, "background ", radio, space), std::vector<int>{30299});
-    EXPECT_EQ(numbersBetween(log, "lips ", radio, space), (std::vector<int>{30991, 30992, 30993, 30994}));
+    struct Dance {
+        long from, to;
+        std::vector<int> tracks;
+        std::vector<int> backgrounds;
+    };
+    const Dance dances[] = {{radios[0], radios[1], {30991, 30993, 30994}, {30299, 10000}},
+                            {radios[1], space, {30991, 30992}, {30299}}};
+    for (const Dance& dance : dances) {
+        EXPECT_EQ(numbersBetween(log, "background ", dance.from, dance.to), dance.backgrounds);
+        EXPECT_EQ(numbersBetween(log, "lips ", dance.from, dance.to), (std::vector<int>{30991, 30992, 30993, 30994}));
+        std::vector<int> tracks = numbersBetween(log, "sound ", dance.from, dance.to);
+        tracks.erase(std::remove_if(tracks.begin(), tracks.end(), [](int s) { return s < 30991 || s > 30994; }),
+                     tracks.end());
+        EXPECT_EQ(tracks, dance.tracks);
+        EXPECT_GE(timeOf(log, "lips 30991", dance.from) - timeOf(log, "background 30299 0", dance.from), kDissolveMs);
+    }
+    const long ended = timeOf(log, "background 10000 0", radios[0]);
     EXPECT_EQ(numbersBetween(log, "background ", space, inputTime(log, "key Up")), std::vector<int>{10000});
+    for (long end : {ended, space})
+        EXPECT_GE(timeOf(log, "music 30620", end) - timeOf(log, "background 10000 0", end), kDissolveMs);
+    // The jamboree shows the dancer at Jov's place on its own background:
+    // the map's objects are gone (a scene picture's place is bare).
+    const Capture jamboree(captures, "jamboree");
+    const Capture greeted(captures, "greeted");
+    EXPECT_EQ(jamboree.at(320, 60), jamboree.at(100, 120));
+    EXPECT_NE(jamboree.at(226, 300), jamboree.at(100, 120));
+    EXPECT_NE(greeted.at(320, 60), greeted.at(100, 120));
 
     // Each key walks to its scene with one transition sound; back on the map
     // Bramblewick never greets with the line of the scene just left.
@@ -128,10 +219,58 @@ TEST(MapDemoTest, TheMapWalk)
         EXPECT_LE(talk[0], 10027);
     }
 
-    // The door asks; "n" stays on the map, the window close asks again.
+    // Up: Jov's walk out (6 pixels left of his place, his body hidden),
+    // then the transition picture over the whole frame, then the scene.
+    const Capture walkOut(captures, "walk-out");
+    const Capture transition(captures, "transition");
+    const Capture scene(captures, "scene");
+    const long bare = greeted.at(100, 120);
+    EXPECT_EQ(greeted.at(196, 300), bare);
+    EXPECT_NE(walkOut.at(196, 300), bare);
+    EXPECT_EQ(walkOut.at(257, 300), bare);
+    EXPECT_NE(greeted.at(257, 300), bare);
+    EXPECT_NE(transition.at(100, 120), bare);
+    EXPECT_EQ(transition.at(570, 230), transition.at(100, 120));
+    EXPECT_NE(scene.at(100, 120), transition.at(100, 120));
+
+    // Jov walked in from scene 4, below the stage: nothing of his walk is
+    // left in the picture (it was drawn into the clean background).
+    const Capture beforeDoor(captures, "map");
+    EXPECT_EQ(beforeDoor.at(470, 40), bare);
+
+    // The door asks; "n" stays on the map as it was (the hosts' heads
+    // aside: they blink), the window close asks again.
     const long no = inputTime(log, "key n");
     EXPECT_EQ(numbersBetween(log, "sound ", door, no), std::vector<int>{21135});
     EXPECT_TRUE(numbersBetween(log, "background ", door, kEnd).empty());
+    EXPECT_EQ(beforeDoor.differences(Capture(captures, "no"), {{200, 240, 260, 290}, {380, 240, 440, 290}}), 0);
+}
+
+// Greetings that last 40 s: no hint or twitch while they run; the idle
+// action comes 30 s after the talk.
+TEST(MapDemoTest, NoIdleActionWhileATalkRuns)
+{
+    DemoInstall demo("returning", {{"QVPW32/map.list",
+                                    "WAVE 10015 speech \"Hello there! Welcome back to the map.\"\n"
+                                    "WAVE 10016 speech \"Look who is here! Ready to play?\"\n"
+                                    "WAVE 10017 speech \"Hi! Where shall we go today?\"\n",
+                                    "WAVE 10015-10017 tone role=speech ms=40000\n"}});
+    const std::vector<Line> log = demo.run("at 130 key Enter\nat 90000 close\nafter 1500 key y\n");
+    const long map = timeOf(log, "background 10000 10000");
+    const std::vector<int> talk = numbersBetween(log, "lips ", map, kEnd);
+    ASSERT_GE(talk.size(), 2u);
+    const long greeting = timeOf(log, "lips " + std::to_string(talk[0]));
+    const long answer = timeOf(log, "lips " + std::to_string(talk[1]));
+    EXPECT_GE(answer - greeting, 40000);
+    std::vector<long> idle;
+    for (const Line& line : log) {
+        const int twitch = numberAfter(line.what, "sound ");
+        const int hint = numberAfter(line.what, "lips ");
+        if ((twitch >= 1600 && twitch <= 1603) || (hint >= 10057 && hint <= 10076))
+            idle.push_back(line.time);
+    }
+    ASSERT_FALSE(idle.empty());
+    EXPECT_GE(idle.front() - answer, 30000);
 }
 
 TEST(MapDemoTest, AClickOnEachScenesPictureNamesIt)
@@ -149,15 +288,43 @@ TEST(MapDemoTest, AClickOnEachScenesPictureNamesIt)
     EXPECT_TRUE(linesStarting(log, "resource-missing").empty());
 }
 
-TEST(MapDemoTest, TheFinaleIsHiddenWithNineteenTicketsAndOpensTheClosingWithTwenty)
+TEST(MapDemoTest, TheBoardShowsNineteenTicketsTheFinaleHiddenAndTwentyOpenTheClosing)
 {
     {
         SCOPED_TRACE("finale: 19 tickets");
         DemoInstall demo("finale");
+        const std::string captures = demo.folder() + "/captures";
+        std::filesystem::create_directories(captures);
         const std::vector<Line> log = demo.run("at 130 key Enter\nat 12000 click 320 325\n"
-                                               "after 3000 close\nafter 1500 key y\n");
+                                               "after 1500 capture map\nafter 100 click 190 50\n"
+                                               "after 1000 capture board\nafter 500 click 10 10\n"
+                                               "after 500 capture closed\n"
+                                               "after 1000 close\nafter 1500 key y\n",
+                                               "QVHOST_CAPTURE_DIR='" + captures + "'");
         EXPECT_EQ(timeOf(log, "background 31000 31000"), -1);
         EXPECT_EQ(linesStarting(log, "exit").back(), "exit 0");
+
+        // The board: each ticket at sequence position 2 when earned, else 1;
+        // the tickets' pictures differ only in their number and that
+        // position's mark, at the bottom. Only the last ticket (game 4's
+        // fourth, 12874) is not earned.
+        const Capture map(captures, "map");
+        const Capture board(captures, "board");
+        const Capture closed(captures, "closed");
+        constexpr int kLeft[] = {120, 230, 340, 450};
+        constexpr int kTop[] = {170, 225, 280, 335, 390};
+        int earned = 0;
+        for (int top : kTop) {
+            for (int left : kLeft) {
+                const bool same = board.sameArea(left + 2, top + 27, board, kLeft[0] + 2, kTop[0] + 27, 56, 11);
+                earned += same;
+                EXPECT_EQ(same, !(left == 450 && top == 390)) << left << " " << top;
+            }
+        }
+        EXPECT_EQ(earned, 19);
+        // The titles over the map, and all gone again with the next click.
+        EXPECT_GT(map.differences(board, {{0, 165, 640, 480}}), 0);
+        EXPECT_EQ(map.differences(closed, {{200, 240, 260, 290}, {380, 240, 440, 290}, {150, 20, 230, 80}}), 0);
     }
     SCOPED_TRACE("alltickets");
     DemoInstall demo("alltickets");
