@@ -1,5 +1,7 @@
 #include "demo_programs.h"
 
+#include "tests/support/shell_output.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -99,21 +101,18 @@ std::optional<DemoInstall> DemoInstall::make(std::string& error)
     }
     // The settings as demo.env makes them when sourced.
     const std::string command = "bash -c 'source \"$1\" && env' bash '" + install.root_ + "/demo.env'";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) {
+    const testsupport::ShellOutput env = testsupport::shellOutput(command);
+    if (env.status == -1) {
         error = "cannot read demo.env";
         return std::nullopt;
     }
-    char line[8192];
-    while (std::fgets(line, sizeof line, pipe)) {
-        std::string text(line);
-        if (!text.empty() && text.back() == '\n')
-            text.pop_back();
+    std::istringstream lines(env.out);
+    for (std::string text; std::getline(lines, text);) {
         const size_t equals = text.find('=');
         if (text.rfind("QVHOST_", 0) == 0 && equals != std::string::npos)
             install.settings_.emplace_back(text.substr(0, equals), text.substr(equals + 1));
     }
-    if (::pclose(pipe) != 0 || install.settings_.empty()) {
+    if (env.status != 0 || install.settings_.empty()) {
         error = "demo.env gave no settings";
         return std::nullopt;
     }

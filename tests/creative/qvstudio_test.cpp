@@ -4,19 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/creative/creativetest.h"
 #include "tests/creative/playersfiles.h"
 #include "tests/host/temp_folder.h"
-#include "tests/support/child_status.h"
+#include "tests/support/tool_run.h"
 #include "tools/lib/file_bytes.h"
 
 namespace {
@@ -25,6 +25,7 @@ namespace fs = std::filesystem;
 
 using creativetest::Values;
 using creativetest::variablesFile;
+using testsupport::toolPath;
 
 const std::string kAnn("Ann\0" "06/03/00", 12);
 
@@ -72,12 +73,6 @@ protected:
         std::string log;
     };
 
-    static std::string toolPath(const char* name)
-    {
-        const char* dir = std::getenv("QV_TOOLS_DIR");
-        return (dir ? std::string(dir) : std::string(QV_BINARY_DIR) + "/tools") + "/" + name;
-    }
-
     // The tool in root's C:\install\ (or cwd below root), its drives C and E
     // under root.
     Result run(const std::string& arguments, const std::string& settings = "", const std::string& cwd = "c/install")
@@ -88,16 +83,8 @@ protected:
                                     "/e' --host-registry='" + registry_ + "' --host-programs='" +
                                     (folder_ / "programs") + "' --host-event-log='" + (folder_ / "events.log") + "' " +
                                     settings + " 2>>'" + (folder_ / "err.txt") + "'";
-        Result r;
-        std::FILE* pipe = ::popen(command.c_str(), "r");
-        if (!pipe)
-            return r;
-        char buffer[4096];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            r.out.append(buffer, n);
-        r.exitCode = testsupport::closePipe(pipe, command);
-        r.log = hosttest::readText(folder_ / "events.log");
-        return r;
+        testsupport::CommandOutput run = testsupport::commandOutput(command);
+        return Result{run.exitCode, std::move(run.out), hosttest::readText(folder_ / "events.log")};
     }
 
     static size_t count(const std::string& text, const std::string& part)

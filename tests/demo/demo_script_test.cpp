@@ -8,17 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
 
-struct ScriptRun {
-    int exitCode = -1;
-    std::string output;
-};
+using ScriptRun = testsupport::CommandOutput;
 
 class DemoScriptTest : public ::testing::Test {
 protected:
@@ -32,15 +28,7 @@ protected:
         const std::string command = "cd '" + temp_.path() + "' && QV_DEMO_BUILD_DIR='" + QV_BINARY_DIR +
                                     "' QVHOST_STAND_IN_REPORT='" + report() + "' bash '" + QV_SOURCE_DIR +
                                     "/scripts/demo.sh' --no-build --out out " + options + " 2>&1";
-        ScriptRun r;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe)
-            return r;
-        char buffer[4096];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            r.output.append(buffer, n);
-        r.exitCode = testsupport::childExitCode(pclose(pipe), command);
-        return r;
+        return testsupport::commandOutput(command);
     }
 
     std::vector<std::string> settingsOf(const std::string& program) const
@@ -59,7 +47,7 @@ protected:
 TEST_F(DemoScriptTest, HeadlessRunInTheInstallFolderWithTheDemoSettings)
 {
     const ScriptRun r = runScript("--headless --program programs/QV");
-    ASSERT_EQ(r.exitCode, 0) << r.output;
+    ASSERT_EQ(r.exitCode, 0) << r.out;
     const std::string root = std::filesystem::canonical(out()).string();
     const auto lines = testsupport::reportOf(report(), "QV");
     EXPECT_EQ(testsupport::linesAfter(lines, "cwd "), std::vector<std::string>{root + "/c/install"});
@@ -73,8 +61,8 @@ TEST_F(DemoScriptTest, HeadlessRunInTheInstallFolderWithTheDemoSettings)
         EXPECT_TRUE(has(settings, expected)) << expected;
     EXPECT_FALSE(has(settings, "QVHOST_STARTS=log"));
     // qvchain's line, then the event log.
-    EXPECT_NE(r.output.find(" QV 0\n"), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find(" start QV"), std::string::npos) << r.output;
+    EXPECT_NE(r.out.find(" QV 0\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" start QV"), std::string::npos) << r.out;
     EXPECT_TRUE(std::filesystem::is_directory(out() + "/captures"));
     EXPECT_TRUE(std::filesystem::is_regular_file(out() + "/c/install/users/USERS.DAT"));
 }
@@ -85,7 +73,7 @@ TEST_F(DemoScriptTest, TheReporterRunsInItsFolderAndOptionsReachTheSettings)
     ASSERT_EQ(runScript("--headless --program programs/QV").exitCode, 0);
     hosttest::writeText(out() + "/c/install/users/user9GP.DAT", "left over");
     const ScriptRun r = runScript("--headless --program programs/tallyport --players empty --walk other --starts=log");
-    ASSERT_EQ(r.exitCode, 0) << r.output;
+    ASSERT_EQ(r.exitCode, 0) << r.out;
     const std::string root = std::filesystem::canonical(out()).string();
     const auto lines = testsupport::reportOf(report(), "tallyport");
     EXPECT_EQ(testsupport::linesAfter(lines, "cwd "), std::vector<std::string>{root + "/c/install/reporter"});
@@ -100,12 +88,12 @@ TEST_F(DemoScriptTest, WithoutHeadlessNoHeadlessSettingsAndTheProgramsCode)
     testsupport::placeStandIns(temp_ / "programs", {"Creative"});
     const ScriptRun bad = runScript("--no-such-option");
     EXPECT_EQ(bad.exitCode, 2);
-    EXPECT_NE(bad.output.find("usage: scripts/demo.sh"), std::string::npos);
+    EXPECT_NE(bad.out.find("usage: scripts/demo.sh"), std::string::npos);
     // A program that is not there: qvchain's failure is the script's.
     const ScriptRun missing = runScript("--program programs/nothing");
     EXPECT_NE(missing.exitCode, 0);
     const ScriptRun r = runScript("--program programs/Creative");
-    ASSERT_EQ(r.exitCode, 0) << r.output;
+    ASSERT_EQ(r.exitCode, 0) << r.out;
     const auto settings = settingsOf("Creative");
     EXPECT_FALSE(settings.empty());
     for (const std::string& s : settings)

@@ -1,6 +1,7 @@
 // mkdemo over small sources written by the tests: the layout's statements,
 // the lists' resources and their placement, the check, and the errors.
 #include "demotest.h"
+#include "tests/support/shell_output.h"
 
 #include "formats/aseq.h"
 #include "formats/comb.h"
@@ -13,7 +14,6 @@
 #include "tools/lib/variables_writer.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
@@ -85,14 +85,10 @@ TEST_F(DemoGenerateTest, DemoEnvFindsTheTreeWhereItLies)
     std::filesystem::rename(out(), moved);
     const std::string command = "bash -c 'source \"" + moved + "/demo.env\" && echo \"$QVHOST_DRIVE_C|$QVHOST_DRIVE_E|"
                                 "$QVHOST_INSTALL|$QVHOST_WINDOWS|$QVHOST_REGISTRY|$QVHOST_PROGRAMS\"'";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_TRUE(pipe);
-    char line[4096] = {};
-    const bool read = std::fgets(line, sizeof line, pipe) != nullptr;
-    pclose(pipe);
-    ASSERT_TRUE(read);
+    const std::string printed = testsupport::shellOutput(command).out;
+    ASSERT_FALSE(printed.empty());
     const std::string root = std::filesystem::canonical(moved).string();
-    EXPECT_EQ(std::string(line), root + "/c|" + root + "/e|" + root + "/c/install|" + root + "/c/windows|" + root +
+    EXPECT_EQ(printed, root + "/c|" + root + "/e|" + root + "/c/install|" + root + "/c/windows|" + root +
                                      "/registry.txt|/suite/programs\n");
 }
 

@@ -10,6 +10,7 @@
 #include "host/system/settings.h"
 
 #include "temp_folder.h"
+#include "tests/support/shell_output.h"
 
 #include <gtest/gtest.h>
 
@@ -55,18 +56,6 @@ std::vector<uint8_t> makeBlock8(int32_t width, const std::vector<std::vector<uin
             row[x] = rows[size_t(y)][size_t(x)];
     }
     return block;
-}
-
-std::string run(const std::string& command)
-{
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (size_t n = std::fread(buffer, 1, sizeof buffer, p))
-            out.append(buffer, n);
-        ::pclose(p);
-    }
-    return out;
 }
 
 class PrinterTest : public ::testing::Test {
@@ -376,7 +365,7 @@ TEST_F(PrinterTest, APdfPrinterWritesOneFileAtThePageSizePerDocument)
         ASSERT_EQ(::stat(printed.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0600u) << printed;
     }
-    const std::string info = run("pdfinfo '" + first + "' 2>&1");
+    const std::string info = testsupport::shellOutput("pdfinfo '" + first + "' 2>&1").out;
     EXPECT_TRUE(std::regex_search(info, std::regex("\nPages: +1\n"))) << info;
     EXPECT_TRUE(std::regex_search(info, std::regex("\nPage size: +612 x 792 pts"))) << info;
     EXPECT_NE(events().find("print document \"Bramblewick's picture/1\" 1 page(s) to " + first), std::string::npos)

@@ -19,6 +19,7 @@
 #include "host/ui/sdl/sdl_display.h"
 #include "host/ui/virtual_time.h"
 #include "tests/host/sdl_xvfb.h"
+#include "tests/support/shell_output.h"
 
 namespace {
 
@@ -104,15 +105,7 @@ void pushWindowEvent(uint32_t window, SDL_WindowEventID event)
 std::vector<uint32_t> grabRootWindow(int32_t& width, int32_t& height)
 {
     width = height = 0;
-    FILE* pipe = popen("import -window root -depth 8 ppm:- 2>/dev/null", "r");
-    if (!pipe)
-        return {};
-    std::string data;
-    char buffer[65536];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        data.append(buffer, n);
-    pclose(pipe);
+    const std::string data = testsupport::shellOutput("import -window root -depth 8 ppm:- 2>/dev/null").out;
     // "P6 WIDTH HEIGHT 255" and one byte of red, green and blue per pixel.
     int w = 0, h = 0, maxValue = 0, headerLength = 0;
     if (std::sscanf(data.c_str(), "P6 %d %d %d%n", &w, &h, &maxValue, &headerLength) != 3 || maxValue != 255 ||

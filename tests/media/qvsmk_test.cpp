@@ -11,28 +11,12 @@
 #include "host/ui/png.h"
 #include "movie_fixtures.h"
 #include "tools/lib/sound_writer.h"
-#include "tests/support/child_status.h"
+#include "tests/support/tool_run.h"
 
 namespace {
 
-std::string toolPath(const char* name)
-{
-    const char* dir = std::getenv("QV_TOOLS_DIR");
-    return (dir ? std::string(dir) : std::string(QV_BINARY_DIR) + "/tools") + "/" + name;
-}
-
-std::string run(const std::string& command, int& status)
-{
-    std::string out;
-    if (std::FILE* p = ::popen(command.c_str(), "r")) {
-        char chunk[256];
-        size_t n;
-        while ((n = std::fread(chunk, 1, sizeof chunk, p)) > 0)
-            out.append(chunk, n);
-        status = testsupport::closePipe(p, command);
-    }
-    return out;
-}
+using testsupport::commandOutput;
+using testsupport::toolPath;
 
 // A 16 x 8 frame: index 1 everywhere but a 4 x 4 square of index 2 at x.
 host::PixelBuffer frame(int32_t x, uint8_t blue)
@@ -57,21 +41,21 @@ TEST(Qvsmk, WritesAMovieFromPaletteFramesAndShowsItsFrames)
         ASSERT_TRUE(host::writePalettePng(dir / ("f" + std::to_string(i) + ".png"), frames[i]));
     ASSERT_TRUE(tools::writeFileBytes(dir / "sound.wav", tools::writeWave(std::vector<uint8_t>(2205, 200), 22050)));
 
-    int status = -1;
-    run("'" + qvsmk + "' write '" + (dir / "m.smk") + "' --fps 20 --audio '" + (dir / "sound.wav") + "' '" +
-            (dir / "f0.png") + "' '" + (dir / "f1.png") + "' '" + (dir / "f2.png") + "'",
-        status);
-    ASSERT_EQ(status, 0);
+    ASSERT_EQ(commandOutput("'" + qvsmk + "' write '" + (dir / "m.smk") + "' --fps 20 --audio '" + (dir / "sound.wav") +
+                            "' '" + (dir / "f0.png") + "' '" + (dir / "f1.png") + "' '" + (dir / "f2.png") + "'")
+                  .exitCode,
+              0);
     std::unique_ptr<host::Movie> movie = host::FfmpegMovieLibrary().open(dir / "m.smk", 0xFE400, -1);
     ASSERT_TRUE(movie);
     EXPECT_EQ(movie->record().frameTime, 5000u);
     EXPECT_EQ(static_cast<host::FfmpegMovie&>(*movie).soundtrack()->frames(), 2205u);
 
     std::filesystem::create_directories(dir / "out");
-    const std::string lines = run("'" + qvsmk + "' frames '" + (dir / "m.smk") + "' '" + (dir / "out") + "'", status);
-    ASSERT_EQ(status, 0);
+    const testsupport::CommandOutput listed =
+        commandOutput("'" + qvsmk + "' frames '" + (dir / "m.smk") + "' '" + (dir / "out") + "'");
+    ASSERT_EQ(listed.exitCode, 0);
     // Frame 2 keeps frame 1's indexes with new colours: it changed as a whole.
-    EXPECT_EQ(lines, "0 1 0,0,16,8\n1 0 0,0,8,4\n2 1 0,0,16,8\n");
+    EXPECT_EQ(listed.out, "0 1 0,0,16,8\n1 0 0,0,8,4\n2 1 0,0,16,8\n");
     for (int i = 0; i < 3; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "out/frame%04d.png", i);
@@ -93,8 +77,7 @@ TEST(Qvsmk, WritesAMovieFromPaletteFramesAndShowsItsFrames)
                                     " write '" + (dir / "x.smk") + "' '" + (dir / "f0.png") + "' '" + (dir / "odd.png") + "'",
                                     " write '" + (dir / "x.smk") + "' '" + (dir / "odd.png") + "'",
                                     " frames '" + (dir / "f0.png") + "' '" + (dir / "out") + "'"}) {
-        run("'" + qvsmk + "'" + args + " 2>/dev/null", status);
-        EXPECT_NE(status, 0) << args;
+        EXPECT_NE(commandOutput("'" + qvsmk + "'" + args + " 2>/dev/null").exitCode, 0) << args;
     }
 }
 

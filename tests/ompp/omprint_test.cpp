@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <cstdio>
 #include <map>
 #include <regex>
 #include <memory>
@@ -22,6 +21,7 @@
 #include "omprint.h"
 #include "omuitest.h"
 #include "tests/host/temp_folder.h"
+#include "tests/support/shell_output.h"
 
 namespace {
 
@@ -404,13 +404,7 @@ TEST_F(OMPrintTest, PrintsOnePdfPageOnThePdfPrinter)
     for (const auto& entry : std::filesystem::directory_iterator(out))
         files.push_back(entry.path().filename().string());
     ASSERT_EQ(files, std::vector<std::string>{"Bramblewick.pdf"});
-    std::string info;
-    if (FILE* p = ::popen(("pdfinfo '" + (out / files[0]).string() + "' 2>&1").c_str(), "r")) {
-        char buffer[256];
-        while (size_t n = std::fread(buffer, 1, sizeof buffer, p))
-            info.append(buffer, n);
-        ::pclose(p);
-    }
+    const std::string info = testsupport::shellOutput("pdfinfo '" + (out / files[0]).string() + "' 2>&1").out;
     EXPECT_TRUE(std::regex_search(info, std::regex("\nPages: +1\n"))) << info;
     EXPECT_TRUE(std::regex_search(info, std::regex("\nPage size: +612 x 792 pts"))) << info;
 }

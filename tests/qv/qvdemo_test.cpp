@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 namespace {
@@ -31,16 +30,9 @@ protected:
                                     "/build' bash '" + QV_SOURCE_DIR +
                                     "/scripts/demo.sh' --headless --no-build --starts=log --walk " + name +
                                     " --out out 2>&1";
-        std::string output;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        EXPECT_NE(pipe, nullptr);
-        if (!pipe)
-            return output;
-        char buffer[4096];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            output.append(buffer, n);
-        EXPECT_EQ(testsupport::closePipe(pipe, command), 0) << output;
-        return output;
+        const testsupport::CommandOutput run = testsupport::commandOutput(command);
+        EXPECT_EQ(run.exitCode, 0) << run.out;
+        return run.out;
     }
 
     std::string users() const { return temp_ / "out/c/install/users"; }

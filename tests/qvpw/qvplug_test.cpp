@@ -3,39 +3,20 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <sys/wait.h>
-#include "tests/support/child_status.h"
+
+#include "tests/support/tool_run.h"
 
 namespace {
 
 using qvpwtest::InstallFixture;
 
-struct ToolRun {
-    int status;
-    std::string out;
-};
-
-std::string toolPath()
-{
-    const char* dir = std::getenv("QV_TOOLS_DIR");
-    return std::string(dir ? dir : QV_BINARY_DIR "/tools") + "/qvplug";
-}
+using ToolRun = testsupport::CommandOutput;
 
 // Runs qvplug with these arguments (each quoted), stdout and stderr together.
 ToolRun qvplug(const std::string& arguments)
 {
-    const std::string command = toolPath() + " " + arguments + " 2>&1";
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return ToolRun{-1, ""};
-    std::string out;
-    char chunk[1024];
-    while (size_t n = std::fread(chunk, 1, sizeof chunk, pipe))
-        out.append(chunk, n);
-    return ToolRun{testsupport::closePipe(pipe, command), out};
+    return testsupport::commandOutput(testsupport::toolCommand("qvplug") + " " + arguments + " 2>&1");
 }
 
 class QvplugTest : public ::testing::Test {
@@ -54,7 +35,7 @@ TEST_F(QvplugTest, PrintsOneLinePerQuery)
     const ToolRun run = qvplug("'" + qvpwtest::kPluginPath +
                            "' 0 9:0:13 9:0:14 4294967295 -4294967274 -4294967295 2:0:1 3:0:256:x:y 7:0:256:x:y 16 "
                            "'7:0:256:Letters & Sounds' 16 4:1:null 14 22:0:5 1:0:0 5:0:null:ignored");
-    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.exitCode, 0) << run.out;
     EXPECT_EQ(run.out,
               "0\t22\n"
               "7\t\n"
@@ -78,7 +59,7 @@ TEST_F(QvplugTest, PrintsOneLinePerQuery)
 TEST_F(QvplugTest, ReportsEachPlayersFigures)
 {
     const ToolRun run = qvplug("'" + qvpwtest::kPluginPath + "'");
-    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.exitCode, 0) << run.out;
     for (const char* line : {"Product: Dewhollow\n", "Skills: 5\n", "  3 Completing Patterns: Pattern Parade\n",
                              "Levels: 4\n", "Players: 3\n", "  Cara\n",
                              "    Sorting: level 1, success 66%, attempts 3\n",
@@ -97,7 +78,7 @@ TEST_F(QvplugTest, HostSettingsOnTheCommandLineReachThePlugin)
     hosttest::ScopedEnv noRegistry("QVHOST_REGISTRY", nullptr);
     const ToolRun run = qvplug("--host-drive-c='" + install.root.path() + "' '" + qvpwtest::kPluginPath +
                            "' --host-registry='" + install.registryFile() + "' 2 3:1");
-    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.exitCode, 0) << run.out;
     EXPECT_EQ(run.out, "0\t3\n0\tDan\n");
 }
 
@@ -117,7 +98,7 @@ TEST_F(QvplugTest, RefusesWhatItCannotLoadOrRead)
     };
     for (const Case& c : cases) {
         const ToolRun run = qvplug(c.arguments);
-        EXPECT_EQ(run.status, 2) << c.arguments << "\n" << run.out;
+        EXPECT_EQ(run.exitCode, 2) << c.arguments << "\n" << run.out;
         EXPECT_NE(run.out.find(c.message), std::string::npos) << c.arguments << "\n" << run.out;
     }
 }

@@ -2,10 +2,10 @@
 // fixture install whose settings reach it through the environment.
 #include "tests/qvpw/qvpw_fixture.h"
 #include "tests/qvpw/loaded_plugin.h"
+#include "tests/support/child_status.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -245,16 +245,12 @@ TEST_F(ZNTPlugTest, MissingInstallOrPlayersFileMeansNoPlayersAndNoFileMade)
 
 TEST(QVPWLibraryTest, ExportsZNTPlugOnly)
 {
-    std::FILE* nm = ::popen(("nm -D --defined-only '" + qvpwtest::kPluginPath + "'").c_str(), "r");
-    ASSERT_TRUE(nm);
+    const testsupport::CommandOutput nm =
+        testsupport::commandOutput("nm -D --defined-only '" + qvpwtest::kPluginPath + "'");
+    EXPECT_EQ(nm.exitCode, 0);
     std::string names;
-    char line[512];
-    while (std::fgets(line, sizeof line, nm)) {
-        std::string entry(line);
-        const size_t blank = entry.find_last_of(' ');
-        names += entry.substr(blank + 1);
-    }
-    EXPECT_EQ(::pclose(nm), 0);
+    for (const std::string& entry : hosttest::splitLines(nm.out))
+        names += entry.substr(entry.find_last_of(' ') + 1) + "\n";
     EXPECT_EQ(names, "ZNTPlug\n");
 }
 

@@ -5,7 +5,6 @@
 #include "tests/host/temp_folder.h"
 #include "tests/support/child_status.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,21 +18,6 @@ struct Line {
     long time;
     std::string what;
 };
-
-inline std::string runShell(const std::string& command, int& status)
-{
-    std::string output;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) {
-        status = -1;
-        return output;
-    }
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        output.append(buffer, n);
-    status = testsupport::closePipe(pipe, command);
-    return output;
-}
 
 // A change to the demo's sources before an install is made from them: in
 // file (relative to demo/), the first from becomes to.
@@ -65,12 +49,10 @@ public:
             }
             sources = copy.string();
         }
-        int status = 0;
-        const std::string output =
-            runShell(std::string("'") + QV_BINARY_DIR + "/tools/mkdemo' '" + sources + "' '" + out_ +
-                         "' --programs '" + QV_BINARY_DIR + "/programs' --players " + seed + " 2>&1",
-                     status);
-        EXPECT_EQ(status, 0) << output;
+        const testsupport::CommandOutput made =
+            testsupport::commandOutput(std::string("'") + QV_BINARY_DIR + "/tools/mkdemo' '" + sources + "' '" + out_ +
+                                       "' --programs '" + QV_BINARY_DIR + "/programs' --players " + seed + " 2>&1");
+        EXPECT_EQ(made.exitCode, 0) << made.out;
     }
 
     // Runs the program headless with this timeline (and further host
@@ -90,9 +72,8 @@ public:
                               << " XDG_RUNTIME_DIR='" << temp_.path() << "' QVHOST_DISPLAY=headless QVHOST_CLOCK=virtual QVHOST_STARTS=log QVHOST_TIMELINE='"
                               << file << "' QVHOST_EVENT_LOG='" << log << "' exec '" << QV_BINARY_DIR
                               << "/programs/QVPW32'\n";
-        int status = 0;
-        const std::string output = runShell("bash '" + script + "' 2>&1", status);
-        EXPECT_EQ(status, 0) << output;
+        const testsupport::CommandOutput ran = testsupport::commandOutput("bash '" + script + "' 2>&1");
+        EXPECT_EQ(ran.exitCode, 0) << ran.out;
         std::vector<Line> lines;
         std::ifstream in(log);
         for (std::string text; std::getline(in, text);) {

@@ -14,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -30,16 +29,9 @@ std::string runDemo(const hosttest::TempFolder& temp, const std::string& argumen
                                 " QV_DEMO_BUILD_DIR='" + QV_BINARY_DIR +
                                 "' bash '" + QV_SOURCE_DIR + "/scripts/demo.sh' --headless --no-build --program QVPW32 " +
                                 arguments + " --starts=log --out out 2>&1";
-    std::string output;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    EXPECT_NE(pipe, nullptr);
-    if (!pipe)
-        return output;
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        output.append(buffer, n);
-    EXPECT_EQ(testsupport::closePipe(pipe, command), 0) << output;
-    return output;
+    const testsupport::CommandOutput run = testsupport::commandOutput(command);
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    return run.out;
 }
 
 TEST(PreschoolDemoTest, TheClubhouseChildQuitsThroughTheOverlayAndGoesBackToTheCreativeProgram)

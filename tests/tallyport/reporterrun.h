@@ -115,17 +115,10 @@ struct Run {
 // The program's dynamic symbol table as `nm -D --defined-only` lists it.
 inline std::string exportedSymbols()
 {
-    const std::string command = "nm -D --defined-only '" + std::string(QV_TALLYPORT) + "'";
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    EXPECT_NE(pipe, nullptr);
-    std::string symbols;
-    if (!pipe)
-        return symbols;
-    char buffer[4096];
-    while (const size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-        symbols.append(buffer, n);
-    EXPECT_EQ(testsupport::closePipe(pipe, command), 0);
-    return symbols;
+    const testsupport::CommandOutput nm =
+        testsupport::commandOutput("nm -D --defined-only '" + std::string(QV_TALLYPORT) + "'");
+    EXPECT_EQ(nm.exitCode, 0);
+    return nm.out;
 }
 
 class ReporterFolder {

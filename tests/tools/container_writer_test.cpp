@@ -14,7 +14,7 @@
 #include <set>
 #include <string>
 #include <vector>
-#include "tests/support/child_status.h"
+#include "tests/support/tool_run.h"
 
 namespace {
 
@@ -427,13 +427,9 @@ std::string field(const std::string& line, const std::string& key)
 std::set<std::pair<std::string, std::string>> wrestoolList(const fs::path& file)
 {
     std::set<std::pair<std::string, std::string>> listed;
-    FILE* pipe = popen(("wrestool -l '" + file.string() + "' 2>&1").c_str(), "r");
-    if (!pipe)
-        return listed;
-    char line[512];
-    while (std::fgets(line, sizeof line, pipe))
+    const std::string out = testsupport::shellOutput("wrestool -l '" + file.string() + "' 2>&1").out;
+    for (const std::string& line : hosttest::splitLines(out))
         listed.insert({field(line, "--type="), field(line, "--name=")});
-    pclose(pipe);
     return listed;
 }
 
@@ -478,11 +474,7 @@ TEST(ContainerWriter, WrestoolListsEveryResource)
 
 // --- The command line.
 
-std::string toolPath(const char* name)
-{
-    const char* dir = std::getenv("QV_TOOLS_DIR");
-    return (dir ? std::string(dir) : std::string(QV_BINARY_DIR) + "/tools") + "/" + name;
-}
+using testsupport::toolPath;
 
 TEST(ContainerWriter, CommandLineWritesTheListedResources)
 {

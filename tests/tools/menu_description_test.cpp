@@ -10,7 +10,7 @@
 
 #include "tests/host/temp_folder.h"
 #include "tools/lib/menu_description.h"
-#include "tests/support/child_status.h"
+#include "tests/support/tool_run.h"
 
 namespace {
 
@@ -58,28 +58,7 @@ TEST(MenuDescription, RefusesWhatIsNotOneMenu)
     }
 }
 
-std::string toolPath(const char* name)
-{
-    const char* dir = std::getenv("QV_TOOLS_DIR");
-    return (dir ? std::string(dir) : std::string(QV_BINARY_DIR) + "/tools") + "/" + name;
-}
-
-std::vector<std::string> outputLines(const std::string& command)
-{
-    std::vector<std::string> lines;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return lines;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe)) {
-        std::string line(buffer);
-        if (!line.empty() && line.back() == '\n')
-            line.pop_back();
-        lines.push_back(line);
-    }
-    EXPECT_EQ(testsupport::closePipe(pipe, command), 0);
-    return lines;
-}
+using testsupport::toolPath;
 
 TEST(MenuDescription, QvrcWritesAndQvmenuListsTheLaidOutMenu)
 {
@@ -93,7 +72,10 @@ TEST(MenuDescription, QvrcWritesAndQvmenuListsTheLaidOutMenu)
     const std::string out = dir / "menus.rsc";
     ASSERT_EQ(std::system(("'" + qvrc + "' write '" + out + "' MENU:200=" + (dir / "file.mnu")).c_str()), 0);
 
-    const std::vector<std::string> lines = outputLines("'" + qvmenu + "' '" + out + "' 200 --at 10,20");
+    const testsupport::CommandOutput listed =
+        testsupport::commandOutput("'" + qvmenu + "' '" + out + "' 200 --at 10,20");
+    EXPECT_EQ(listed.exitCode, 0);
+    const std::vector<std::string> lines = hosttest::splitLines(listed.out);
     ASSERT_EQ(lines.size(), 6u);
     int level = 0, left = 0, top = 0, right = 0, bottom = 0;
     ASSERT_EQ(std::sscanf(lines[0].c_str(), "menu %d %d %d %d %d", &level, &left, &top, &right, &bottom), 5);

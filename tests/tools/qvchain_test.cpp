@@ -1,7 +1,7 @@
 // qvchain over a chain of stand-ins for the suite's programs, each started
 // from its starter's exit handler through host/'s program start.
 #include "tests/host/temp_folder.h"
-#include "tests/support/child_status.h"
+#include "tests/support/tool_run.h"
 #include "tests/support/stand_in.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // qvhost run as a user runs it: the program start, the browser start, the
 // wall clock and the registry with the host settings of its command line.
 #include "tests/host/temp_folder.h"
-#include "tests/support/child_status.h"
+#include "tests/support/tool_run.h"
 #include "tests/support/stand_in.h"
 
 #include <gtest/gtest.h>
