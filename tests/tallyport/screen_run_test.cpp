@@ -24,7 +24,7 @@ protected:
         folder.text("default.mps", "for\n[\n  pause 10\n]\n");
         // The reporter's copy: its file and its resources.
         const std::filesystem::path built(QV_TALLYPORT);
-        for (const std::string name : {built.filename().string(), built.filename().string() + ".rsc"}) {
+        for (const std::string& name : {built.filename().string(), built.filename().string() + ".rsc"}) {
             std::error_code error;
             std::filesystem::copy_file(built.parent_path() / name, plugins / name, error);
             ASSERT_FALSE(error) << name << ": " << error.message();
