@@ -197,6 +197,8 @@ void drawShown(int16_t dy)
 
 // The picture drawn into the background half with the shown objects over
 // it and dissolved onto the window; the background half is clean after.
+// The drawn cursor (where the data holds one), erased first, is drawn and
+// shown again over the new picture: the next poll is a frame away.
 void dissolveIn(int16_t picture)
 {
     const FRAME backgroundHalf{0, kStageHeight, kStageWidth, int16_t(2 * kStageHeight)};
@@ -206,6 +208,10 @@ void dissolveIn(int16_t picture)
     drawShown(kStageHeight);
     cClearClip();
     dissolve(0, kStageHeight, kStageWidth, kStageHeight, 0, 0);
+    if (gCursorAO) {
+        cDrawCursor();
+        cViewAnim(&gCursorAnim.next->f);
+    }
     RestoreBackground();
     gMap->redraw = false;
 }
@@ -899,9 +905,12 @@ void drawObjects()
     }
     if (gMap->redraw || gMap->boardOpen) {
         gMap->redraw = false;
+        // The whole redraw erased the drawn cursor: it goes back before
+        // the frame is shown, else it is missing until the next poll.
         redrawAll();
         if (gMap->boardOpen)
             drawTitles();
+        cDrawCursor();
         ShowFullNewScreen();
         return;
     }

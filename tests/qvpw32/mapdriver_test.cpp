@@ -1,7 +1,8 @@
 // The map's ticket-board titles, its hosts' greetings and the ticket
 // queries on a record in memory; the map run by the dispatcher on a small
-// data file: the cursor over the scenes, each scene's walk out and
-// transition picture, and the board's titles on screen.
+// data file: the cursor over the scenes and through the jamboree's
+// dissolves and the board's redraws, each scene's walk out and transition
+// picture, and the board's titles on screen.
 #include "screensfixture.h"
 
 #include "gateway.h"
@@ -11,12 +12,15 @@
 #include "zntprogress.h"
 
 #include "dispatch.h"
+#include "wapplic.h"
 
 #include "animlist.h"
 #include "graphhi.h"
 
+#include "host/ui/display.h"
 #include "host/ui/png_file.h"
 #include "tools/lib/comb_writer.h"
+#include "tools/lib/lips_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -183,6 +187,7 @@ TEST_F(TicketQueryTest, TheCurrentScenesGameCountsItsTicketsAndLevelsWrapByFour)
 constexpr int16_t kWalkOut[kMapScenes] = {10131, 10111, 10141, 10121, 10151};
 constexpr int kWalkColour = 120;
 constexpr int kTransitionColour = 130;
+constexpr int kJamboreeColour = 90;
 
 // A picture at rest on its first position.
 std::vector<uint8_t> still(int width, int height, int colour)
@@ -202,7 +207,7 @@ protected:
         d.sceneID = 10000;
         d.objects = {{-10, 20, 280, 120, 320, {}},  {-12, 270, 110, 370, 150, {}}, {-14, 380, 390, 480, 480, {}},
                      {-16, 520, 280, 640, 320, {}}, {-18, 500, 110, 600, 150, {}}, {10060, 150, 20, 230, 80, {}},
-                     {206, 200, 240, 260, 350, {}}, {205, 200, 240, 260, 290, {}}};
+                     {206, 200, 240, 260, 350, {}}, {205, 200, 240, 260, 290, {}}, {920, 20, 20, 60, 60, {}}};
         std::vector<uint8_t> comb;
         std::string error;
         ASSERT_TRUE(tools::writeComb(d, comb, error)) << error;
@@ -211,6 +216,13 @@ protected:
                               animtest::block(animtest::animation({{0, 0, -4, 0}, {0, 0, 0, 0}, {0, 0, -1, 0}},
                                                                   {animtest::solid(80, 60, 83)}))});
         resources_.push_back({"TEXT", 3981, "", quitfixture::text("Tickets")});
+        // The radio, and the jamboree's picture and one dance of 3 seconds.
+        resources_.push_back({"ASEQ", 920, "", still(40, 40, 91)});
+        resources_.push_back({"ASEQ", 30299, "", quitfixture::picture(640, 480, kJamboreeColour)});
+        tools::LipsTrack dance;
+        dance.cels.assign(200, 0);
+        resources_.push_back({"LIPS", 30991, "", tools::writeLips(dance)});
+        resources_.push_back({"WAVE", 30991, "", quitfixture::sound(3 * 11025)});
         // Jov at rest; per scene his walk out (three positions) and the
         // transition picture, each of a colour of its own.
         resources_.push_back({"ASEQ", 205, "", still(60, 50, 61)});
@@ -235,6 +247,9 @@ protected:
         resources_.push_back({"ASEQ", 22009, "", animtest::block(animtest::animation(steps, cels))});
         writeTitle("%s's tickets");
         writeRecord(0);
+        watchCursor = false;
+        cursorKept = 0;
+        cursorLost = 0;
     }
 
     // TEXT 3980 holds title.
@@ -250,7 +265,39 @@ protected:
         signIn();
         gCameToMenuFrom = 0;
         MapDriver();
+        if (watchCursor) {
+            mapIdle = gMainIdleProc;
+            gMainIdleProc = watchedIdle;
+        }
     }
+
+    // The screen's colour at the middle of the drawn cursor's place.
+    static shelltest::Rgb underCursor()
+    {
+        const FRAME& f = gCursorAnim.curr->f;
+        return shelltest::screenColour(host::composeScreen(), gXOffset + (f.xL + f.xR) / 2,
+                                       gYOffset + (f.yT + f.yB) / 2);
+    }
+
+    // The map's frame, watched: a drawn cursor the screen showed before it
+    // is shown after it unless its image was taken away.
+    static void watchedIdle()
+    {
+        const shelltest::Rgb before = underCursor();
+        const int16_t image = gCursorIndx;
+        mapIdle();
+        if (image < 2 || gCursorIndx < 2 || before != shelltest::plainColour(100 + image))
+            return;
+        if (underCursor() == before)
+            ++cursorKept;
+        else
+            ++cursorLost;
+    }
+
+    static inline bool watchCursor = false;
+    static inline QMXPROC mapIdle = nullptr;
+    static inline int cursorKept = 0;
+    static inline int cursorLost = 0;
 
     // Runs the map with this timeline (the quit overlay's "yes" ends it).
     void runMap(const std::string& timeline)
@@ -269,14 +316,26 @@ protected:
         aoCount = 0;
     }
 
-    shelltest::Rgb colourAt(const std::string& capture, int x, int y)
+    // The colours the capture shows in the size x size square at (x, y),
+    // row by row.
+    std::vector<shelltest::Rgb> coloursAt(const std::string& capture, int x, int y, int size)
     {
+        std::vector<shelltest::Rgb> out;
         const auto shot = host::readPngFile(captures_ / (capture + ".png"), host::PngKind::Rgb);
         EXPECT_TRUE(shot) << capture;
         if (!shot)
-            return {};
-        const uint8_t* p = &shot->bytes[size_t(y * shot->width + x) * 3];
-        return {p[0], p[1], p[2]};
+            return std::vector<shelltest::Rgb>(size_t(size * size));
+        for (int row = y; row < y + size; ++row)
+            for (int column = x; column < x + size; ++column) {
+                const uint8_t* p = &shot->bytes[size_t(row * shot->width + column) * 3];
+                out.push_back({p[0], p[1], p[2]});
+            }
+        return out;
+    }
+
+    shelltest::Rgb colourAt(const std::string& capture, int x, int y)
+    {
+        return coloursAt(capture, x, y, 1)[0];
     }
 };
 
@@ -304,6 +363,34 @@ TEST_F(MapScreenTest, TheCursorShowsEachScenesImageOverItsHotSpotAndNoneNearTheE
             EXPECT_EQ(seen, shelltest::plainColour(100 + row.image));
         else
             EXPECT_EQ(seen, shelltest::plainColour(screenstest::kBackdropColour));
+    }
+}
+
+// The cursor stays over scene 0's hot spot while the jamboree dissolves in
+// and out, and over scene 1's (on the board's title) while the board is
+// open and its close redraws the whole map. The drawn cursor the screen
+// showed before a frame shows after it, and where it was, once it has
+// moved away, only the map shows.
+TEST_F(MapScreenTest, TheDrawnCursorStaysOnScreenThroughTheJamboreesDissolvesAndTheBoardsRedraws)
+{
+    watchCursor = true;
+    runMap("at 4000 move 70 300\nafter 300 key Tab\nafter 2000 move 300 200\nafter 300 capture jamboree\n"
+           "after 100 click 190 50\nafter 300 move 310 138\nafter 300 click 310 138\nafter 300 move 300 200\n"
+           "after 300 capture board\n");
+    // Both dissolves ran while the cursor was over the hot spot.
+    const std::string log = eventLog();
+    EXPECT_NE(log.find(" background 30299 0\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(" background 10000 0\n"), std::string::npos) << log;
+    EXPECT_EQ(cursorLost, 0);
+    EXPECT_GE(cursorKept, 10);
+    struct Place {
+        const char* capture;
+        int x, y;
+    };
+    for (const Place& place : {Place{"jamboree", 70, 300}, Place{"board", 310, 138}}) {
+        SCOPED_TRACE(place.capture);
+        const std::vector<shelltest::Rgb> square = coloursAt(place.capture, place.x, place.y, 8);
+        EXPECT_EQ(std::count(square.begin(), square.end(), shelltest::plainColour(screenstest::kBackdropColour)), 64);
     }
 }
 
