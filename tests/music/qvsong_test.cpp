@@ -3,20 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 
 #include "music_test_support.h"
+#include "tests/support/tool_run.h"
 #include "tools/lib/file_bytes.h"
 #include "tools/lib/pcm_wave.h"
 #include "tools/lib/song_description.h"
 
 namespace {
-
-std::string toolPath(const char* name)
-{
-    const char* dir = std::getenv("QV_TOOLS_DIR");
-    return (dir ? std::string(dir) : std::string(QV_BINARY_DIR) + "/tools") + "/" + name;
-}
 
 std::vector<int16_t> samplesOf(const std::string& path)
 {
@@ -33,16 +27,16 @@ std::vector<int16_t> samplesOf(const std::string& path)
 
 TEST(Qvsong, WritesAndRendersASongAtItsTrackVolumes)
 {
-    const std::string qvsong = toolPath("qvsong");
-    if (!std::filesystem::exists(qvsong))
-        GTEST_SKIP() << qvsong << " is not built";
+    if (!testsupport::toolBuilt("qvsong"))
+        GTEST_SKIP() << testsupport::toolPath("qvsong") << " is not built";
+    const std::string qvsong = testsupport::toolCommand("qvsong");
     hosttest::TempFolder dir;
     hosttest::writeText(dir / "song.txt", "# A for half a second on track 0; drums on track 1\n"
                                           "track 600\npart 1 74\nnote 1 69 100 300\n"
                                           "track\npart 1 16384\nat 60\nnote 1 36 127 100\n"
                                           "# a recorded 1000 Hz tone on track 2\n"
                                           "track sound 11025\ntone 1000 200\ntone 1000 200 12000\n");
-    const std::string write = "'" + qvsong + "' write '" + (dir / "song.mov") + "' '" + (dir / "song.txt") + "'";
+    const std::string write = qvsong + " write '" + (dir / "song.mov") + "' '" + (dir / "song.txt") + "'";
     ASSERT_EQ(std::system(write.c_str()), 0);
 
     struct Case {
@@ -53,7 +47,7 @@ TEST(Qvsong, WritesAndRendersASongAtItsTrackVolumes)
                           Case{" --volume 1=512", false, true, false}, Case{" --volume 2=256", false, false, true}}) {
         SCOPED_TRACE(c.volumes);
         const std::string render =
-            "'" + qvsong + "' render '" + (dir / "song.mov") + "' '" + (dir / "out.wav") + "'" + c.volumes + " --ms 5000";
+            qvsong + " render '" + (dir / "song.mov") + "' '" + (dir / "out.wav") + "'" + c.volumes + " --ms 5000";
         ASSERT_EQ(std::system(render.c_str()), 0);
         const std::vector<int16_t> samples = samplesOf(dir / "out.wav");
         // The song ends with its last note, half a second in.

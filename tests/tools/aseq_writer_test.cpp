@@ -10,9 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include "tests/support/child_status.h"
+#include "tests/support/tool_run.h"
 
 namespace {
 
@@ -98,20 +98,19 @@ TEST(AseqWriter, MistakesAreNamedWithTheirLine)
 
 TEST(AseqWriter, CommandLineWritesTheDescribedBlock)
 {
-    const char* dir = std::getenv("QV_TOOLS_DIR");
-    const std::string qvaseq = (dir ? std::string(dir) : std::string(QV_BINARY_DIR) + "/tools") + "/qvaseq";
-    if (!std::filesystem::exists(qvaseq))
-        GTEST_SKIP() << qvaseq << " is not built";
+    if (!testsupport::toolBuilt("qvaseq"))
+        GTEST_SKIP() << testsupport::toolPath("qvaseq") << " is not built";
+    const std::string qvaseq = testsupport::toolCommand("qvaseq");
     const hosttest::TempFolder folder;
     const std::string description = folder / "walk.txt";
     const std::string out = folder / "walk.aseq";
     std::ofstream(description) << kText;
-    ASSERT_EQ(std::system(("'" + qvaseq + "' write '" + out + "' '" + description + "'").c_str()), 0);
+    ASSERT_EQ(std::system((qvaseq + " write '" + out + "' '" + description + "'").c_str()), 0);
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(tools::readFileBytes(out, bytes));
     EXPECT_EQ(bytes, written(inMemory()));
     std::ofstream(description) << "sequence\nbad\n";
-    EXPECT_NE(testsupport::runCommand("'" + qvaseq + "' write '" + out + "' '" + description + "' 2>/dev/null"), 0);
+    EXPECT_NE(testsupport::runCommand(qvaseq + " write '" + out + "' '" + description + "' 2>/dev/null"), 0);
 }
 
 } // namespace

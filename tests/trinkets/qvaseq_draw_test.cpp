@@ -12,13 +12,13 @@
 #include "host/ui/png.h"
 #include "tests/host/temp_folder.h"
 #include "tests/support/child_status.h"
+#include "tests/support/tool_run.h"
 
 namespace {
 
 int run(const hosttest::TempFolder& folder, const std::string& command)
 {
-    const char* tools = std::getenv("QV_TOOLS_DIR");
-    const std::string line = "cd '" + folder.path() + "' && '" + std::string(tools ? tools : ".") + "/qvaseq' " +
+    const std::string line = "cd '" + folder.path() + "' && " + testsupport::toolCommand("qvaseq") + " " +
                              command + " >out.txt 2>&1";
     return testsupport::runCommand(line);
 }

@@ -9,6 +9,7 @@
 
 #include "tests/host/temp_folder.h"
 #include "tests/support/child_status.h"
+#include "tests/support/tool_run.h"
 
 namespace {
 
@@ -20,8 +21,7 @@ struct Result {
 
 Result qvmps(const hosttest::TempFolder& folder, const std::string& arguments)
 {
-    const char* tools = std::getenv("QV_TOOLS_DIR");
-    std::string command = "cd '" + folder.path() + "' && '" + std::string(tools ? tools : ".") + "/qvmps' " +
+    std::string command = "cd '" + folder.path() + "' && " + testsupport::toolCommand("qvmps") + " " +
                           arguments + " >out.txt 2>err.txt";
     const int status = testsupport::runCommand(command);
     return Result{status, hosttest::readText(folder / "out.txt"), hosttest::readText(folder / "err.txt")};

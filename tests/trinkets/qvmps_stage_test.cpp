@@ -19,6 +19,7 @@
 #include "omtworld.h"
 #include "tests/host/temp_folder.h"
 #include "tests/ompp/omuitest.h"
+#include "tests/support/tool_run.h"
 
 namespace {
 
@@ -65,9 +66,8 @@ TEST(QvmpsStage, ARunShowsTheStageAndRoutesTheTimelinesClicks)
                         "b=TestBox 100 100 50 40 0\nset b mouseDown onDown\nwait\n"
                         "procedure onDown\n[\nget b x x\nsay down x\nquit\n]\n");
     hosttest::writeText(folder / "input.txt", "after 50 move 0 0\nafter 50 capture stage\nafter 100 click 120 120\n");
-    const char* tools = std::getenv("QV_TOOLS_DIR");
-    const std::string command = "cd '" + folder.path() + "' && QVHOST_TIMELINE=input.txt QVHOST_CAPTURE_DIR=. '" +
-                                std::string(tools ? tools : ".") + "/qvmps' run --test-classes box.mps >out.txt 2>&1";
+    const std::string command = "cd '" + folder.path() + "' && QVHOST_TIMELINE=input.txt QVHOST_CAPTURE_DIR=. " +
+                                testsupport::toolCommand("qvmps") + " run --test-classes box.mps >out.txt 2>&1";
     const int raw = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(raw));
     EXPECT_EQ(WEXITSTATUS(raw), 0) << hosttest::readText(folder / "out.txt");
@@ -81,8 +81,8 @@ TEST(QvmpsStage, ARunShowsTheStageAndRoutesTheTimelinesClicks)
 
     // Without the test classes there is no TestBox: the script waits until
     // the time limit.
-    const std::string without = "cd '" + folder.path() + "' && '" + std::string(tools ? tools : ".") +
-                                "/qvmps' run --time-limit 500 box.mps >out.txt 2>&1";
+    const std::string without = "cd '" + folder.path() + "' && " + testsupport::toolCommand("qvmps") +
+                                " run --time-limit 500 box.mps >out.txt 2>&1";
     const int rawWithout = std::system(without.c_str());
     ASSERT_TRUE(WIFEXITED(rawWithout));
     EXPECT_EQ(WEXITSTATUS(rawWithout), 124);

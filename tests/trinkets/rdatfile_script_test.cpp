@@ -16,6 +16,7 @@
 
 #include "tests/formats/variables_records.h"
 #include "tests/host/temp_folder.h"
+#include "tests/support/tool_run.h"
 
 namespace {
 
@@ -38,9 +39,8 @@ TEST(RDatFileScript, AScriptCreatesSetsReadsAndDumpsVariables)
                         "play d dump\n"
                         "d=\n"
                         "quit\n");
-    const char* tools = std::getenv("QV_TOOLS_DIR");
-    const std::string command = "cd '" + folder.path() + "' && '" + std::string(tools ? tools : ".") +
-                                "/qvmps' run store.mps >out.txt 2>err.txt";
+    const std::string command =
+        "cd '" + folder.path() + "' && " + testsupport::toolCommand("qvmps") + " run store.mps >out.txt 2>err.txt";
     const int raw = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(raw));
     EXPECT_EQ(WEXITSTATUS(raw), 0) << hosttest::readText(folder / "err.txt");
@@ -78,10 +78,9 @@ constexpr const char* kHoldingScript = "d=RDatFile 10 users\\GLOBALS.DAT\n"
 // err.txt and its event log in events.log; the process's id.
 pid_t startQvmps(const hosttest::TempFolder& folder, const std::string& arguments)
 {
-    const char* tools = std::getenv("QV_TOOLS_DIR");
     const std::string command = "cd '" + folder.path() +
-                                "' && QVHOST_EVENT_LOG=events.log QVHOST_CAPTURE_DIR=. exec '" +
-                                std::string(tools ? tools : ".") + "/qvmps' run " + arguments + " >out.txt 2>err.txt";
+                                "' && QVHOST_EVENT_LOG=events.log QVHOST_CAPTURE_DIR=. exec " +
+                                testsupport::toolCommand("qvmps") + " run " + arguments + " >out.txt 2>err.txt";
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));

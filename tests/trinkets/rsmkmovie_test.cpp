@@ -26,6 +26,7 @@
 #include "tests/enginetest.h"
 #include "tests/host/temp_folder.h"
 #include "tests/host/test_device_scope.h"
+#include "tests/support/tool_run.h"
 #include "tools/lib/file_bytes.h"
 #include "tools/lib/smk_writer.h"
 #include "trinkettest.h"
@@ -661,9 +662,8 @@ TEST(MovieRun, AScriptPlaysAWrittenMovieOnTheStage)
                         "play m\nwait\nprocedure onDone\n[\nsay finished\n]\n"
                         "procedure onClick\n[\nget m frames n\nsay frames n\nquit\n]\n");
     hosttest::writeText(folder / "input.txt", "after 1000 capture stage\nafter 4000 click 320 240\n");
-    const char* tools = std::getenv("QV_TOOLS_DIR");
-    const std::string command = "cd '" + folder.path() + "' && QVHOST_TIMELINE=input.txt QVHOST_CAPTURE_DIR=. '" +
-                                std::string(tools ? tools : ".") + "/qvmps' run movie.mps >out.txt 2>&1";
+    const std::string command = "cd '" + folder.path() + "' && QVHOST_TIMELINE=input.txt QVHOST_CAPTURE_DIR=. " +
+                                testsupport::toolCommand("qvmps") + " run movie.mps >out.txt 2>&1";
     const int raw = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(raw));
     EXPECT_EQ(WEXITSTATUS(raw), 0) << hosttest::readText(folder / "out.txt");

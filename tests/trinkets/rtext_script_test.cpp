@@ -21,6 +21,7 @@
 #include "rtexttest.h"
 #include "tests/enginetest.h"
 #include "tests/host/temp_folder.h"
+#include "tests/support/tool_run.h"
 #include "trinkettest.h"
 
 namespace {
@@ -375,10 +376,8 @@ TEST(RTextRunTest, AScriptsTextShowsOnTheStage)
     hosttest::writeText(folder / "text.mps",
                         "t=RText \"HELLO THERE\" 0 100 100 0\nget t textHeight h\nget t width w\nsay h w\nwait\n");
     hosttest::writeText(folder / "input.txt", "after 50 capture stage\n");
-    const char* tools = std::getenv("QV_TOOLS_DIR");
-    const std::string command = "cd '" + folder.path() + "' && QVHOST_TIMELINE=input.txt QVHOST_CAPTURE_DIR=. '" +
-                                std::string(tools ? tools : ".") +
-                                "/qvmps' run --time-limit 500 text.mps >out.txt 2>&1";
+    const std::string command = "cd '" + folder.path() + "' && QVHOST_TIMELINE=input.txt QVHOST_CAPTURE_DIR=. " +
+                                testsupport::toolCommand("qvmps") + " run --time-limit 500 text.mps >out.txt 2>&1";
     const int raw = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(raw));
     EXPECT_EQ(WEXITSTATUS(raw), 124) << hosttest::readText(folder / "out.txt");
