@@ -1,11 +1,11 @@
 // The report form: the page written line by line from the plug-in's
 // answers, and the private file that holds it.
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "host/system/child_process.h"
+#include "host/system/safe_save.h"
 #include "ttlform.h"
 
 namespace {
@@ -115,9 +115,6 @@ std::optional<std::string> makeReportFile()
 
 bool writeReportFile(const std::string& hostPath, const std::string& text)
 {
-    std::FILE* file = std::fopen(hostPath.c_str(), "w");
-    if (!file)
-        return false;
-    const bool whole = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    return std::fclose(file) == 0 && whole;
+    // The safe save keeps the private file's mode.
+    return host::safeSaveHost(hostPath, text.data(), text.size());
 }

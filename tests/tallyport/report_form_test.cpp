@@ -312,6 +312,9 @@ TEST_F(UrlFileTest, FormFilesArePrivateAndNewEachTime)
     }
     EXPECT_TRUE(writeReportFile(*first, "<html>\n</html>"));
     EXPECT_EQ(hosttest::readText(*first), "<html>\n</html>");
+    struct stat written {};
+    ASSERT_EQ(::stat(first->c_str(), &written), 0);
+    EXPECT_EQ(written.st_mode & 0777, 0600u);
 
     tmp.emplace(work / "none");
     EXPECT_FALSE(makeReportFile());
