@@ -6,6 +6,7 @@
 
 #include "dispatch.h"
 #include "gateway.h"
+#include "keycodes.h"
 #include "playerrec.h"
 #include "scene.h"
 #include "zntprogress.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr int16_t kEscape = 27;
 constexpr int16_t kNoGame = -1;
 constexpr int16_t kLeaveSound = 32025;
 

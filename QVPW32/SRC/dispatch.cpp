@@ -1,6 +1,7 @@
 // DISPATCH: frame pacing, event dispatch and the idle step's priorities.
 #include "dispatch.h"
 
+#include "keycodes.h"
 #include "progbuild.h"
 #include "quit.h"
 #include "syspaths.h"
@@ -47,7 +48,6 @@ uint32_t randomSeed = 1;
 
 constexpr int16_t kCycleFrames = 17;
 constexpr int16_t kLongerFrames = 12;
-constexpr int16_t kEscape = 27;
 
 // Clock comparisons that hold across the clock's wrap.
 bool later(uint32_t a, uint32_t b)

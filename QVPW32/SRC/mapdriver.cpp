@@ -7,6 +7,7 @@
 #include "dispatch.h"
 #include "gateway.h"
 #include "hosttalk.h"
+#include "keycodes.h"
 #include "opening.h"
 #include "playerrec.h"
 #include "popup.h"
@@ -74,19 +75,6 @@ enum : int16_t {
     kBoard = 10060,
     kFinale = 10301,
     kScenePicture = 10010,
-};
-
-// Key codes.
-enum : int16_t {
-    kCtrlC = 3,
-    kTab = 9,
-    kEnter = 13,
-    kCtrlP = 16,
-    kKeyLeft = 0x25,
-    kKeyUp = 0x26,
-    kKeyRight = 0x27,
-    kKeyDown = 0x28,
-    kKeyF1 = 0x170,
 };
 
 constexpr int kJamboreePictures = 11;

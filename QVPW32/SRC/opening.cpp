@@ -3,6 +3,7 @@
 
 #include "dispatch.h"
 #include "gateway.h"
+#include "keycodes.h"
 #include "mapdriver.h"
 #include "playerrec.h"
 #include "syscheck.h"
@@ -35,10 +36,6 @@ namespace {
 
 constexpr int16_t kSignedIn = 99;
 constexpr int16_t kNoEnd = 9999;
-constexpr int16_t kEscape = 27;
-constexpr int16_t kEnter = 13;
-constexpr int16_t kSpace = 32;
-constexpr int16_t kCtrlC = 3;
 // The module's frames are 124 ms.
 constexpr int16_t kSpeedChange = 1;
 constexpr int16_t kCircleX = 320;

@@ -4,6 +4,7 @@
 // page drawing (poppages.cpp) that its input and actions (popup.cpp) use.
 #include "popup.h"
 
+#include "keycodes.h"
 #include "playerrec.h"
 
 #include "animlist.h"
@@ -16,7 +17,6 @@ namespace pop {
 
 constexpr int kSlots = 40;
 constexpr int kMainButtons = 12;
-constexpr int16_t kEscape = 27;
 // The library's sound switch calls the key handler with this event.
 constexpr int16_t kSoundToggleEvent = -1;
 constexpr int16_t kTextColour = 6;

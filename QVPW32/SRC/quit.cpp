@@ -4,6 +4,7 @@
 #include "quit.h"
 
 #include "dispatch.h"
+#include "keycodes.h"
 #include "popup.h"
 #include "progbuild.h"
 
@@ -22,7 +23,6 @@
 
 namespace {
 
-constexpr int16_t kEscape = 27;
 constexpr int16_t kQuitFont = 1014;
 constexpr int16_t kPanel = 22002;
 constexpr int16_t kFirstColour = 255;

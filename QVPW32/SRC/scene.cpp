@@ -10,6 +10,7 @@
 #include "dispatch.h"
 #include "gateway.h"
 #include "hosttalk.h"
+#include "keycodes.h"
 #include "mapdriver.h"
 #include "popup.h"
 #include "screeninit.h"
@@ -72,16 +73,6 @@ enum : int16_t {
     kPatternStart2 = 2841,
     kArrowSound = 2200,
     kKeepsDrawing = 2801,
-};
-
-enum : int16_t {
-    kCtrlC = 3,
-    kTab = 9,
-    kEnter = 13,
-    kCtrlP = 16,
-    kEscape = 27,
-    kSpace = 32,
-    kKeyF1 = 0x170,
 };
 
 const int16_t kFreeActivityIds[] = {2095, 2096, 2097, 2098, 4002};
