@@ -267,6 +267,7 @@ const SOUNDPLAYER kOwnPlayer = {
         gPlayerCalls.push_back("test");
         return 1;
     },
+    nullptr,
 };
 
 TEST_F(LipsTest, ABuildWithItsOwnPlayerRoutesTheEffectsAndTogglesWithoutTheRecord)
