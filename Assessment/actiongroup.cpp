@@ -21,7 +21,7 @@ void ActionGroup::addMember(Action* action, bool owned)
         return;
     ownership_.push_back({action, owned});
     members_.push_back(action);
-    const OMMethodLink<ActionGroup> link(this, &ActionGroup::finishedMember);
+    const OMMethodLink<ActionGroup> link(this, &ActionGroup::finishedMember, reinterpret_cast<OMLinkArgument>(action));
     action->setFinishedLink(&link);
     memberAdded(action);
 }

@@ -20,8 +20,8 @@ public:
 
     virtual void memberAdded(Action*) {}
     virtual void removeMember(Action* action);
-    // A member finished (its finished link).
-    virtual void memberFinished() = 0;
+    // A member finished (its finished link, which names the member).
+    virtual void memberFinished(Action* member) = 0;
 
     // Appends the member and sets its finished link to this group
     // (replacing any link it had).
@@ -49,7 +49,7 @@ private:
     void release(Action* action);
     // The watch registry's notice: a member added by variable was deleted.
     void memberDestroyed(OMLinkArgument object);
-    void finishedMember() { memberFinished(); }
+    void finishedMember(OMLinkArgument member) { memberFinished(reinterpret_cast<Action*>(member)); }
 
     void scriptAdd();
     void scriptIgnore(const char*) {}

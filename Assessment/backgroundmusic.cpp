@@ -1,5 +1,6 @@
 #include "Assessment/backgroundmusic.h"
 
+#include "Assessment/soundlog.h"
 #include "omanimation.h"
 #include "omapp.h"
 #include "omistream.h"
@@ -120,7 +121,7 @@ void startBackgroundMusic(int32_t id, int32_t volume, int32_t fadeSeconds, bool 
         gMusic.sound->setVolume(0);
     }
     gMusic.sound->open();
-    gMusic.sound->play(1);
+    playLogged(gMusic.sound, id);
 }
 
 void stopBackgroundMusic(int32_t fadeSeconds)

@@ -1,5 +1,6 @@
 #include "Assessment/ommultitrinket.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "Assessment/dispatchguard.h"
@@ -59,10 +60,20 @@ void OMMultiTrinket::declareInterface()
 
 // ---- Children -----------------------------------------------------------------
 
-void OMMultiTrinket::addChild(OMTrinket* child, int32_t zOffset, int32_t childId, bool owned)
+bool OMMultiTrinket::hasChild(const OMTrinket* child) const
 {
-    if (!child || child == this)
-        return;
+    for (const ChildRecord& record : children_)
+        if (record.child == child)
+            return true;
+    return false;
+}
+
+bool OMMultiTrinket::addChild(OMTrinket* child, int32_t zOffset, int32_t childId, bool owned)
+{
+    // A trinket is a child once: a second record would outlive its
+    // deletion.
+    if (!child || child == this || hasChild(child))
+        return false;
     children_.push_back(ChildRecord{owned, child, zOffset, childId});
     child->setZ(getZ() + zOffset);
     child->setTouchy(isTouchy());
@@ -87,13 +98,16 @@ void OMMultiTrinket::addChild(OMTrinket* child, int32_t zOffset, int32_t childId
     recomputeBounds();
     child->setDragCursor(getDragCursor());
     child->setCursor(getCursor());
+    return true;
 }
 
 void OMMultiTrinket::releaseRecord(size_t index)
 {
     const ChildRecord record = children_[index];
     children_.erase(children_.begin() + std::ptrdiff_t(index));
-    TrinketWatch::remove(record.child, this);
+    // The group's one registration for the child goes with its last record.
+    if (!hasChild(record.child))
+        TrinketWatch::remove(record.child, this);
     if (record.owned) {
         delete record.child;
         return;
@@ -135,14 +149,14 @@ void OMMultiTrinket::removeAllChildren()
 
 void OMMultiTrinket::childDestroyed(OMLinkArgument object)
 {
+    // Only the address is compared: the child is already being destroyed.
     auto* gone = reinterpret_cast<OMScriptableObject*>(object);
-    for (size_t i = 0; i < children_.size(); ++i) {
-        if (static_cast<OMScriptableObject*>(children_[i].child) == gone) {
-            children_.erase(children_.begin() + std::ptrdiff_t(i));
-            recomputeBounds();
-            return;
-        }
-    }
+    const size_t before = children_.size();
+    children_.erase(std::remove_if(children_.begin(), children_.end(),
+                                   [gone](const ChildRecord& r) { return static_cast<OMScriptableObject*>(r.child) == gone; }),
+                    children_.end());
+    if (children_.size() != before)
+        recomputeBounds();
 }
 
 OMTrinket* OMMultiTrinket::findChild(int32_t childId) const
@@ -351,7 +365,8 @@ void OMMultiTrinket::scriptAddTrinket()
     } else if (hasText(zText.c_str())) {
         zOffset = OMScriptNumber(zText.c_str());
     }
-    addChild(child, zOffset, childId, false);
+    if (!addChild(child, zOffset, childId, false))
+        return;
     const OMMethodLink<OMMultiTrinket> gone(this, &OMMultiTrinket::childDestroyed, 0);
     TrinketWatch::add(child, this, &gone);
 }

@@ -46,8 +46,10 @@ public:
     void tick() override {}
     void draw() override {}
 
-    // Children (owned ones are deleted when they leave).
-    void addChild(OMTrinket* child, int32_t zOffset, int32_t childId, bool owned);
+    // Children (owned ones are deleted when they leave). A trinket already
+    // in the group (or the group itself) is refused: false, nothing changes.
+    bool addChild(OMTrinket* child, int32_t zOffset, int32_t childId, bool owned);
+    bool hasChild(const OMTrinket* child) const;
     void removeChild(OMTrinket* child);
     void removeChildrenWithID(int32_t childId);
     void removeAllChildren();

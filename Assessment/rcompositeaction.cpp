@@ -32,6 +32,7 @@ void RCompositeAction::start()
         return;
     }
     finishedCount_ = 0;
+    counted_.clear();
     const uint32_t run = ++run_;
     // A member may finish at once, and its finish may finish, halt,
     // restart or delete this composite.
@@ -46,10 +47,23 @@ void RCompositeAction::start()
     DispatchGuard<Action>::leave(this);
 }
 
-void RCompositeAction::memberFinished()
+void RCompositeAction::memberFinished(Action* member)
 {
     ++finishedCount_;
+    counted_.push_back(member);
     if (running_ && finishedCount_ == memberCount())
+        finish();
+}
+
+void RCompositeAction::removeMember(Action* action)
+{
+    ActionGroup::removeMember(action);
+    if (!running_)
+        return;
+    const auto counted = std::remove(counted_.begin(), counted_.end(), action);
+    finishedCount_ -= int32_t(counted_.end() - counted);
+    counted_.erase(counted, counted_.end());
+    if (!halting_ && finishedCount_ >= memberCount())
         finish();
 }
 
@@ -59,6 +73,8 @@ void RCompositeAction::halt()
     // Every interruptible member is halted, but only those still running
     // count: one that finished on its own has been counted already.
     const std::vector<Action*> members = members_;
+    const bool nested = halting_;
+    halting_ = true;
     DispatchGuard<Action>::enter();
     for (Action* member : members) {
         if (DispatchGuard<Action>::isDestroyed(this))
@@ -68,11 +84,17 @@ void RCompositeAction::halt()
         if (member->isInterruptible()) {
             const bool wasRunning = member->isRunning() != 0;
             member->halt();
-            if (wasRunning)
+            // A member that left the composite in its halt is not counted.
+            if (wasRunning && std::find(members_.begin(), members_.end(), member) != members_.end()) {
                 ++finishedCount_;
+                counted_.push_back(member);
+            }
         }
     }
-    if (DispatchGuard<Action>::leave(this) && finishedCount_ >= memberCount())
+    if (!DispatchGuard<Action>::leave(this))
+        return;
+    halting_ = nested;
+    if (finishedCount_ >= memberCount())
         running_ = 0;
 }
 

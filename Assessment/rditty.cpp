@@ -7,6 +7,7 @@
 
 #include "Assessment/dispatchguard.h"
 #include "Assessment/locators.h"
+#include "Assessment/soundlog.h"
 #include "Creative/randombag.h"
 #include "omcomponent.h"
 #include "omistreamfile.h"
@@ -65,14 +66,21 @@ void RDitty::declareInterface()
 
 // ---- methods ---------------------------------------------------------------
 
+// A request while a sound plays is ignored whole: it changes neither the
+// mode nor the type, in which an album looks up its next name.
+
 void RDitty::waveSingle()
 {
+    if (status_ != kIdle)
+        return;
     mode_ = kWaveFiles;
     singleRequest(OMScriptArgs::next());
 }
 
 void RDitty::waveAlbum()
 {
+    if (status_ != kIdle)
+        return;
     mode_ = kWaveFiles;
     album();
 }
@@ -92,6 +100,8 @@ void RDitty::resPreMex()
 
 void RDitty::resSingle()
 {
+    if (status_ != kIdle)
+        return;
     mode_ = kResources;
     setResourceType(OMScriptArgs::next());
     singleRequest(OMScriptArgs::next());
@@ -102,6 +112,8 @@ void RDitty::resSingle()
 
 void RDitty::resAlbum()
 {
+    if (status_ != kIdle)
+        return;
     mode_ = kResources;
     setResourceType(OMScriptArgs::next());
     album();
@@ -137,12 +149,16 @@ void RDitty::resume()
 
 void RDitty::randomWave()
 {
+    if (status_ != kIdle)
+        return;
     mode_ = kWaveFiles;
     randomRequest();
 }
 
 void RDitty::randomRes()
 {
+    if (status_ != kIdle)
+        return;
     mode_ = kResources;
     setResourceType(OMScriptArgs::next());
     randomRequest();
@@ -295,9 +311,11 @@ RDitty::Load RDitty::loadAndPlay(const std::string& name)
     if (!OMSound::openDevice(1))
         return Load::notStarted;
     Channel& channel = channels_[current_];
+    // Only a resource's number goes to the event log.
+    const int32_t logged = mode_ == kWaveFiles ? 0 : OMScriptNumber(name.c_str());
     if (name == lastName_ && channel.sound) {
         prepare(channel);
-        return channel.sound->play(1) ? Load::started : Load::notStarted;
+        return play(channel.sound, logged) ? Load::started : Load::notStarted;
     }
     OMIStream* stream = openName(name);
     if (!stream) {
@@ -318,7 +336,14 @@ RDitty::Load RDitty::loadAndPlay(const std::string& name)
         return Load::notStarted;
     }
     // A sound the device refuses (no samples) never ends: not started.
-    return channel.sound->play(1) ? Load::started : Load::notStarted;
+    return play(channel.sound, logged) ? Load::started : Load::notStarted;
+}
+
+bool RDitty::play(OMWaveSound* sound, int32_t loggedId) const
+{
+    if (mode_ == kWaveFiles)
+        return sound->play(1) != 0;
+    return playLogged(sound, loggedId) != 0;
 }
 
 OMIStream* RDitty::openName(const std::string& name)

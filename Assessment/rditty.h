@@ -86,6 +86,8 @@ private:
     void album();
     void randomRequest();
     Load loadAndPlay(const std::string& name);
+    // Plays without waiting; a resource's start goes to the event log.
+    bool play(OMWaveSound* sound, int32_t loggedId) const;
     // The stream of a name in the current mode; null when there is none.
     OMIStream* openName(const std::string& name);
     // Links, volume and repeat count of the channel on its sound.

@@ -62,12 +62,10 @@ void RQueue::start()
     startAt(0);
 }
 
-void RQueue::memberFinished()
+void RQueue::runFrom(int32_t index)
 {
-    if (!running_)
-        return;
-    if (cursor_ + 1 < memberCount()) {
-        startAt(cursor_ + 1);
+    if (index < memberCount()) {
+        startAt(index);
         return;
     }
     if (repeatCount_ != -1 && ++passes_ >= repeatCount_) {
@@ -78,23 +76,34 @@ void RQueue::memberFinished()
     startAt(0);
 }
 
+void RQueue::memberFinished(Action*)
+{
+    if (running_)
+        runFrom(cursor_ + 1);
+}
+
 void RQueue::halt()
 {
     bool skipped = false;
+    const bool nested = halting_;
+    halting_ = true;
     DispatchGuard<Action>::enter();
     while (Action* member = atCursor()) {
         if (!member->isInterruptible())
             break;
         // Halting a verb or property action makes its call, which may change
-        // the queue or delete it.
+        // the queue or delete it. A member that left has moved the cursor
+        // to the one after it already.
         member->halt();
         if (DispatchGuard<Action>::isDestroyed(this))
             break;
-        ++cursor_;
+        if (atCursor() == member)
+            ++cursor_;
         skipped = true;
     }
     if (!DispatchGuard<Action>::leave(this))
         return;
+    halting_ = nested;
     Action* blocking = atCursor();
     if (!blocking) {
         cursor_ = -1;
@@ -118,9 +127,21 @@ void RQueue::resume()
 
 void RQueue::removeMember(Action* action)
 {
+    // Only a running queue stands on a member: the cursor keeps to it, or,
+    // when that member leaves, to the one that followed it.
+    Action* current = running_ ? atCursor() : nullptr;
+    int32_t index = 0;
+    for (int32_t i = 0; i < cursor_ && i < memberCount(); ++i)
+        index += members_[size_t(i)] != action;
     ActionGroup::removeMember(action);
-    // Only a running queue stands on a member.
-    cursor_ = running_ && memberCount() > 0 ? 0 : -1;
+    if (!current) {
+        cursor_ = -1;
+        return;
+    }
+    cursor_ = index;
+    // The running member left: the queue goes on as if it had finished.
+    if (current == action && !halting_)
+        runFrom(index);
 }
 
 void RQueue::clear()

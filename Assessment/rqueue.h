@@ -19,7 +19,7 @@ public:
     void pause() override;
     void resume() override;
     void start() override;
-    void memberFinished() override;
+    void memberFinished(Action* member) override;
     void removeMember(Action* action) override;
 
     // Halts; then empties the queue unless a member that cannot be
@@ -37,6 +37,9 @@ private:
     // Moves the cursor to the member at the index and starts it; finishes
     // when there is none.
     void startAt(int32_t index);
+    // Goes on with the member at the index, or past the end of the list
+    // with the next pass or the queue's finish.
+    void runFrom(int32_t index);
 
     void scriptSetRepeatCount(const char* text);
     void scriptGetRepeatCount(OMScriptResult& out);
@@ -45,4 +48,6 @@ private:
     int32_t repeatCount_ = 1;
     int32_t passes_ = 0;
     int32_t cursor_ = -1;
+    // A halt runs: a member leaving now only moves the cursor.
+    bool halting_ = false;
 };

@@ -1,5 +1,6 @@
 #include "Assessment/soundaction.h"
 
+#include "Assessment/soundlog.h"
 #include "Assessment/startupdefaults.h"
 #include "omistream.h"
 #include "omwave.h"
@@ -44,7 +45,7 @@ void SoundAction::start()
     sound_->setStoppedLink(&end);
     // A sound the device refuses never stops: it counts as ended. When it
     // plays, its end may come (and delete this action) before play returns.
-    if (!sound_->play()) {
+    if (!playLogged(sound_, number_)) {
         freeSound();
         finish();
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "Assessment/soundlog.h"
 #include "omanimation.h"
 #include "omistream.h"
 #include "omscriptargs.h"
@@ -60,8 +61,10 @@ void playSoundEffect(int32_t id, bool wait)
     const OMFunctionLink ended(&effectEnded, reinterpret_cast<OMLinkArgument>(effect));
     sound->setStoppedLink(&ended);
     sound->setRepeat(1);
-    // The effect may be freed by its end before play returns.
-    sound->play(wait ? 0 : 1);
+    // The effect may be freed by its end before play returns; waiting is
+    // only for one still in the list.
+    if (playLogged(sound, id) && wait && std::find(gEffects.begin(), gEffects.end(), effect) != gEffects.end())
+        sound->wait();
 }
 
 void stopSoundEffect(int32_t id)

@@ -23,6 +23,9 @@ struct Record {
 // off first, so objects that die later find nothing to tell.
 struct Registry {
     std::vector<std::unique_ptr<Record>> records;
+    // Records whose watchers are being told now (a link may set off
+    // another destruction).
+    std::vector<Record*> telling;
     ~Registry()
     {
         if (OMScriptableObject::getDestroyHook() == &TrinketWatch::objectDestroyed)
@@ -64,6 +67,15 @@ void TrinketWatch::add(const OMScriptableObject* watched, const void* owner, con
 
 void TrinketWatch::remove(const OMScriptableObject* watched, const void* owner)
 {
+    // A watcher withdrawn while its object's watchers are being told is
+    // not told any more: its owner may be gone by then.
+    for (Record* record : registry().telling) {
+        if (record->watched != watched)
+            continue;
+        for (Watcher& w : record->watchers)
+            if (w.owner == owner)
+                w.link.reset();
+    }
     auto it = findRecord(watched);
     if (it == registry().records.end())
         return;
@@ -80,9 +92,15 @@ void TrinketWatch::objectDestroyed(OMScriptableObject* object)
     // Taken out before any link runs: a link may add or remove watchers.
     std::unique_ptr<Record> record = std::move(*it);
     registry().records.erase(it);
-    for (Watcher& w : record->watchers)
-        if (w.link)
-            w.link->fire(reinterpret_cast<OMLinkArgument>(object));
+    std::vector<Record*>& telling = registry().telling;
+    telling.push_back(record.get());
+    for (size_t i = 0; i < record->watchers.size(); ++i) {
+        // Held here while it runs: a withdrawal now only disarms the rest.
+        const std::unique_ptr<OMLink> link = std::move(record->watchers[i].link);
+        if (link)
+            link->fire(reinterpret_cast<OMLinkArgument>(object));
+    }
+    telling.erase(std::find(telling.begin(), telling.end(), record.get()));
 }
 
 void TrinketWatch::install()

@@ -3,9 +3,9 @@
 // another script object (a group to its members, an action to its target, a
 // multi-trinket to its children). Each registers interest with a link; when
 // the watched object is destroyed, the registry calls every watcher's link
-// once, with the object's address, and drops the object's record. Installed
-// as the scriptable objects' destruction hook by the program's start-up.
-// Main thread only.
+// once, with the object's address, and drops the object's record; a watcher
+// withdrawn while that runs is not called. Installed as the scriptable
+// objects' destruction hook by the program's start-up. Main thread only.
 #include <cstddef>
 
 class OMLink;

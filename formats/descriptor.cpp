@@ -1,7 +1,6 @@
 #include "formats/descriptor.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace formats {
 
@@ -40,11 +39,6 @@ int32_t descriptorNumber(std::string_view text)
 DescriptorTokenizer::DescriptorTokenizer(ByteView bytes)
     : pos_(bytes.data), end_(bytes.data ? bytes.data + bytes.size : nullptr)
 {
-    // The text ends at its first NUL byte.
-    if (pos_) {
-        if (const void* nul = std::memchr(pos_, 0, bytes.size))
-            end_ = static_cast<const uint8_t*>(nul);
-    }
 }
 
 void DescriptorTokenizer::skipBlanksAndComments()
@@ -54,7 +48,9 @@ void DescriptorTokenizer::skipBlanksAndComments()
             ++pos_;
         if (atEnd() || !isCommentStart(*pos_))
             return;
-        while (!atEnd() && !isLineEnd(*pos_))
+        // A comment ends at its line end or at a NUL; reading goes on from
+        // there (a NUL starts the next line, as any other character does).
+        while (!atEnd() && !isLineEnd(*pos_) && *pos_ != 0)
             ++pos_;
     }
 }
@@ -78,8 +74,12 @@ std::string DescriptorTokenizer::nextToken()
     std::string token;
     if (atEnd() || isLineEnd(*pos_))
         return token;
-    const auto add = [&token](uint8_t c) {
-        if (token.size() < kDescriptorTokenMax)
+    // A token's text ends at a NUL inside it; the token still runs on to
+    // its blank, line end or quote.
+    bool cut = false;
+    const auto add = [&token, &cut](uint8_t c) {
+        cut = cut || c == 0;
+        if (!cut && token.size() < kDescriptorTokenMax)
             token.push_back(char(c));
     };
     if (*pos_ == '"') {

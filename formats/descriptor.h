@@ -12,7 +12,8 @@
 // first token starting with '.' ends the descriptor; "DS" starts a problem
 // record of twelve fields; any other first token is a key, and the line's
 // further tokens, up to the first empty one, are its values. A NUL byte ends
-// the data.
+// a comment (what follows it is read as a line); inside a token it ends the
+// token's text, though the token runs on to its blank or line end.
 #include "formats/bytes.h"
 
 #include <cstddef>

@@ -302,4 +302,120 @@ TEST_F(ActionGroupTest, AGroupDeletedFirstLeavesItsMembersUnhooked)
     EXPECT_FALSE(wait->isRunning());
 }
 
+TEST_F(ActionGroupTest, AGroupWhoseRunningMemberIsDeletedFinishesOnceAndRunsAgain)
+{
+    // A queue and a composite, each of an inner queue held by name (a 500 ms
+    // wait) and a 100 ms wait of its own. The script deletes the inner
+    // queue while it runs: the queue at 50 ms (its wait starts then), the
+    // composite at 200 ms (its wait is over).
+    for (const bool isQueue : {true, false}) {
+        SCOPED_TRACE(isQueue ? "queue" : "composite");
+        std::unique_ptr<ActionGroup> group;
+        if (isQueue)
+            group = queue();
+        else
+            group = composite();
+        const std::string finished = isQueue ? "q finished" : "c finished";
+        auto* inner = make<RQueue>("RQueue");
+        inner->invokeMethod("add", "DelayAction", "500", OMScriptArgsEnd);
+        hold("inner", inner);
+        group->invokeMethod("add", "inner", OMScriptArgsEnd);
+        group->invokeMethod("add", "DelayAction", "100", OMScriptArgsEnd);
+        group->start();
+        runFor(isQueue ? 50 : 200);
+        RVarTable::instance().forgetTrinket(inner, true);
+        EXPECT_EQ(group->memberCount(), 1);
+        runFor(isQueue ? 200 : 0);
+        EXPECT_EQ(take(), Lines{finished});
+        EXPECT_FALSE(group->isRunning());
+        runFor(500);
+        EXPECT_EQ(take(), Lines{});
+        group->start();
+        EXPECT_TRUE(group->isRunning());
+        runFor(200);
+        EXPECT_EQ(take(), Lines{finished});
+    }
+}
+
+TEST_F(ActionGroupTest, AQueueGoesOnFromTheMemberAfterOneThatLeaves)
+{
+    // Members by name; "x" is deleted once `before` members have finished.
+    // The rest finish in turn, each when it runs.
+    struct Case {
+        const char* name;
+        const char* repeat;
+        std::vector<const char*> members;
+        int before;
+        Lines expected;
+    };
+    const Case cases[] = {
+        {"the first, running", "", {"x", "y", "z"}, 0, {"x start", "y start", "z start", "q finished"}},
+        {"the middle, running", "", {"y", "x", "z"}, 1, {"y start", "x start", "z start", "q finished"}},
+        {"the last, running, two passes", "2", {"y", "x"}, 1, {"y start", "x start", "y start", "q finished"}},
+        {"the only one, without end", "-1", {"x"}, 0, {"x start", "q finished"}},
+        // The one running keeps the cursor: the next is the one after it.
+        {"one that ran before", "", {"a", "x", "y", "z"}, 2,
+         {"a start", "x start", "y start", "z start", "q finished"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto q = queue(c.repeat);
+        StepAction* x = nullptr;
+        for (const char* name : c.members) {
+            StepAction* member = step(name);
+            hold(name, member);
+            q->invokeMethod("add", name, OMScriptArgsEnd);
+            if (std::string(name) == "x")
+                x = member;
+        }
+        q->start();
+        for (int i = 0; i < c.before; ++i)
+            q->members()[size_t(q->getCursor())]->finish();
+        RVarTable::instance().forgetTrinket(x, true);
+        for (int i = 0; i < 10 && q->isRunning() && q->getCursor() >= 0; ++i)
+            q->members()[size_t(q->getCursor())]->finish();
+        EXPECT_EQ(take(), c.expected);
+        RVarTable::instance().clearTrinketHolders(true);
+    }
+}
+
+TEST_F(ActionGroupTest, ACompositeCountsOnlyTheMembersItStillHas)
+{
+    // Members x, y, z by name: which finish before x is deleted, which
+    // after, and the log after the deletion.
+    struct Case {
+        const char* name;
+        std::vector<const char*> before;
+        std::vector<const char*> after;
+        Lines expected;
+    };
+    const Case cases[] = {
+        {"the others finished", {"y", "z"}, {}, {"c finished"}},
+        {"deleted first", {}, {"y", "z"}, {"c finished"}},
+        {"deleted after its own finish", {"x"}, {"y", "z"}, {"c finished"}},
+        {"one still runs", {"x", "y"}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto group = composite();
+        for (const char* name : {"x", "y", "z"}) {
+            hold(name, step(name));
+            group->invokeMethod("add", name, OMScriptArgsEnd);
+        }
+        const auto member = [](const char* name) {
+            return static_cast<Action*>(RVarTable::instance().findTrinket(name));
+        };
+        group->start();
+        for (const char* name : c.before)
+            member(name)->finish();
+        take();
+        RVarTable::instance().forgetTrinket(member("x"), true);
+        for (const char* name : c.after)
+            member(name)->finish();
+        EXPECT_EQ(take(), c.expected);
+        EXPECT_EQ(group->isRunning(), c.expected.empty());
+        RVarTable::instance().clearTrinketHolders(true);
+    }
+}
+
 } // namespace

@@ -77,6 +77,8 @@ TEST(DemoWalkTest, TheTitleShowsAndGoStartsTheProductProgram)
     const RunResult r = runDemoWalk(folder, "walk");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.trace, "exitButtonID 210\nopening over\ngo\n");
+    // The title's music, the opening's sound action and the effect of "go".
+    EXPECT_EQ(r.of("sound"), (Lines{"50", "41", "42"}));
     EXPECT_TRUE(r.of("message-box").empty());
     const std::vector<std::string> starts = r.of("program-start");
     ASSERT_EQ(starts.size(), 1u);
@@ -107,6 +109,14 @@ TEST(DemoWalkTest, TheExtrasWalkRunsTheSoundPlayer)
                           "sound finished", "an album", "sound started", "sound started", "sound started",
                           "sound finished", "a random pick", "sound started", "sound finished", "the stage",
                           "number 1", "to the title", "exitButtonID 210", "title clicked", "go"});
+    // The title's music and sound action, the effect of "extras", their
+    // music, the single, the album, the random pick (never the album's
+    // last), the stage's effect; the title's music again and "go".
+    Lines sounds = r.of("sound");
+    ASSERT_EQ(sounds.size(), 12u);
+    EXPECT_TRUE(sounds[8] == "60" || sounds[8] == "61") << sounds[8];
+    sounds[8] = "pick";
+    EXPECT_EQ(sounds, (Lines{"50", "41", "43", "51", "60", "60", "61", "62", "pick", "41", "50", "42"}));
 
     // The title faded in over the black stage; the extras' black fill, the
     // palette copy and the dissolve to black each change the picture.

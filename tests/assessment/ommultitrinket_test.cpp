@@ -250,3 +250,33 @@ TEST_F(MultiTrinketTest, AChildAScriptDeletesLeavesTheGroup)
 }
 
 } // namespace
+
+TEST_F(MultiTrinketTest, ATrinketAddedTwiceIsOneChildAndItsDeletionLeavesNoTrace)
+{
+    // Both ways the second add reached the group: added again with the
+    // same id, or with another id and then that id removed.
+    for (const bool removeSecondId : {false, true}) {
+        SCOPED_TRACE(removeSecondId ? "ids 1 and 2, 2 removed" : "same id twice");
+        trinkettest::BoxTrinket* one = box("one", OMRect(100, 100, 140, 140));
+        box("two", OMRect(200, 120, 240, 160));
+        addTrinket("two", "0", "3");
+        addTrinket("one", "0", "1");
+        addTrinket("one", "5", removeSecondId ? "2" : "1");
+        // Refused: nothing changes, its z offset included.
+        EXPECT_EQ(group->childCount(), 2u);
+        EXPECT_EQ(one->getZ(), group->getZ());
+        EXPECT_EQ(TrinketWatch::watcherCount(one), 1u);
+        if (removeSecondId) {
+            group->invokeMethod("removeTrinkets", "2", OMScriptArgsEnd);
+            EXPECT_EQ(group->childCount(), 2u);
+        }
+        deleteBox(one);
+        EXPECT_EQ(group->childCount(), 1u);
+        EXPECT_EQ(group->getBounds(), OMRect(200, 120, 240, 160));
+        group->setProperty("x", "250");
+        EXPECT_EQ(boxes.back()->getBounds(), OMRect(250, 120, 290, 160));
+        OMScriptArgs::clear();
+        group->invokeMethod("removeTrinkets", OMScriptArgsEnd);
+        deleteBox(boxes.back());
+    }
+}

@@ -3,6 +3,7 @@
 // lie in the current folder; resources come through the resource locator.
 #include "Assessment/rditty.h"
 
+#include "host/system/eventlog.h"
 #include "omcomponent.h"
 #include "omwave.h"
 #include "tests/assessment/soundfixture.h"
@@ -284,6 +285,34 @@ TEST_F(RDittyTest, PreMixStoresItsListAndPlaysNothing)
     playToEnd();
     EXPECT_TRUE(take().empty());
     EXPECT_EQ(get("status"), "0");
+}
+
+TEST_F(RDittyTest, ARequestWhileAResourceAlbumPlaysIsIgnoredWhole)
+{
+    // The album's sounds go to the event log by number, once each; the
+    // ignored request neither plays nor turns the album's lookups to files.
+    const std::vector<std::vector<const char*>> requests = {
+        {"resSingle", "WAVE", "40"}, {"waveSingle", "a.wav"}, {"randomWave", "a.wav", "b.wav"}};
+    files_->sounds({{"WAVE", 40, {}, tools::writeWave(std::vector<uint8_t>(1024, 140), 11025)},
+                    {"WAVE", 60, {}, tools::writeWave(std::vector<uint8_t>(2048, 150), 11025)},
+                    {"WAVE", 61, {}, tools::writeWave(std::vector<uint8_t>(2048, 151), 11025)},
+                    {"WAVE", 62, {}, tools::writeWave(std::vector<uint8_t>(2048, 152), 11025)}});
+    for (const std::vector<const char*>& request : requests) {
+        SCOPED_TRACE(request[0]);
+        hosttest::TempFolder folder;
+        host::openEventLog(folder / "events.log");
+        call("resAlbum", "WAVE", "60", "61", "62");
+        pump();
+        std::vector<const char*> texts(request.begin() + 1, request.end());
+        texts.push_back(nullptr);
+        ditty_->invokeMethodList(request[0], texts.data());
+        EXPECT_EQ(ditty_->getMode(), RDitty::kResources);
+        playToEnd();
+        host::openEventLog("");
+        EXPECT_EQ(take(), (Lines{"start", "start", "start", "finished"}));
+        EXPECT_EQ(get("status"), "0");
+        EXPECT_EQ(assessmenttest::soundLines(folder / "events.log"), (Lines{"60", "61", "62"}));
+    }
 }
 
 } // namespace

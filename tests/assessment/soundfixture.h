@@ -7,6 +7,7 @@
 #include "omanimation.h"
 #include "omistreammem.h"
 #include "omutil.h"
+#include "tests/host/temp_folder.h"
 #include "tests/ompp/omsoundtest.h"
 #include "tools/lib/sound_writer.h"
 
@@ -15,6 +16,18 @@
 #include <vector>
 
 namespace assessmenttest {
+
+// The numbers of the event log's "sound" lines, in order.
+inline std::vector<std::string> soundLines(const std::string& path)
+{
+    std::vector<std::string> numbers;
+    for (const std::string& line : hosttest::splitLines(hosttest::readText(path))) {
+        const size_t kind = line.find(" sound ");
+        if (kind != std::string::npos)
+            numbers.push_back(line.substr(kind + 7));
+    }
+    return numbers;
+}
 
 class SoundFixture : public soundtest::SoundTest {
 protected:

@@ -92,4 +92,30 @@ TEST_F(TrinketWatchTest, WithoutTheHookDeletionTellsNobody)
     EXPECT_TRUE(gCalls.empty());
 }
 
+// A watcher whose notice withdraws another owner's watch of the same object
+// (as a group finished by the notice deletes an action that held it).
+struct Withdrawer {
+    const OMScriptableObject* watched;
+    const void* other;
+    void told(OMLinkArgument)
+    {
+        gCalls.push_back("withdrawer told");
+        TrinketWatch::remove(watched, other);
+    }
+};
+
+TEST_F(TrinketWatchTest, AWatcherWithdrawnDuringTheNoticeIsNotTold)
+{
+    auto* watched = new Plain;
+    int owner = 0, other = 0;
+    Withdrawer first{watched, &other};
+    Watcher second{"other"};
+    const OMMethodLink<Withdrawer> a(&first, &Withdrawer::told, 0);
+    const OMMethodLink<Watcher> b(&second, &Watcher::told, 0);
+    TrinketWatch::add(watched, &owner, &a);
+    TrinketWatch::add(watched, &other, &b);
+    delete watched;
+    EXPECT_EQ(gCalls, std::vector<std::string>{"withdrawer told"});
+}
+
 } // namespace

@@ -14,6 +14,13 @@ Descriptor parse(const std::string& text)
     return Descriptor::parse({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
 }
 
+// The whole literal, NUL bytes included.
+template <size_t N>
+std::string withNuls(const char (&text)[N])
+{
+    return std::string(text, N - 1);
+}
+
 // "key=v1|v2;key2" for every entry, in file order.
 std::string entries(const Descriptor& d)
 {
@@ -56,8 +63,14 @@ TEST(DescriptorTest, EntriesFromText)
         {"quoted point", "A 1\n\".x\" y\nB 2\n", "A=1"},
         {"no end marker", "A 1\nB 2", "A=1;B=2"},
         {"trailing blanks and lines", "A 1   \n \n\t\n", "A=1"},
-        {"nul ends the data", std::string("A 1\nB 2\0C 3\n", 12), "A=1;B=2"},
-        {"comment up to nul", std::string("# c\0A 1\n", 8), ""},
+        // A NUL ends a token's text (the token runs on) and a comment line
+        // (what follows starts a line); it never ends the data.
+        {"nul inside a value", withNuls("A 1\nB 2\0C 3\nD 4\n"), "A=1;B=2|3;D=4"},
+        {"nul inside a key", withNuls("K\0ey v\n"), "K=v"},
+        {"nul inside quotes", withNuls("K \"a\0b c\" d\n"), "K=a|d"},
+        {"comment up to a nul", withNuls("# comment\0 hidden\nExitButton 7\n"), "=hidden;ExitButton=7"},
+        {"nul at a line start", withNuls("\0 x\nA 1\n"), "=x;A=1"},
+        {"nul at the end", withNuls("A 1\n#\0"), "A=1;"},
         {"long token cut", "K " + long130 + " v\n", "K=" + long130.substr(0, 127) + "|v"},
         {"empty", "", ""},
         {"only comments", "#a\n;b\n", ""},
@@ -164,6 +177,21 @@ TEST(DescriptorTest, ProblemRecords)
     EXPECT_EQ(entries(d), "Key=v");
     EXPECT_EQ(a10->resultLevel, 0);
     EXPECT_EQ(s1->resultLevel, 0);
+}
+
+TEST(DescriptorTest, NulInsideARecordLineAndAComment)
+{
+    Descriptor d = parse(withNuls("; the first activity\0 (cut here)\n"
+                                  "DS 1 2 3 10 A\0B 5 301 4\0" "01 501 502 503 504\n"
+                                  "ExitButton 7\n"));
+    EXPECT_EQ(d.number("ExitButton", 1), 7);
+    ASSERT_NE(d.activity(10), nullptr);
+    const formats::ProblemRecord* r = d.activity(10)->skill(1)->record(3);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->code, 'A');
+    EXPECT_EQ(r->displaySeconds, 5);
+    EXPECT_EQ(r->problemPictureID, 4);  // "4", NUL, "01": the text ends at the NUL
+    EXPECT_EQ(r->answer4ID, 504);
 }
 
 TEST(DescriptorTest, DsIsExactAndRecordsStopAtTheEndMarker)
