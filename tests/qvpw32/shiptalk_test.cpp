@@ -329,6 +329,35 @@ TEST_F(ShipTalkTest, TheHostAtRestBlinksOneTimeInFiveNeverWithinEightTicks)
         EXPECT_GT(blinks[i] - blinks[i - 1], 8) << blinks[i];
 }
 
+TEST_F(ShipTalkTest, AWhimsyPlaysOnceThenTheHostReturnsToHisPoseInTheSameState)
+{
+    struct Row {
+        int16_t flag;
+        int16_t endStep;
+        int16_t endEntry;
+    };
+    // 5 (an idle whimsy) ends in pose 26 at level 0; 99 stays on its last
+    // step; 4 goes back to step 1.
+    const Row rows[] = {{5, 1, 26}, {99, 2, 46}, {4, 1, 46}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.flag);
+        const A* shown = nullptr;
+        talk({}, 4, [&] {
+            seen.talk = false;
+            ship::level = 0;
+            ship::loadResponse(15095);
+            ship::prepareHost(int16_t(aoCount - 1));
+            ship::whimseyFlag = row.flag;
+            shown = aoList[row.endEntry];
+        });
+        EXPECT_EQ(seen.bodySteps[0], 2);
+        EXPECT_EQ(seen.bodySteps[1], row.endStep);
+        EXPECT_EQ(ship::whimseyFlag, 0);
+        EXPECT_EQ(ship::hostInfo->anim, shown);
+        EXPECT_EQ(ship::animSeq, 2);
+    }
+}
+
 TEST_F(ShipTalkTest, ResponsesReplaceTheGesturesAndHalfKeysBringTheNextReward)
 {
     std::vector<int16_t> loaded;
