@@ -19,30 +19,25 @@
 // "result 0".
 //
 // Bad arguments, or a record that cannot be read, end with exit code 2.
+#include "qvpw32tool.h"
+
 #include "shipshape.h"
 
 #include "playerrec.h"
-#include "syscheck.h"
 
 #include "dispatch.h"
-#include "progbuild.h"
-#include "qmxhooks.h"
-#include "wapplic.h"
 
-#include "host/system/paths.h"
 #include "host/system/settings.h"
 
 #include <charconv>
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <vector>
 
 namespace {
 
-constexpr int kUsageError = 2;
+using qvpw32tool::kUsageError;
 
 int usage()
 {
@@ -127,25 +122,8 @@ int problems(const std::vector<std::string>& args)
         }
         count = *n;
     }
-    std::error_code ec;
-    const std::filesystem::path record = std::filesystem::absolute(args[1], ec).lexically_normal();
-    const std::string name = ec ? std::string() : host::paths().toWindows(record.string()).value_or("");
-    if (name.empty()) {
-        std::fprintf(stderr, "qvshapes: %s is not on a mapped drive\n", args[1].c_str());
-        return kUsageError;
-    }
-    setUserFile(name);
-    if (InitGame() == 0) {
-        std::fprintf(stderr, "qvshapes: out of memory\n");
-        return kUsageError;
-    }
-    // A record that is there but cannot be read is not replaced by a new
-    // player's.
-    if (ReadPlayerRec() != 0 && std::filesystem::exists(record, ec)) {
-        std::fprintf(stderr, "qvshapes: cannot read %s\n", args[1].c_str());
-        DisposeGame();
-        return kUsageError;
-    }
+    if (const int error = qvpw32tool::readRecord("qvshapes", args[1]))
+        return error;
     ResetDispatcher();
     ship::InitShipShape();
     ship::setupGameOrder();
@@ -158,34 +136,6 @@ int problems(const std::vector<std::string>& args)
 }
 
 } // namespace
-
-// The library's hooks: the tool runs no frame loop and opens no data.
-const SHELLBUILD& ShellBuild()
-{
-    static const SHELLBUILD build = [] {
-        SHELLBUILD b = kPreschoolShell;
-        b.openDataFiles = nullptr;
-        b.closeDataFiles = nullptr;
-        b.soundFile = nullptr;
-        return b;
-    }();
-    return build;
-}
-
-const PROGRAMBUILD& ProgramBuild()
-{
-    static const PROGRAMBUILD build = PreschoolProgram(UpdatePlayerRec, DisposeGame);
-    return build;
-}
-
-int16_t CheckSystem()
-{
-    return 0;
-}
-
-void LogoDriver()
-{
-}
 
 int main(int argc, char** argv)
 {

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <set>
 #include <sstream>
@@ -22,12 +21,6 @@ namespace {
 
 using testsupport::runTool;
 using testsupport::ToolResult;
-
-std::vector<uint8_t> bytesOf(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
 
 struct Problem {
     int level = -1;
@@ -101,7 +94,7 @@ TEST_F(QvshapesTest, FirstProblemsAtLevelsTwoAndThreeAreTheirRowsMixedWithTheirI
         SCOPED_TRACE(level);
         const std::string assignment = "level=" + std::to_string(level);
         qvpwtest::writeRecord(record(), {assignment.c_str()});
-        const std::vector<uint8_t> before = bytesOf(record());
+        const std::string before = hosttest::readText(record());
         const ToolResult r = problems();
         ASSERT_EQ(r.exitCode, 0);
         const std::vector<Problem> all = problemsOf(r.out);
@@ -133,7 +126,7 @@ TEST_F(QvshapesTest, FirstProblemsAtLevelsTwoAndThreeAreTheirRowsMixedWithTheirI
             EXPECT_EQ(p.pictures[size_t(2 * k)], 16111 + 2 * (p.objects[size_t(k)] & 0xFF));
             EXPECT_EQ(p.pictures[size_t(2 * k + 1)], 16112 + 2 * (p.objects[size_t(k)] & 0xFF));
         }
-        EXPECT_EQ(bytesOf(record()), before);
+        EXPECT_EQ(hosttest::readText(record()), before);
     }
 }
 
