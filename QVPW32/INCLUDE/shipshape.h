@@ -87,6 +87,19 @@ inline int16_t genericWord(int16_t sub)
     return sub >= 1 && sub <= kSubCategories ? sndGeneric[sub - 1] : 0;
 }
 
+// An object code's sound: its sub-category's word, else the object's own
+// sound; its name: the word, else the object's spoken name. 0 for none.
+inline int16_t objectSound(int16_t code)
+{
+    const int16_t n = objectNumber(code);
+    return subCategory(code) ? genericWord(subCategory(code)) : n < kObjects ? sndObject[n] : 0;
+}
+inline int16_t objectName(int16_t code)
+{
+    const int16_t n = objectNumber(code);
+    return subCategory(code) ? genericWord(subCategory(code)) : n < kObjects ? sndObjectName[n] : 0;
+}
+
 // The current problem.
 extern int16_t level;
 extern int16_t gCurrPattern;

@@ -308,6 +308,18 @@ TEST(ShipCubbyRuleTest, ThreeObjectsSharingAFlagOrASubCategoryNameTheCubby)
     }
 }
 
+TEST(ShipObjectTest, AnObjectsSoundAndNameAreItsSubCategorysWordFirst)
+{
+    // Object 3 (own sound 3400, name 24103); sub-category 4's word 3029;
+    // object 6 has no sound of its own.
+    EXPECT_EQ(objectSound(int16_t(0x8003)), 3400);
+    EXPECT_EQ(objectName(int16_t(0x8003)), 24103);
+    EXPECT_EQ(objectSound(0x4403), 3029);
+    EXPECT_EQ(objectName(0x4403), 3029);
+    EXPECT_EQ(objectSound(0x0006), 0);
+    EXPECT_EQ(objectName(0x00FF), 0);
+}
+
 TEST_F(ShipProblemTest, AFullCubbyNamesItselfForTheBanner)
 {
     SetUserLevel(kGame, 2);
