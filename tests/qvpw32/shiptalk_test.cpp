@@ -362,6 +362,7 @@ TEST_F(ShipTalkTest, ResponsesReplaceTheGesturesAndHalfKeysBringTheNextReward)
 {
     std::vector<int16_t> loaded;
     int16_t first = 0;
+    int16_t afterProblem = 0;
     talk({}, 1, [&] {
         seen.talk = false;
         ship::gRewardIndx = 7;
@@ -369,10 +370,15 @@ TEST_F(ShipTalkTest, ResponsesReplaceTheGesturesAndHalfKeysBringTheNextReward)
         first = ship::aoWynAnim;
         for (int i = first; i < aoCount; ++i)
             loaded.push_back(aoList[i] ? aoList[i]->ResourceId : 0);
+        // A problem's pictures take their place again.
+        ship::loadObject(ship::objectStack);
+        afterProblem = aoCount;
     });
     EXPECT_EQ(first, 44);
     EXPECT_EQ(loaded, (std::vector<int16_t>{15109, 15097, 15095}));
     EXPECT_EQ(ship::gRewardIndx, 0);
+    EXPECT_EQ(afterProblem, 44);
+    EXPECT_EQ(ship::aoWynAnim, 0);
 }
 
 } // namespace
