@@ -20,30 +20,22 @@
 // meter's sounds go to the event log as "sound N" lines. Bad arguments, or a
 // record that cannot be read or written, end with exit code 2 and leave
 // RECORD as it was.
+#include "qvpw32tool.h"
+
 #include "playerrec.h"
-#include "syscheck.h"
 #include "zntprogress.h"
 
-#include "dispatch.h"
-#include "progbuild.h"
-#include "qmxhooks.h"
-#include "wapplic.h"
-
-#include "host/system/eventlog.h"
-#include "host/system/paths.h"
 #include "host/system/settings.h"
 
 #include <charconv>
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <vector>
 
 namespace {
 
-constexpr int kUsageError = 2;
+using qvpw32tool::kUsageError;
 
 int usage()
 {
@@ -131,51 +123,7 @@ void report(int16_t game, int16_t meter)
                 GetUserKeyPos(game), GetUserKeyCount(game), r.c_str(), t.c_str());
 }
 
-// The program's effects stand for themselves: without data files the tool
-// has no sounds to play, so each one started is logged as the player would.
-void startSound(int16_t number)
-{
-    host::logEvent("sound", std::to_string(number));
-}
-void stopSound()
-{
-}
-int16_t testSound()
-{
-    return 0;
-}
-const SOUNDPLAYER kLoggedSounds = {startSound, stopSound, testSound, nullptr};
-
 } // namespace
-
-// The library's hooks: the tool runs no frame loop and opens no data.
-const SHELLBUILD& ShellBuild()
-{
-    static const SHELLBUILD build = [] {
-        SHELLBUILD b = kPreschoolShell;
-        b.openDataFiles = nullptr;
-        b.closeDataFiles = nullptr;
-        b.soundFile = nullptr;
-        b.soundPlayer = &kLoggedSounds;
-        return b;
-    }();
-    return build;
-}
-
-const PROGRAMBUILD& ProgramBuild()
-{
-    static const PROGRAMBUILD build = PreschoolProgram(UpdatePlayerRec, DisposeGame);
-    return build;
-}
-
-int16_t CheckSystem()
-{
-    return 0;
-}
-
-void LogoDriver()
-{
-}
 
 int main(int argc, char** argv)
 {
@@ -195,25 +143,8 @@ int main(int argc, char** argv)
         }
         steps.push_back(*step);
     }
-    std::error_code ec;
-    const std::filesystem::path record = std::filesystem::absolute(args[0], ec).lexically_normal();
-    const std::string name = ec ? std::string() : host::paths().toWindows(record.string()).value_or("");
-    if (name.empty()) {
-        std::fprintf(stderr, "qvprogress: %s is not on a mapped drive\n", args[0].c_str());
-        return kUsageError;
-    }
-    setUserFile(name);
-    if (InitGame() == 0) {
-        std::fprintf(stderr, "qvprogress: out of memory\n");
-        return kUsageError;
-    }
-    // A record that is there but cannot be read is not replaced by a new
-    // player's.
-    if (ReadPlayerRec() != 0 && std::filesystem::exists(record, ec)) {
-        std::fprintf(stderr, "qvprogress: cannot read %s\n", args[0].c_str());
-        DisposeGame();
-        return kUsageError;
-    }
+    if (const int error = qvpw32tool::readRecord("qvprogress", args[0]))
+        return error;
     for (const Step& step : steps) {
         gJustGotTicket = 0;
         report(*game, runStep(step, *game));
