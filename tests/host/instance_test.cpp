@@ -96,8 +96,11 @@ TEST_F(InstanceTest, FrontRequestReachesTheHolder)
     EXPECT_FALSE(next->takeFrontRequest());
 }
 
+// A copy that gives up meanwhile logs the holder's process id.
 TEST_F(InstanceTest, LockDiesWithItsProcess)
 {
+    const std::string log = runtime / "events.log";
+    host::openEventLog(log);
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
     const pid_t pid = ::fork();
@@ -115,39 +118,15 @@ TEST_F(InstanceTest, LockDiesWithItsProcess)
     ::close(ready[1]);
     EXPECT_EQ(byte, 'y');
     EXPECT_TRUE(host::classWindowExists(kClass));
+    // The older library's copy finds the lock held; the engine's asks the
+    // holder to the front.
     EXPECT_EQ(host::InstanceLock::acquire(kClass), nullptr);
+    EXPECT_TRUE(host::bringClassWindowToFront(kClass));
 
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
     EXPECT_FALSE(host::classWindowExists(kClass));
     EXPECT_NE(host::InstanceLock::acquire(kClass), nullptr);
-}
-
-TEST_F(InstanceTest, ACopyThatGivesUpSaysSoWithTheHoldersProcessId)
-{
-    const std::string log = runtime / "events.log";
-    host::openEventLog(log);
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        auto lock = host::InstanceLock::acquire(kClass);
-        (void)!::write(ready[1], lock ? "y" : "n", 1);
-        for (;;)
-            ::pause();
-    }
-    char byte = 0;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-    ::close(ready[0]);
-    ::close(ready[1]);
-    EXPECT_EQ(byte, 'y');
-    // The older library's copy finds the lock held; the engine's asks the
-    // holder to the front.
-    EXPECT_EQ(host::InstanceLock::acquire(kClass), nullptr);
-    EXPECT_TRUE(host::bringClassWindowToFront(kClass));
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
     host::openEventLog("");
     const std::string text = readText(log);
     const std::string line = " instance-exists " + std::to_string(pid) + "\n";

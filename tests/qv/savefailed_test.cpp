@@ -7,7 +7,7 @@
 #include "syspaths.h"
 
 #include "tests/host/temp_folder.h"
-#include "tests/qvpw32/programwindow.h"
+#include "tests/qvpw32/savefailure.h"
 
 #include "host/system/eventlog.h"
 #include "host/system/paths.h"
@@ -19,7 +19,6 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -27,19 +26,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-int diskFull(host::SafeSaveStep, int)
-{
-    return ENOSPC;
-}
-
-size_t count(const std::string& text, const std::string& what)
-{
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
 
 TEST(LauncherSaveFailedTest, ABirthdayAndARemovalThatCannotBeSavedAreSaidOnce)
 {
@@ -63,7 +49,7 @@ TEST(LauncherSaveFailedTest, ABirthdayAndARemovalThatCannotBeSavedAreSaidOnce)
 
     ReadDatFile();
     ASSERT_EQ(gSetUser("Ann"), 1);
-    host::setSafeSaveProbe(&diskFull);
+    host::setSafeSaveProbe(&programtest::diskFull);
     gSetBirthday("03/14/00");
     ASSERT_EQ(gKillUser("Bob"), 1);
     gUpdateDB();
@@ -80,8 +66,8 @@ TEST(LauncherSaveFailedTest, ABirthdayAndARemovalThatCannotBeSavedAreSaidOnce)
     for (char& c : path)
         c = char(std::tolower(static_cast<unsigned char>(c)));
     const std::string log = hosttest::readText(data / "events.log");
-    EXPECT_GE(count(log, " variables-file not written back: " + path + "\n"), 2u) << log;
-    EXPECT_EQ(count(log, " message-box \"ERROR\" " + host::quotedForLog("Unable to save " + path + ".") +
+    EXPECT_GE(programtest::occurrences(log, " variables-file not written back: " + path + "\n"), 2u) << log;
+    EXPECT_EQ(programtest::occurrences(log, " message-box \"ERROR\" " + host::quotedForLog("Unable to save " + path + ".") +
                              " pressed 1 -> 1\n"),
               1u)
         << log;

@@ -10,7 +10,7 @@
 #include "lipsutil.h"
 
 #include "tests/host/temp_folder.h"
-#include "tests/qvpw32/programwindow.h"
+#include "tests/qvpw32/savefailure.h"
 
 #include "QVPW/zntprogress.h"
 #include "formats/user_info.h"
@@ -254,12 +254,6 @@ TEST_F(PlayerRecTest, AFailedWriteIsRememberedForTheRun)
     EXPECT_EQ(gUserIndx, -2);
 }
 
-// A disk with no room (nor inode) for a new image.
-int diskFull(host::SafeSaveStep, int)
-{
-    return ENOSPC;
-}
-
 TEST_F(PlayerRecTest, AFailedWriteIsSaidOnceAndTheOldRecordStaysWhole)
 {
     programtest::ProgramWindow window;
@@ -269,7 +263,7 @@ TEST_F(PlayerRecTest, AFailedWriteIsSaidOnceAndTheOldRecordStaysWhole)
     const std::vector<uint8_t> before = readBytes(users() / "user7GP.dat");
     // A level changed on the grown-ups' page, then two saves on a full disk.
     gUser->level[3] = 2;
-    host::setSafeSaveProbe(&diskFull);
+    host::setSafeSaveProbe(&programtest::diskFull);
     UpdatePlayerRec();
     UpdatePlayerRec();
     host::setSafeSaveProbe(nullptr);
@@ -277,14 +271,11 @@ TEST_F(PlayerRecTest, AFailedWriteIsSaidOnceAndTheOldRecordStaysWhole)
     EXPECT_EQ(readBytes(users() / "user7GP.dat"), before);
     const std::string file = GetUserFile();
     const std::string text = events();
-    const std::string failed = " save-failed " + file + "\n";
-    EXPECT_NE(text.find(failed), std::string::npos) << text;
-    EXPECT_NE(text.find(failed, text.find(failed) + 1), std::string::npos) << "each failure is logged";
-    const std::string box =
-        " message-box \"ERROR\" " + host::quotedForLog("Unable to save " + file + ".") + " pressed 1 -> 1\n";
-    const size_t said = text.find(box);
-    EXPECT_NE(said, std::string::npos) << text;
-    EXPECT_EQ(text.find(box, said + 1), std::string::npos) << "said once";
+    EXPECT_EQ(programtest::occurrences(text, " save-failed " + file + "\n"), 2u) << text;
+    EXPECT_EQ(programtest::occurrences(text, " message-box \"ERROR\" " +
+                                                 host::quotedForLog("Unable to save " + file + ".") + " pressed 1 -> 1\n"),
+              1u)
+        << text;
 }
 
 TEST_F(PlayerRecTest, FreeSpaceCountsPastThirtyTwoBitsAndSaturates)

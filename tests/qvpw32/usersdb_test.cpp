@@ -10,7 +10,7 @@
 #include "syspaths.h"
 
 #include "tests/host/temp_folder.h"
-#include "tests/qvpw32/programwindow.h"
+#include "tests/qvpw32/savefailure.h"
 #include "tests/qvpw32/programtest.h"
 
 #include "formats/variables_file.h"
@@ -216,14 +216,6 @@ int failSync(host::SafeSaveStep step, int)
     return step == host::SafeSaveStep::Sync ? EIO : 0;
 }
 
-size_t count(const std::string& text, const std::string& what)
-{
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
-
 TEST_F(UsersDbTest, AWriteBackFailingAfterTheTemporaryFileLeavesTheOldFile)
 {
     programtest::ProgramWindow window;
@@ -244,8 +236,8 @@ TEST_F(UsersDbTest, AWriteBackFailingAfterTheTemporaryFileLeavesTheOldFile)
     std::string path = host::paths().toWindows(data_.path()).value() + "\\users\\users.dat";
     for (char& c : path)
         c = char(std::tolower(static_cast<unsigned char>(c)));
-    EXPECT_EQ(count(events(), " variables-file not written back: " + path + "\n"), 3u) << events();
-    EXPECT_EQ(count(events(), " message-box \"ERROR\" " + host::quotedForLog("Unable to save " + path + ".") +
+    EXPECT_EQ(programtest::occurrences(events(), " variables-file not written back: " + path + "\n"), 3u) << events();
+    EXPECT_EQ(programtest::occurrences(events(), " message-box \"ERROR\" " + host::quotedForLog("Unable to save " + path + ".") +
                                   " pressed 1 -> 1\n"),
               1u)
         << events();
