@@ -2,13 +2,22 @@
 
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <vector>
 
 #include "Creative/studiousers.h"
+#include "host/system/ending.h"
+#include "host/system/eventlog.h"
 #include "host/system/paths.h"
 #include "host/system/safe_save.h"
+#include "omalert.h"
+#include "omapp.h"
 
 namespace {
+
+// The engine's alert for players' data that could not be saved.
+constexpr uint32_t kFailureAlertFlags = 0x3000;
+constexpr const char* kFailureCaption = "TAVRIN Fatal Error!";
 
 constexpr size_t kHeaderSize = sizeof(StudioUserHeader);
 constexpr size_t kRecordSize = sizeof(StudioUserRecord);
@@ -34,6 +43,17 @@ void place(std::vector<uint8_t>& image, size_t offset, const void* data, size_t 
     std::memcpy(image.data() + offset, data, size);
 }
 
+// A save that failed: logged each time, said on screen once a run for each
+// file (while the program is there to show it and not ending). The file on
+// disk stays as it was.
+void sayNotSaved(const std::string& name)
+{
+    static std::set<std::string> said;
+    host::logEvent("save-failed", name);
+    if (OMApp::getApp() && !host::endingUnderway() && said.insert(name).second)
+        alertBox(("Unable to save " + name).c_str(), kFailureAlertFlags, kFailureCaption);
+}
+
 } // namespace
 
 StudioUserFile::StudioUserFile(const char* name)
@@ -52,11 +72,14 @@ StudioUserFile::~StudioUserFile()
     if (!headerChanged || fileName.empty())
         return;
     std::vector<uint8_t> image;
-    if (!readWholeFile(fileName, image))
-        return;
-    header.version = kVersion;
-    place(image, 0, &header, kHeaderSize);
-    host::safeSave(fileName, image.data(), image.size());
+    bool saved = readWholeFile(fileName, image);
+    if (saved) {
+        header.version = kVersion;
+        place(image, 0, &header, kHeaderSize);
+        saved = host::safeSave(fileName, image.data(), image.size());
+    }
+    if (!saved)
+        sayNotSaved(fileName);
 }
 
 void StudioUserFile::newHeader()
@@ -85,8 +108,10 @@ void StudioUserFile::openHeader()
     if (header.version != kVersion) {
         // A missing, short or foreign file starts again with a new header.
         newHeader();
-        if (!host::safeSave(fileName, &header, kHeaderSize))
+        if (!host::safeSave(fileName, &header, kHeaderSize)) {
             header.version = kVersionFileError;
+            sayNotSaved(fileName);
+        }
     }
     headerChanged = 0;
 }
@@ -145,8 +170,11 @@ void StudioUserFile::save()
     if (fileName.empty())
         return;
     std::vector<uint8_t> image;
-    if (!readWholeFile(fileName, image))
+    // A file that could not be made or read back is not saved to either.
+    if (!readWholeFile(fileName, image)) {
+        sayNotSaved(fileName);
         return;
+    }
     if (headerChanged) {
         header.version = kVersion;
         place(image, 0, &header, kHeaderSize);
@@ -155,8 +183,10 @@ void StudioUserFile::save()
     if (offset >= 0)
         place(image, size_t(offset), &record, kRecordSize);
     // The header and the record reach the file together or not at all.
-    if (host::safeSave(fileName, image.data(), image.size())) {
-        headerChanged = 0;
-        recordChanged = 0;
+    if (!host::safeSave(fileName, image.data(), image.size())) {
+        sayNotSaved(fileName);
+        return;
     }
+    headerChanged = 0;
+    recordChanged = 0;
 }

@@ -47,7 +47,9 @@ void DisposeGame();
 void ReadDatFile();
 // 0 read; -1 not read (no record, no file name, no file: the defaults stay).
 int16_t ReadPlayerRec();
-// 0 written; -1 not (gUserIndx = -2 when the file could not be written).
+// 0 written; -1 not (gUserIndx = -2 when the file could not be written: the
+// old file stays whole, "save-failed PATH" is logged and the failure said on
+// screen once, RD_sayNotSaved).
 int16_t WritePlayerRec();
 void UpdatePlayerRec();
 void InitPlayerRec();

@@ -42,13 +42,20 @@ int16_t QV_dataWrite(const RDATA* record, formats::VariablesFile& file, int32_t 
 // open before it: the used count and the records it holds (a short file
 // leaves the other slots free). A missing file is made with vars free
 // records; one that can be neither read nor made leaves nothing open
-// (reads give "empty", writes do nothing).
+// (reads give "empty", writes do nothing). A file that cannot be made is
+// logged, and said on screen when there is no data path to fall back from.
 void RD_RDatFile(int32_t vars, const char* f);
 // Writes the open file back and releases it.
 void RD_zRDatFile();
-// Writes the open file back and keeps it open. A write that fails leaves the
-// file as it was and is logged ("variables-file not written back: PATH").
-void RD_writeBack();
+// Writes the open file back and keeps it open; false when that failed. A
+// write that fails leaves the file as it was and is logged
+// ("variables-file not written back: PATH"); when it loses a change (or a
+// missing file cannot be made) it is said on screen (RD_sayNotSaved).
+bool RD_writeBack();
+// Says that players' data could not be saved to path: the message box
+// "Unable to save PATH." over the program's window while it has one, once a
+// run for each file, and not while the session ends (nobody would answer).
+void RD_sayNotSaved(const char* path);
 // The slots of the open file; 0 when none is open.
 int32_t RD_slots();
 // The slot of the used record of that name, or -1. The first free slot met

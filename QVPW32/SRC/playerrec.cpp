@@ -3,6 +3,7 @@
 #include "playerrec.h"
 
 #include "dispatch.h"
+#include "rdfile.h"
 #include "screeninit.h"
 #include "syscheck.h"
 #include "syspaths.h"
@@ -153,6 +154,9 @@ int16_t WritePlayerRec()
         return -1;
     const auto bytes = formats::userInfoBytes(*gUser);
     if (!host::safeSave(file, bytes.data(), bytes.size())) {
+        // The old record stays whole; the play goes on.
+        host::logEvent("save-failed", file);
+        RD_sayNotSaved(file);
         gUserIndx = kWriteFailed;
         return -1;
     }

@@ -3,8 +3,10 @@
 #include "rdfile.h"
 
 #include "qmxhooks.h"
+#include "wapplic.h"
 
 #include "formats/players.h"
+#include "host/system/ending.h"
 #include "host/system/eventlog.h"
 #include "host/system/paths.h"
 #include "host/system/safe_save.h"
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,6 +36,10 @@ int32_t lastEmpty = -1;
 // Work buffers for a name and a value.
 char variable[kTextSize];
 char dataText[kTextSize];
+
+// The image of the open file as last read or written: a write-back that
+// fails loses nothing when it would have written the same.
+std::vector<uint8_t> savedImage;
 
 int32_t now()
 {
@@ -64,7 +71,28 @@ void lowerCase(std::string& text)
             c = char(c - 'A' + 'a');
 }
 
+// The safe save, noting whether it made the file (a missing file is made
+// when opened).
+bool madeMissing;
+bool saveMade(std::string_view path, const void* data, size_t size)
+{
+    madeMissing = host::safeSave(path, data, size);
+    if (!madeMissing)
+        host::logEvent("variables-file", "not written back: " + std::string(path));
+    return madeMissing;
+}
+
 } // namespace
+
+void RD_sayNotSaved(const char* path)
+{
+    static std::set<std::string> said;
+    // One file under any of its names (the folder rule may give it two).
+    const std::string key = host::paths().toHost(path).value_or(path);
+    // While the program's window is there to show it.
+    if (gWnd && !host::endingUnderway() && said.insert(key).second)
+        ErrorMsg(("Unable to save " + std::string(path) + ".").c_str());
+}
 
 void QV_RData(RDATA* record)
 {
@@ -144,13 +172,20 @@ void RD_RDatFile(int32_t vars, const char* f)
     lowerCase(filename);
     // host/ finds the file in any case, so the lower-cased name opens the
     // one every program shares.
+    madeMissing = true;
     const std::optional<formats::VariablesFile> loaded = formats::openVariablesFile(
-        host::openFile, filename, variables, now(), formats::VariablesOpen::CreateMissing, host::safeSave);
+        host::openFile, filename, variables, now(), formats::VariablesOpen::CreateMissing, saveMade);
+    // Below the data path a file that cannot be made is looked for again in
+    // the current folder (gOpenDB); only the last place is said.
+    if (!madeMissing && !GetDataPath()[0])
+        RD_sayNotSaved(filename.c_str());
     if (!loaded) {
         variables = 0;
         varCount = 0;
         filename.clear();
+        savedImage.clear();
     } else {
+        savedImage = loaded->toBytes();
         varCount = loaded->usedCount();
         data.assign(size_t(variables), RDATA{});
         for (int32_t i = 0; i < variables; ++i) {
@@ -162,22 +197,31 @@ void RD_RDatFile(int32_t vars, const char* f)
     lastEmpty = 0;
 }
 
-void RD_writeBack()
+bool RD_writeBack()
 {
     if (filename.empty())
-        return;
+        return true;
     formats::VariablesFile out(variables, 0);
     out.setUsedCount(varCount);
     for (int32_t i = 0; i < variables; ++i)
         QV_dataWrite(&data[size_t(i)], out, i);
-    if (!formats::writeVariablesFile(host::openFile, host::safeSave, filename, out))
-        host::logEvent("variables-file", "not written back: " + filename);
+    std::vector<uint8_t> image = out.toBytes();
+    if (formats::writeVariablesFile(host::openFile, host::safeSave, filename, out)) {
+        savedImage = std::move(image);
+        return true;
+    }
+    host::logEvent("variables-file", "not written back: " + filename);
+    // The file on disk stays as it was; it is said when that loses a change.
+    if (image != savedImage)
+        RD_sayNotSaved(filename.c_str());
+    return false;
 }
 
 void RD_zRDatFile()
 {
     RD_writeBack();
     std::vector<RDATA>().swap(data);
+    savedImage.clear();
     filename.clear();
     variables = 0;
     varCount = 0;

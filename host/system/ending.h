@@ -14,8 +14,9 @@
 
 namespace host {
 
-// True once the program ends on a signal: it starts no other program then
-// (a logout must not launch the next one).
+// True once the program ends on a signal. Neither then nor at the time
+// limit (endingUnderway) does it start another program: a logout must not
+// launch the next one.
 bool endingOnSignal();
 // Marks the program as ending on a signal, or not (tests of what it starts).
 void setEndingOnSignal(bool ending);

@@ -1,5 +1,6 @@
 #include "host/system/instance.h"
 
+#include "host/system/eventlog.h"
 #include "host/system/user_folders.h"
 #include "host/system/write_all.h"
 
@@ -63,6 +64,24 @@ void writePid(int fd)
     writeAll(fd, pid.data(), pid.size());
 }
 
+// A copy that gives up says why, with the holder's process id when the
+// lock file holds one.
+void logInstanceExists(const std::string& lockPath)
+{
+    std::string detail;
+    const int fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd >= 0) {
+        char text[24] = {};
+        const ssize_t got = ::read(fd, text, sizeof text - 1);
+        ::close(fd);
+        char* end = nullptr;
+        const long pid = got > 0 ? std::strtol(text, &end, 10) : 0;
+        if (pid > 0 && end && *end == '\n')
+            detail = std::to_string(pid);
+    }
+    logEvent("instance-exists", detail);
+}
+
 } // namespace
 
 std::string instanceLockPath(std::string_view className)
@@ -96,8 +115,10 @@ std::unique_ptr<InstanceLock> InstanceLock::acquire(std::string_view className)
                 continue;
             if (error != EWOULDBLOCK)
                 return unguarded();
-            if (++busy > kBusyRetries)
+            if (++busy > kBusyRetries) {
+                logInstanceExists(path);
                 return nullptr;
+            }
             std::this_thread::sleep_for(kBusyPause);
             continue;
         }
@@ -155,6 +176,7 @@ bool bringClassWindowToFront(std::string_view className)
         return false;
     writePid(fd);
     ::close(fd);
+    logInstanceExists(instanceLockPath(className));
     return true;
 }
 

@@ -90,8 +90,8 @@ std::string programsFolder()
 int winExec(std::string_view commandLine, int)
 {
     const std::string line(commandLine);
-    // A logout or a kill must not launch the next program.
-    if (endingOnSignal()) {
+    // A logout, a kill or the time limit must not launch the next program.
+    if (endingOnSignal() || endingUnderway()) {
         logEvent("program-start", line + " (not started: ending)");
         return kWinExecStarted;
     }

@@ -95,17 +95,22 @@ void syncFolder(const std::string& folder)
 
 enum class TempResult { Saved, Failed, NoTemp };
 
+// Only a folder that may not take a new file is worked around: a full disk,
+// no inode or no descriptor left would leave an in-place write short too.
+bool folderRefusesNewFiles(int error)
+{
+    return error == EACCES || error == EPERM || error == EROFS;
+}
+
 TempResult saveThroughTemp(const std::string& target, const std::string& folder, const std::string& name,
                            mode_t mode, const void* data, std::size_t size)
 {
     // Hidden, and its extension is the random part, so no program takes it
     // for one of its own files.
     std::string temp = folder + "/." + name.substr(0, kTempNameKeep) + ".XXXXXX";
-    if (probeFails(SafeSaveStep::CreateTemp, -1))
-        return TempResult::NoTemp;
-    Descriptor file(::mkostemp(temp.data(), O_CLOEXEC));
+    Descriptor file(probeFails(SafeSaveStep::CreateTemp, -1) ? -1 : ::mkostemp(temp.data(), O_CLOEXEC));
     if (file.get() < 0)
-        return TempResult::NoTemp;
+        return folderRefusesNewFiles(errno) ? TempResult::NoTemp : TempResult::Failed;
     bool ok = ::fchmod(file.get(), mode) == 0 &&
               writeAndSync(file.get(), data, size, SafeSaveStep::Write, SafeSaveStep::Sync);
     ok = file.close() && ok;
@@ -119,6 +124,22 @@ TempResult saveThroughTemp(const std::string& target, const std::string& folder,
     return TempResult::Saved;
 }
 
+// The file made its new length before a byte of it is overwritten, so a
+// disk that cannot hold the new image refuses here with the old bytes whole.
+// A file that shrinks is cut and synced first.
+bool sizeForImage(int fd, off_t oldSize, std::size_t size)
+{
+    if (probeFails(SafeSaveStep::InPlaceSize, fd))
+        return false;
+    if (off_t(size) < oldSize)
+        return ::ftruncate(fd, off_t(size)) == 0 && ::fsync(fd) == 0;
+    if (size == 0)
+        return true;
+    const int error = ::posix_fallocate(fd, 0, off_t(size));
+    errno = error;
+    return error == 0;
+}
+
 // One whole write over the real file, for a folder that takes no new file.
 bool saveInPlace(const std::string& target, const std::string& folder, bool existed, const void* data,
                  std::size_t size)
@@ -129,8 +150,18 @@ bool saveInPlace(const std::string& target, const std::string& folder, bool exis
     Descriptor file(::open(target.c_str(), flags, kNewFileMode));
     if (file.get() < 0)
         return false;
-    bool ok = writeAndSync(file.get(), data, size, SafeSaveStep::InPlaceWrite, SafeSaveStep::InPlaceSync) &&
-              ::ftruncate(file.get(), off_t(size)) == 0;
+    struct stat st;
+    if (::fstat(file.get(), &st) != 0 || !sizeForImage(file.get(), st.st_size, size))
+        return false;
+    const bool written =
+        !probeFails(SafeSaveStep::InPlaceWrite, file.get()) && writeAll(file.get(), static_cast<const char*>(data), size);
+    if (!written && off_t(size) > st.st_size) {
+        // What the sizing added goes again; a write cut short is reported.
+        const KeepErrno keep;
+        if (::ftruncate(file.get(), st.st_size) == 0)
+            ::fsync(file.get());
+    }
+    bool ok = written && !probeFails(SafeSaveStep::InPlaceSync, file.get()) && ::fsync(file.get()) == 0;
     ok = file.close() && ok;
     if (!ok && !existed) {
         // A file made here holds nothing worth keeping.

@@ -7,9 +7,12 @@
 // The new bytes go to a temporary file in the same folder (created
 // exclusively, so no link is followed; with the mode of the file it replaces,
 // or 0644), which is synced, renamed over the real name, and the folder
-// synced. Where no temporary file can be made (a full or read-only folder),
-// the file is written in place, whole, and synced; only a failure of that
-// fallback can leave a partial file, and it is reported. A file that exists
+// synced. Where the folder may not take a new file (EACCES, EPERM, EROFS)
+// while the file itself may be written, the file is made its new length
+// first and then written in place, whole, and synced; only a failure of the
+// write itself can leave a partial file, and it is reported. Any other
+// failure to make the temporary file (a full disk, no inode) fails the save
+// and leaves the old file untouched. A file that exists
 // but may not be written, or is not a plain file, is refused and kept. A link
 // at the real name is kept: the file it leads to gets the new bytes.
 #include <cstddef>
@@ -31,6 +34,7 @@ enum class SafeSaveStep {
     Rename,        // it replaces the real name
     SyncFolder,    // the folder is synced
     InPlaceOpen,   // fallback: the real file is opened
+    InPlaceSize,   // fallback: it is made the new length (the probe gets its descriptor)
     InPlaceWrite,  // fallback: the bytes go into it
     InPlaceSync,   // fallback: it is synced
 };

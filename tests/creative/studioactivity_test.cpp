@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/system/safe_save.h"
 #include "omevent.h"
 #include "rhotspot.h"
 #include "tests/creative/studiostage.h"
@@ -174,6 +175,45 @@ TEST_F(StudioActivityTest, ACloseQuitsAtOnceWithoutTheOverlayPanelAndAtTheSessio
         ASSERT_TRUE(std::filesystem::exists(file));
         EXPECT_EQ(std::filesystem::file_size(file), 86u + 11778u);
     }
+}
+
+// The disk has no room (nor inode) for the new image: every save fails.
+int diskFull(host::SafeSaveStep, int)
+{
+    return ENOSPC;
+}
+
+TEST_F(StudioActivityTest, ASaveThatFailsIsSaidOnceAndTheOldFileStaysWhole)
+{
+    hosttest::TempFolder folder;
+    const std::string file = folder / "user1.dat";
+    // A new player's file, the header alone.
+    {
+        StudioUserFile made(creativetest::windowsPath(file).c_str());
+    }
+    const std::string before = hosttest::readText(file);
+    ASSERT_EQ(before.size(), 86u);
+    {
+        creativetest::StudioStage stage("at 100 close\n");
+        activityFactories[0] = &TestActivity<0>::make;
+        activityFactories[1] = &TestActivity<1>::make;
+        studioUserFile = new StudioUserFile(creativetest::windowsPath(file).c_str());
+        switchActivity(0);
+        host::setSafeSaveProbe(&diskFull);
+        changeActivity(1);
+        changeActivity(0);
+        EXPECT_TRUE(stage.runUntil(3000)) << "the program goes on and quits";
+        host::setSafeSaveProbe(nullptr);
+    }
+    EXPECT_EQ(hosttest::readText(file), before);
+    const std::string path = creativetest::windowsPath(file);
+    EXPECT_EQ(log.lines("save-failed"), std::vector<std::string>(3, "save-failed " + path));
+    std::string quoted;
+    for (char c : path)
+        quoted += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    EXPECT_EQ(log.lines("message-box"),
+              std::vector<std::string>{"message-box \"TAVRIN Fatal Error!\" \"Unable to save " + quoted +
+                                       "\" pressed 1 -> 1"});
 }
 
 TEST_F(StudioActivityTest, TheMusicKeyTogglesTheMusicAndStillReachesTheActivity)

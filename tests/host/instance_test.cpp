@@ -1,5 +1,7 @@
 #include "host/system/instance.h"
 
+#include "host/system/eventlog.h"
+
 #include "temp_folder.h"
 #include "tests/support/child_status.h"
 
@@ -94,8 +96,11 @@ TEST_F(InstanceTest, FrontRequestReachesTheHolder)
     EXPECT_FALSE(next->takeFrontRequest());
 }
 
+// A copy that gives up meanwhile logs the holder's process id.
 TEST_F(InstanceTest, LockDiesWithItsProcess)
 {
+    const std::string log = runtime / "events.log";
+    host::openEventLog(log);
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
     const pid_t pid = ::fork();
@@ -113,12 +118,22 @@ TEST_F(InstanceTest, LockDiesWithItsProcess)
     ::close(ready[1]);
     EXPECT_EQ(byte, 'y');
     EXPECT_TRUE(host::classWindowExists(kClass));
+    // The older library's copy finds the lock held; the engine's asks the
+    // holder to the front.
     EXPECT_EQ(host::InstanceLock::acquire(kClass), nullptr);
+    EXPECT_TRUE(host::bringClassWindowToFront(kClass));
 
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
     EXPECT_FALSE(host::classWindowExists(kClass));
     EXPECT_NE(host::InstanceLock::acquire(kClass), nullptr);
+    host::openEventLog("");
+    const std::string text = readText(log);
+    const std::string line = " instance-exists " + std::to_string(pid) + "\n";
+    size_t count = 0;
+    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+        ++count;
+    EXPECT_EQ(count, 2u) << text;
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <set>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,16 +20,18 @@ namespace {
 using host::SafeSaveStep;
 using hosttest::TempFolder;
 
-// The steps the probe fails, with ENOSPC as a full disk would.
-std::set<SafeSaveStep>& failing()
+// The steps the probe fails, each with its error (a full disk's ENOSPC
+// unless a row says otherwise).
+std::map<SafeSaveStep, int>& failing()
 {
-    static std::set<SafeSaveStep> steps;
+    static std::map<SafeSaveStep, int> steps;
     return steps;
 }
 
 int failListed(SafeSaveStep step, int)
 {
-    return failing().count(step) ? ENOSPC : 0;
+    const auto found = failing().find(step);
+    return found == failing().end() ? 0 : found->second;
 }
 
 class SafeSaveTest : public ::testing::Test {
@@ -63,28 +65,40 @@ protected:
 
 TEST_F(SafeSaveTest, TheRealNameHoldsTheOldOrTheNewBytesWhole)
 {
+    using Step = SafeSaveStep;
     struct Row {
         const char* what;
-        std::set<SafeSaveStep> fail;
+        std::map<Step, int> fail;
         bool saved;
         bool holdsNew;
     };
+    // The new image is longer than the old one, so an in-place write grows
+    // the file.
     const Row rows[] = {
         {"nothing fails", {}, true, true},
-        {"no temporary file: written in place", {SafeSaveStep::CreateTemp}, true, true},
-        {"the write", {SafeSaveStep::Write}, false, false},
-        {"the sync", {SafeSaveStep::Sync}, false, false},
-        {"the rename", {SafeSaveStep::Rename}, false, false},
-        {"the folder's sync, after the rename", {SafeSaveStep::SyncFolder}, true, true},
-        {"in place, the open", {SafeSaveStep::CreateTemp, SafeSaveStep::InPlaceOpen}, false, false},
-        {"in place, the write", {SafeSaveStep::CreateTemp, SafeSaveStep::InPlaceWrite}, false, false},
+        {"a folder that refuses new files: written in place", {{Step::CreateTemp, EACCES}}, true, true},
+        {"a read-only folder: in place", {{Step::CreateTemp, EROFS}}, true, true},
+        {"a folder new files are not permitted in: in place", {{Step::CreateTemp, EPERM}}, true, true},
+        {"no inode or no room for the temporary file", {{Step::CreateTemp, ENOSPC}}, false, false},
+        {"over quota", {{Step::CreateTemp, EDQUOT}}, false, false},
+        {"no descriptor left", {{Step::CreateTemp, EMFILE}}, false, false},
+        {"the write", {{Step::Write, ENOSPC}}, false, false},
+        {"the sync", {{Step::Sync, EIO}}, false, false},
+        {"the rename", {{Step::Rename, ENOSPC}}, false, false},
+        {"the folder's sync, after the rename", {{Step::SyncFolder, EIO}}, true, true},
+        {"in place, the open", {{Step::CreateTemp, EACCES}, {Step::InPlaceOpen, EACCES}}, false, false},
+        {"in place, no room for the longer image", {{Step::CreateTemp, EACCES}, {Step::InPlaceSize, ENOSPC}}, false, false},
+        {"in place, the write", {{Step::CreateTemp, EACCES}, {Step::InPlaceWrite, EIO}}, false, false},
         // Written but not known to last: reported.
-        {"in place, the sync", {SafeSaveStep::CreateTemp, SafeSaveStep::InPlaceSync}, false, true},
+        {"in place, the sync", {{Step::CreateTemp, EACCES}, {Step::InPlaceSync, EIO}}, false, true},
     };
     for (const Row& row : rows) {
         hosttest::writeText(path, oldBytes);
         failing() = row.fail;
+        errno = 0;
         EXPECT_EQ(host::safeSaveHost(path, newBytes.data(), newBytes.size()), row.saved) << row.what;
+        if (!row.saved && !row.fail.empty())
+            EXPECT_EQ(errno, row.fail.rbegin()->second) << row.what << ": the step's error is told";
         EXPECT_EQ(hosttest::readText(path), row.holdsNew ? newBytes : oldBytes) << row.what;
         EXPECT_EQ(names(), std::vector<std::string>{"USERS.DAT"}) << row.what << ": no temporary file stays";
     }
@@ -92,10 +106,10 @@ TEST_F(SafeSaveTest, TheRealNameHoldsTheOldOrTheNewBytesWhole)
 
 TEST_F(SafeSaveTest, ANewFileIsThereWholeOrNotAtAll)
 {
-    failing() = {SafeSaveStep::CreateTemp, SafeSaveStep::InPlaceWrite};
+    failing() = {{SafeSaveStep::CreateTemp, EACCES}, {SafeSaveStep::InPlaceWrite, EIO}};
     EXPECT_FALSE(host::safeSaveHost(path, newBytes.data(), newBytes.size()));
     EXPECT_TRUE(names().empty());
-    failing() = {SafeSaveStep::Rename};
+    failing() = {{SafeSaveStep::Rename, ENOSPC}};
     EXPECT_FALSE(host::safeSaveHost(path, newBytes.data(), newBytes.size()));
     EXPECT_TRUE(names().empty());
 
@@ -104,7 +118,7 @@ TEST_F(SafeSaveTest, ANewFileIsThereWholeOrNotAtAll)
     EXPECT_EQ(hosttest::readText(path), newBytes);
     EXPECT_EQ(modeOf(path), 0644u);
     // A shorter image leaves no tail of the longer one, in place too.
-    failing() = {SafeSaveStep::CreateTemp};
+    failing() = {{SafeSaveStep::CreateTemp, EROFS}};
     ASSERT_TRUE(host::safeSaveHost(path, oldBytes.data(), oldBytes.size()));
     EXPECT_EQ(hosttest::readText(path), oldBytes);
 }

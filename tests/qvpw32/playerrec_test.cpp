@@ -10,12 +10,15 @@
 #include "lipsutil.h"
 
 #include "tests/host/temp_folder.h"
+#include "tests/qvpw32/savefailure.h"
 
 #include "QVPW/zntprogress.h"
 #include "formats/user_info.h"
 #include "host/system/eventlog.h"
 #include "host/system/paths.h"
+#include "host/system/safe_save.h"
 #include "host/system/settings.h"
+#include "host/ui/dialog_window.h"
 #include "tools/lib/player_record_writer.h"
 #include "tools/lib/variables_writer.h"
 
@@ -249,6 +252,30 @@ TEST_F(PlayerRecTest, AFailedWriteIsRememberedForTheRun)
     MarkPlayerRec();
     UpdatePlayerRec();
     EXPECT_EQ(gUserIndx, -2);
+}
+
+TEST_F(PlayerRecTest, AFailedWriteIsSaidOnceAndTheOldRecordStaysWhole)
+{
+    programtest::ProgramWindow window;
+    ReadDatFile();
+    ReadPlayerRec();
+    ASSERT_EQ(WritePlayerRec(), 0);
+    const std::vector<uint8_t> before = readBytes(users() / "user7GP.dat");
+    // A level changed on the grown-ups' page, then two saves on a full disk.
+    gUser->level[3] = 2;
+    host::setSafeSaveProbe(&programtest::diskFull);
+    UpdatePlayerRec();
+    UpdatePlayerRec();
+    host::setSafeSaveProbe(nullptr);
+    EXPECT_EQ(gUserIndx, -2);
+    EXPECT_EQ(readBytes(users() / "user7GP.dat"), before);
+    const std::string file = GetUserFile();
+    const std::string text = events();
+    EXPECT_EQ(programtest::occurrences(text, " save-failed " + file + "\n"), 2u) << text;
+    EXPECT_EQ(programtest::occurrences(text, " message-box \"ERROR\" " +
+                                                 host::quotedForLog("Unable to save " + file + ".") + " pressed 1 -> 1\n"),
+              1u)
+        << text;
 }
 
 TEST_F(PlayerRecTest, FreeSpaceCountsPastThirtyTwoBitsAndSaturates)

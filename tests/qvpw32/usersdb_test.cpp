@@ -10,16 +10,19 @@
 #include "syspaths.h"
 
 #include "tests/host/temp_folder.h"
+#include "tests/qvpw32/savefailure.h"
 #include "tests/qvpw32/programtest.h"
 
 #include "formats/variables_file.h"
 #include "host/system/eventlog.h"
 #include "host/system/paths.h"
 #include "host/system/safe_save.h"
+#include "host/ui/dialog_window.h"
 #include "tools/lib/variables_writer.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -215,14 +218,29 @@ int failSync(host::SafeSaveStep step, int)
 
 TEST_F(UsersDbTest, AWriteBackFailingAfterTheTemporaryFileLeavesTheOldFile)
 {
+    programtest::ProgramWindow window;
     write("USERS.DAT", {{"totalUsers", "1"}, {"currentUser", "user1"}, {"newUserID", "2"}, {"user1", "Ada"}}, 109);
     const std::vector<uint8_t> before = readBytes(std::filesystem::path(data_.path()) / "users" / "USERS.DAT");
-    gGetDBCount();
-    RD_setVariable("user2", "Bo", 0);
     host::setSafeSaveProbe(failSync);
+    // Nothing changed: nothing is lost, nothing said.
+    gGetDBCount();
     gCloseDB();
+    EXPECT_EQ(events().find(" message-box "), std::string::npos) << events();
+    // A change lost twice: logged each time, said once.
+    for (int i = 0; i < 2; ++i) {
+        gGetDBCount();
+        RD_setVariable("user2", "Bo", 0);
+        gCloseDB();
+    }
     EXPECT_EQ(readBytes(std::filesystem::path(data_.path()) / "users" / "USERS.DAT"), before);
-    EXPECT_NE(events().find("variables-file not written back: "), std::string::npos) << events();
+    std::string path = host::paths().toWindows(data_.path()).value() + "\\users\\users.dat";
+    for (char& c : path)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_EQ(programtest::occurrences(events(), " variables-file not written back: " + path + "\n"), 3u) << events();
+    EXPECT_EQ(programtest::occurrences(events(), " message-box \"ERROR\" " + host::quotedForLog("Unable to save " + path + ".") +
+                                  " pressed 1 -> 1\n"),
+              1u)
+        << events();
     // No temporary file is left beside it.
     size_t files = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(data_.path()) / "users"))

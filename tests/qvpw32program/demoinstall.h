@@ -56,8 +56,9 @@ public:
     }
 
     // Runs the program headless with this timeline (and further host
-    // settings as VAR=VALUE words); the event log's lines.
-    std::vector<Line> run(const std::string& timeline, const std::string& settings = "")
+    // settings as VAR=VALUE words), expecting that exit code; the event
+    // log's lines.
+    std::vector<Line> run(const std::string& timeline, const std::string& settings = "", int exitCode = 0)
     {
         const std::string file = temp_ / "timeline.txt";
         std::ofstream(file) << timeline;
@@ -73,7 +74,7 @@ public:
                               << file << "' QVHOST_EVENT_LOG='" << log << "' exec '" << QV_BINARY_DIR
                               << "/programs/QVPW32'\n";
         const testsupport::CommandOutput ran = testsupport::commandOutput("bash '" + script + "' 2>&1");
-        EXPECT_EQ(ran.exitCode, 0) << ran.out;
+        EXPECT_EQ(ran.exitCode, exitCode) << ran.out;
         std::vector<Line> lines;
         std::ifstream in(log);
         for (std::string text; std::getline(in, text);) {

@@ -4,6 +4,7 @@
 // program after the goodbye with the record written once and the creative
 // program started at exit.
 #include "tests/host/temp_folder.h"
+#include "tests/qvpw32program/demoinstall.h"
 #include "tests/support/child_status.h"
 
 #include "wqmxres.h"
@@ -82,6 +83,18 @@ TEST(PreschoolDemoTest, TheClubhouseChildQuitsThroughTheOverlayAndGoesBackToTheC
         EXPECT_EQ(xFindResource(handle, 22009, "ASEQ") != 0, file == kGraphicFile) << path;
         xFreeLibrary(handle);
     }
+}
+
+// The time limit ends the clubhouse child's run as a logout does: the
+// creative program is not started at exit.
+TEST(PreschoolDemoTest, TheTimeLimitStartsNothingAtExit)
+{
+    qvpw32demo::DemoInstall demo("clubhouse");
+    const std::vector<qvpw32demo::Line> lines = demo.run("", "QVHOST_TIME_LIMIT=3000", 124);
+    EXPECT_NE(qvpw32demo::timeOf(lines, "time-limit 3000"), -1);
+    EXPECT_EQ(qvpw32demo::linesStarting(lines, "program-start"),
+              std::vector<std::string>{"program-start Creative.exe (not started: ending)"});
+    EXPECT_NE(qvpw32demo::timeOf(lines, "exit 124"), -1);
 }
 
 // The grown-ups' overlay walked over the map: every page, the pattern game

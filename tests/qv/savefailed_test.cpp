@@ -1,0 +1,76 @@
+// The launcher's saves after sign-in (a birthday, a removal) on a disk with
+// no room for the new image: the players file stays whole, each failure is
+// logged, and the message box says it once.
+#include "players.h"
+#include "usersdb.h"
+
+#include "syspaths.h"
+
+#include "tests/host/temp_folder.h"
+#include "tests/qvpw32/savefailure.h"
+
+#include "host/system/eventlog.h"
+#include "host/system/paths.h"
+#include "host/system/safe_save.h"
+#include "host/ui/dialog_window.h"
+#include "tools/lib/file_bytes.h"
+#include "tools/lib/variables_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(LauncherSaveFailedTest, ABirthdayAndARemovalThatCannotBeSavedAreSaidOnce)
+{
+    hosttest::TempFolder data;
+    programtest::ProgramWindow window;
+    const fs::path users = fs::path(data.path()) / "users";
+    fs::create_directories(users);
+    std::strcpy(gDataPath, (host::paths().toWindows(data.path()).value() + "\\").c_str());
+    host::openEventLog(data / "events.log");
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(tools::writeVariables({{"totalUsers", "2"},
+                                       {"currentUser", "user1"},
+                                       {"newUserID", "3"},
+                                       {"user1", std::string("Ann\0" "00/00/00\0", 13)},
+                                       {"user2", std::string("Bob\0" "00/00/00\0", 13)}},
+                                      109, bytes, error))
+        << error;
+    std::ofstream(users / "USERS.DAT", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+
+    ReadDatFile();
+    ASSERT_EQ(gSetUser("Ann"), 1);
+    host::setSafeSaveProbe(&programtest::diskFull);
+    gSetBirthday("03/14/00");
+    ASSERT_EQ(gKillUser("Bob"), 1);
+    gUpdateDB();
+    gCloseDB();
+    host::setSafeSaveProbe(nullptr);
+    DisposeGame();
+    host::openEventLog("");
+    gDataPath[0] = 0;
+
+    std::vector<uint8_t> after;
+    ASSERT_TRUE(tools::readFileBytes((users / "USERS.DAT").string(), after));
+    EXPECT_EQ(after, bytes);
+    std::string path = host::paths().toWindows(data.path()).value() + "\\users\\users.dat";
+    for (char& c : path)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    const std::string log = hosttest::readText(data / "events.log");
+    EXPECT_GE(programtest::occurrences(log, " variables-file not written back: " + path + "\n"), 2u) << log;
+    EXPECT_EQ(programtest::occurrences(log, " message-box \"ERROR\" " + host::quotedForLog("Unable to save " + path + ".") +
+                             " pressed 1 -> 1\n"),
+              1u)
+        << log;
+}
+
+} // namespace

@@ -1,0 +1,50 @@
+#pragma once
+// What the tests of a failed save in the older library's programs share:
+// the program's window (gWnd) in a headless world, over which the message
+// box shows (gWnd is null again after); a disk with no room, nor inode, for
+// a new image; and counting an event log's lines.
+#include "wapplic.h"
+
+#include "host/system/safe_save.h"
+#include "host/ui/window.h"
+#include "tests/host/uitest.h"
+
+#include <cerrno>
+#include <string>
+
+namespace programtest {
+
+class ProgramWindow {
+public:
+    ProgramWindow()
+    {
+        host::WindowClass frame;
+        frame.procedure = host::defWindowProc;
+        frame.name = "QVPROGRAMWINDOW";
+        host::registerClass(frame);
+        gWnd = host::createWindow(frame.name, "program", host::WS_POPUP | host::WS_VISIBLE, 0, 0, 640, 480, nullptr);
+    }
+    ~ProgramWindow() { gWnd = nullptr; }
+    ProgramWindow(const ProgramWindow&) = delete;
+    ProgramWindow& operator=(const ProgramWindow&) = delete;
+
+private:
+    uitest::HeadlessWorld world_;
+};
+
+// A safe-save probe: every step fails as on a full disk.
+inline int diskFull(host::SafeSaveStep, int)
+{
+    return ENOSPC;
+}
+
+// How often what occurs in text.
+inline size_t occurrences(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+} // namespace programtest
