@@ -38,6 +38,9 @@ enum : int16_t {
     kDlgListFull = 3003,
 };
 
+// Said when a sign-in could not be saved.
+constexpr const char* kNotSavedText = "The player list could not be saved.";
+
 // Colours of the list: names, the typed letters, the selection bar.
 constexpr int16_t kNameColour = 232;
 constexpr int16_t kTypedColour = 251;
