@@ -275,8 +275,9 @@ void go()
     }
     const int16_t existing = gSetUser(s.typed);
     if (gUserIndex == 0) {
-        // No number or record was free.
-        showNotSaved();
+        // No number or record was free, or no players file could be opened
+        // or made at all.
+        ErrorMsg(RD_slots() > 0 ? kNoNewPlayerText : kNotSavedText);
         return;
     }
     if (!saveSignIn())

@@ -256,6 +256,7 @@ TEST_F(SigninTest, ASignInThatCannotBeSavedIsSaidAndStartsNothing)
         const char* what;
         std::function<void()> prepare;
         bool usersKept;
+        const char* said = "The player list could not be saved.";
     };
     const Row rows[] = {
         {"users folder is a file",
@@ -280,14 +281,14 @@ TEST_F(SigninTest, ASignInThatCannotBeSavedIsSaidAndStartsNothing)
                  records.push_back({"junk" + std::to_string(i), "x"});
              write("USERS.DAT", records, 109);
          },
-         true},
+         true, "No new player can be added: the player list is damaged."},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         row.prepare();
         const LauncherRun r = run(zed);
         EXPECT_EQ(r.exitCode, 0) << r.log;
-        EXPECT_EQ(occurrences(r.log, "message-box \"ERROR\" \"The player list could not be saved.\""), 1u) << r.log;
+        EXPECT_EQ(occurrences(r.log, "message-box \"ERROR\" \"" + std::string(row.said) + "\""), 1u) << r.log;
         EXPECT_EQ(r.log.find("program-start"), std::string::npos) << r.log;
         // The birthday screen never came: its greeting was not heard.
         EXPECT_EQ(r.log.find(" sound 4138"), std::string::npos) << r.log;
