@@ -104,7 +104,8 @@ void noteUndo(int32_t newKey)
     RD_getVariable("totalUsers", undo.totalUsers, 0);
 }
 
-// The open USERS.DAT's record of a key, whole, or nothing.
+// Whether the file read from disk holds the value's first length bytes
+// under the key.
 bool sameValue(const std::optional<formats::VariablesFile>& file, const std::string& key, const char* value,
                size_t length)
 {
@@ -245,7 +246,8 @@ bool gUsersSaved()
 bool gGlobalsSaved()
 {
     const std::string key = formats::playerKey(gUserIndex);
-    return gUserIndex > 0 && sameValue(gReadDBFile(kGlobalsSlots, kGlobalsFile), "currentUser", key.c_str(), key.size() + 1);
+    return gUserIndex > 0 &&
+           sameValue(gReadDBFile(kGlobalsSlots, kGlobalsFile), "currentUser", key.c_str(), key.size() + 1);
 }
 
 void gUndoSetUser()
