@@ -7,11 +7,15 @@
 #include "qmxtrace.h"
 
 #include "formats/players.h"
+#include "host/system/eventlog.h"
 #include "host/system/paths.h"
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 GAME_INFO* gGameInfo;
 int32_t gUserIndex;
@@ -72,18 +76,43 @@ int32_t playerValue(char (&value)[kPlayerValueSize], const char* name, const cha
     return int32_t(nameLength + dateLength + 2);
 }
 
-// newUserID, or the next number no player holds when it is not above 0 or
-// names a player: a damaged file must not give a new child another child's
-// key.
-int32_t newPlayerNumber()
+// Whether any file of player n lies in the users folder.
+bool playerFilesPresent(int32_t n)
 {
-    int32_t n = std::max(RD_getNumber("newUserID"), 1);
-    char value[formats::kVariableTextSize];
-    for (;; ++n) {
-        RD_getVariable(formats::playerKey(n).c_str(), value, 0);
-        if (isEmpty(value) || n == INT32_MAX)
-            return n;
-    }
+    const std::string folder = std::string(GetDataPath()) + kUsersFolder;
+    for (const std::string& file : formats::playerFileNames(n))
+        if (host::fileExists(folder + file))
+            return true;
+    return false;
+}
+
+// What gSetUser changed, so that a sign-in that could not be saved is taken
+// back: the new key (0: none) and the three counters' values before.
+struct SetUserUndo {
+    int32_t newKey = 0;
+    char currentUser[formats::kVariableTextSize] = {};
+    char newUserID[formats::kVariableTextSize] = {};
+    char totalUsers[formats::kVariableTextSize] = {};
+};
+SetUserUndo undo;
+
+void noteUndo(int32_t newKey)
+{
+    undo.newKey = newKey;
+    RD_getVariable("currentUser", undo.currentUser, 0);
+    RD_getVariable("newUserID", undo.newUserID, 0);
+    RD_getVariable("totalUsers", undo.totalUsers, 0);
+}
+
+// Whether the file read from disk holds the value's first length bytes
+// under the key.
+bool sameValue(const std::optional<formats::VariablesFile>& file, const std::string& key, const char* value,
+               size_t length)
+{
+    if (!file)
+        return false;
+    const int32_t index = file->scanVariable(key);
+    return index >= 0 && std::memcmp(file->record(index).data, value, length) == 0;
 }
 
 void insertSorted(GAME_INFO& list, int32_t number, const char* name)
@@ -158,33 +187,98 @@ int32_t gSetupGlobal(int32_t mode)
     return result;
 }
 
+int16_t gSetUserNumber(int32_t number)
+{
+    if (!formats::isPlayerNumber(number))
+        return 0;
+    const std::string key = formats::playerKey(number);
+    char value[kPlayerValueSize];
+    RD_getVariable(key.c_str(), value, 0);
+    if (isEmpty(value))
+        return 0;
+    noteUndo(0);
+    gUserIndex = number;
+    RD_getVariable(key.c_str(), gUserData, kPlayerValueSize);
+    gSetupUserFile();
+    RD_setVariable("currentUser", key.c_str(), 0);
+    return 1;
+}
+
 int16_t gSetUser(const char* name)
 {
-    const int32_t found = findPlayer(name);
-    if (found) {
-        gUserIndex = found;
-        const std::string key = formats::playerKey(found);
-        RD_getVariable(key.c_str(), gUserData, kPlayerValueSize);
-        gSetupUserFile();
-        RD_setVariable("currentUser", key.c_str(), 0);
-        return 1;
+    if (const int32_t found = findPlayer(name))
+        return gSetUserNumber(found);
+    gUserIndex = 0;
+    const std::vector<int32_t> held = RD_playerNumbers();
+    const std::optional<formats::NewPlayerNumber> chosen = formats::newPlayerNumber(
+        RD_getNumber("newUserID"),
+        [&held](int32_t n) { return std::binary_search(held.begin(), held.end(), n); }, playerFilesPresent);
+    if (!chosen) {
+        host::logEvent("variables-file", std::string("full: ") + GetDataPath() + kUsersFile + " newUserID");
+        return 0;
     }
+    const std::string key = formats::playerKey(chosen->number);
+    char value[kPlayerValueSize];
+    const int32_t length = playerValue(value, name, kNoBirthday);
+    noteUndo(chosen->number);
+    RD_setVariable(key.c_str(), value, length);
+    // No free record (a damaged file): the child is not added.
+    if (RD_findVariable(key.c_str()) < 0)
+        return 0;
     const int32_t total = RD_getNumber("totalUsers");
-    gUserIndex = newPlayerNumber();
+    gUserIndex = chosen->number;
+    std::memcpy(gUserData, value, sizeof value);
     gSetupUserFile();
-    const std::string key = formats::playerKey(gUserIndex);
-    const int32_t length = playerValue(gUserData, name, kNoBirthday);
-    RD_setVariable(key.c_str(), gUserData, length);
     RD_setVariable("currentUser", key.c_str(), 0);
-    RD_setNumber("newUserID", gUserIndex == INT32_MAX ? gUserIndex : gUserIndex + 1);
+    RD_setNumber("newUserID", chosen->newUserID);
     RD_setNumber("totalUsers", total == INT32_MAX ? total : total + 1);
     return 0;
+}
+
+bool gUsersSaved()
+{
+    const std::string key = formats::playerKey(gUserIndex);
+    const std::optional<formats::VariablesFile> file = gReadDBFile(kUsersSlots, kUsersFile);
+    return gUserIndex > 0 && sameValue(file, key, gUserData, kPlayerValueSize) &&
+           sameValue(file, "currentUser", key.c_str(), key.size() + 1);
+}
+
+bool gGlobalsSaved()
+{
+    const std::string key = formats::playerKey(gUserIndex);
+    return gUserIndex > 0 &&
+           sameValue(gReadDBFile(kGlobalsSlots, kGlobalsFile), "currentUser", key.c_str(), key.size() + 1);
+}
+
+void gUndoSetUser()
+{
+    // Read again: a write-back that failed left the file as it was.
+    openUsers();
+    if (undo.newKey)
+        RD_removeVariable(formats::playerKey(undo.newKey).c_str());
+    for (const auto& [name, value] : {std::pair<const char*, const char*>{"currentUser", undo.currentUser},
+                                       {"newUserID", undo.newUserID},
+                                       {"totalUsers", undo.totalUsers}})
+        if (!isEmpty(value))
+            RD_setVariable(name, value, 0);
+    gUpdateDB();
+    undo = SetUserUndo();
+    gUserIndex = 0;
 }
 
 int16_t gKillUser(const char* name)
 {
     const int32_t found = findPlayer(name);
-    if (!found)
+    return found ? gKillUserNumber(found) : 0;
+}
+
+int16_t gKillUserNumber(int32_t found)
+{
+    if (!formats::isPlayerNumber(found))
+        return 0;
+    char value[kPlayerValueSize];
+    RD_getVariable(formats::playerKey(found).c_str(), value, 0);
+    if (isEmpty(value))
         return 0;
     const int32_t total = RD_getNumber("totalUsers");
     RD_removeVariable(formats::playerKey(found).c_str());

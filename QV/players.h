@@ -62,15 +62,31 @@ void DisposeGame();
 // The file is written back and closed either way.
 int32_t gSetupGlobal(int32_t mode);
 // The player of that name (case counts) in the open USERS.DAT becomes the
-// current one (result 1), or a new player of that name is added and becomes
-// the current one (result 0): key user<newUserID> (a number already taken
-// is passed over), no birthday, newUserID and totalUsers one more. The
-// caller writes the file back (gUpdateDB).
+// current one (result 1, as gSetUserNumber), or a new player of that name is
+// added and becomes the current one (result 0): its number by
+// formats::newPlayerNumber, no birthday, newUserID as that rule says and
+// totalUsers one more. When no number or no record is free the player is
+// not added and gUserIndex is 0 (result 0). The caller writes the file back
+// (gUpdateDB).
 int16_t gSetUser(const char* name);
+// The player of key user<number> becomes the current one: gUserIndex,
+// gUserData, gUserFile, currentUser. 0 (nothing changed) when no such player.
+int16_t gSetUserNumber(int32_t number);
+// After gSetUser and gUpdateDB: whether USERS.DAT as it lies on disk holds
+// the current player and names it currentUser. After gSetupGlobal(1):
+// whether GLOBALS.DAT on disk names the current player.
+bool gUsersSaved();
+bool gGlobalsSaved();
+// Takes the last gSetUser back in USERS.DAT (read again from disk): the key
+// it added, currentUser, newUserID and totalUsers as they were; written
+// back; no current player. USERS.DAT stays open.
+void gUndoSetUser();
 // Removes the player of that name from the open USERS.DAT and deletes its
 // files in the users folder (formats::playerFileNames); 1 when it was found,
 // 0 (nothing changed) when not. The caller writes the file back.
 int16_t gKillUser(const char* name);
+// The same for the player of key user<number>.
+int16_t gKillUserNumber(int32_t number);
 // Stores the date text with the current player's name (name, a zero, the
 // date, a zero; the name is cut so that the whole fits 32 bytes), opening
 // USERS.DAT first and writing it back after. Nothing without a current

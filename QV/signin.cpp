@@ -208,14 +208,48 @@ void afterChange(ListChange change)
     drawList();
 }
 
-// The selected player (or the one named) becomes the current one and the
-// launcher ends through the launch decision.
-void signInSaved(const char* name)
+// Says that the sign-in was not saved; the screen stays.
+void showNotSaved()
 {
-    gSetUser(name);
+    ErrorMsg(kNotSavedText);
+}
+
+// Saves the sign-in gSetUser made: USERS.DAT, then GLOBALS.DAT, each read
+// back. When either is not on disk the sign-in is taken back and said, and
+// no program starts for it.
+bool saveSignIn()
+{
     gUpdateDB();
-    gSetupGlobal(1);
-    launchAfterSignin(0);
+    if (gUserIndex > 0 && gUsersSaved()) {
+        gSetupGlobal(1);
+        if (gGlobalsSaved())
+            return true;
+    }
+    gUndoSetUser();
+    showNotSaved();
+    return false;
+}
+
+// The saved player numbered n becomes the current one and the launcher
+// ends through the launch decision.
+void signInSaved(int32_t n)
+{
+    if (gSetUserNumber(n) && saveSignIn())
+        launchAfterSignin(0);
+}
+
+// The saved entry a typed name stands for: its name equal but for case
+// (the typed name has no trailing blanks any more); -1 when none.
+int16_t savedEntryNamed(const char* typed)
+{
+    const GAME_INFO& list = *screen.list.list;
+    for (int16_t i = 0; i < list.count; ++i) {
+        char name[kPlayerNameSize + 1] = {};
+        std::memcpy(name, list.entries[i].name, kPlayerNameSize);
+        if (list.entries[i].state == kPlayerSaved && sameNameIgnoringCase(name, typed))
+            return i;
+    }
+    return -1;
 }
 
 void go()
@@ -225,9 +259,7 @@ void go()
     if (!e)
         return;
     if (e->state == kPlayerSaved) {
-        char name[kPlayerNameSize + 1] = {};
-        std::memcpy(name, e->name, kPlayerNameSize);
-        signInSaved(name);
+        signInSaved(e->number);
         return;
     }
     if (typedCount(s) == 0)
@@ -235,17 +267,25 @@ void go()
     trimTyped(s, true);
     if (s.typedLength == 0)
         return;
-    if (s.selected + 1 < s.list->count) {
-        char next[kPlayerNameSize + 1] = {};
-        std::memcpy(next, s.list->entries[s.selected + 1].name, kPlayerNameSize);
-        if (s.list->entries[s.selected + 1].state == kPlayerSaved && sameNameIgnoringCase(next, s.typed)) {
-            signInSaved(next);
-            return;
-        }
+    // "bob " or "BOB" is Bob: the saved player signs in.
+    const int16_t saved = savedEntryNamed(s.typed);
+    if (saved >= 0) {
+        signInSaved(s.list->entries[saved].number);
+        return;
     }
-    gSetUser(s.typed);
-    gUpdateDB();
-    gSetupGlobal(1);
+    const int16_t existing = gSetUser(s.typed);
+    if (gUserIndex == 0) {
+        // No number or record was free, or no players file could be opened
+        // or made at all.
+        ErrorMsg(RD_slots() > 0 ? kNoNewPlayerText : kNotSavedText);
+        return;
+    }
+    if (!saveSignIn())
+        return;
+    if (existing) {
+        launchAfterSignin(0);
+        return;
+    }
     std::memset(e->name, 0, sizeof e->name);
     std::memcpy(e->name, s.typed, size_t(std::min<int16_t>(s.typedLength, kTypedNameMax)));
     e->state = kPlayerSaved;
@@ -257,21 +297,22 @@ void go()
 void removeSelected()
 {
     GAME_ENTRY* e = selectedEntry();
-    if (!e || e->state != kPlayerSaved)
+    if (!e)
         return;
     if (cYNDialog(kDlgRemoveName) != 'y')
         return;
-    char name[kPlayerNameSize + 1] = {};
-    std::memcpy(name, e->name, kPlayerNameSize);
-    if (gKillUser(name)) {
-        SigninList& s = screen.list;
+    SigninList& s = screen.list;
+    // A typed entry is only dropped: no player holds it.
+    const bool saved = e->state == kPlayerSaved;
+    if (!saved || gKillUserNumber(e->number)) {
         e->state = kPlayerTyped;
         s.typedLength = 0;
         s.typed[0] = 0;
         takeOut(s, s.selected);
         drawList();
     }
-    gUpdateDB();
+    if (saved)
+        gUpdateDB();
 }
 
 void move(int direction)

@@ -38,6 +38,11 @@ enum : int16_t {
     kDlgListFull = 3003,
 };
 
+// Said when a sign-in could not be saved, and when the players file has no
+// number or record left for a new child (a damaged file).
+constexpr const char* kNotSavedText = "The player list could not be saved.";
+constexpr const char* kNoNewPlayerText = "No new player can be added: the player list is damaged.";
+
 // Colours of the list: names, the typed letters, the selection bar.
 constexpr int16_t kNameColour = 232;
 constexpr int16_t kTypedColour = 251;

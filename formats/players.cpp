@@ -43,6 +43,28 @@ bool isRefusedCurrentUser(std::string_view value)
     return value != "0" && value != "empty" && currentUserNumber(value) == 0;
 }
 
+std::optional<NewPlayerNumber> newPlayerNumber(int32_t newUserID, const std::function<bool(int32_t)>& keyHeld,
+                                               const std::function<bool(int32_t)>& filesPresent)
+{
+    const auto lowestFree = [&](int32_t besides) -> int32_t {
+        for (int32_t n = 1; n <= kMaxPlayerNumber; ++n)
+            if (n != besides && !keyHeld(n) && !filesPresent(n))
+                return n;
+        return 0;
+    };
+    NewPlayerNumber chosen;
+    chosen.number = isPlayerNumber(newUserID) && !keyHeld(newUserID) ? newUserID : lowestFree(0);
+    if (chosen.number == 0)
+        return std::nullopt;
+    chosen.newUserID = chosen.number + 1;
+    if (!isPlayerNumber(chosen.newUserID)) {
+        // With none free the next new player searches again.
+        const int32_t next = lowestFree(chosen.number);
+        chosen.newUserID = next ? next : chosen.newUserID;
+    }
+    return chosen;
+}
+
 std::string playerKey(int32_t n)
 {
     return std::string(kKeyPrefix) + std::to_string(n);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,29 @@ int currentUserNumber(std::string_view value);
 // A value that currentUserNumber turns away: not a key, and not one of the
 // values that mean no player ("0", "empty"). Programs log these.
 bool isRefusedCurrentUser(std::string_view value);
+
+// The numbers a player may hold: those currentUserNumber reads back, so that
+// every program finds the same child under the key.
+constexpr int32_t kMaxPlayerNumber = 999;
+constexpr bool isPlayerNumber(int64_t n)
+{
+    return n >= 1 && n <= kMaxPlayerNumber;
+}
+
+// A new player's number and the newUserID written after it.
+struct NewPlayerNumber {
+    int32_t number = 0;
+    int32_t newUserID = 0;
+};
+
+// The one rule for numbering a new player, for every program that adds one.
+// The player gets newUserID when it lies in 1-999 and no key holds it, else
+// the lowest number of 1-999 that no key holds and whose files
+// (playerFileNames) filesPresent does not find. newUserID becomes the number
+// + 1, or, past 999, the lowest other free number. Nothing when no number is
+// free (a damaged file: 99 players leave hundreds free).
+std::optional<NewPlayerNumber> newPlayerNumber(int32_t newUserID, const std::function<bool(int32_t)>& keyHeld,
+                                               const std::function<bool(int32_t)>& filesPresent);
 
 // The key of player N in USERS.DAT: "user%d".
 std::string playerKey(int32_t n);

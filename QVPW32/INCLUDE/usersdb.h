@@ -8,6 +8,7 @@
 #include "rdfile.h"
 
 #include <cstdint>
+#include <optional>
 
 constexpr const char* kUsersFile = "users\\users.dat";
 constexpr const char* kGlobalsFile = "users\\globals.dat";
@@ -27,7 +28,8 @@ int32_t gGetDBCount();
 // users.dat, with userIndex moved past that player's number. Only the
 // player keys the file holds are walked, in ascending order, so the walk
 // ends however many players totalUsers claims: past the last player the
-// result is "empty" and userIndex stays.
+// result is "empty" and userIndex stays. A key outside 1-999
+// (formats::isPlayerNumber) is passed over.
 const char* gGetUserName(int32_t* userIndex);
 // Writes the open file back without releasing it.
 void gUpdateDB();
@@ -42,3 +44,7 @@ void gOpenDB(int32_t slots, const char* f);
 // "user3" is 3; "0" and "empty" are 0). A value that names no player is
 // logged ("current-user-refused \"VALUE\"") and gives 0.
 int32_t gCurrentUserNumber(const char* value);
+// The file f below the data path as it lies on disk now, read only (nothing
+// when it cannot be read): how a program checks that a save it depends on
+// holds, whatever the write-back said.
+std::optional<formats::VariablesFile> gReadDBFile(int32_t slots, const char* f);

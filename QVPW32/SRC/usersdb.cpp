@@ -5,6 +5,8 @@
 
 #include "formats/players.h"
 #include "host/system/eventlog.h"
+#include "host/system/paths.h"
+#include "host/system/wall_clock.h"
 
 #include <cstring>
 #include <string>
@@ -43,7 +45,8 @@ int32_t gGetDBCount()
 const char* gGetUserName(int32_t* userIndex)
 {
     for (const int32_t n : RD_playerNumbers()) {
-        if (n < *userIndex)
+        // A key no program could name as currentUser holds no player.
+        if (n < *userIndex || !formats::isPlayerNumber(n))
             continue;
         RD_getVariable(formats::playerKey(n).c_str(), userText, 0);
         if (formats::kFreeVariableName != userText) {
@@ -81,4 +84,15 @@ int32_t gCurrentUserNumber(const char* value)
     if (formats::isRefusedCurrentUser(value))
         host::logEvent("current-user-refused", std::string("\"") + value + "\"");
     return formats::currentUserNumber(value);
+}
+
+std::optional<formats::VariablesFile> gReadDBFile(int32_t slots, const char* f)
+{
+    // The name the open file has: data path + f, lower-cased.
+    std::string path = std::string(GetDataPath()) + f;
+    for (char& c : path)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return formats::openVariablesFile(host::openFile, path, slots, int32_t(host::wallTime()),
+                                      formats::VariablesOpen::ReadOnly);
 }

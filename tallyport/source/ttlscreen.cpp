@@ -13,6 +13,7 @@
 #include "omcanvs.h"
 #include "omcolor.h"
 #include "omfont.h"
+#include "omregion.h"
 #include "omtworld.h"
 #include "rtext.h"
 #include "rwslider.h"
@@ -40,6 +41,8 @@ constexpr int32_t kRowX = 243;
 constexpr int32_t kRowTop = 233;
 constexpr int32_t kRowHeight = 28;
 constexpr int32_t kHiddenY = 10000;
+// The list's column: a name is drawn within it.
+const OMRect kUserListRect(239, 229, 381, 467);
 const OMPoint kSliderAt(389, 242);
 constexpr int32_t kSliderLength = 209;
 const OMRect kMessageRect(182, 106, 464, 160);
@@ -56,6 +59,43 @@ const OMColor kYellow(65535, 65535, 0);
 
 constexpr const char* kNoProducts = "You currently have none of our products installed.";
 constexpr const char* kChooseProduct = "You must select a product first";
+
+// A player row: a plug-in may answer a name far wider than the column, and
+// the row draws only what lies within it.
+class UserRow : public RText {
+public:
+    using RText::RText;
+    void draw() override
+    {
+        OMCanvas* canvas = getCanvas();
+        OMRegion clip(kUserListRect);
+        const OMRegion saved = canvas->getClipRegion();
+        if (saved.isSet())
+            clip &= saved;
+        // An empty clip region would mean no clipping at all.
+        if (!clip.isSet())
+            return;
+        canvas->setClipRegion(clip);
+        RText::draw();
+        canvas->setClipRegion(saved);
+    }
+};
+
+// The list's scroll bar. The second click of a quick pair arrives as a
+// double click, which the stage hands over without holding the bar
+// pressed: the release would then never reach it and the arrow would stay
+// down. Held here, the second click counts as one more step.
+class UserListSlider : public RWSlider {
+public:
+    using RWSlider::RWSlider;
+    void onDblClick() override
+    {
+        RWSlider::onDblClick();
+        // Press states, not the bar's own states of the same names.
+        if (getPressState() == OMTrinket::kIdle)
+            setPressState(OMTrinket::kHeld);
+    }
+};
 
 struct Screen {
     ProductButton* products[kProductCount] = {};
@@ -164,7 +204,7 @@ void buildSlider()
 {
     if (screen.count <= 0)
         return;
-    screen.slider = new RWSlider(kSliderAt, kSliderLength, 1, lastFirstRow(), kUserPageRows, reporterStage);
+    screen.slider = new UserListSlider(kSliderAt, kSliderLength, 1, lastFirstRow(), kUserPageRows, reporterStage);
     const OMFunctionLink moved(&onSliderMoved, 0);
     screen.slider->setMovedLink(&moved);
     screen.slider->toFront();
@@ -196,7 +236,7 @@ void makeUserRows()
     const int32_t wasVisible = OMTrinket::getDefaultVisible();
     OMTrinket::setDefaultVisible(0);
     for (int32_t i = 0; i < kMaxUserRows; ++i) {
-        RText* row = new RText("", OMPoint(0, kHiddenY), nullptr, kBlack, 1, reporterStage);
+        RText* row = new UserRow("", OMPoint(0, kHiddenY), nullptr, kBlack, 1, reporterStage);
         row->setMovable(0);
         const OMFunctionLink pressed(&onRowPressed, reinterpret_cast<OMLinkArgument>(row));
         row->setMouseDownLink(&pressed);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -56,6 +58,52 @@ TEST(PlayersTest, PlayerKeyNumbersAreTheKeysNamedInOrderOnce)
     const std::vector<int32_t> numbers =
         formats::playerKeyNumbersIn(file.capacity(), [&file](int32_t i) -> const formats::RDATA& { return file.record(i); });
     EXPECT_EQ(numbers, (std::vector<int32_t>{1, 3, 10}));
+}
+
+TEST(PlayersTest, NewPlayerNumber)
+{
+    struct Case {
+        const char* what;
+        int32_t newUserID;
+        std::set<int32_t> keys;
+        std::set<int32_t> files;
+        std::optional<std::pair<int32_t, int32_t>> chosen;  // number, newUserID after
+    };
+    std::set<int32_t> all;
+    for (int32_t n = 1; n <= 999; ++n)
+        all.insert(n);
+    std::set<int32_t> allBut500 = all;
+    allBut500.erase(500);
+    std::set<int32_t> allBut999 = all;
+    allBut999.erase(999);
+    const Case cases[] = {
+        {"empty file", 0, {}, {}, {{1, 2}}},
+        {"newUserID 0", 0, {1, 2}, {}, {{3, 4}}},
+        {"newUserID 5", 5, {1, 2}, {}, {{5, 6}}},
+        // A stale file of newUserID's player does not stop it.
+        {"newUserID 5, its files present", 5, {}, {5}, {{5, 6}}},
+        {"newUserID held", 5, {1, 5}, {}, {{2, 3}}},
+        {"newUserID 998", 998, {1}, {}, {{998, 999}}},
+        {"newUserID 999", 999, {1, 2}, {}, {{999, 3}}},
+        {"newUserID 1000", 1000, {1, 2}, {3}, {{4, 5}}},
+        {"newUserID 2147483647", 2147483647, {}, {}, {{1, 2}}},
+        {"newUserID negative", -4, {}, {}, {{1, 2}}},
+        {"999, the last free", 999, allBut999, {}, {{999, 1000}}},
+        {"only 500 free", 1000, allBut500, {}, {{500, 501}}},
+        {"all of 1-999 held", 5, all, {}, std::nullopt},
+        {"all held by keys or files", 1000, allBut500, {500}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::optional<formats::NewPlayerNumber> chosen = formats::newPlayerNumber(
+            c.newUserID, [&c](int32_t n) { return c.keys.count(n) > 0; },
+            [&c](int32_t n) { return c.files.count(n) > 0; });
+        ASSERT_EQ(chosen.has_value(), c.chosen.has_value()) << c.what;
+        if (chosen) {
+            EXPECT_EQ(chosen->number, c.chosen->first) << c.what;
+            EXPECT_EQ(chosen->newUserID, c.chosen->second) << c.what;
+            EXPECT_NE(formats::currentUserNumber(formats::playerKey(chosen->number)), 0) << c.what;
+        }
+    }
 }
 
 TEST(PlayersTest, PlayerFileNames)

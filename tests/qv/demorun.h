@@ -128,6 +128,15 @@ protected:
 
     LauncherRun run(const std::string& timeline, const std::string& answers = "")
     {
+        return runProgram(temp_->path() + "/build/programs/QV", timeline, answers);
+    }
+
+    // Another program of the build on the same install (its starts logged
+    // too), such as the preschool program the launcher chose; the run ends
+    // after its timeline or at the time limit.
+    LauncherRun runProgram(const std::string& program, const std::string& timeline, const std::string& answers = "",
+                           const std::string& timeLimit = "")
+    {
         ++runs_;
         const std::string name = "run" + std::to_string(runs_);
         hosttest::writeText(*temp_ / (name + ".txt"), timeline);
@@ -143,8 +152,10 @@ protected:
                               ".txt' QVHOST_CAPTURE_DIR='" + captures_ + "' QVHOST_EVENT_LOG='" + log + "'";
         if (!answers.empty())
             command += " QVHOST_DIALOG_ANSWERS='" + answers + "'";
-        command += " && cd '" + demo() + "/c/install' && '" + temp_->path() + "/build/tools/qvchain' -- '" + temp_->path() +
-                   "/build/programs/QV'\" >/dev/null 2>&1";
+        if (!timeLimit.empty())
+            command += " QVHOST_TIME_LIMIT=" + timeLimit;
+        command += " && cd '" + demo() + "/c/install' && '" + temp_->path() + "/build/tools/qvchain' -- '" + program +
+                   "'\" >/dev/null 2>&1";
         LauncherRun result;
         result.exitCode = testsupport::runCommand(command);
         std::ifstream in(log);

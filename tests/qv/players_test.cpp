@@ -12,10 +12,12 @@
 #include "formats/variables_file.h"
 #include "host/system/eventlog.h"
 #include "host/system/paths.h"
+#include "host/system/safe_save.h"
 #include "tools/lib/variables_writer.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -147,6 +149,60 @@ TEST_F(PlayersTest, ANewPlayerTakesNewUserIdAndRemovingKeepsIt)
     EXPECT_EQ(file.valueOf("user7"), "empty");
     EXPECT_EQ(file.valueOf("newUserID"), "8");
     EXPECT_EQ(file.valueOf("totalUsers"), "1");
+}
+
+int failSync(host::SafeSaveStep step, int)
+{
+    return step == host::SafeSaveStep::Sync ? EIO : 0;
+}
+
+// A write-back that fails is seen on disk, and the sign-in is taken back in
+// memory too, so that no later write-back saves half of it.
+TEST_F(PlayersTest, ASignInWhoseSaveFailsIsSeenAndTakenBack)
+{
+    write("USERS.DAT",
+          {{"totalUsers", "1"}, {"currentUser", "user2"}, {"newUserID", "7"}, {"user2", std::string("Ann\0", 4)}},
+          109);
+    write("GLOBALS.DAT", {{"currentUser", "user2"}}, 100);
+    ReadDatFile();
+    EXPECT_EQ(gSetUser("Tom"), 0);
+    EXPECT_EQ(gUserIndex, 7);
+    host::setSafeSaveProbe(failSync);
+    gUpdateDB();
+    host::setSafeSaveProbe(nullptr);
+    EXPECT_FALSE(gUsersSaved());
+    gUndoSetUser();
+    EXPECT_EQ(gUserIndex, 0);
+    formats::VariablesFile file = read("USERS.DAT", 109);
+    EXPECT_EQ(file.scanVariable("user7"), -1);
+    EXPECT_EQ(file.valueOf("newUserID"), "7");
+    EXPECT_EQ(file.valueOf("totalUsers"), "1");
+    EXPECT_EQ(file.valueOf("currentUser"), "user2");
+
+    // Saved, then GLOBALS.DAT not: USERS.DAT is put back as it was.
+    ReadDatFile();
+    EXPECT_EQ(gSetUser("Tom"), 0);
+    gUpdateDB();
+    EXPECT_TRUE(gUsersSaved());
+    host::setSafeSaveProbe(failSync);
+    gSetupGlobal(1);
+    host::setSafeSaveProbe(nullptr);
+    EXPECT_FALSE(gGlobalsSaved());
+    gUndoSetUser();
+    file = read("USERS.DAT", 109);
+    EXPECT_EQ(file.scanVariable("user7"), -1);
+    EXPECT_EQ(file.valueOf("newUserID"), "7");
+    EXPECT_EQ(read("GLOBALS.DAT", 100).valueOf("currentUser"), "user2");
+
+    // An existing player's sign-in that holds.
+    ReadDatFile();
+    EXPECT_EQ(gSetUserNumber(2), 1);
+    gUpdateDB();
+    EXPECT_TRUE(gUsersSaved());
+    gSetupGlobal(1);
+    EXPECT_TRUE(gGlobalsSaved());
+    EXPECT_EQ(gSetUserNumber(7), 0);
+    EXPECT_EQ(gSetUserNumber(1000), 0);
 }
 
 TEST_F(PlayersTest, RemovingAPlayerDeletesExactlyItsFiles)

@@ -6,9 +6,12 @@
 #include "demorun.h"
 
 #include "formats/players.h"
+#include "host/system/paths.h"
 #include "host/ui/png_file.h"
 #include "tools/lib/media_palette.h"
 #include "tools/lib/variables_writer.h"
+
+#include <functional>
 
 namespace {
 
@@ -178,6 +181,154 @@ TEST_F(SigninTest, AFullListRefusesANewPlayer)
     EXPECT_NE(r.log.find("dialog 3003 "), std::string::npos) << r.log;
     EXPECT_EQ(usersFile().valueOf("totalUsers"), "99");
     EXPECT_EQ(usersFile().scanVariable("user100"), -1);
+}
+
+TEST_F(SigninTest, ALongNameSignsInAndIsRemovedAsItsOwnPlayer)
+{
+    // Saved by another program with 17 characters: listed as "Bartholomew-".
+    players({"Anna", "Bartholomew-Jones"}, 1);
+    LauncherRun r = run("at 3000 key Down\nafter 300 key Enter\n");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    formats::VariablesFile file = usersFile();
+    EXPECT_EQ(file.valueOf("currentUser"), "user2");
+    EXPECT_EQ(file.valueOf("totalUsers"), "2");
+    EXPECT_EQ(file.scanVariable("user3"), -1);
+    EXPECT_EQ(r.log.find("dialog 3001"), std::string::npos) << r.log;
+    EXPECT_EQ(occurrences(r.log, "program-start QVPW32.exe"), 1u) << r.log;
+
+    players({"Anna", "Bartholomew-Jones"}, 2);
+    std::ofstream(users() + "/user2GP.DAT") << "x";
+    r = run("at 3000 key Ctrl+R\n" + std::string(kLeave), "3002:1001");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_NE(r.log.find("dialog 3002 \"Remove Name\" pressed 1001 -> 1"), std::string::npos) << r.log;
+    file = usersFile();
+    EXPECT_EQ(file.scanVariable("user2"), -1);
+    EXPECT_EQ(file.valueOf("user1"), "Anna");
+    EXPECT_EQ(file.valueOf("totalUsers"), "1");
+    EXPECT_FALSE(fs::exists(users() + "/user2GP.DAT"));
+}
+
+TEST_F(SigninTest, ANameTypedWithATrailingBlankIsThatPlayer)
+{
+    players({"Anna"}, 1);
+    write("USERS.DAT",
+          {{"totalUsers", "2"}, {"currentUser", "user1"}, {"newUserID", "3"},
+           {"user1", std::string("Anna\0" "00/00/00\0", 14)}, {"user2", std::string("Bob\0" "03/14/00\0", 13)}},
+          109);
+    const LauncherRun r = run("at 3000 key b\nafter 300 key o\nafter 300 key b\nafter 300 key Space\n"
+                              "after 300 key Enter\n");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const formats::VariablesFile file = usersFile();
+    EXPECT_EQ(file.valueOf("currentUser"), "user2");
+    EXPECT_EQ(demorun::rawValue(file, "user2").substr(0, 13), std::string("Bob\0" "03/14/00\0", 13));
+    EXPECT_EQ(file.valueOf("totalUsers"), "2");
+    EXPECT_EQ(file.valueOf("newUserID"), "3");
+    EXPECT_EQ(r.log.find("dialog 3001"), std::string::npos) << r.log;
+    EXPECT_EQ(occurrences(r.log, "program-start QVPW32.exe"), 1u) << r.log;
+}
+
+TEST_F(SigninTest, ACtrlROnATypedEntryAsksAndYesDropsIt)
+{
+    players({"Anna", "Otto"}, 1);
+    const LauncherRun r = run("at 3000 key x\nafter 300 key Ctrl+R\nafter 500 capture dropped\n" + std::string(kLeave),
+                              "3002:1001");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_NE(r.log.find("dialog 3002 \"Remove Name\" pressed 1001 -> 1"), std::string::npos) << r.log;
+    const formats::VariablesFile file = usersFile();
+    EXPECT_EQ(file.valueOf("totalUsers"), "2");
+    EXPECT_EQ(file.valueOf("user1"), "Anna");
+    EXPECT_EQ(file.valueOf("user2"), "Otto");
+    // Two rows left: the third is bare.
+    const auto dropped = capture("dropped");
+    ASSERT_TRUE(dropped) << r.log;
+    EXPECT_EQ(count(*dropped, 100, kRowTop[2] + 2, 494, kRowTop[2] + 22, 232), 0);
+    EXPECT_EQ(r.log.find("program-start"), std::string::npos) << r.log;
+}
+
+// A sign-in that cannot be saved is said and starts nothing; the files stay
+// as they were. Run as root, where modes stop nothing: the users folder is
+// a plain file, GLOBALS.DAT a folder, or USERS.DAT has no free record.
+TEST_F(SigninTest, ASignInThatCannotBeSavedIsSaidAndStartsNothing)
+{
+    const std::string zed = "at 3000 key z\nafter 300 key e\nafter 300 key d\nafter 500 key Enter\n"
+                            "after 1000 capture after\n" + std::string(kLeave);
+    struct Row {
+        const char* what;
+        std::function<void()> prepare;
+        bool usersKept;
+        const char* said = "The player list could not be saved.";
+    };
+    const Row rows[] = {
+        {"users folder is a file",
+         [this] {
+             fs::remove_all(users());
+             std::ofstream(users()) << "not a folder";
+         },
+         false},
+        {"GLOBALS.DAT cannot be made",
+         [this] {
+             players({"Anna", "Otto"}, 1);
+             fs::remove(users() + "/GLOBALS.DAT");
+             fs::create_directory(users() + "/GLOBALS.DAT");
+         },
+         true},
+        {"no free record",
+         [this] {
+             players({"Anna", "Otto"}, 1);
+             std::vector<tools::VariableRecord> records = {{"totalUsers", "2"}, {"currentUser", "user1"},
+                                                           {"newUserID", "3"}, {"user1", "Anna"}, {"user2", "Otto"}};
+             for (int i = 0; records.size() < 109; ++i)
+                 records.push_back({"junk" + std::to_string(i), "x"});
+             write("USERS.DAT", records, 109);
+         },
+         true, "No new player can be added: the player list is damaged."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        row.prepare();
+        const LauncherRun r = run(zed);
+        EXPECT_EQ(r.exitCode, 0) << r.log;
+        EXPECT_EQ(occurrences(r.log, "message-box \"ERROR\" \"" + std::string(row.said) + "\""), 1u) << r.log;
+        EXPECT_EQ(r.log.find("program-start"), std::string::npos) << r.log;
+        // The birthday screen never came: its greeting was not heard.
+        EXPECT_EQ(r.log.find(" sound 4138"), std::string::npos) << r.log;
+        if (row.usersKept) {
+            const formats::VariablesFile file = usersFile();
+            EXPECT_EQ(file.valueOf("totalUsers"), "2");
+            EXPECT_EQ(file.valueOf("newUserID"), "3");
+            EXPECT_EQ(file.valueOf("currentUser"), "user1");
+            EXPECT_EQ(file.scanVariable("user3"), -1);
+        }
+        fs::remove_all(users());
+    }
+}
+
+// newUserID past 999: the new child gets the lowest free number, which the
+// preschool program then takes as its player and keeps its record under.
+TEST_F(SigninTest, ANewChildAfterNewUserId1000GetsANumberThePreschoolProgramTakes)
+{
+    players({"Anna", "Otto"}, 1);
+    write("USERS.DAT",
+          {{"totalUsers", "2"}, {"currentUser", "user1"}, {"newUserID", "1000"},
+           {"user1", std::string("Anna\0" "00/00/00\0", 14)}, {"user2", std::string("Otto\0" "00/00/00\0", 14)}},
+          109);
+    const LauncherRun r = run("at 3000 key z\nafter 300 key e\nafter 300 key d\nafter 500 key Enter\n" +
+                                  std::string(kBirthdayDone),
+                              "3001:1002");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_EQ(occurrences(r.log, "program-start QVPW32.exe"), 1u) << r.log;
+    const formats::VariablesFile file = usersFile();
+    EXPECT_EQ(file.valueOf("user3"), "Zed");
+    EXPECT_EQ(file.valueOf("newUserID"), "4");
+    EXPECT_EQ(file.valueOf("currentUser"), "user3");
+
+    const LauncherRun preschool =
+        runProgram(std::string(QV_BINARY_DIR) + "/programs/QVPW32", "at 3000 close\nafter 1500 key y\n", "", "20000");
+    EXPECT_EQ(preschool.log.find("current-user-refused"), std::string::npos) << preschool.log;
+    bool record = false;
+    for (const auto& entry : fs::directory_iterator(users()))
+        record = record || host::equalsNoCase(entry.path().filename().string(), "user3GP.DAT");
+    EXPECT_TRUE(record) << preschool.log;
 }
 
 } // namespace

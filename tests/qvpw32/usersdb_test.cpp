@@ -161,6 +161,21 @@ TEST_F(UsersDbTest, ThePlayerWalkSkipsGapsAndEndsWithTheLastPlayer)
     }
 }
 
+TEST_F(UsersDbTest, ThePlayerWalkPassesOverKeysOutsideOneTo999)
+{
+    write("USERS.DAT",
+          {{"totalUsers", "6"}, {"currentUser", "user1"}, {"newUserID", "1000"}, {"user2147483647", "Zed"},
+           {"user1000", "Kim"}, {"user0", "Nil"}, {"user01", "Odd"}, {"user999", "Max"}, {"user1", "Anna"}},
+          109);
+    EXPECT_EQ(gGetDBCount(), 6);
+    int32_t index = 1;
+    std::vector<std::string> names;
+    for (int i = 0; i < 6; ++i)
+        names.push_back(gGetUserName(&index));
+    EXPECT_EQ(names, (std::vector<std::string>{"Anna", "Max", "empty", "empty", "empty", "empty"}));
+    EXPECT_EQ(index, 1000);
+}
+
 TEST_F(UsersDbTest, FlagsNotMakeableBelowTheDataPathComeFromTheCurrentFolder)
 {
     hosttest::TempFolder noUsers;

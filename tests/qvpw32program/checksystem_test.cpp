@@ -12,7 +12,12 @@
 
 #include "windlog.h"
 
+#include "host/drawing/font.h"
 #include "host/system/ini.h"
+#include "host/ui/dialog.h"
+#include "host/ui/dialog_controls.h"
+#include "host/ui/display.h"
+#include "host/ui/window.h"
 #include "tools/lib/variables_writer.h"
 
 #include <gtest/gtest.h>
@@ -141,6 +146,43 @@ TEST_F(PreschoolCheckTest, ATickedSoundBoxKeepsTheDialogAwayNextTime)
     startChecks({{"wave-devices", "none"}});
     EXPECT_EQ(CheckSystem(), 1);
     EXPECT_TRUE(dialogs().empty());
+}
+
+// Every text of the no-sound dialog shows whole: the second wraps onto a
+// line of its own ("drivers."), which its control must hold.
+TEST_F(PreschoolCheckTest, TheNoSoundDialogShowsItsSecondTextOnTwoLines)
+{
+    startChecks({{"wave-devices", "none"}, {"dialog-answers", "3040:1001"}});
+    int secondLineInk = -1;
+    std::vector<std::string> cut;
+    qmxtest::dialogWatcher() = [&](host::HWND dialog) {
+        host::redrawWindow(dialog, nullptr,
+                           host::RDW_INVALIDATE | host::RDW_ERASE | host::RDW_ALLCHILDREN | host::RDW_UPDATENOW);
+        const host::PixelBuffer screen = host::composeScreen();
+        for (host::HWND c = host::getTopWindow(dialog); c; c = host::getNextWindow(c)) {
+            if (host::getClassName(c) != host::kStaticClassName)
+                continue;
+            const auto* font = reinterpret_cast<const host::Font*>(host::sendMessage(c, host::WM_GETFONT, 0, 0));
+            ASSERT_TRUE(font);
+            const std::string text = host::getWindowText(c);
+            const host::RECT client = host::getClientRect(c);
+            const std::vector<host::TextLine> lines = host::layoutText(*font, text, client.right, true, true);
+            if (int32_t(lines.size()) * font->metrics().height > client.bottom)
+                cut.push_back(text);
+            if (text.rfind("Please read", 0) != 0)
+                continue;
+            // Black pixels below the first line, within the control.
+            const host::RECT r = host::getWindowRect(c);
+            secondLineInk = 0;
+            for (int32_t y = r.top + font->metrics().height; y < r.bottom; ++y)
+                for (int32_t x = r.left; x < r.right; ++x)
+                    secondLineInk += screen.colorOf(screen.pixel(x, y)) == host::RgbQuad{0, 0, 0, 0} ? 1 : 0;
+        }
+    };
+    EXPECT_EQ(CheckSystem(), 1);
+    EXPECT_EQ(dialogs(), (std::vector<std::string>{"3040 \"Quillmoor\" pressed 1001 -> 1"}));
+    EXPECT_GT(secondLineInk, 20);
+    EXPECT_EQ(cut, std::vector<std::string>{});
 }
 
 TEST_F(PreschoolCheckTest, TheCDFolderComesFromTheIniOrTheSigninFile)
