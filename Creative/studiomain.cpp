@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "Creative/resourcefiles.h"
+#include "Creative/songfolders.h"
 #include "Creative/studioactivity.h"
 #include "Creative/studioanimations.h"
 #include "Creative/studiocursors.h"
@@ -89,6 +90,7 @@ void studioMain()
     std::srand(unsigned(host::wallTime()));
     getCDPath();
     setupSearchPath();
+    setupSongFolders();
     if (!loadStudioUsers())
         return;
     // The CD is asked for before any window appears.

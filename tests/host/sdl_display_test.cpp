@@ -546,6 +546,60 @@ TEST_F(SdlDisplayTest, FullScreenByTheSettingAndTheProgramsWindow)
     }
 }
 
+// The test's X server runs no window manager: full screen there still shows
+// the whole screen, scaled and centred in the display, whichever way the
+// program came to run full screen.
+TEST_F(SdlDisplayTest, FullScreenWithoutAWindowManagerShowsTheWholeScreenCentred)
+{
+    struct Row {
+        const char* name;
+        bool fullScreen;
+    };
+    const Row rows[] = {{"display=fullscreen", true}, {"display=window, a full-screen program", false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        host::resetWindows();
+        host::SdlOptions o;
+        o.fullScreen = row.fullScreen;
+        reopen(o);
+        const host::HWND back = makeScreenWindow();
+        host::PixelBuffer& pixels = host::windowSurface(back)->pixels();
+        for (int32_t y = 0; y < pixels.height(); ++y)
+            for (int32_t x = 0; x < pixels.width(); ++x)
+                pixels.setPixel(x, y, uint32_t((x * 7 + y * 3) & 0xFF));
+        realizeTestPalette(3);
+        settle();
+        ASSERT_TRUE(display().isFullScreen());
+        int32_t width = 0, height = 0;
+        const std::vector<uint32_t> root = grabRootWindow(width, height);
+        if (root.empty())
+            GTEST_SKIP() << "the X server's screen cannot be read";
+        ASSERT_EQ(width, 1600);
+        ASSERT_EQ(height, 1200);
+        const host::PixelBuffer screen = host::composeScreen();
+        auto colourAt = [&](int32_t x, int32_t y) {
+            const host::RgbQuad c = screen.colorOf(screen.pixel(x, y));
+            return 0xFF000000u | uint32_t(c.red) << 16 | uint32_t(c.green) << 8 | c.blue;
+        };
+        auto shownAt = [&](int32_t x, int32_t y) { return root[size_t(y) * size_t(width) + size_t(x)] | 0xFF000000u; };
+        // Twice the screen in the middle of the display: 160 and 120 pixels
+        // of black on each side.
+        const struct {
+            int32_t screenX, screenY, displayX, displayY;
+        } corners[] = {{0, 0, 160, 120}, {639, 0, 1439, 120}, {0, 479, 160, 1079}, {639, 479, 1439, 1079}};
+        for (const auto& c : corners) {
+            SCOPED_TRACE(testing::Message() << "corner " << c.screenX << "," << c.screenY);
+            const int32_t outX = c.screenX == 0 ? -1 : 1;
+            const int32_t outY = c.screenY == 0 ? -1 : 1;
+            // Each screen pixel two by two; the bars black.
+            EXPECT_EQ(shownAt(c.displayX, c.displayY), colourAt(c.screenX, c.screenY));
+            EXPECT_EQ(shownAt(c.displayX - outX, c.displayY - outY), colourAt(c.screenX, c.screenY));
+            EXPECT_EQ(shownAt(c.displayX + outX, c.displayY), 0xFF000000u);
+            EXPECT_EQ(shownAt(c.displayX, c.displayY + outY), 0xFF000000u);
+        }
+    }
+}
+
 TEST_F(SdlDisplayTest, WindowTakesTheProgramsTitleAndGoesWhenItEnds)
 {
     const host::HWND w = makeScreenWindow();

@@ -1,6 +1,7 @@
 // The music player: starting the music system, taking the wave output over
-// and giving it back, note channels, drum notes, songs found by their path
-// fallback and played with their track volumes.
+// and giving it back, note channels, drum notes, songs found in the song
+// folders the creative program's start-up gives the player, and played with
+// their track volumes.
 #include "omqtmusic.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "Creative/songfolders.h"
 #include "Creative/studiopaths.h"
 #include "host/system/paths.h"
 #include "host/system/settings.h"
@@ -143,9 +145,11 @@ protected:
         hosttest::writeText(folder_ / "QVCREATE.INI", "[Artlumen]\r\nCDDrive=Q:\\\r\n");
         std::filesystem::create_directories(std::filesystem::path(cd_.path()) / "data" / "MIDI");
         host::paths().mapDrive('Q', cd_.path());
+        setupSongFolders();
     }
     void TearDown() override
     {
+        OMQTMusicPlayer::setSongFolders({"data\\"});
         host::paths().mapDrive('Q', "");
         std::filesystem::current_path(previous_);
         MusicTest::TearDown();

@@ -1,7 +1,7 @@
 // The reporter's debug reports and its debug window: the report text and
 // its 512-character cap, the fatal end with 255, and the window's line
-// ring, size changes, ignored close, place above the frame and the event
-// log's "debug" lines of a headless run.
+// ring, size changes, ignored close, place above the frame, tabs drawn to
+// their stops and the event log's "debug" lines of a headless run.
 #include "omdebug.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "host/drawing/font.h"
+#include "host/drawing/shapes.h"
+#include "host/drawing/surface.h"
 #include "host/ui/window.h"
 #include "omapp.h"
 #include "omprofile.h"
@@ -164,6 +167,65 @@ TEST_F(OMDebugWindowTest, AWindowTooSmallForALineHoldsNone)
     EXPECT_EQ(logged("debug"), std::vector<std::string>{"nowhere to go"});
     OMDebugWindowCreate(0, 0, 300, 300);
     EXPECT_EQ(OMDebugWindowCapacity(), 0) << "one window only";
+}
+
+// A tab takes the text on to the next stop, every eight average character
+// widths, instead of showing as a missing glyph; the line keeps its tab.
+TEST_F(OMDebugWindowTest, ATabTakesTheTextToTheNextStop)
+{
+    OMApp app(3, OMRect(0, 0, 640, 480), 8);
+    OMDebugWindowCreate(0, 0, 500, 200);
+    const std::unique_ptr<host::Font> font = host::createSystemFont();
+    const int32_t stop = 8 * font->metrics().aveCharWidth;
+    const int32_t lineHeight = font->metrics().height + font->metrics().externalLeading;
+    ASSERT_GT(stop, font->textExtent("for", 3));
+    const struct {
+        std::string line;
+        std::vector<std::pair<std::string, int32_t>> pieces;  // text and its x
+    } rows[] = {
+        {"=\t58", {{"=", 0}, {"58", stop}}},
+        {"for\ttrue", {{"for", 0}, {"true", stop}}},
+        {"\tx\t\ty", {{"x", stop}, {"y", 3 * stop}}},
+        {"a much longer statement\tz", {{"a much longer statement", 0}, {"z", 0}}},
+    };
+    std::vector<std::string> lines;
+    for (const auto& row : rows) {
+        addDebugLine(row.line.c_str());
+        lines.push_back(row.line);
+    }
+    EXPECT_EQ(OMDebugWindowLines(), lines);
+    ASSERT_EQ(logged("debug").size(), lines.size());
+    EXPECT_EQ(logged("debug")[0], "=\\x0958") << "the event log writes the tab escaped";
+
+    const host::HWND window = host::findWindow(OMDebugWindowClassName, "OMDebug");
+    ASSERT_NE(window, nullptr);
+    const host::PixelBuffer& shown = host::windowSurface(window)->pixels();
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].line);
+        std::vector<std::pair<std::string, int32_t>> pieces = rows[i].pieces;
+        // The long statement passes the first stop: z goes to the one after.
+        if (pieces.back().second == 0) {
+            const int32_t extent = font->textExtent(pieces[0].first.data(), pieces[0].first.size());
+            ASSERT_GE(extent, stop);
+            pieces.back().second = (extent / stop + 1) * stop;
+        }
+        // The line's band drawn afresh, each piece at its place.
+        const int32_t top = int32_t(i) * lineHeight;
+        host::PixelBuffer expected = shown;
+        host::fillRect(expected, host::RegionRect{0, top, expected.width(), top + lineHeight},
+                       host::RGB(255, 255, 255));
+        for (const auto& [text, x] : pieces)
+            font->drawText(expected, x, top, text.data(), text.size(), host::RGB(0, 0, 0));
+        int mismatches = 0;
+        for (int32_t y = top; y < top + lineHeight && mismatches < 3; ++y) {
+            for (int32_t x = 0; x < shown.width() && mismatches < 3; ++x) {
+                if (shown.pixel(x, y) != expected.pixel(x, y)) {
+                    ++mismatches;
+                    ADD_FAILURE() << "pixel " << x << "," << y;
+                }
+            }
+        }
+    }
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 // back.
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 // 0, or 3 when no synthesizer can be had (no soundfont).
 int32_t qtInitialize();
@@ -35,10 +37,15 @@ public:
     OMQTMusicPlayer(const OMQTMusicPlayer&) = delete;
     OMQTMusicPlayer& operator=(const OMQTMusicPlayer&) = delete;
 
-    // name is formatted by the caller ("MIDI\%s.MOV"): tried under the CD
-    // data path, then under the current folder's "data\". 2 when neither
-    // opens; -1 once the song is made; another negative value when the file
-    // is not a song.
+    // The folders songs are looked for in, in order, each ending in a
+    // backslash; one without a drive or a root is under the current folder.
+    // The program sets them at start-up; until then, "data\" alone.
+    static void setSongFolders(std::vector<std::string> folders);
+    static const std::vector<std::string>& songFolders();
+
+    // name is formatted by the caller ("MIDI\%s.MOV"): tried under each
+    // song folder in turn. 2 when none opens; -1 once the song is made;
+    // another negative value when the file is not a song.
     int32_t open(const char* fileName);
     void start();
     void stop();

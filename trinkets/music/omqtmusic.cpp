@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "Creative/studiopaths.h"
 #include "formats/qtmusic.h"
 #include "host/audio/wavedevice.h"
 #include "host/media/ffmpeg/song_sound.h"
@@ -41,6 +40,7 @@ struct Music {
     // Live players, so that one going does not close the music of another.
     int32_t players = 0;
     std::vector<OMQTNoteChannel*> channels;
+    std::vector<std::string> songFolders{"data\\"};
 };
 
 Music& music()
@@ -260,27 +260,35 @@ OMQTMusicPlayer::~OMQTMusicPlayer()
         qtCloseMusic();
 }
 
+void OMQTMusicPlayer::setSongFolders(std::vector<std::string> folders)
+{
+    music().songFolders = std::move(folders);
+}
+
+const std::vector<std::string>& OMQTMusicPlayer::songFolders()
+{
+    return music().songFolders;
+}
+
 int32_t OMQTMusicPlayer::open(const char* fileName)
 {
     if (!fileName)
         return 2;
-    // The CD's data folder; the same path without its drive letter (on the
-    // current drive); then the current folder's data folder.
-    std::string path = std::string(getCDPath()) + fileName;
-    std::FILE* file = openSong(path);
-    if (const size_t colon = path.find(':'); !file && colon != std::string::npos) {
-        path = path.substr(colon + 1);
-        file = openSong(path);
+    std::string path;
+    std::FILE* file = nullptr;
+    for (const std::string& folder : music().songFolders) {
+        path = folder + fileName;
+        if (folder.find(':') == std::string::npos && (folder.empty() || folder[0] != '\\')) {
+            std::string current = host::paths().currentFolder();
+            if (current.empty() || current.back() != '\\')
+                current += '\\';
+            path = current + path;
+        }
+        if ((file = openSong(path)))
+            break;
     }
-    if (!file) {
-        std::string folder = host::paths().currentFolder();
-        if (folder.empty() || folder.back() != '\\')
-            folder += '\\';
-        path = folder + "data\\" + fileName;
-        file = openSong(path);
-        if (!file)
-            return 2;
-    }
+    if (!file)
+        return 2;
     const std::vector<uint8_t> bytes = readWhole(file);
     stop();
     movie_.reset();

@@ -12,6 +12,7 @@
 #include "host/system/screen.h"
 #include "host/ui/rest.h"
 #include "host/ui/sdl/sdl_state.h"
+#include "host/ui/sdl/sdl_x11.h"
 #include "host/ui/virtual_time.h"
 #include "host/ui/window.h"
 
@@ -111,9 +112,8 @@ std::unique_ptr<SdlDisplay> SdlDisplay::open(const SdlOptions& options, std::str
         width = f.width * scale;
         height = f.height * scale;
     }
-    uint32_t flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options.fullScreen)
-        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    // Full screen, where it can be had, comes with the first window shown.
+    const uint32_t flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     state->window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (state->window) {
         state->renderer = SDL_CreateRenderer(state->window, -1, 0);
@@ -239,7 +239,7 @@ bool SdlDisplay::isShown() const
 
 bool SdlDisplay::isFullScreen() const
 {
-    return (SDL_GetWindowFlags(s_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    return s_->fullScreen;
 }
 
 const SdlCursor& SdlDisplay::cursor() const
@@ -274,9 +274,12 @@ void SdlDisplay::State::followProgram()
     }
     if (!p.allMinimized) {
         const bool wantFull = options.fullScreen || (!options.fullScreenAsWindow && p.fillsScreen);
-        const bool isFull = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-        if (wantFull != isFull) {
-            SDL_SetWindowFullscreen(window, wantFull ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        if (wantFull != fullScreen) {
+            fullScreen = wantFull;
+            // Without a window manager the window stays as it was made:
+            // centred, the screen at the largest whole step that fits.
+            if (!wantFull || fullScreenIsCarriedOut(window))
+                SDL_SetWindowFullscreen(window, wantFull ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
             redraw = true;
         }
     }

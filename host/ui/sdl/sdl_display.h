@@ -29,7 +29,10 @@
 //                         screen. window: a window, except that a program
 //                         whose top-level window covers the whole virtual
 //                         screen (the full-screen modes the programs were
-//                         made for) runs full screen.
+//                         made for) runs full screen. On an X server
+//                         without a window manager, which alone carries
+//                         full screen out, the window stays as it was
+//                         made: centred, at the largest whole step.
 //   fullscreen-as-window  1: with display=window, programs made for the
 //                         full screen run in a window too (default 0).
 // SDL's own variables still apply (SDL_VIDEODRIVER; SDL_RENDER_DRIVER,
@@ -85,6 +88,8 @@ public:
     // Where the screen is in the window's pixels.
     Viewport viewport() const;
     bool isShown() const;
+    // The program runs full screen; on an X server without a window manager
+    // the native window keeps its size and place all the same.
     bool isFullScreen() const;
     const SdlCursor& cursor() const;
     // Draws the screen as it is now and reads the window's pixels back

@@ -37,6 +37,9 @@ struct SdlDisplay::State {
     // The whole window must be drawn again (shown, exposed, resized).
     bool redraw = true;
     bool shown = false;
+    // The program runs full screen (the native window is full screen where
+    // that can be had).
+    bool fullScreen = false;
     // The program's windows were all minimised at the last pass.
     bool programMinimized = false;
     std::string title;

@@ -2,6 +2,7 @@
 // the newest trace lines, as many as its client area holds.
 #include <algorithm>
 #include <memory>
+#include <string>
 
 #include "host/drawing/font.h"
 #include "host/drawing/shapes.h"
@@ -37,6 +38,26 @@ int32_t capacityOf(host::HWND hwnd)
     return std::max(0, (client.bottom - client.top) / gDebug.lineHeight);
 }
 
+// A line with each tab taken to the next stop, every eight average
+// character widths, as tabbed text is drawn; the line itself keeps its tabs.
+void drawLine(host::PixelBuffer& pixels, int32_t y, const std::string& line)
+{
+    const host::Font& font = *gDebug.font;
+    const int32_t stop = std::max(1, 8 * font.metrics().aveCharWidth);
+    int32_t x = 0;
+    size_t start = 0;
+    for (;;) {
+        const size_t tab = line.find('\t', start);
+        const size_t end = tab == std::string::npos ? line.size() : tab;
+        font.drawText(pixels, x, y, line.data() + start, end - start, host::RGB(0, 0, 0));
+        if (tab == std::string::npos)
+            return;
+        x += font.textExtent(line.data() + start, end - start);
+        x = (x / stop + 1) * stop;
+        start = tab + 1;
+    }
+}
+
 void paint(host::HWND hwnd)
 {
     host::PAINTSTRUCT paint;
@@ -48,7 +69,7 @@ void paint(host::HWND hwnd)
     host::fillRect(pixels, host::RegionRect{0, 0, pixels.width(), pixels.height()}, host::RGB(255, 255, 255));
     int32_t y = gDebug.top;
     for (const std::string& line : gDebug.lines) {
-        gDebug.font->drawText(pixels, 0, y, line.data(), line.size(), host::RGB(0, 0, 0));
+        drawLine(pixels, y, line);
         y += gDebug.lineHeight;
     }
     surface->invalidateAll();

@@ -1,0 +1,30 @@
+#include "host/ui/sdl/sdl_x11.h"
+
+#include <SDL_syswm.h>
+
+namespace host {
+
+bool fullScreenIsCarriedOut(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return true;
+    ::Display* display = info.info.x11.display;
+    // A window manager that follows the desktop conventions names its own
+    // window in this property of the root window.
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None)
+        return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
+                                          &format, &count, &after, &data);
+    if (data)
+        XFree(data);
+    return status == Success && type == XA_WINDOW && count == 1;
+}
+
+} // namespace host
