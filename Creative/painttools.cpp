@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Creative/canvasrows.h"
 #include "Creative/randombag.h"
 #include "omcanvs.h"
 #include "omutil.h"
@@ -44,18 +45,11 @@ struct Pixels {
 
 bool lockTopFirst(OMMemCanvas* canvas, Pixels& out)
 {
-    if (!canvas || canvas->getDepth() != 8)
-        return false;
-    uint8_t* bits = nullptr;
+    uint8_t* top = nullptr;
     int32_t pitch = 0;
-    if (!canvas->lockBits(&bits, &pitch) || !bits)
+    if (!lockRowsTopFirst(canvas, top, pitch))
         return false;
-    const int32_t height = canvas->getHeight();
-    if (!OMMemCanvas::isTopDown()) {
-        bits += intptr_t(height - 1) * pitch;
-        pitch = -pitch;
-    }
-    out = {bits, pitch, {0, 0, canvas->getWidth(), height}};
+    out = {top, pitch, {0, 0, canvas->getWidth(), canvas->getHeight()}};
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Creative/canvasrows.h"
 #include "Creative/studiousers.h"
 #include "host/system/paths.h"
 #include "host/system/safe_save.h"
@@ -13,23 +14,6 @@
 namespace {
 
 constexpr size_t kHeaderSize = 8;
-
-// The canvas's pixels with the top row first; false for a canvas that is
-// not 8 bits or has none.
-bool lockTopFirst(OMMemCanvas* canvas, uint8_t*& top, int32_t& pitch)
-{
-    if (!canvas || canvas->getDepth() != 8 || canvas->getWidth() < 1 || canvas->getHeight() < 1)
-        return false;
-    uint8_t* bits = nullptr;
-    if (!canvas->lockBits(&bits, &pitch) || !bits)
-        return false;
-    if (!OMMemCanvas::isTopDown()) {
-        bits += intptr_t(canvas->getHeight() - 1) * pitch;
-        pitch = -pitch;
-    }
-    top = bits;
-    return true;
-}
 
 void put32(std::vector<uint8_t>& out, int32_t value)
 {
@@ -80,7 +64,7 @@ void writePicture(const char* path, OMMemCanvas* canvas)
 {
     uint8_t* top = nullptr;
     int32_t pitch = 0;
-    if (!path || !*path || !lockTopFirst(canvas, top, pitch))
+    if (!path || !*path || !lockRowsTopFirst(canvas, top, pitch))
         return;
     const int32_t width = canvas->getWidth();
     const int32_t height = canvas->getHeight();
@@ -100,7 +84,7 @@ bool readPictureData(const uint8_t* data, size_t size, OMMemCanvas* canvas, cons
 {
     uint8_t* top = nullptr;
     int32_t pitch = 0;
-    if (!data || size < kHeaderSize || !table || !lockTopFirst(canvas, top, pitch))
+    if (!data || size < kHeaderSize || !table || !lockRowsTopFirst(canvas, top, pitch))
         return false;
     const int32_t fileWidth = get32(data);
     const int32_t fileHeight = get32(data + 4);
