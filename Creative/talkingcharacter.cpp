@@ -75,6 +75,13 @@ TalkingCharacter::~TalkingCharacter()
     delete track_;
     delete departure_;
     delete cue_;
+    // A gesture or an arrival that still plays must not call back into a
+    // character that has gone.
+    for (OMListIterator<StudioAnimationEntry> it(animationEntries()); it.item(); it.next()) {
+        StudioAnimation* animation = it.item()->animation;
+        if (animation && animation->getEndLink() && animation->getEndLink()->getTarget() == this)
+            animation->setEndLink(nullptr);
+    }
 }
 
 void TalkingCharacter::say(const int16_t* list)

@@ -399,6 +399,23 @@ TEST_F(TalkingCharacterTest, SayWhileAClipPlaysWaitsForItsEnd)
     EXPECT_EQ(log.lines("sound"), (std::vector<std::string>{"sound 16932", "sound 16900"})) << "the first list dropped";
 }
 
+TEST_F(TalkingCharacterTest, AGuideDeletedWhileItsGestureOrArrivalPlaysIsNotCalledBack)
+{
+    for (const std::vector<int16_t>& list : std::vector<std::vector<int16_t>>{{-29230, 16900, 0}, {16900, 0}}) {
+        Owner owner(stage.app());
+        makeGuide(owner);
+        if (list[0] == 16900)
+            owner.character->hide();  // the next list brings the arrival
+        owner.say(list, getMilliseconds() + 100);
+        stage.runUntil(getMilliseconds() + 250);
+        delete owner.character;
+        owner.character = nullptr;
+        // The gesture or arrival plays on to its end.
+        stage.runUntil(getMilliseconds() + 1000);
+        removeAllAnimations();
+    }
+}
+
 TEST_F(TalkingCharacterTest, StopEndsTheClipAndDropsTheList)
 {
     Owner owner(stage.app());
