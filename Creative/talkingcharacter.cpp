@@ -180,9 +180,10 @@ void TalkingCharacter::sayClip(int16_t id)
     }
     keepSoundResident(id);
     const OMMethodLink<TalkingCharacter> ended(this, &TalkingCharacter::clipEnded, id);
-    // A clip that cannot play has ended: the list goes on.
-    if (playCurrent(id, &ended))
-        soundIdle_ = 0;
+    soundIdle_ = 0;
+    // A clip that cannot play has ended at once: the list goes on.
+    if (!playCurrent(id, &ended))
+        clipEnded(id);
     if (track_)
         track_->start(now_);
 }

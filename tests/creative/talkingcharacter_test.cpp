@@ -70,6 +70,7 @@ std::vector<tools::ContainerResource> resources()
         {"WAVE", 16900, "", wave(3307)},  // 300 ms
         {"WAVE", 16932, "", wave(11025)},  // 1 s
         {"WAVE", 25003, "", wave(2205)},  // 200 ms, a name
+        {"WAVE", 17000, "", wave(0)},     // no sound at all
         {"WAVE", 29221, "", wave(1102)},
         {"WAVE", 29222, "", wave(1102)},
         {"WAVE", 29224, "", wave(1102)},
@@ -219,6 +220,7 @@ TEST(TalkingCharacterLists, ClipsPausesAndCuesFallOnTheirSteps)
              Case{"four pause steps first: the fourth step time after the say", {-4, 16900, 0}, 16900, 3 * 125, 4 * 125 + 20, 0},
              Case{"-100 ends a step, the clip waits for the next", {-100, 16900, 0}, 16900, 1, 130, 0},
              Case{"the name clip", {-9999, 0}, 25003, 0, 20, 0},
+             Case{"a clip that cannot play is over at once", {17000, 16900, 0}, 16900, 0, 130, 0},
          }) {
         SCOPED_TRACE(c.name);
         PacedSound sound;
