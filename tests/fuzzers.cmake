@@ -247,6 +247,11 @@ qv_fuzzer(namelist_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/creative/fuzz/nameli
   ${CMAKE_SOURCE_DIR}/Creative/namelist.cpp
   LIBS qv_fuzz_engine)
 
+# The creative program's picture files: any bytes into canvases of any size.
+qv_fuzzer(picture_fuzz OWN_MAIN SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/creative/fuzz/picture_fuzz.cpp
+  ${CMAKE_SOURCE_DIR}/Creative/picturefiles.cpp
+  LIBS qv_fuzz_engine)
+
 # The launcher's name lists over any TEXT resource.
 qv_fuzzer(qvnamelist_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/qv/fuzz/qvnamelist_fuzz.cpp
   ${CMAKE_SOURCE_DIR}/QV/namelists.cpp

@@ -7,6 +7,10 @@
 //   qvstudio open NAME... resource containers opened by base name
 //   qvstudio play NAME ID... WAVE resources of container NAME played in turn
 //                         (tools/qvstudio_media.h)
+//   qvstudio talk [--head ID] NAME ITEM...  a speech list said by a talking
+//                         character
+//   qvstudio picture FILE W H OUT.png  a picture file read into a W x H
+//                         canvas (tools/qvstudio_talk.h)
 // Headless on the virtual clock unless the host settings say otherwise.
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +23,7 @@
 #include "Creative/studiouserfile.h"
 #include "Creative/studiousers.h"
 #include "tools/qvstudio_media.h"
+#include "tools/qvstudio_talk.h"
 #include "host/system/program.h"
 #include "host/system/settings.h"
 #include "omwinmain.h"
@@ -33,7 +38,9 @@ int usage()
     std::fprintf(stderr, "usage: qvstudio startup\n"
                          "       qvstudio at-exit K    (K = 0 to 3)\n"
                          "       qvstudio open NAME...\n"
-                         "       qvstudio play NAME ID...\n");
+                         "       qvstudio play NAME ID...\n"
+                         "       qvstudio talk [--head ID] NAME ITEM...\n"
+                         "       qvstudio picture FILE W H OUT.png\n");
     return 2;
 }
 
@@ -65,6 +72,52 @@ std::vector<int> playIds()
     return ids;
 }
 
+// A whole decimal word from low to high.
+bool number(const std::string& a, int low, int high, int& value)
+{
+    const size_t digits = a.size() - (a.rfind('-', 0) == 0 ? 1 : 0);
+    if (digits == 0 || digits > 5 || a.find_first_not_of("0123456789", a.size() - digits) != std::string::npos)
+        return false;
+    value = std::stoi(a);
+    return value >= low && value <= high;
+}
+
+// "talk [--head ID] NAME ITEM...": false when it is not that command.
+struct TalkArguments {
+    int head = 0;
+    std::string name;
+    std::vector<int16_t> items;
+};
+
+bool talkArguments(TalkArguments& t)
+{
+    if (gArgs.empty() || gArgs[0] != "talk")
+        return false;
+    size_t at = 1;
+    if (at < gArgs.size() && gArgs[at] == "--head") {
+        if (at + 1 >= gArgs.size() || !number(gArgs[at + 1], 1, 32767, t.head))
+            return false;
+        at += 2;
+    }
+    if (at + 2 > gArgs.size())
+        return false;
+    t.name = gArgs[at++];
+    for (; at < gArgs.size(); ++at) {
+        int item = 0;
+        if (!number(gArgs[at], -32768, 32767, item))
+            return false;
+        t.items.push_back(int16_t(item));
+    }
+    return true;
+}
+
+// "picture FILE W H OUT.png".
+bool pictureArguments(int& width, int& height)
+{
+    return gArgs.size() == 5 && gArgs[0] == "picture" && number(gArgs[2], 1, 4096, width) &&
+           number(gArgs[3], 1, 4096, height);
+}
+
 bool isOpen()
 {
     return gArgs.size() >= 2 && gArgs[0] == "open";
@@ -78,6 +131,17 @@ void qvstudioEntry()
     }
     if (!playIds().empty()) {
         gStatus = qvstudioPlay(gArgs[1], playIds());
+        return;
+    }
+    TalkArguments talk;
+    if (talkArguments(talk)) {
+        gStatus = qvstudioTalk(talk.name, int16_t(talk.head), talk.items);
+        return;
+    }
+    int width = 0;
+    int height = 0;
+    if (pictureArguments(width, height)) {
+        gStatus = qvstudioPicture(gArgs[1], width, height, gArgs[4]);
         return;
     }
     if (!loadStudioUsers()) {
@@ -128,7 +192,11 @@ int main(int argc, char** argv)
             own.emplace_back(argv[i]);
     }
     gArgs = own;
-    if (!(gArgs.size() == 1 && gArgs[0] == "startup") && productArgument() < 0 && !isOpen() && playIds().empty())
+    TalkArguments talk;
+    int width = 0;
+    int height = 0;
+    if (!(gArgs.size() == 1 && gArgs[0] == "startup") && productArgument() < 0 && !isOpen() && playIds().empty() &&
+        !talkArguments(talk) && !pictureArguments(width, height))
         return usage();
 
     std::vector<std::string> probe;

@@ -3,11 +3,14 @@
 #include "formats/players.h"
 #include "tools/lib/demo/demo_list.h"
 #include "tools/lib/file_bytes.h"
+#include "tools/lib/picture_writer.h"
 #include "tools/lib/player_record_writer.h"
 #include "tools/lib/source_lines.h"
+#include "tools/lib/studio_user_file_writer.h"
 #include "tools/lib/text_numbers.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 namespace demo {
@@ -15,6 +18,19 @@ namespace demo {
 namespace {
 
 constexpr int kMaxPlayerNumber = 999;
+constexpr int kLargestPicture = 4096;
+
+// A file name of the users folder: letters, digits, '_' and '.', not
+// starting with '.'.
+bool isPlainFileName(const std::string& name)
+{
+    if (name.empty() || name[0] == '.' || name.size() > 64)
+        return false;
+    for (char c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '.')
+            return false;
+    return true;
+}
 
 bool isBlank(char c)
 {
@@ -128,12 +144,35 @@ struct SeedReader {
                     if (!tools::setPlayerRecordField(record->second, line.words[i], why))
                         return fail(path, number, why);
                 }
+            } else if (kind == "studiofile" && line.words.size() >= 2) {
+                if (!isPlainFileName(line.words[1]))
+                    return fail(path, number, "studiofile NAME: a plain file name");
+                std::vector<uint8_t> file = tools::newStudioUserFile();
+                for (size_t i = 2; i < line.words.size(); ++i) {
+                    std::string why;
+                    if (!tools::setStudioRecordField(file, line.words[i], why))
+                        return fail(path, number, why);
+                }
+                seed.files[line.words[1]] = std::move(file);
+            } else if (kind == "picture" && line.words.size() >= 4) {
+                int width = 0;
+                int height = 0;
+                if (!isPlainFileName(line.words[1]))
+                    return fail(path, number, "picture NAME: a plain file name");
+                if (!tools::parseDecimal(line.words[2], width) || !tools::parseDecimal(line.words[3], height) ||
+                    width < 1 || height < 1 || width > kLargestPicture || height > kLargestPicture)
+                    return fail(path, number, "picture NAME W H: sizes 1 to 4096");
+                std::string label;
+                for (size_t i = 4; i < line.words.size(); ++i)
+                    label += (i > 4 ? " " : "") + line.words[i];
+                seed.files[line.words[1]] = tools::picturePattern(width, height, label);
             } else if (kind == "include" && line.words.size() == 2) {
                 if (!read(line.words[1]))
                     return false;
             } else {
                 return fail(path, number, "expected 'users NAME VALUE', 'globals NAME VALUE', "
-                                          "'record N ASSIGNMENT...' or 'include SEED'");
+                                          "'record N ASSIGNMENT...', 'studiofile NAME ASSIGNMENT...', "
+                                          "'picture NAME W H LABEL' or 'include SEED'");
             }
         }
         stack.pop_back();
@@ -209,6 +248,8 @@ bool seedFiles(const Seed& seed, std::map<std::string, std::vector<uint8_t>>& fi
         const auto bytes = formats::userInfoBytes(record);
         files["user" + std::to_string(player) + "GP.DAT"].assign(bytes.begin(), bytes.end());
     }
+    for (const auto& [name, bytes] : seed.files)
+        files[name] = bytes;
     return true;
 }
 

@@ -7,6 +7,13 @@
 //   globals NAME VALUE    a record of GLOBALS.DAT (100 slots)
 //   record N ASSIGNMENT...  user<N>GP.DAT: a new player's record with the
 //                         assignments of tools/lib/player_record_writer.h
+//   studiofile NAME ASSIGNMENT...  NAME (a plain file name, such as
+//                         user3.dat): a studio user file, one record with a
+//                         new player's defaults and the assignments of
+//                         tools/lib/studio_user_file_writer.h
+//   picture NAME W H LABEL  NAME (such as user3P1.dat): a picture file of
+//                         W x H (1 to 4096) showing tools/lib/picture_writer.h's
+//                         pattern with the label
 //   include SEED          the statements of another seed, in their place
 //
 // VALUE is the rest of the line after the blank that ends NAME, with "\0"
@@ -32,6 +39,8 @@ struct Seed {
     std::vector<tools::VariableRecord> users;
     std::vector<tools::VariableRecord> globals;
     std::map<int, formats::USER_INFO> records;
+    // The creative program's files (studio user files, pictures), by name.
+    std::map<std::string, std::vector<uint8_t>> files;
 };
 
 inline constexpr std::string_view kUsersFile = "USERS.DAT";
