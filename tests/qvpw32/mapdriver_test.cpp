@@ -265,10 +265,17 @@ protected:
         signIn();
         gCameToMenuFrom = 0;
         MapDriver();
-        if (watchCursor) {
-            mapIdle = gMainIdleProc;
-            gMainIdleProc = watchedIdle;
-        }
+        mapIdle = gMainIdleProc;
+        gMainIdleProc = watchCursor ? watchedIdle : holdBeforeGateway;
+    }
+
+    // The gateway the map leaves for is not started: the transition picture
+    // stays on the screen.
+    static void holdBeforeGateway()
+    {
+        mapIdle();
+        if (gMainNewProc == GateWayDriver)
+            gMainNewProc = [] { SetupHandlers(nullptr, nullptr, nullptr, nullptr); };
     }
 
     // The screen's colour at the middle of the drawn cursor's place.

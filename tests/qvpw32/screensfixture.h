@@ -13,6 +13,7 @@
 
 #include "tests/qmx/screencolours.h"
 
+#include "animlist.h"
 #include "qmxtrace.h"
 
 #include "host/system/paths.h"
@@ -163,6 +164,24 @@ protected:
                 call == "SceneDriver")
                 out.push_back(call);
         return out;
+    }
+
+    // Runs the program from a fresh run's state with the logo as set and the
+    // data file's sounds playing.
+    void runWithSounds(const std::string& timeline)
+    {
+        dispatchtest::resetProgramGlobals();
+        // A run that ended on a screen without its dispose leaves its images
+        // listed.
+        aoCount = 0;
+        gAnimCount = 0;
+        const dispatchprogram::Program kept = dispatchprogram::program();
+        dispatchprogram::reset(false);
+        dispatchprogram::program().dataFile = kept.dataFile;
+        dispatchprogram::program().logo = kept.logo;
+        dispatchprogram::program().shell.soundFile = dispatchprogram::dataSoundFile;
+        startWorld(timeline);
+        EXPECT_EQ(runWinMain(), 0);
     }
 
     // The data file from resources_.
