@@ -111,16 +111,7 @@ protected:
             resources_.push_back({"ASEQ", uint16_t(id), "", restingOn(70, 80, 62, 23)});
         for (int16_t id : {11921, 11922, 11931, 11971, 11972, 12010, 12020, 12030, 12040, 12050, 12090})
             resources_.push_back({"ASEQ", uint16_t(id), "", restingOn(60, 100, 63, 3)});
-        // The drawn cursor: image k a block of colour 100 + k.
-        std::vector<animtest::Step> steps;
-        std::vector<tools::RlePicture> cels;
-        for (int16_t k = 0; k < 16; ++k) {
-            steps.push_back({0, 0, k, 0});
-            cels.push_back(animtest::solid(8, 8, 100 + k));
-        }
-        steps.push_back({0, 0, -1, 0});
-        std::erase_if(resources_, [](const tools::ContainerResource& r) { return r.type == "ASEQ" && r.id == 22009; });
-        resources_.push_back({"ASEQ", 22009, "", animtest::block(animtest::animation(steps, cels))});
+        useDrawnCursor(16);
         // Every line of the conversation a second long with its tracks.
         tools::LipsTrack track;
         track.cels = {2, 3, 4, 5, 4, 3, 2, 1};

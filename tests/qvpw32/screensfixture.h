@@ -166,6 +166,21 @@ protected:
         return out;
     }
 
+    // The drawn cursor in place of the fixture's: image k (0 to images - 1)
+    // an 8 x 8 block of colour 100 + k.
+    void useDrawnCursor(int16_t images)
+    {
+        std::vector<animtest::Step> steps;
+        std::vector<tools::RlePicture> cels;
+        for (int16_t k = 0; k < images; ++k) {
+            steps.push_back({0, 0, k, 0});
+            cels.push_back(animtest::solid(8, 8, 100 + k));
+        }
+        steps.push_back({0, 0, -1, 0});
+        std::erase_if(resources_, [](const tools::ContainerResource& r) { return r.type == "ASEQ" && r.id == 22009; });
+        resources_.push_back({"ASEQ", 22009, "", animtest::block(animtest::animation(steps, cels))});
+    }
+
     // Runs the program from a fresh run's state with the logo as set and the
     // data file's sounds playing.
     void runWithSounds(const std::string& timeline)
