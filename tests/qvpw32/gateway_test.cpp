@@ -345,7 +345,8 @@ TEST_F(GateWayScreenTest, ARecordOfTenEntriesFillsTenSlotsAndATableBeyondItsEndI
     // Ten entries; the last a picture that plays by itself with a sound
     // table whose offset lies past the record's end.
     const std::vector<tools::CombObject> all = gateObjects();
-    std::vector<tools::CombObject> objects = {all[0], all[1], all[2], all[10], all[19], all[11], all[12], all[13], all[14]};
+    std::vector<tools::CombObject> objects = {all[0],  all[1],  all[2],  all[10], all[19],
+                                              all[11], all[12], all[13], all[14]};
     objects.push_back({12084, 300, 300, 360, 340, {{1610, 1}}});
     std::vector<uint8_t> bytes = comb(objects);
     const size_t offsetField = 6 + 9 * 12 + 10;

@@ -43,10 +43,11 @@ protected:
                                                                       {animtest::solid(100, 80, 70)}))});
             // The slides: a 20 x 20 picture at (50, 60), slide n of colour
             // 100 + n.
-            for (int n = 1; n <= 108; ++n)
+            for (int n = 1; n <= 108; ++n) {
+                const std::vector<animtest::Step> steps = {{0, 0, -4, 0}, {50, 60, 0, 0}, {0, 0, -1, 0}};
                 resources_.push_back({"ASEQ", uint16_t(kScene2Rides[k] + n), "",
-                                      animtest::block(animtest::animation({{0, 0, -4, 0}, {50, 60, 0, 0}, {0, 0, -1, 0}},
-                                                                          {animtest::solid(20, 20, 100 + n)}))});
+                                      animtest::block(animtest::animation(steps, {animtest::solid(20, 20, 100 + n)}))});
+            }
         }
         for (int id : {30711, 30714})
             resources_.push_back({"WAVE", uint16_t(id), "", quitfixture::sound(kSoundMs * 11025 / 1000)});
