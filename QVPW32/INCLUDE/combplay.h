@@ -7,8 +7,8 @@
 // playing object advances one sequence position, obeying the control
 // entries its sequence holds (start another object, loop, sound loop, stop,
 // restart); the step returns the sound the object asks for at its new
-// position. The map and the scenes differ in a few rules: one step
-// function each.
+// position. The map, the scenes and the gateways differ in a few rules: one
+// step function each.
 #include "animlist.h"
 
 #include "formats/comb.h"
@@ -52,7 +52,7 @@ struct CombObject {
 
 using CombObjects = std::vector<CombObject>;
 
-enum class CombVariant { Map, Scene };
+enum class CombVariant { Map, Scene, GateWay };
 
 // The map's rules and the scenes'. Each steps objects[index] one position
 // when it plays (states 1 to 4; on scenes also 5) and has a picture, and
@@ -65,6 +65,11 @@ int16_t StepMapObject(CombObjects& objects, size_t index);
 using CombRestartHook = bool (*)(CombObject& object);
 int16_t StepSceneObject(CombObjects& objects, size_t index, int16_t playingSound,
                         CombRestartHook restartTaken = nullptr);
+
+// The gateways' rules: a playing object whose image shows nothing is hidden
+// for good (its state negated); a stop mark rests an object playing once
+// and hides any other from the next frame on.
+int16_t StepGateWayObject(CombObjects& objects, size_t index);
 
 // Starts the last object with this id that has a picture: at rest it plays
 // once; on scenes a looping one leaves its loop.

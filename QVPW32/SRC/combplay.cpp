@@ -60,6 +60,11 @@ int16_t stepObject(CombObjects& objects, size_t index, CombVariant variant, int1
     }
     ACT& act = *o.act;
     const A* anim = act.anim;
+    // A gateway's object that shows nothing is hidden and stops.
+    if (variant == CombVariant::GateWay && act.next && act.next->cel < 0) {
+        o.animFlag = int16_t(-o.animFlag);
+        return 0;
+    }
     // A picture hidden by the screen stays hidden while its sequence runs on;
     // one blanked by the map's stop mark shows again.
     bool hidden = act.next->cel < 0 && !o.blankedOnce;
@@ -96,6 +101,8 @@ int16_t stepObject(CombObjects& objects, size_t index, CombVariant variant, int1
             ++p;
             if (variant == CombVariant::Scene || o.animFlag == kCombPlayOnce)
                 o.animFlag = kCombAtRest;
+            else if (variant == CombVariant::GateWay)
+                hidden = true;  // and hidden for good on the next frame
             else if (!hidden)
                 hidden = o.blankedOnce = true;
             break;
@@ -141,6 +148,11 @@ int16_t StepMapObject(CombObjects& objects, size_t index)
 int16_t StepSceneObject(CombObjects& objects, size_t index, int16_t playingSound, CombRestartHook restartTaken)
 {
     return stepObject(objects, index, CombVariant::Scene, playingSound, restartTaken);
+}
+
+int16_t StepGateWayObject(CombObjects& objects, size_t index)
+{
+    return stepObject(objects, index, CombVariant::GateWay, 0, nullptr);
 }
 
 void activateAnim(CombObjects& objects, int16_t id, CombVariant variant)

@@ -2,7 +2,6 @@
 // levels there. Each screen's module takes its own over.
 #include "screeninit.h"
 
-void InitGateWay() {}
 void InitABCDiner() {}
 void InitPatternParade() {}
 void InitShipShape() {}

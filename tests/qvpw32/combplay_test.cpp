@@ -133,6 +133,42 @@ TEST(CombPlayTest, StopMarksAndRestartsByVariant)
     }
 }
 
+TEST(CombPlayTest, OnTheGatewaysAStopMarkRestsAnObjectPlayingOnceAndHidesAnyOtherForGood)
+{
+    Anim anim({pic(0), pic(1), ctl(kCombStop), pic(3), ctl(kCombRestart)});
+    struct Row {
+        int16_t state;
+        int16_t after;  // the state once the mark has passed and a frame more
+    };
+    for (const Row row : {Row{kCombPlayOnce, kCombAtRest}, Row{kCombPlaying, -kCombPlaying},
+                          Row{kCombLooping, -kCombLooping}, Row{kCombLeaveLoop, -kCombLeaveLoop}}) {
+        SCOPED_TRACE(row.state);
+        Screen s;
+        s.add(40, &anim, row.state);
+        StepGateWayObject(s.objects, 0);  // position 1
+        StepGateWayObject(s.objects, 0);  // the mark, then 3
+        EXPECT_EQ(s.pos(0), 3);
+        const bool resting = row.after == kCombAtRest;
+        EXPECT_EQ(s.objects[0].act->next->cel < 0, !resting);
+        StepGateWayObject(s.objects, 0);
+        EXPECT_EQ(s.objects[0].animFlag, row.after);
+        EXPECT_EQ(s.pos(0), 3);
+        // Hidden or at rest, it stays so.
+        StepGateWayObject(s.objects, 0);
+        EXPECT_EQ(s.objects[0].animFlag, row.after);
+    }
+    // A start mark plays an object at rest once; a looping one goes on.
+    Anim starter({pic(0), ctl(kCombStartObject, 0, 2850), pic(2)});
+    Anim still({ctl(kCombStop), pic(0), ctl(-1)});
+    for (const int16_t before : {kCombAtRest, kCombLooping}) {
+        Screen s;
+        s.add(10, &starter, kCombPlaying);
+        s.add(2850, &still, before, 1);
+        StepGateWayObject(s.objects, 0);
+        EXPECT_EQ(s.objects[1].animFlag, before == kCombAtRest ? kCombPlayOnce : kCombLooping);
+    }
+}
+
 TEST(CombPlayTest, StartingOtherObjectsByIdAndClicks)
 {
     // 10 starts 2850 at its second position.

@@ -235,16 +235,7 @@ protected:
             resources_.push_back({"ASEQ", uint16_t(29510 + scene), "",
                                   quitfixture::picture(640, 480, kTransitionColour + scene)});
         }
-        // The drawn cursor: image k an 8 x 8 block of colour 100 + k.
-        std::vector<animtest::Step> steps;
-        std::vector<tools::RlePicture> cels;
-        for (int16_t k = 0; k < 14; ++k) {
-            steps.push_back({0, 0, k, 0});
-            cels.push_back(animtest::solid(8, 8, 100 + k));
-        }
-        steps.push_back({0, 0, -1, 0});
-        std::erase_if(resources_, [](const tools::ContainerResource& r) { return r.type == "ASEQ" && r.id == 22009; });
-        resources_.push_back({"ASEQ", 22009, "", animtest::block(animtest::animation(steps, cels))});
+        useDrawnCursor(14);
         writeTitle("%s's tickets");
         writeRecord(0);
         watchCursor = false;
@@ -265,10 +256,17 @@ protected:
         signIn();
         gCameToMenuFrom = 0;
         MapDriver();
-        if (watchCursor) {
-            mapIdle = gMainIdleProc;
-            gMainIdleProc = watchedIdle;
-        }
+        mapIdle = gMainIdleProc;
+        gMainIdleProc = watchCursor ? watchedIdle : holdBeforeGateway;
+    }
+
+    // The gateway the map leaves for is not started: the transition picture
+    // stays on the screen.
+    static void holdBeforeGateway()
+    {
+        mapIdle();
+        if (gMainNewProc == GateWayDriver)
+            gMainNewProc = [] { SetupHandlers(nullptr, nullptr, nullptr, nullptr); };
     }
 
     // The screen's colour at the middle of the drawn cursor's place.

@@ -53,7 +53,7 @@ TEST_F(ScreensTest, TheChainEndsWhereItWasStartedAndPrintsOnlyWhenAllowed)
     const Row rows[] = {
         {"from the map, printing on", 0, 1, with({"nextScreen 13999 transition 0", "MapDriver"})},
         {"from a gateway, printing off", 1, 0,
-         with({"nextScreen 13999 transition 0", "GateWayDriver", "SceneDriver"})},
+         with({"nextScreen 13999 transition 0", "GateWayDriver"})},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -87,9 +87,9 @@ TEST_F(ScreensTest, TheChainEndsWhereItWasStartedAndPrintsOnlyWhenAllowed)
         EXPECT_LT(closing2, credits) << log;
         EXPECT_LT(credits, log.find(" music 30999\n")) << log;
         EXPECT_LT(credits, certificate) << log;
-        // This data file holds no map: only the map's objects may be missing.
-        EXPECT_EQ(log.substr(0, log.find(" background 10000 10000\n")).find("resource-missing"), std::string::npos)
-            << log;
+        // This data file holds no map and no gateway: only their objects may
+        // be missing.
+        EXPECT_EQ(log.substr(0, certificate).find("resource-missing"), std::string::npos) << log;
         const size_t print = log.find(" print document ");
         EXPECT_EQ(print != std::string::npos, row.print == 1) << log;
         EXPECT_EQ(log.find(" print document ", print == std::string::npos ? 0 : print + 1), std::string::npos);

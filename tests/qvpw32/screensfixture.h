@@ -13,6 +13,7 @@
 
 #include "tests/qmx/screencolours.h"
 
+#include "animlist.h"
 #include "qmxtrace.h"
 
 #include "host/system/paths.h"
@@ -163,6 +164,39 @@ protected:
                 call == "SceneDriver")
                 out.push_back(call);
         return out;
+    }
+
+    // The drawn cursor in place of the fixture's: image k (0 to images - 1)
+    // an 8 x 8 block of colour 100 + k.
+    void useDrawnCursor(int16_t images)
+    {
+        std::vector<animtest::Step> steps;
+        std::vector<tools::RlePicture> cels;
+        for (int16_t k = 0; k < images; ++k) {
+            steps.push_back({0, 0, k, 0});
+            cels.push_back(animtest::solid(8, 8, 100 + k));
+        }
+        steps.push_back({0, 0, -1, 0});
+        std::erase_if(resources_, [](const tools::ContainerResource& r) { return r.type == "ASEQ" && r.id == 22009; });
+        resources_.push_back({"ASEQ", 22009, "", animtest::block(animtest::animation(steps, cels))});
+    }
+
+    // Runs the program from a fresh run's state with the logo as set and the
+    // data file's sounds playing.
+    void runWithSounds(const std::string& timeline)
+    {
+        dispatchtest::resetProgramGlobals();
+        // A run that ended on a screen without its dispose leaves its images
+        // listed.
+        aoCount = 0;
+        gAnimCount = 0;
+        const dispatchprogram::Program kept = dispatchprogram::program();
+        dispatchprogram::reset(false);
+        dispatchprogram::program().dataFile = kept.dataFile;
+        dispatchprogram::program().logo = kept.logo;
+        dispatchprogram::program().shell.soundFile = dispatchprogram::dataSoundFile;
+        startWorld(timeline);
+        EXPECT_EQ(runWinMain(), 0);
     }
 
     // The data file from resources_.

@@ -124,6 +124,43 @@ inline std::vector<std::string> linesStarting(const std::vector<Line>& lines, co
     return out;
 }
 
+// The numbers of the lines "<kind> N..." between two times (from
+// inclusive), in order.
+inline std::vector<int> numbers(const std::vector<Line>& lines, const std::string& kind, long from, long to)
+{
+    std::vector<int> out;
+    const std::string prefix = kind + " ";
+    for (const Line& line : lines) {
+        if (line.time < from || line.time >= to || line.what.rfind(prefix, 0) != 0)
+            continue;
+        try {
+            out.push_back(std::stoi(line.what.substr(prefix.size())));
+        } catch (...) {
+        }
+    }
+    return out;
+}
+
+// The times of the input steps that hold step, in order.
+inline std::vector<long> inputs(const std::vector<Line>& lines, const std::string& step)
+{
+    std::vector<long> out;
+    for (const Line& line : lines)
+        if (line.what.rfind("input ", 0) == 0 && line.what.find(step) != std::string::npos)
+            out.push_back(line.time);
+    return out;
+}
+
+// The numbers from from to to, in order.
+inline std::vector<int> only(const std::vector<int>& all, int from, int to)
+{
+    std::vector<int> out;
+    for (int n : all)
+        if (n >= from && n <= to)
+            out.push_back(n);
+    return out;
+}
+
 inline std::string walk(const std::string& name)
 {
     std::ifstream in(std::string(QV_SOURCE_DIR) + "/demo/timelines/QVPW32/" + name + ".txt");

@@ -182,8 +182,9 @@ TEST(MapDemoTest, TheMapWalk)
     EXPECT_NE(jamboree.at(226, 300), jamboree.at(100, 120));
     EXPECT_NE(greeted.at(320, 60), greeted.at(100, 120));
 
-    // Each key walks to its scene with one transition sound; back on the map
-    // Bramblewick never greets with the line of the scene just left.
+    // Each key walks to its scene's gateway with one transition sound; back
+    // on the map Bramblewick never greets with the line of the scene just
+    // left.
     struct Row {
         const char* key;
         int scene;
@@ -191,6 +192,7 @@ TEST(MapDemoTest, TheMapWalk)
     const Row rows[] = {{"key Up", 1}, {"key Left", 0}, {"key Right", 3}, {"key Down", 2}, {"key Enter\n", 4}};
     const int ownGreeting[] = {10023, 10027, 10024, 10025, 10026};
     const int sceneBackground[] = {2498, 8321, 21882, 18055, 20505};
+    const int gatewayBackground[] = {1164, 31837, 16834, 23703, 10126};
     std::vector<long> keys;
     for (const Line& line : log)
         if (line.what.rfind("input after", 0) == 0 &&
@@ -208,9 +210,11 @@ TEST(MapDemoTest, TheMapWalk)
             if (s >= 2821 && s <= 2828)
                 sounds.push_back(s);
         EXPECT_EQ(sounds.size(), 1u);
-        // The scene, left by its own arrow, and the map again.
+        // The gateway, its right arrow into the scene, left by its own
+        // arrow back to the gateway, and the map again.
         const std::vector<int> back = numbersBetween(log, "background ", keys[k], next);
-        EXPECT_EQ(back, (std::vector<int>{sceneBackground[rows[k].scene], 10000}));
+        const int gateway = gatewayBackground[rows[k].scene];
+        EXPECT_EQ(back, (std::vector<int>{gateway, sceneBackground[rows[k].scene], gateway, 10000}));
         const long mapAgain = std::max(keys[k], timeOf(log, "background 10000 10000", keys[k]));
         const std::vector<int> talk = numbersBetween(log, "lips ", mapAgain, next);
         ASSERT_FALSE(talk.empty());
@@ -220,18 +224,15 @@ TEST(MapDemoTest, TheMapWalk)
     }
 
     // Up: Jov's walk out (6 pixels left of his place, his body hidden),
-    // then the transition picture over the whole frame, then the scene.
+    // then the transition picture, at once covered by the gateway.
     const Capture walkOut(captures, "walk-out");
-    const Capture transition(captures, "transition");
-    const Capture scene(captures, "scene");
+    const Capture gateway(captures, "gateway");
     const long bare = greeted.at(100, 120);
     EXPECT_EQ(greeted.at(196, 300), bare);
     EXPECT_NE(walkOut.at(196, 300), bare);
     EXPECT_EQ(walkOut.at(257, 300), bare);
     EXPECT_NE(greeted.at(257, 300), bare);
-    EXPECT_NE(transition.at(100, 120), bare);
-    EXPECT_EQ(transition.at(570, 230), transition.at(100, 120));
-    EXPECT_NE(scene.at(100, 120), transition.at(100, 120));
+    EXPECT_GT(gateway.differences(greeted, {}), 20000);
 
     // Jov walked in from scene 4, below the stage: nothing of his walk is
     // left in the picture (it was drawn into the clean background).

@@ -17,37 +17,12 @@ using namespace qvpw32demo;
 
 constexpr long kEnd = 1L << 40;
 
-// The numbers of the lines "<kind> N..." between two times, in order.
-std::vector<int> numbers(const std::vector<Line>& log, const std::string& kind, long from, long to)
-{
-    std::vector<int> out;
-    const std::string prefix = kind + " ";
-    for (const Line& line : log) {
-        if (line.time < from || line.time >= to || line.what.rfind(prefix, 0) != 0)
-            continue;
-        try {
-            out.push_back(std::stoi(line.what.substr(prefix.size())));
-        } catch (...) {
-        }
-    }
-    return out;
-}
-
-// The times of the input steps that hold step, in order.
-std::vector<long> inputs(const std::vector<Line>& log, const std::string& step)
-{
-    std::vector<long> out;
-    for (const Line& line : log)
-        if (line.what.rfind("input ", 0) == 0 && line.what.find(step) != std::string::npos)
-            out.push_back(line.time);
-    return out;
-}
-
-std::vector<int> only(const std::vector<int>& all, int from, int to)
+// The scenes' music parts, without the gateways' music.
+std::vector<int> sceneMusic(const std::vector<int>& all)
 {
     std::vector<int> out;
     for (int n : all)
-        if (n >= from && n <= to)
+        if (n < 30621 || n > 30625)
             out.push_back(n);
     return out;
 }
@@ -79,10 +54,10 @@ TEST_F(SceneDemoTest, TheWalkVisitsEverySceneAndPlaceholder)
     const std::vector<long> switches = inputs(log, "click 525 270");
     ASSERT_EQ(switches.size(), 2u);
     EXPECT_EQ(only(numbers(log, "sound", up, switches[0]), 21000, 21003), (std::vector<int>{21000, 21001, 21002, 21003}));
-    EXPECT_EQ(numbers(log, "music", up, switches[0]), std::vector<int>{30301});
-    EXPECT_TRUE(numbers(log, "music", switches[0], switches[1]).empty());
+    EXPECT_EQ(sceneMusic(numbers(log, "music", up, switches[0])), std::vector<int>{30301});
+    EXPECT_TRUE(sceneMusic(numbers(log, "music", switches[0], switches[1])).empty());
     const long nothing = inputs(log, "click 5 470").at(0);
-    EXPECT_EQ(numbers(log, "music", switches[1], nothing), std::vector<int>{30302});
+    EXPECT_EQ(sceneMusic(numbers(log, "music", switches[1], nothing)), std::vector<int>{30302});
     const long hintCapture = inputs(log, "capture hint").at(0);
     const std::vector<int> hint = numbers(log, "sound", nothing, hintCapture);
     ASSERT_EQ(hint.size(), 1u);
@@ -97,24 +72,26 @@ TEST_F(SceneDemoTest, TheWalkVisitsEverySceneAndPlaceholder)
     const long own = inputs(log, "click 590 440").at(0);
     EXPECT_EQ(only(numbers(log, "sound", other, own), 2200, 2206), (std::vector<int>{2200, 2203, 2206, 2204}));
     EXPECT_EQ(numbers(log, "background", other, own), std::vector<int>{8321});
-    EXPECT_EQ(numbers(log, "background", own, own + 2000), std::vector<int>{10000});
+    EXPECT_EQ(numbers(log, "background", own, own + 10000), (std::vector<int>{31837, 10000}));
 
-    // Each scene: its game by Enter or the hot spot with id 0, with its
-    // transition sound (none for the matching game), Esc back; Tab the free
-    // activity; the own arrow (904 in scene 2) to the map.
+    // Each scene through its gateway: its game by Enter or the hot spot with
+    // id 0, with its transition sound (none for the matching game), Esc back;
+    // Tab the free activity; the own arrow (904 in scene 2) to the gateway and
+    // on to the map.
     struct Row {
         const char* key;
+        int gateway;
         int scene;
         int game;
         int gameSound;
         int free;
         int freeSound;
     };
-    const Row rows[] = {{"key Up", 8321, 32687, 21070, 2900, 32040},
-                        {"key Left", 2498, 11000, 21060, 2100, 32024},
-                        {"key Right", 18055, 24408, 21069, 2500, 32018},
-                        {"key Down", 21882, 25000, 21057, 2300, 32041},
-                        {"key Enter", 20505, 26000, 0, 28000, 0}};
+    const Row rows[] = {{"key Up", 31837, 8321, 32687, 21070, 2900, 32040},
+                        {"key Left", 1164, 2498, 11000, 21060, 2100, 32024},
+                        {"key Right", 23703, 18055, 24408, 21069, 2500, 32018},
+                        {"key Down", 16834, 21882, 25000, 21057, 2300, 32041},
+                        {"key Enter", 10126, 20505, 26000, 0, 28000, 0}};
     std::vector<long> entries;
     for (const Row& row : rows) {
         const std::vector<long> at = inputs(log, row.key);
@@ -125,13 +102,15 @@ TEST_F(SceneDemoTest, TheWalkVisitsEverySceneAndPlaceholder)
     for (size_t k = 0; k < 5; ++k) {
         SCOPED_TRACE(rows[k].key);
         const Row& row = rows[k];
-        const long to = leaves[k] + 2000;
+        const long to = leaves[k] + 10000;
         const std::vector<int> screens = numbers(log, "background", entries[k], to);
         if (k == 0) {
             // The walk out rebuilt the scene once more.
-            EXPECT_EQ(screens, (std::vector<int>{row.scene, row.game, row.scene, row.free, row.scene, row.scene, 10000}));
+            EXPECT_EQ(screens, (std::vector<int>{row.gateway, row.scene, row.game, row.scene, row.free, row.scene,
+                                                 row.scene, row.gateway, 10000}));
         } else {
-            EXPECT_EQ(screens, (std::vector<int>{row.scene, row.game, row.scene, row.free, row.scene, 10000}));
+            EXPECT_EQ(screens, (std::vector<int>{row.gateway, row.scene, row.game, row.scene, row.free, row.scene,
+                                                 row.gateway, 10000}));
         }
         const std::vector<int> sounds = numbers(log, "sound", entries[k], to);
         for (int transition : {21057, 21060, 21069, 21070, 32018, 32024, 32040, 32041}) {
@@ -145,8 +124,8 @@ TEST(SceneHintTest, FortySecondsGiveTheNextHintAndAfterEightThePoemComesBack)
 {
     DemoInstall demo("returning");
     const std::vector<Line> log =
-        demo.run("at 130 key Enter\nafter 10000 key Up\nafter 420000 click 590 440\nafter 12000 key Up\n"
-                 "after 20000 close\nafter 1500 key y\n");
+        demo.run("at 130 key Enter\nafter 10000 key Up\nafter 30000 click 600 450\nafter 420000 click 590 440\n"
+                 "after 12000 key Up\nafter 15000 click 600 450\nafter 20000 close\nafter 1500 key y\n");
     ASSERT_FALSE(log.empty());
     const long up = inputs(log, "key Up").at(0);
     const long left = inputs(log, "click 590 440").at(0);
@@ -165,7 +144,7 @@ TEST(SceneHintTest, FortySecondsGiveTheNextHintAndAfterEightThePoemComesBack)
     EXPECT_LT(second - first, 46000);
     // The second visit of the run: no poem, and the stopped music stays off.
     EXPECT_TRUE(only(numbers(log, "sound", again, kEnd), 21000, 21003).empty());
-    EXPECT_TRUE(numbers(log, "music", again + 1000, kEnd).size() <= 1u);
+    EXPECT_TRUE(only(numbers(log, "music", again + 1000, kEnd), 30301, 30304).size() <= 1u);
 }
 
 TEST(SceneKeysTest, SpaceStepsThroughTheClickableObjects)
@@ -175,7 +154,8 @@ TEST(SceneKeysTest, SpaceStepsThroughTheClickableObjects)
     // skill game's picture (background + 1) comes first in the record and
     // is skipped, as are the hot spots and the arrows.
     DemoInstall demo("returning");
-    const std::vector<Line> log = demo.run("at 130 key Enter\nafter 10000 key Up\nafter 17000 key Space\n"
+    const std::vector<Line> log = demo.run("at 130 key Enter\nafter 10000 key Up\nafter 30000 click 600 450\n"
+                                           "after 17000 key Space\n"
                                            "after 1000 key Space\nafter 1000 key Space\nafter 1000 key Space\n"
                                            "after 1000 key Space\nafter 2000 close\nafter 1500 key y\n");
     const std::vector<long> spaces = inputs(log, "key Space");
@@ -186,29 +166,44 @@ TEST(SceneKeysTest, SpaceStepsThroughTheClickableObjects)
     EXPECT_EQ(numbers(log, "background", spaces[4], kEnd), std::vector<int>{2900});
 }
 
-TEST(SceneKeysTest, AKeyEarnedInAGamesPlaceholderReturnsToTheSceneAndTheMapGreetsWithTheTicket)
+TEST(SceneKeysTest, AKeyEarnedInAGamesPlaceholderReturnsToTheSceneAndJovPinsItAtTheGateway)
 {
     // '+' steps the meter of the letters game until its key is earned; the
     // game leaves with transition 30 and sound 32025 or 32026 to the scene,
-    // where Jov holds the ticket; the map then greets with a ticket line.
+    // where Jov holds the ticket; at the gateway he says the ticket lines and
+    // pins it, and leaving clears the ticket: the map greets as after a
+    // return without one.
     DemoInstall demo("returning");
-    std::string timeline = "at 130 key Enter\nafter 10000 key Up\nafter 3000 key Enter\nafter 1000 key Escape\n"
-                           "after 1000 key Enter\n";
+    std::string timeline = "at 130 key Enter\nafter 10000 key Up\nafter 30000 click 600 450\nafter 3000 key Enter\n"
+                           "after 1000 key Escape\nafter 1000 key Enter\n";
+    // The game's transition over first: keys meanwhile are not seen.
     for (int k = 0; k < 8; ++k)
-        timeline += "after 300 key +\n";
-    timeline += "after 3000 click 590 440\nafter 12000 close\nafter 1500 key y\n";
+        timeline += k == 0 ? "after 1500 key +\n" : "after 300 key +\n";
+    timeline += "after 3000 click 590 440\nafter 30000 key Left\nafter 12000 close\nafter 1500 key y\n";
     const std::vector<Line> log = demo.run(timeline);
     const std::vector<long> plus = inputs(log, "key +");
     ASSERT_EQ(plus.size(), 8u);
     const long own = inputs(log, "click 590 440").at(0);
+    const long left = inputs(log, "key Left").at(0);
     const std::vector<int> sounds = numbers(log, "sound", plus[0], own);
-    const bool left = std::count(sounds.begin(), sounds.end(), 32025) + std::count(sounds.begin(), sounds.end(), 32026) == 1;
-    EXPECT_TRUE(left);
+    const bool leftGame = std::count(sounds.begin(), sounds.end(), 32025) + std::count(sounds.begin(), sounds.end(), 32026) == 1;
+    EXPECT_TRUE(leftGame);
     EXPECT_EQ(numbers(log, "background", plus[0], own), std::vector<int>{8321});
-    const std::vector<int> greeting = numbers(log, "lips", own, kEnd);
+    // The first ticket's lines, Kez's reply, the pinning, the second.
+    const std::vector<int> gateway = numbers(log, "lips", own, left);
+    ASSERT_GE(gateway.size(), 4u);
+    EXPECT_EQ(gateway[0], 10707);
+    EXPECT_GE(gateway[1], 10710);
+    EXPECT_LE(gateway[1], 10714);
+    EXPECT_EQ(gateway[2], -gateway[1]);
+    EXPECT_EQ(gateway[3], 10708);
+    const long pinned = timeOf(log, "sound 1610", own);
+    EXPECT_GT(pinned, timeOf(log, "lips 10708", own));
+    EXPECT_LT(pinned, left);
+    const std::vector<int> greeting = numbers(log, "lips", left, kEnd);
     ASSERT_FALSE(greeting.empty());
-    EXPECT_GE(greeting[0], 10033);
-    EXPECT_LE(greeting[0], 10035);
+    EXPECT_GE(greeting[0], 10023);
+    EXPECT_LE(greeting[0], 10027);
     EXPECT_EQ(linesStarting(log, "exit").back(), "exit 0");
 }
 
