@@ -4,7 +4,6 @@
 
 void InitABCDiner() {}
 void InitPatternParade() {}
-void InitShipShape() {}
 void InitCountingClub() {}
 void InitCanoeMatch() {}
 void InitBodies() {}

@@ -2,6 +2,7 @@
 // judging of a cubby, the progress calls and the spoken help after a wrong
 // attempt.
 #include "shipshape.h"
+#include "screeninit.h"
 
 #include "dispatch.h"
 #include "playerrec.h"
@@ -318,3 +319,6 @@ bool checkSort(bool leftFound, bool rightFound, bool floorEmpty)
 }
 
 } // namespace ship
+
+// The per-child reset the player record calls when a child signs in.
+void InitShipShape() { ship::InitShipShape(); }
