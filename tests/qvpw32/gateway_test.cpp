@@ -312,9 +312,11 @@ TEST_F(GateWayScreenTest, IdleHintsCycleThroughJovsFourAndKezsThreeLinesWithOneC
 {
     writePlayer(0, false);
     const int16_t base = GateWayHints();
-    runGateway("at 400000 close\nafter 300 key j\n");
-    // After the greeting, twelve idle periods: each a hint of Jov's or
-    // Kez's (Kez's with her body's track) or a twitch.
+    runGateway("at 590000 close\nafter 300 key j\n");
+    // After the greeting, eighteen idle periods: each a hint of Jov's or
+    // Kez's (Kez's with her body's track) or a twitch, drawn at random, so
+    // enough of them that any seed of the library's generator gives hints
+    // of both.
     const std::vector<int> all = lips();
     ASSERT_GE(all.size(), 4u);
     std::vector<std::pair<bool, int>> hints;  // (Kez, line)
