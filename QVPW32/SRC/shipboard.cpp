@@ -78,7 +78,8 @@ constexpr int16_t kHandSound = 4412;
 constexpr int16_t kBannerPos[2][2] = {{88, 50}, {436, 57}};
 constexpr int16_t kRightIconShift = 348;
 
-// The step played by the copy while dragging: set when the drag began.
+// The object pressed has become the copy in hand (the frame after the
+// press).
 bool dragStarted;
 
 ACT& piece(int16_t k)
@@ -264,10 +265,9 @@ int16_t slotAtPoint(int16_t x, int16_t y)
     return -1;
 }
 
-// Object k's frame centred on floor place p, bottom on its line.
-void onFloor(int16_t k, int16_t p, int16_t w, int16_t h, int16_t* x, int16_t* y)
+// A w x h frame's top-left centred on floor place p, bottom on its line.
+void onFloor(int16_t p, int16_t w, int16_t h, int16_t* x, int16_t* y)
 {
-    (void)k;
     *x = int16_t(floorPlace[p][0] - w / 2);
     *y = int16_t(floorPlace[p][1] - h);
 }
@@ -352,7 +352,7 @@ void setupBoard()
                 continue;
             int16_t x = 0;
             int16_t y = 0;
-            onFloor(int16_t(kFirstPiece + k), k, width(o->next->f), height(o->next->f), &x, &y);
+            onFloor(k, width(o->next->f), height(o->next->f), &x, &y);
             placeAt(o, x, y);
             *o->curr = *o->next;
             floorAvail[k] = int16_t(kFirstPiece + k);
@@ -637,7 +637,7 @@ void releaseObject(int16_t x, int16_t y)
         }
         int16_t px = 0;
         int16_t py = 0;
-        onFloor(k, p, w, h, &px, &py);
+        onFloor(p, w, h, &px, &py);
         floorAvail[p] = k;
         settle(k, px, py);
         gDragIndx = 0;
