@@ -533,4 +533,24 @@ TEST_F(ShipGameTest, WaitingBringsAWhimsyAfterTenSecondsThenHelpAfterTenMore)
     EXPECT_GE(helpAt - whimsyAt, 600);
 }
 
+TEST_F(ShipGameTest, FortySecondsOfWaitingAtLevelZeroSpeakTheHelpWithoutAnAttempt)
+{
+    // The idle cycle is held off, so that only the forty seconds run out.
+    game.level = 0;
+    game.waitAtOnce = true;
+    game.each = [] {
+        if (ship::animSeq == 21 && game.frames == 30)
+            ship::gSmHelpTime = timerGetMilliSecondCount() + 40000;
+        if (ship::animSeq == 21)
+            ship::gElapsedTime = timerGetMilliSecondCount() + 10000;
+    };
+    game.done = [] { return heard(24308) > 0 && ship::animSeq == 21; };
+    game.limit = 4000;
+    play();
+    EXPECT_EQ(heard(24308), 1);
+    EXPECT_EQ(ship::gNumAttempts, 0);
+    // Forty seconds: about 2400 frames at 60 a second.
+    EXPECT_NEAR(game.frames, 2430, 120);
+}
+
 } // namespace
