@@ -535,7 +535,11 @@ void stateStep()
             animSeq = 38;
         } else {
             if (levelIncrement && level == 3) {
+                // Loaded before the host's next animations, so that the
+                // final reward's loading keeps it.
+                freeWynAnim();
                 cLoadImage(kHalfKeyFloor);
+                aoWynAnim = aoCount;
                 showFloorReward(1);
             }
             animSeq = 41;

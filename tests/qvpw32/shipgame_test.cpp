@@ -553,4 +553,41 @@ TEST_F(ShipGameTest, FortySecondsOfWaitingAtLevelZeroSpeakTheHelpWithoutAnAttemp
     EXPECT_NEAR(game.frames, 2430, 120);
 }
 
+TEST_F(ShipGameTest, AKeyAtLevelThreeShowsTheFloorRewardThenTheFinalRewardAndLeaves)
+{
+    game.level = 3;
+    game.keyPos = 7;
+    game.waitAtOnce = true;
+    static int step = 0;
+    static int16_t floorShown = 0;
+    step = 0;
+    floorShown = 0;
+    game.each = [] {
+        // During the final reward the floor prop still shows a loaded
+        // animation.
+        if (ship::animSeq == 42 && gObject[9].anim)
+            for (int i = 0; i < aoCount; ++i)
+                if (aoList[i] == gObject[9].anim)
+                    floorShown = aoList[i]->ResourceId;
+        // The gestures the level's hint loads are the host's loaded ones.
+        if (game.frames == 30)
+            ship::loadWynAnim(15160);
+        if (game.frames < 30 || ship::animSeq != 21 || step >= 6 || (step >= 3 && ship::bannerAnim[0] != 0))
+            return;
+        std::vector<int16_t> left;
+        std::vector<int16_t> right;
+        categoryTriples(left, right);
+        ASSERT_EQ(left.size(), 3u);
+        keyInto(step < 3 ? left[size_t(step)] : right[size_t(step - 3)], step < 3 ? 0 : 1);
+        ++step;
+    };
+    game.limit = 8000;
+    play();
+    EXPECT_EQ(floorShown, 15109);
+    EXPECT_TRUE(seen(42));
+    EXPECT_EQ(game.left, SceneDriver);
+    EXPECT_EQ(gTransitionFlag, 30);
+    EXPECT_EQ(GetUserKeyPos(ship::kGame), 8);
+}
+
 } // namespace
