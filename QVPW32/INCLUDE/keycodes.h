@@ -5,6 +5,7 @@
 
 constexpr int16_t kCtrlC = 3;
 constexpr int16_t kTab = 9;
+constexpr int16_t kCtrlL = 12;
 constexpr int16_t kEnter = 13;
 constexpr int16_t kCtrlP = 16;
 constexpr int16_t kEscape = 27;

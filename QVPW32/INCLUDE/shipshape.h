@@ -6,9 +6,12 @@
 // them. Everything lives in the namespace ship, so that the names the other
 // games use for their own functions (generateProblem, prepareHost,
 // loadResponse...) stay theirs.
+#include "qmxtypes.h"
+
 #include <cstdint>
 
 struct ACT;
+struct A;
 
 namespace ship {
 
@@ -278,10 +281,112 @@ void loadResponse(int16_t id);
 void freeWynAnim();
 // Unloads the image list's entries from first on, the last one first.
 void unloadEntriesFrom(int16_t first);
+// The image list's entry n; null when empty or out of range.
+A* entry(int16_t n);
+// The object has a current and a next image.
+bool placed(const ACT* o);
+// Shows the animation's step at (x, y). The current picture reads as
+// hidden, so the next update erases it and draws the new one even when
+// both have the same cel at the same place.
+void show(ACT* o, A* anim, int16_t x, int16_t y, int16_t step);
+// The object's next image at step of its own animation, in place.
+void setStep(ACT* o, int16_t step);
+// The next image shows nothing (the update erases the object).
+void hideNext(ACT* o);
+// A picture follows the object's next one in its sequence.
+bool hasNextStep(const ACT* o);
 // The host's tick steps: eyes and mouth before drawing; the extra piece
 // and the body after it.
 void hostTickFace();
 void hostTickPiece();
 void hostTickBody();
+
+// The game's flow (the screen's own values).
+extern int16_t animSeqX;
+extern int16_t gInviteFlag;
+extern int16_t gYourTurn;
+extern int16_t gHintFlag;
+extern int16_t gKeyAnim;
+extern int16_t gTimer;
+extern uint32_t gElapsedTime;
+extern int16_t hintFlag;
+extern int16_t gFont14;
+
+// The board: two cubbies of three slots (gObject 0 to 5, bottom slot
+// first), the banners 6 and 7, the objects 10 to 15, the icons 16 and 17,
+// the object in hand 19, the rejection 22, the hiliter 24 and the two
+// pictures 25 and 26 seen through the rejection.
+constexpr int kSlots = 6;
+constexpr int kFloorPlaces = 6;
+constexpr int16_t kFirstPiece = 10;
+constexpr int16_t kHandObject = 19;
+constexpr int16_t kRejectObject = 22;
+constexpr int16_t kHiliterObject = 24;
+extern const int16_t cubby1Pos[3][2];
+extern const int16_t cubby2Pos[3][2];
+extern const int16_t objectPos[kObjects][2];
+extern const int16_t hiliterPos[12][3];
+// Floor place k: centre x, bottom y.
+extern const int16_t floorPlace[kFloorPlaces][2];
+extern ACT* objectInfo;
+extern int16_t floorAvail[kFloorPlaces];
+extern int16_t stackAvail[kSlots];
+extern int16_t stackSelected;
+extern int16_t gDragIndx;
+extern int16_t gDragCount;
+extern int16_t gDragX;
+extern int16_t gDragY;
+extern FRAME objectDst;
+extern FRAME objectLoc;
+extern int16_t objectMoved;
+extern int16_t bannerAnim[2];
+extern int16_t bannerYB[2];
+extern int16_t gHiliterIndx;
+extern int16_t gFloorIndx;
+extern int16_t prevSeq;
+
+// The board for a new problem (part of the screen's set-up).
+void setupBoard();
+// A cubby (side 0 left, 1 right) stands in one column.
+bool straightened(int16_t side);
+void moveCubby(int16_t slot, int16_t align);
+// Levels 0 and 1: the object in hand towards the cubby of slot.
+void selectCubby(int16_t slot);
+// Levels 2 and 3: the dragged object released at (x, y), or back where
+// it was.
+void releaseObject(int16_t x, int16_t y);
+void dropObject();
+// Levels 2 and 3: each cubby's banner up or down by its objects.
+void checkBanner();
+// Levels 2 and 3, after an object went into a slot: all six placed and
+// no category found: the pattern's help as a wrong attempt.
+void checkSort();
+// The banner speech, when the game waits for the child.
+void setupBanner();
+void setupHiliter();
+// The draw hook: the rejection shows the two pictures through its frame.
+void drawMask(ACT* object);
+// Levels 2 and 3: a press on an object picks it up; a press while one is
+// dragged releases it there; each frame's drag step.
+void pressBoard(int16_t x, int16_t y);
+void dragFrame();
+// Levels 2 and 3, the keys: the next object under the hiliter; the
+// selected object into a cubby; out of its cubby.
+void selectNext();
+void keyToCubby(int16_t side);
+void keyOutOfCubby();
+void hideHiliter();
+// The tick steps: the object in hand gliding into its slot, the slots'
+// animation, the rejection, the banners.
+void tickHand();
+void tickSlots();
+void tickRejection();
+void tickBanners();
+// Levels 0 and 1: a right answer stays in its slot; a wrong one starts the
+// rejection; after it the slot rests again.
+void acceptObject();
+void startRejection();
+bool rejectionDone();
+void endRejection();
 
 } // namespace ship

@@ -112,6 +112,8 @@ constexpr int16_t kHalfKeyRewards = 15097;
 constexpr int16_t kHalfKeyLeft = 15095;
 constexpr int16_t kHalfKeyRight = 15096;
 
+} // namespace
+
 A* entry(int16_t n)
 {
     return n >= 0 && n < aoCount ? aoList[n] : nullptr;
@@ -122,9 +124,6 @@ bool placed(const ACT* o)
     return o && o->curr && o->next;
 }
 
-// Shows the animation's step at (x, y). The current picture reads as
-// hidden, so the next update erases it and draws the new one even when
-// both have the same cel at the same place.
 void show(ACT* o, A* anim, int16_t x, int16_t y, int16_t step)
 {
     if (placed(o))
@@ -146,7 +145,6 @@ void hideNext(ACT* o)
         o->next->cel = kStepEnd;
 }
 
-// A picture follows the object's next one in its sequence.
 bool hasNextStep(const ACT* o)
 {
     if (!placed(o) || !o->anim)
@@ -157,6 +155,8 @@ bool hasNextStep(const ACT* o)
             return f >= 0;
     }
 }
+
+namespace {
 
 bool bodyShows(int16_t n)
 {
