@@ -523,21 +523,15 @@ void RSelList::setTextFontID(int16_t id)
     replaceFont(font);
 }
 
-void RSelList::setTextSize(int32_t size)
+void RSelList::setTextSize(int32_t size) { changeTrueType(&OMFont::setSize, size); }
+void RSelList::setTextStyle(int32_t style) { changeTrueType(&OMFont::setStyle, style); }
+
+void RSelList::changeTrueType(void (OMFont::*setter)(int32_t), int32_t value)
 {
     // Only a TrueType font has sizes and styles to change.
-    if (size <= 0 || !dynamic_cast<OMTTFont*>(font_.get()))
+    if (value <= 0 || !dynamic_cast<OMTTFont*>(font_.get()))
         return;
-    font_->setSize(size);
-    lineHeight_ = lineHeightOf(*font_);
-    markDirty();
-}
-
-void RSelList::setTextStyle(int32_t style)
-{
-    if (style <= 0 || !dynamic_cast<OMTTFont*>(font_.get()))
-        return;
-    font_->setStyle(style);
+    (font_.get()->*setter)(value);
     lineHeight_ = lineHeightOf(*font_);
     markDirty();
 }

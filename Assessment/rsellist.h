@@ -79,6 +79,8 @@ private:
     // Takes the font unless it gives no line height; then deletes it.
     void replaceFont(OMFont* font);
     void detachFont();
+    // A size or style (above 0) applied to a TrueType font.
+    void changeTrueType(void (OMFont::*setter)(int32_t), int32_t value);
     // first visible := highlighted - visible lines / 2, held to the list.
     void centreHighlight();
     // Centres only when the highlight lies outside the visible lines.

@@ -64,13 +64,6 @@ protected:
             call(l, "addListEntry", {name.c_str()});
         return l;
     }
-    static void call(OMScriptableObject* o, const char* method, std::vector<const char*> args)
-    {
-        OMScriptArgs::clear();
-        args.push_back(OMScriptArgsEnd);
-        args.push_back(nullptr);
-        o->invokeMethodList(method, args.data());
-    }
     // Feeds keys: a character, or "\b" for deleteChar; RESULT of the last.
     static int32_t type(RSelList* l, const std::string& keys)
     {

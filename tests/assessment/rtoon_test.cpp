@@ -85,13 +85,6 @@ protected:
         }
         return out;
     }
-    static void call(OMScriptableObject* o, const char* method, std::vector<const char*> args)
-    {
-        OMScriptArgs::clear();
-        args.push_back(OMScriptArgsEnd);
-        args.push_back(nullptr);
-        o->invokeMethodList(method, args.data());
-    }
 };
 
 TEST_F(RToonTest, RunsForwardsBackwardsAndOnce)
