@@ -294,6 +294,7 @@ TEST_F(RSelListTest, FontsAndTheirSizes)
     // A TrueType face with the default size, which a size then changes.
     l->setProperty("textFont", "Arial");
     EXPECT_STREQ(l->getFont()->className(), "OMTTFont");
+    EXPECT_EQ(prop(l, "textFont"), "Arial");
     const int32_t defaultSize = l->getFont()->getSize();
     EXPECT_EQ(prop(l, "textSize"), std::to_string(defaultSize));
     const int32_t defaultHeight = l->getLineHeight();

@@ -140,6 +140,15 @@ TEST_F(RToonTest, RunsForwardsBackwardsAndOnce)
     EXPECT_EQ(t->getPosition(), 2);
     EXPECT_EQ(t->getProperty("frame"), std::string("2"));
     delete t;
+
+    // Created hidden, a run shows it.
+    t = toon("0");
+    ASSERT_TRUE(t);
+    EXPECT_FALSE(t->isVisible());
+    call(t, "startToon", {"1", "2", "1", "0"});
+    EXPECT_TRUE(t->isVisible());
+    EXPECT_EQ(t->getProperty("visible"), std::string("1"));
+    delete t;
 }
 
 TEST_F(RToonTest, StepsAtItsRateInTicks)
