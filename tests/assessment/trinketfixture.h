@@ -8,6 +8,7 @@
 
 #include "host/system/clock.h"
 #include "omcomponent.h"
+#include "omscriptargs.h"
 #include "tests/trinkets/standardtrinkettest.h"
 #include "tests/trinkets/trinkettest.h"
 #include "tools/lib/aseq_writer.h"
@@ -73,6 +74,14 @@ protected:
             clock.set(std::min(end, clock.milliseconds() + step));
             stage.app().runIdleHooks();
         }
+    }
+    // Calls a script method with the texts.
+    static void call(OMScriptableObject* object, const char* method, std::vector<const char*> texts)
+    {
+        OMScriptArgs::clear();
+        texts.push_back(OMScriptArgsEnd);
+        texts.push_back(nullptr);
+        object->invokeMethodList(method, texts.data());
     }
     std::vector<std::string> take()
     {
