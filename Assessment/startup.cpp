@@ -9,6 +9,7 @@
 #include "Assessment/fontcache.h"
 #include "Assessment/locators.h"
 #include "Assessment/paths.h"
+#include "Assessment/settingsfile.h"
 #include "Assessment/soundeffects.h"
 #include "Assessment/startupdefaults.h"
 #include "Assessment/trinketwatch.h"
@@ -23,6 +24,7 @@
 #include "omtrinket.h"
 #include "omtworld.h"
 #include "omutil.h"
+#include "rdatfile.h"
 #include "rpbutton.h"
 #include "rtext.h"
 #include "rthread.h"
@@ -104,6 +106,7 @@ void installFinders()
     gDefaults.soundActionLoader = &findWAVEOf;
     FontCache::setNFNTLoader(&findNFNT);
     gDefaults.selListFontLoader = &findNFNT;
+    RDatFile::setProgramItems(&settings::declareItems);
     RText::setNFNTURL(&FontCache::textNFNT);
     RText::setFontHook(&FontCache::textTrueType);
     RText::setFontReleaseHook(&FontCache::textRelease);
@@ -118,6 +121,7 @@ void uninstall()
     RText::setNFNTURL(nullptr);
     RText::setFontHook(nullptr);
     RText::setFontReleaseHook(nullptr);
+    RDatFile::setProgramItems(nullptr);
     TrinketWatch::uninstall();
     gDefaults = StartupDefaults();
 }

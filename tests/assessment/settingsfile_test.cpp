@@ -47,12 +47,16 @@ protected:
         host::useSettings(host::Settings::fromPairs({{"windows", folder_ / "windows"}}));
         std::filesystem::create_directories(folder_ / "windows");
         settings::programSettings() = settings::Settings();
+        // As the program's start-up does: every variables-file object a
+        // script makes gets the items with its interface.
+        RDatFile::setProgramItems(&settings::declareItems);
         file_ = new RDatFile(200, (folder_.path() + "/vars.dat").c_str());
-        settings::declareItems(*file_);
+        file_->declareInterface();
     }
     void TearDown() override
     {
         delete file_;
+        RDatFile::setProgramItems(nullptr);
         host::useSettings(savedSettings_);
     }
     std::string path() const { return folder_ / "windows/qvm46.dat"; }

@@ -37,6 +37,10 @@ public:
     OMScriptableObject* clone() override { return nullptr; }
     void stateString(OMScriptResult&) override {}
     void declareInterface() override;
+    // Items a program adds to every variables-file object after the common
+    // ones (the pre-assessment's settings items); none by default.
+    using ProgramItems = void (*)(RDatFile&);
+    static void setProgramItems(ProgramItems declare) { programItems = declare; }
 
     // Length 0: the value is a text; n > 0: n raw bytes (at most 32). A new
     // name takes a free record and counts it; a name of 32 characters or
@@ -125,4 +129,5 @@ protected:
     bool readOnly = false;
     // What a read-only file held when it was read.
     std::vector<uint8_t> readImage;
+    static inline ProgramItems programItems = nullptr;
 };

@@ -173,6 +173,8 @@ void RDatFile::declareInterface()
     declareProperty("newVar", this, &RDatFile::setNewVar, &RDatFile::writeNothing);
     declareProperty("varTime", this, &RDatFile::ignoreValue, &RDatFile::getVarTimeProperty);
     declareProperty("deltaTime", this, &RDatFile::ignoreValue, &RDatFile::getDeltaTimeProperty);
+    if (programItems)
+        programItems(*this);
 }
 
 RDatVariable* RDatFile::getRecord(int32_t index) const
