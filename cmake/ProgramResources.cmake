@@ -36,7 +36,8 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
   set(QV_PROGRAM_RESOURCES_SCRIPT ${CMAKE_CURRENT_LIST_FILE} CACHE INTERNAL "")
 
   # The data files a source names and the sources it takes in, its own
-  # included.
+  # included, each path normalised ("a/../b" as "b"): a file named under two
+  # spellings would be two outputs of one file to Ninja.
   function(qv_res_source_files source files_out sources_out)
     get_filename_component(folder ${source} DIRECTORY)
     set(files)
@@ -51,6 +52,7 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
         if(NOT IS_ABSOLUTE "${included}")
           set(included ${folder}/${included})
         endif()
+        cmake_path(NORMAL_PATH included)
         qv_res_source_files(${included} more_files more_sources)
         list(APPEND files ${more_files})
         list(APPEND sources ${more_sources})
@@ -59,6 +61,7 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
         if(NOT IS_ABSOLUTE "${file}")
           set(file ${folder}/${file})
         endif()
+        cmake_path(NORMAL_PATH file)
         list(APPEND files ${file})
       endif()
     endforeach()
@@ -68,6 +71,7 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
 
   function(qv_program_resources target source)
     get_filename_component(source ${source} ABSOLUTE)
+    cmake_path(NORMAL_PATH source)
     get_filename_component(folder ${source} DIRECTORY)
     get_target_property(dir ${target} RUNTIME_OUTPUT_DIRECTORY)
     if(NOT dir)
@@ -82,6 +86,8 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
 
     # The files the source names, so that editing one rebuilds the container.
     qv_res_source_files(${source} files sources)
+    list(REMOVE_DUPLICATES files)
+    list(REMOVE_DUPLICATES sources)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${sources})
 
     add_custom_command(OUTPUT ${output}

@@ -5,7 +5,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ccache pkg-config
+  build-essential cmake ninja-build ccache pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libpixman-1-dev libsdl2-dev libpng-dev libcairo2-dev
   libfreetype-dev libfontconfig-dev fonts-liberation

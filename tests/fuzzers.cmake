@@ -1,5 +1,6 @@
-# libFuzzer targets over every reader of outside data. The code under test is
-# compiled into each target so that it carries the fuzzer's instrumentation.
+# libFuzzer targets over every reader of outside data. The code under test
+# carries the fuzzer's instrumentation: it is compiled once more, into the
+# instrumented libraries below (each source once), which the targets link.
 # A target's inputs found so far live in regress/<target>/ beside its source.
 if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   message(FATAL_ERROR "QV_FUZZ needs clang (-DCMAKE_CXX_COMPILER=clang++)")
@@ -22,7 +23,9 @@ function(qv_fuzzer name)
   add_executable(${name} ${FZ_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
   target_include_directories(${name} PRIVATE ${FZ_INCLUDES})
-  target_link_libraries(${name} PRIVATE ${FZ_LIBS})
+  # The instrumented formats first: the target's own calls and those of the
+  # instrumented objects it links resolve there, not in host/'s plain copy.
+  target_link_libraries(${name} PRIVATE qv_fuzz_formats ${FZ_LIBS})
   target_compile_options(${name} PRIVATE ${QV_FUZZ_COMPILE})
   if(FZ_OWN_MAIN)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer-no-link,address,undefined)
@@ -43,45 +46,73 @@ function(qv_fuzzer name)
   endif()
 endfunction()
 
-# The engine and the shared formats, instrumented once for the targets that
-# drive them.
-file(GLOB qv_fuzz_engine_sources CONFIGURE_DEPENDS
-  ${CMAKE_SOURCE_DIR}/ompp/src/win/*.cpp ${CMAKE_SOURCE_DIR}/formats/*.cpp)
+# The shared formats, instrumented once for every target that reads them. A
+# target names them before host/, so its own calls reach the instrumented
+# copy.
+file(GLOB qv_fuzz_formats_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/formats/*.cpp)
+add_library(qv_fuzz_formats STATIC ${qv_fuzz_formats_sources})
+# The engine's wave headers, read alone by one target.
+add_library(qv_fuzz_wavefmt STATIC ${CMAKE_SOURCE_DIR}/ompp/src/win/omwavefmt.cpp)
+target_include_directories(qv_fuzz_wavefmt PUBLIC ${CMAKE_SOURCE_DIR}/ompp/include)
+# The older library's readers.
+add_library(qv_fuzz_qmx STATIC
+  ${CMAKE_SOURCE_DIR}/QMX/SRC/WIN/wresfile.cpp
+  ${CMAKE_SOURCE_DIR}/QMX/SRC/qmxtrace.cpp
+  ${CMAKE_SOURCE_DIR}/QMX/SRC/rlecel.cpp
+  ${CMAKE_SOURCE_DIR}/QMX/SRC/asequtil.cpp
+  ${CMAKE_SOURCE_DIR}/QMX/SRC/qmxfont.cpp
+  ${CMAKE_SOURCE_DIR}/QMX/SRC/lipsutil.cpp)
+target_include_directories(qv_fuzz_qmx PUBLIC ${CMAKE_SOURCE_DIR}/QMX/INCLUDE)
+target_link_libraries(qv_fuzz_qmx PUBLIC qv_fuzz_formats qvhost)
+# The dialog and menu templates' shared reader.
+add_library(qv_fuzz_template_reader OBJECT ${CMAKE_SOURCE_DIR}/host/ui/template_reader.cpp)
+target_link_libraries(qv_fuzz_template_reader PUBLIC qvhost)
+# Movie files and songs' sound tracks through FFmpeg.
+file(GLOB qv_fuzz_media_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/host/media/*.cpp
+  ${CMAKE_SOURCE_DIR}/host/media/ffmpeg/*.cpp)
+add_library(qv_fuzz_media OBJECT ${qv_fuzz_media_sources})
+target_link_libraries(qv_fuzz_media PUBLIC qvhost PkgConfig::FFMPEG)
+foreach(lib qv_fuzz_formats qv_fuzz_wavefmt qv_fuzz_qmx qv_fuzz_template_reader qv_fuzz_media)
+  target_compile_options(${lib} PRIVATE ${QV_FUZZ_COMPILE})
+endforeach()
+
+# The engine, instrumented once for the targets that drive it.
+file(GLOB qv_fuzz_engine_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/ompp/src/win/*.cpp)
+list(REMOVE_ITEM qv_fuzz_engine_sources ${CMAKE_SOURCE_DIR}/ompp/src/win/omwavefmt.cpp)
 add_library(qv_fuzz_engine OBJECT ${qv_fuzz_engine_sources})
 target_include_directories(qv_fuzz_engine PUBLIC ${CMAKE_SOURCE_DIR}/ompp/include)
-target_link_libraries(qv_fuzz_engine PUBLIC qvhost)
+target_link_libraries(qv_fuzz_engine PUBLIC qv_fuzz_wavefmt qv_fuzz_formats qvhost)
 target_compile_options(qv_fuzz_engine PRIVATE ${QV_FUZZ_COMPILE})
 
 # NC1 unpacking, and the packer's round trip.
 qv_fuzzer(nc1_fuzz SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/formats/fuzz/nc1_fuzz.cpp
-  ${CMAKE_SOURCE_DIR}/formats/nc1.cpp
-  ${CMAKE_SOURCE_DIR}/tools/lib/nc1_packer.cpp)
+  ${CMAKE_SOURCE_DIR}/tools/lib/nc1_packer.cpp
+  LIBS qv_fuzz_formats)
 
 # The product descriptor's text.
 qv_fuzzer(descriptor_fuzz SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/formats/fuzz/descriptor_fuzz.cpp
-  ${CMAKE_SOURCE_DIR}/formats/descriptor.cpp)
+  LIBS qv_fuzz_formats)
 
 # COMB background screen records, and written again by the COMB writer.
 qv_fuzzer(comb_fuzz SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/formats/fuzz/comb_fuzz.cpp
-  ${CMAKE_SOURCE_DIR}/formats/comb.cpp
   ${CMAKE_SOURCE_DIR}/tools/lib/comb_writer.cpp
-  ${CMAKE_SOURCE_DIR}/tools/lib/source_lines.cpp)
+  ${CMAKE_SOURCE_DIR}/tools/lib/source_lines.cpp
+  LIBS qv_fuzz_formats)
 
 # LIPS lip-sync tracks as the creative program reads them, and written again.
 qv_fuzzer(lipsfields_fuzz SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/formats/fuzz/lipsfields_fuzz.cpp
-  ${CMAKE_SOURCE_DIR}/formats/lips.cpp
-  ${CMAKE_SOURCE_DIR}/formats/comb.cpp
-  ${CMAKE_SOURCE_DIR}/tools/lib/lips_writer.cpp)
+  ${CMAKE_SOURCE_DIR}/tools/lib/lips_writer.cpp
+  LIBS qv_fuzz_formats)
 
 # RIFF WAVE files as the wave input and the waveaudio device read them.
 qv_fuzzer(pcmwave_fuzz SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/formats/fuzz/pcmwave_fuzz.cpp
-  ${CMAKE_SOURCE_DIR}/formats/pcmwave.cpp
-  ${CMAKE_SOURCE_DIR}/host/audio/pcmconvert.cpp)
+  ${CMAKE_SOURCE_DIR}/host/audio/pcmconvert.cpp
+  LIBS qv_fuzz_formats)
 
 # Resource containers: the shared parse, the engine's lookup rules and the
 # container streams.
@@ -94,8 +125,7 @@ qv_fuzzer(fontbmp_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ompp/fuzz/fontbmp_fuz
 
 # Wave and "snd " headers.
 qv_fuzzer(wave_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ompp/fuzz/wave_fuzz.cpp
-  ${CMAKE_SOURCE_DIR}/ompp/src/win/omwavefmt.cpp
-  INCLUDES ${CMAKE_SOURCE_DIR}/ompp/include)
+  LIBS qv_fuzz_wavefmt)
 
 # Packed bitmap blocks viewed as pixels and drawn.
 qv_fuzzer(dib_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/host/fuzz/dib_fuzz.cpp
@@ -115,43 +145,44 @@ qv_fuzzer(cursor_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/host/fuzz/cursor_fuzz.
 # The older library's container reader over arbitrary files.
 qv_fuzzer(wresfile_fuzz SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/qmx/fuzz/wresfile_fuzz.cpp
-  ${CMAKE_SOURCE_DIR}/QMX/SRC/WIN/wresfile.cpp
-  ${CMAKE_SOURCE_DIR}/QMX/SRC/qmxtrace.cpp
-  ${CMAKE_SOURCE_DIR}/formats/necontainer.cpp
-  INCLUDES ${CMAKE_SOURCE_DIR}/QMX/INCLUDE
-  LIBS qvhost)
+  LIBS qv_fuzz_qmx qv_fuzz_formats qvhost)
 
 # The older library's RLE cels, drawn with clipping and remapped.
 qv_fuzzer(rlecel_fuzz SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/qmx/fuzz/rlecel_fuzz.cpp
-  ${CMAKE_SOURCE_DIR}/QMX/SRC/rlecel.cpp
-  INCLUDES ${CMAKE_SOURCE_DIR}/QMX/INCLUDE)
+  LIBS qv_fuzz_qmx)
 
 # DIALOG templates, read and laid out.
 qv_fuzzer(dialog_template_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/host/fuzz/dialog_template_fuzz.cpp
   ${CMAKE_SOURCE_DIR}/host/ui/dialog_template.cpp
-  ${CMAKE_SOURCE_DIR}/host/ui/template_reader.cpp
   ${CMAKE_SOURCE_DIR}/host/ui/dialog_layout.cpp
-  LIBS qvhost)
+  LIBS qv_fuzz_template_reader qvhost)
 
 # MENU templates, read into menus and walked.
 qv_fuzzer(menu_template_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/host/fuzz/menu_template_fuzz.cpp
   ${CMAKE_SOURCE_DIR}/host/ui/menu_resource.cpp
-  ${CMAKE_SOURCE_DIR}/host/ui/template_reader.cpp
   ${CMAKE_SOURCE_DIR}/host/ui/menu.cpp
-  LIBS qvhost)
+  LIBS qv_fuzz_template_reader qvhost)
 
 # The trinkets, instrumented once: without the variables file (a creation
 # string names the file it makes) for every target but the variables
 # file's own, which adds it.
 file(GLOB qv_fuzz_trinkets_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/trinkets/src/*.cpp
   ${CMAKE_SOURCE_DIR}/trinkets/script/*.cpp ${CMAKE_SOURCE_DIR}/trinkets/standard/*.cpp)
+list(REMOVE_ITEM qv_fuzz_trinkets_sources ${CMAKE_SOURCE_DIR}/trinkets/standard/aseqdraw.cpp)
 set(qv_fuzz_registry_sources ${qv_fuzz_trinkets_sources})
 list(FILTER qv_fuzz_registry_sources EXCLUDE REGEX "/rdat[a-z]*\\.cpp$")
 set(qv_fuzz_datfile_sources ${qv_fuzz_trinkets_sources})
 list(FILTER qv_fuzz_datfile_sources INCLUDE REGEX "/rdat[a-z]*\\.cpp$")
+# ASEQ pictures' decoding, which the animation trinkets call.
+add_library(qv_fuzz_aseqdraw STATIC ${CMAKE_SOURCE_DIR}/trinkets/standard/aseqdraw.cpp)
+target_include_directories(qv_fuzz_aseqdraw PUBLIC ${CMAKE_SOURCE_DIR}/trinkets/include
+  ${CMAKE_SOURCE_DIR}/ompp/include)
+target_link_libraries(qv_fuzz_aseqdraw PUBLIC qvhost)
+target_compile_options(qv_fuzz_aseqdraw PRIVATE ${QV_FUZZ_COMPILE})
 add_library(qv_fuzz_trinkets OBJECT ${qv_fuzz_registry_sources})
 add_library(qv_fuzz_datfile OBJECT ${qv_fuzz_datfile_sources})
+target_link_libraries(qv_fuzz_trinkets PUBLIC qv_fuzz_aseqdraw)
 foreach(lib qv_fuzz_trinkets qv_fuzz_datfile)
   target_include_directories(${lib} PUBLIC ${CMAKE_SOURCE_DIR}/trinkets/include ${CMAKE_SOURCE_DIR}/trinkets/src
     ${CMAKE_SOURCE_DIR})
@@ -180,20 +211,12 @@ qv_fuzzer(rdatfile_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/trinkets/fuzz/rdatfi
 # check and conversion on first load.
 qv_fuzzer(aseq_fuzz SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/qmx/fuzz/aseq_fuzz.cpp
-  ${CMAKE_SOURCE_DIR}/QMX/SRC/asequtil.cpp
-  ${CMAKE_SOURCE_DIR}/QMX/SRC/rlecel.cpp
-  ${CMAKE_SOURCE_DIR}/QMX/SRC/qmxtrace.cpp
-  ${CMAKE_SOURCE_DIR}/formats/aseq.cpp
-  ${CMAKE_SOURCE_DIR}/formats/rle.cpp
-  INCLUDES ${CMAKE_SOURCE_DIR}/QMX/INCLUDE)
+  LIBS qv_fuzz_qmx qv_fuzz_formats)
 # The older library's bitmap fonts: the shared layout, the slots, the
 # measures and the drawing.
 qv_fuzzer(qmxfont_fuzz SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/qmx/fuzz/qmxfont_fuzz.cpp
-  ${CMAKE_SOURCE_DIR}/QMX/SRC/qmxfont.cpp
-  ${CMAKE_SOURCE_DIR}/QMX/SRC/qmxtrace.cpp
-  ${CMAKE_SOURCE_DIR}/formats/nfnt.cpp
-  INCLUDES ${CMAKE_SOURCE_DIR}/QMX/INCLUDE)
+  LIBS qv_fuzz_qmx qv_fuzz_formats)
 # The registry file's text.
 qv_fuzzer(registry_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/host/fuzz/registry_fuzz.cpp
   ${CMAKE_SOURCE_DIR}/host/system/registry_text.cpp
@@ -201,34 +224,27 @@ qv_fuzzer(registry_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/host/fuzz/registry_f
 
 # The players file and progress records as the plug-in reads them.
 qv_fuzzer(players_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/qvpw/fuzz/players_fuzz.cpp
-  ${CMAKE_SOURCE_DIR}/formats/variables_file.cpp
-  ${CMAKE_SOURCE_DIR}/formats/user_info.cpp
   ${CMAKE_SOURCE_DIR}/QVPW/zntuserlist.cpp
   ${CMAKE_SOURCE_DIR}/QVPW/zntprogress.cpp
   INCLUDES ${CMAKE_SOURCE_DIR}/ompp/include ${CMAKE_SOURCE_DIR}/QVPW
-  LIBS qvhost)
+  LIBS qv_fuzz_formats qvhost)
 
 # Lip-sync tracks, loaded into the track buffer and played to their end.
 qv_fuzzer(lips_fuzz SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/qmx/fuzz/lips_fuzz.cpp
-  ${CMAKE_SOURCE_DIR}/QMX/SRC/lipsutil.cpp
-  ${CMAKE_SOURCE_DIR}/QMX/SRC/qmxtrace.cpp
-  INCLUDES ${CMAKE_SOURCE_DIR}/QMX/INCLUDE
-  LIBS qvhost)
+  LIBS qv_fuzz_qmx qvhost)
 
 # Movie files opened and decoded through FFmpeg, with their soundtracks.
-file(GLOB qv_fuzz_media_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/host/media/*.cpp
-  ${CMAKE_SOURCE_DIR}/host/media/ffmpeg/*.cpp)
-qv_fuzzer(movie_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/media/fuzz/movie_fuzz.cpp ${qv_fuzz_media_sources}
+qv_fuzzer(movie_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/media/fuzz/movie_fuzz.cpp
   ${CMAKE_SOURCE_DIR}/host/audio/test/testwavedevice.cpp
-  LIBS qvhost PkgConfig::FFMPEG)
+  LIBS qv_fuzz_media qvhost PkgConfig::FFMPEG)
 
 # Songs: atoms, sample tables, tune headers and music events.
 qv_fuzzer(qtmusic_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/formats/fuzz/qtmusic_fuzz.cpp
-  ${CMAKE_SOURCE_DIR}/formats/qtmusic.cpp)
+  LIBS qv_fuzz_formats)
 # Songs' sound tracks read through FFmpeg.
-qv_fuzzer(song_sound_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/media/fuzz/song_sound_fuzz.cpp ${qv_fuzz_media_sources}
-  LIBS qvhost PkgConfig::FFMPEG)
+qv_fuzzer(song_sound_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/media/fuzz/song_sound_fuzz.cpp
+  LIBS qv_fuzz_media qvhost PkgConfig::FFMPEG)
 
 # ASEQ blocks through the engine's animation: the checks before the in-place
 # conversion, playback, drawing and hit testing on an 8-bit stage.
@@ -238,9 +254,7 @@ qv_fuzzer(omanimation_fuzz OWN_MAIN SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/trinkets
 # ASEQ pictures decoded in every direction and depth, hit-tested and
 # recoloured.
 qv_fuzzer(aseqdraw_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/trinkets/fuzz/aseqdraw_fuzz.cpp
-  ${CMAKE_SOURCE_DIR}/trinkets/standard/aseqdraw.cpp
-  INCLUDES ${CMAKE_SOURCE_DIR}/trinkets/include
-  LIBS qv_fuzz_engine)
+  LIBS qv_fuzz_aseqdraw qv_fuzz_engine)
 
 # The creative program's name lists over any TEXT resource.
 qv_fuzzer(namelist_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/creative/fuzz/namelist_fuzz.cpp
