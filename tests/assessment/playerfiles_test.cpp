@@ -1,92 +1,17 @@
 // The results file: where begin puts the recording, what record and end
 // write, and where the finish clears the mark.
-#include "Assessment/paths.h"
-#include "Assessment/playerfiles.h"
-
-#include "host/system/paths.h"
-#include "host/system/settings.h"
-#include "tests/host/temp_folder.h"
+#include "tests/assessment/resultsfixture.h"
 #include "tests/support/unprivileged.h"
-#include "tools/lib/variables_writer.h"
 
-#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <map>
-#include <string>
-#include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
-using Keys = std::map<std::string, std::string>;
-
-// Drive D holds the install folder the registry names; the current folder
-// is c/ beside it.
-class PlayerFilesTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        saved_ = host::settings();
-        previous_ = fs::current_path();
-        fs::create_directories(folder_ / "c");
-        fs::create_directories(folder_ / "d");
-        fs::current_path(folder_ / "c");
-        host::paths().mapDrive('D', folder_ / "d");
-        host::useSettings(host::Settings::fromPairs({{"registry", folder_ / "registry.reg"}}));
-        installedAt("D:\\\\");
-        resetPaths();
-        resetPlayerFiles();
-    }
-    void TearDown() override
-    {
-        resetPlayerFiles();
-        resetPaths();
-        host::useSettings(saved_);
-        host::paths().mapDrive('D', "");
-        fs::current_path(previous_);
-    }
-
-    void installedAt(const std::string& value) const
-    {
-        hosttest::writeText(folder_ / "registry.reg",
-                            "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmoor\\Artlumen\\InstalledPath]\r\n"
-                            "@=\"" + value + "\"\r\n");
-    }
-    // A results file of these records, below d/ or c/.
-    void results(const std::string& where, const std::vector<tools::VariableRecord>& records) const
-    {
-        std::vector<uint8_t> bytes;
-        std::string error;
-        ASSERT_TRUE(tools::writeVariables(records, tools::kGlobalsFileSlots, bytes, error)) << error;
-        fs::create_directories(folder_ / (where + "/users"));
-        std::ofstream(file(where), std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    }
-    std::string file(const std::string& where) const { return folder_ / (where + "/users/GLOBALS.DAT"); }
-    // The values of the keys asked for ("" when the file is missing).
-    Keys read(const std::string& where, const std::vector<std::string>& names) const
-    {
-        Keys out;
-        std::ifstream in(file(where), std::ios::binary);
-        if (!in)
-            return out;
-        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const formats::VariablesFile parsed =
-            formats::VariablesFile::fromBytes(formats::ByteView{bytes.data(), bytes.size()}, tools::kGlobalsFileSlots, 0);
-        for (const std::string& name : names)
-            out[name] = std::string(parsed.valueOf(name));
-        return out;
-    }
-
-    hosttest::TempFolder folder_;
-    host::Settings saved_;
-    fs::path previous_;
-};
+using assessmenttest::Keys;
+using PlayerFilesTest = assessmenttest::ResultsTest;
 
 const std::vector<std::string> kKeys{"preAssessment", "act1", "act2", "act9", "act12"};
 
