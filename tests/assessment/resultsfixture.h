@@ -24,9 +24,9 @@ namespace assessmenttest {
 namespace fs = std::filesystem;
 using Keys = std::map<std::string, std::string>;
 
-class ResultsTest : public ::testing::Test {
-protected:
-    void SetUp() override
+class ResultsFolders {
+public:
+    ResultsFolders()
     {
         saved_ = host::settings();
         previous_ = fs::current_path();
@@ -39,7 +39,7 @@ protected:
         resetPaths();
         resetPlayerFiles();
     }
-    void TearDown() override
+    ~ResultsFolders()
     {
         resetPlayerFiles();
         resetPaths();
@@ -84,5 +84,7 @@ protected:
     host::Settings saved_;
     fs::path previous_;
 };
+
+class ResultsTest : public ::testing::Test, public ResultsFolders {};
 
 } // namespace assessmenttest
