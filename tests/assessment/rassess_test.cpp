@@ -137,10 +137,31 @@ protected:
         delete game;
         game = nullptr;
     }
+    RCharacter* character()
+    {
+        for (OMListIterator<OMTrinket> it(stage.world().getTrinkets()); OMTrinket* t = it.item(); it.next()) {
+            if (auto* found = dynamic_cast<RCharacter*>(t))
+                return found;
+        }
+        return nullptr;
+    }
+    // Notes each speech the help character starts: its animation's
+    // sequence k speaks speech 60 + k.
+    void noteSpeech()
+    {
+        RCharacter* helper = game ? character() : nullptr;
+        auto* speech = helper ? dynamic_cast<OMAnimation*>(helper->findChild(RCharacter::kFirstSpeech)) : nullptr;
+        const bool busy = helper && helper->isBusy() && speech;
+        // Speeches back to back show as a change of sequence.
+        if (busy && (!speaking_ || speeches.empty() || speeches.back() != 60 + speech->getSequence()))
+            speeches.push_back(60 + speech->getSequence());
+        speaking_ = busy;
+    }
     // Idle passes of 10 ms until the condition holds; false after `ms`.
     bool waitFor(const std::function<bool()>& condition, uint32_t ms = 20000)
     {
         for (uint32_t t = 0; t < ms; t += 10) {
+            noteSpeech();
             if (condition())
                 return true;
             runFor(10);
@@ -166,6 +187,8 @@ protected:
 
     RAssess* game = nullptr;
     bool dropOnConfirmation = false;
+    std::vector<int> speeches;
+    bool speaking_ = false;
     std::unique_ptr<host::WaveOutDevice> previousDevice_;
 };
 
@@ -263,23 +286,45 @@ TEST_F(RAssessTest, RightAndWrongAnswersGiveTheResults)
 
 TEST_F(RAssessTest, TheHelpAndTheQuestionComeBackWithoutAClick)
 {
-    // The first problem speaks the help (62) after a cycle, the second
-    // the question again (68).
+    // The first problem speaks the help (62) after a cycle, the second the
+    // question again (68).
     start(kSpeeches + problem(1, 2, 1, 67) + problem(2, 2, 2, 68));
     ASSERT_TRUE(waitFor([&] { return game->hornEnabled(); }));
+    EXPECT_EQ(speeches, (std::vector<int>{61, 62, 63, 67}));
     std::vector<int> shown;
-    ASSERT_TRUE(waitFor([&] {
-        if (game->hornEnabled() && (shown.empty() || shown.back() != game->getShownSlot()))
-            shown.push_back(game->getShownSlot());
-        return shown.size() == 5;
-    }));
+    const auto cycle = [&] {
+        shown.clear();
+        return waitFor([&] {
+            if (game->hornEnabled() && (shown.empty() || shown.back() != game->getShownSlot()))
+                shown.push_back(game->getShownSlot());
+            return shown.size() == 5;
+        });
+    };
+    speeches.clear();
+    ASSERT_TRUE(cycle());
     EXPECT_EQ(shown, (std::vector<int>{0, 1, 2, 3, 0}));
+    EXPECT_EQ(speeches, std::vector<int>{62});
     // The horn during a speech does nothing.
-    ASSERT_TRUE(waitFor([&] { return !game->hornEnabled(); }));
-    const int32_t level = game->getLevel();
+    speeches.clear();
+    click(kHelpX, kHelpY);
+    ASSERT_TRUE(waitFor([&] { return !speeches.empty(); }));
+    EXPECT_FALSE(game->hornEnabled());
     click(kHornX, kHornY);
     EXPECT_EQ(game->getSkillNumber(), 1);
-    EXPECT_EQ(game->getLevel(), level);
+    // The character alternates help and question in the first problem.
+    ASSERT_TRUE(waitFor([&] { return game->hornEnabled(); }));
+    click(kHelpX, kHelpY);
+    ASSERT_TRUE(waitFor([&] { return game->hornEnabled(); }));
+    click(kHelpX, kHelpY);
+    ASSERT_TRUE(waitFor([&] { return game->hornEnabled(); }));
+    EXPECT_EQ(speeches, (std::vector<int>{62, 67, 62}));
+    // A wrong answer; the second problem repeats its question.
+    ASSERT_TRUE(waitFor([&] { return wrongOnShow(); }));
+    click(kHornX, kHornY);
+    ASSERT_TRUE(waitFor([&] { return game->getSkillNumber() == 2 && game->hornEnabled(); }));
+    speeches.clear();
+    ASSERT_TRUE(cycle());
+    EXPECT_EQ(speeches, std::vector<int>{68});
 }
 
 TEST_F(RAssessTest, TheAnswerHotSpotOverAPictureChoosesIt)
