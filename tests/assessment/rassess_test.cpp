@@ -427,3 +427,27 @@ TEST_F(RAssessTest, PraiseCyclesThroughItsList)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RAssessTest, AScriptDroppingTheGameAfterTheClosingSpeechEndsIt)
+{
+    // With a closing speech, and without one (the event comes at the
+    // landing itself).
+    for (const char* closing : {"FinishSpch 66 0\n", "FinishSpch 0\n"}) {
+        SCOPED_TRACE(closing);
+        dropOnConfirmation = true;
+        start("IntroSpeech 61 0\nGameHelpSpeech 62 0\nGameStartSpeech 63 0\nRightAnswerSpch 64 0\n" +
+              std::string(closing) + problem(1, 2, 1, 67));
+        ASSERT_TRUE(waitFor([&] { return wrongOnShow(); }));
+        click(kHornX, kHornY);
+        ASSERT_TRUE(waitFor([&] { return game == nullptr; }, 30000));
+        EXPECT_EQ(confirmations(), 1);
+        runFor(3000);
+        EXPECT_EQ(confirmations(), 0);
+        EXPECT_EQ(read("c", {"act1"}), (Keys{{"act1", "1"}}));
+        deleteCurrentDescriptor();
+    }
+}
+
+} // namespace
