@@ -451,3 +451,20 @@ TEST_F(RAssessTest, AScriptDroppingTheGameAfterTheClosingSpeechEndsIt)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RAssessTest, AMissingSkillNumberEndsTheGame)
+{
+    // Skills 1, 2 and 4: after skill 2 the game finishes; skill 4 keeps 0.
+    start(kSpeeches + problem(1, 2, 1, 67) + problem(2, 2, 2, 68) + problem(4, 2, 3, 69));
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(waitFor([&] { return wrongOnShow(); }));
+        click(kHornX, kHornY);
+    }
+    ASSERT_TRUE(waitFor([&] { return confirmations() > 0; }, 30000));
+    EXPECT_EQ(game->getSkillNumber(), 3);
+    EXPECT_EQ(read("c", {"act1", "act2", "act3"}), (Keys{{"act1", "1"}, {"act2", "1"}, {"act3", "0"}}));
+}
+
+} // namespace
