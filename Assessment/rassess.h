@@ -69,6 +69,7 @@ public:
     int32_t getRightSlot() const { return rightSlot_; }
     OMAnimation* answerSlot(int32_t i) const { return answerSlots_[i]; }
     bool hornEnabled() const { return hornEnabled_; }
+    OMWaveSound* getEngineSound() const { return engineSound_.sound; }
     void setLandedLink(const OMLink* link);
 
     static OMScriptableObject* create();

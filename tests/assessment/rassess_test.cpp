@@ -356,6 +356,8 @@ TEST_F(RAssessTest, TheExitDialogBlocksTheGameAndStayGivesInputBack)
     for (OMListIterator<OMTrinket> it(stage.world().getTrinkets()); OMTrinket* t = it.item(); it.next())
         dialogs += t->getBounds() == OMRect(200, 150, 400, 300) ? 1 : 0;
     EXPECT_EQ(dialogs, 1);
+    ASSERT_TRUE(game->getEngineSound());
+    EXPECT_TRUE(game->getEngineSound()->isPaused());
     // Horn, character and exit button are dead.
     const int32_t skill = game->getSkillNumber();
     click(kHornX, kHornY);
@@ -366,6 +368,7 @@ TEST_F(RAssessTest, TheExitDialogBlocksTheGameAndStayGivesInputBack)
     click(kStayX, kStayY);
     EXPECT_FALSE(game->isDialogOpen());
     EXPECT_EQ(horn->getFlags() & RAssess::kInputBlockFlags, 0x2);
+    EXPECT_FALSE(game->getEngineSound()->isPaused());
     // The game goes on: the right answer still counts.
     ASSERT_TRUE(waitFor([&] { return rightOnShow(); }));
     click(kHornX, kHornY);
