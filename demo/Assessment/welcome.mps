@@ -1,11 +1,12 @@
 ; The pre-assessment's first screen: the title scene faded in with its
 ; music, a greeting in the demo's bitmap font, the "go" button, which ends
 ; the pre-assessment and starts the product program, and "extras", which
-; leads to the sound player and the stage's effects (extras.mps). The
-; opening is a queue of actions: the plane crosses the title, stepped by
-; its own frames, a sound plays, the helper greets the child, and then
-; "go" shows. A click on the title halts the queue: the plane lands at the
-; end of its way and "go" shows all the same. Object names are quoted.
+; leads to the sound player and the stage's effects (extras.mps); "play"
+; starts the assessment game (game.mps). The opening is a queue of
+; actions: the plane crosses the title, stepped by its own frames, a sound
+; plays, the helper greets the child, and then "go" shows. A click on
+; the title halts the queue: the plane lands at the end of its way and
+; "go" shows all the same. Object names are quoted.
 d=RDescriptorFile
 get d exitButtonID e
 say exitButtonID e
@@ -21,6 +22,9 @@ set goButton visible 0
 extrasButton=RPButton 340 380 220
 set extrasButton clickSoundID 40
 set extrasButton hit extrasPressed
+playButton=RPButton 20 380 248
+set playButton clickSoundID 40
+set playButton hit playPressed
 plane=RAnimation 0 150 102
 helper=RCharacter 400 10
 play helper addSpeechAnim 410
@@ -54,4 +58,9 @@ procedure extrasPressed
 say extras
 PlaySFX 43 1
 call extras.mps
+]
+procedure playPressed
+[
+say play
+call game.mps
 ]

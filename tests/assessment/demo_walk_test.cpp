@@ -2,15 +2,21 @@
 // its "go" button ends the pre-assessment and starts the product program;
 // the "extras" walk runs the sound player and the stage's effects and comes
 // back to the title; the "character" walk makes the helper speak and play,
-// and drags the three pieces as one group against the stage's edge.
+// and drags the three pieces as one group against the stage's edge; the
+// "game" walk plays the assessment game and leaves its results.
 #include "tests/assessment/assessmentrun.h"
 #include "tests/support/child_status.h"
 
+#include "formats/variables_file.h"
 #include "host/ui/png.h"
+#include "tools/lib/variables_writer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,7 +29,7 @@ using Lines = std::vector<std::string>;
 
 // Makes the demo install in the folder and runs the pre-assessment in its
 // install folder with the demo's settings and the walk's timeline.
-RunResult runDemoWalk(ProgramFolder& folder, const std::string& walk)
+RunResult runDemoWalk(ProgramFolder& folder, const std::string& walk, const std::string& timeLimit = "30000")
 {
     const std::string demo = folder.path("demo");
     const std::string mkdemo = "'" QV_MKDEMO "' '" QV_SOURCE_DIR "/demo' '" + demo + "' --programs '" +
@@ -34,7 +40,7 @@ RunResult runDemoWalk(ProgramFolder& folder, const std::string& walk)
     return folder.run({"drive-c=" + demo + "/c", "drive-e=" + demo + "/e", "windows=" + demo + "/c/windows",
                        "registry=" + demo + "/registry.txt",
                        "timeline=" + demo + "/timelines/Assessment/" + walk + ".txt",
-                       "capture-dir=" + folder.path("captures")});
+                       "capture-dir=" + folder.path("captures"), "time-limit=" + timeLimit});
 }
 
 // Runs a walk that ends with "go": no message box on the way, the product
@@ -169,6 +175,48 @@ TEST(DemoWalkTest, TheActionsWalkRunsACompositeAndAQueue)
     for (int32_t x = 280; x < 360 && !differs; ++x)
         differs = pixel("ticking", x, 100) != pixel("done", x, 100);
     EXPECT_TRUE(differs);
+}
+
+TEST(DemoWalkTest, TheGameWalkPlaysTheGameAndWritesTheResults)
+{
+    ProgramFolder folder;
+    const RunResult r = runDemoWalk(folder, "game", "100000");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.trace, "exitButtonID 210\nplay\nall done\n");
+    EXPECT_TRUE(r.of("message-box").empty());
+    const Lines starts = r.of("program-start");
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].substr(0, 14), "QVPW32.exe -> ");
+    // Twelve presses of the horn, four wrong, then the finish and the
+    // landing, once each.
+    const Lines sounds = r.of("sound");
+    const auto count = [&](const std::string& id) { return std::count(sounds.begin(), sounds.end(), id); };
+    EXPECT_EQ(count("84"), 12);
+    EXPECT_EQ(count("86"), 4);
+    EXPECT_EQ(count("87"), 1);
+    EXPECT_EQ(count("82"), 1);
+
+    // Activity 1: 3; activity 2: three of four skills at level 2 or more is
+    // not more than 75 percent: 1; activity 3: 3; activity 4: 1; activity
+    // 5: 2. Activities 6 to 9 stay emptied.
+    std::ifstream in(folder.path("demo/c/install/users/GLOBALS.DAT"), std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const formats::VariablesFile globals =
+        formats::VariablesFile::fromBytes(formats::ByteView{bytes.data(), bytes.size()}, tools::kGlobalsFileSlots, 0);
+    const std::vector<std::pair<std::string, std::string>> planned = {
+        {"preAssessment", "1"}, {"act1", "3"}, {"act2", "1"}, {"act3", "3"}, {"act4", "1"},
+        {"act5", "2"},          {"act6", "empty"}, {"act9", "empty"}};
+    for (const auto& [key, value] : planned)
+        EXPECT_EQ(std::string(globals.valueOf(key)), value) << key;
+
+    // The first problem: its picture and an answer over the scenery; at
+    // the finish both are gone and the finish animation shows.
+    const auto pixel = [&](const std::string& name, int32_t x, int32_t y) { return capturePixel(folder, name, x, y); };
+    EXPECT_NE(pixel("problem", 160, 200), pixel("problem", 280, 240));
+    EXPECT_NE(pixel("problem", 380, 200), pixel("problem", 280, 240));
+    EXPECT_EQ(pixel("finish", 160, 200), pixel("finish", 280, 240));
+    EXPECT_NE(pixel("finish", 300, 105), pixel("problem", 300, 105));
+    EXPECT_NE(pixel("title", 160, 200), pixel("problem", 160, 200));
 }
 
 } // namespace

@@ -100,6 +100,20 @@ TEST(MediaPicturesTest, StepsAreWrittenAsGiven)
     EXPECT_EQ(m.block[5], 0);
 }
 
+TEST(MediaPicturesTest, XAndYPlaceTheBlockInItsFirstSlot)
+{
+    // x 470 and y 300: the low bytes, then the high nibbles, x's first.
+    const Made placed = make(PictureRole::Still, 2801, {{"x", "470"}, {"y", "300"}});
+    const Made unplaced = make(PictureRole::Still, 2802);
+    for (const Made* m : {&placed, &unplaced}) {
+        const auto layout = formats::parseAseq({m->block.data(), m->block.size()}, formats::ByteOrder::Little);
+        ASSERT_TRUE(layout);
+        const uint8_t* slot = m->block.data() + layout->slotsOffset;
+        const std::vector<uint8_t> bytes(slot, slot + 4);
+        EXPECT_EQ(bytes, m == &placed ? (std::vector<uint8_t>{214, 44, 0x11, 0}) : std::vector<uint8_t>(4, 0));
+    }
+}
+
 TEST(MediaPicturesTest, RefusedParameters)
 {
     struct Row {
@@ -125,6 +139,8 @@ TEST(MediaPicturesTest, RefusedParameters)
         {PictureRole::Still, {{"size", "3"}}, "role still takes no parameter size"},
         {PictureRole::Still, {{"palette", "2"}}, "role still takes no parameter palette"},
         {PictureRole::Still, {{"group", "0"}}, "group= takes 1 to 255"},
+        {PictureRole::Still, {{"x", "4096"}}, "x= takes 0 to 4095"},
+        {PictureRole::Still, {{"y", "-1"}}, "y= takes 0 to 4095"},
     };
     for (const Row& row : rows) {
         tools::PictureParams p = tools::pictureDefaults(row.role);

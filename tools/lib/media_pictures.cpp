@@ -112,7 +112,7 @@ bool applyPictureParams(PictureRole role, const std::map<std::string, std::strin
     const RoleFacts& f = factsOf(role);
     for (const auto& [key, value] : params) {
         static const char* const kKeys[] = {"w", "h", "frames", "label", "fps", "colour", "order", "steps", "palette",
-                                             "group"};
+                                             "group", "x", "y"};
         bool known = false;
         for (const char* k : kKeys)
             known = known || key == k;
@@ -124,7 +124,8 @@ bool applyPictureParams(PictureRole role, const std::map<std::string, std::strin
     if (!number(params, "w", 1, kMaxWidth, p.width, error) || !number(params, "h", 1, kMaxHeight, p.height, error) ||
         !number(params, "frames", f.minFrames, f.maxFrames, p.frames, error) ||
         !number(params, "fps", 1, 254, p.fps, error) || !number(params, "colour", 0, 255, p.fill, error) ||
-        !number(params, "palette", 1, 2, p.palette, error) || !number(params, "group", 1, 255, p.group, error))
+        !number(params, "palette", 1, 2, p.palette, error) || !number(params, "group", 1, 255, p.group, error) || !number(params, "x", 0, 4095, p.x, error) ||
+        !number(params, "y", 0, 4095, p.y, error))
         return false;
     if (const auto it = params.find("label"); it != params.end())
         p.label = it->second;
@@ -223,6 +224,7 @@ bool makePicture(PictureRole role, int id, const PictureParams& p, Lettering& le
     // Byte 4 is the rate; byte 5, the engine's byte-order flag, is set only
     // in the big-endian form.
     d.framesPerSecond = int16_t(p.order == formats::ByteOrder::Big ? (p.fps << 8 | 1) : p.fps);
+    d.slot0 = {uint8_t(p.x), uint8_t(p.y), uint8_t((p.x >> 8 & 0x0F) | (p.y >> 8 & 0x0F) << 4), 0};
     d.sequences = pictureSequences(role, p);
     for (const std::vector<AseqStepRecord>& steps : d.sequences) {
         for (const AseqStepRecord& s : steps) {

@@ -1,0 +1,130 @@
+// The results file: where begin puts the recording, what record and end
+// write, and where the finish clears the mark.
+#include "tests/assessment/resultsfixture.h"
+#include "tests/support/unprivileged.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+namespace {
+
+namespace fs = std::filesystem;
+using assessmenttest::Keys;
+using PlayerFilesTest = assessmenttest::ResultsTest;
+
+const std::vector<std::string> kKeys{"preAssessment", "act1", "act2", "act9", "act12"};
+
+TEST_F(PlayerFilesTest, BeginRecordEndWriteTheFileThatTakesTheMark)
+{
+    struct Case {
+        const char* name;
+        bool installUsers;  // the install folder has its users folder
+        Keys install, current;
+    };
+    const Keys untouched{{"preAssessment", "empty"}, {"act1", "3"}, {"act2", "empty"}, {"act9", "2"}, {"act12", "2"}};
+    const Keys recorded{{"preAssessment", "1"}, {"act1", "2"}, {"act2", "empty"}, {"act9", "empty"}, {"act12", "2"}};
+    const Case cases[] = {
+        // A level of activity 12 from an earlier run stays.
+        {"the install folder takes it", true, recorded, {}},
+        {"no users folder there", false, {}, recorded},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder_ / "d/users");
+        if (c.installUsers)
+            results("d", {{"act1", "3"}, {"act9", "2"}, {"act12", "2"}});
+        results("c", {{"act1", "3"}, {"act9", "2"}, {"act12", "2"}});
+        resetPaths();
+        resetPlayerFiles();
+        EXPECT_EQ(installPath(), "D:\\");
+        installedAt("D:\\\\elsewhere");
+        beginResults();
+        recordResult(1, 2);
+        endResults();
+        if (c.installUsers) {
+            EXPECT_EQ(read("d", kKeys), c.install);
+            EXPECT_EQ(read("c", kKeys), untouched);
+            EXPECT_EQ(installPath(), "D:\\");
+        } else {
+            EXPECT_EQ(read("c", kKeys), c.current);
+            EXPECT_FALSE(fs::exists(file("d")));
+            // The install path is read again on its next request.
+            EXPECT_EQ(installPath(), "D:\\elsewhere\\");
+        }
+        installedAt("D:\\\\");
+    }
+}
+
+TEST_F(PlayerFilesTest, AReadOnlyInstallFileSendsTheRecordingToTheCurrentFolder)
+{
+    results("d", {{"act1", "3"}});
+    const std::string install = file("d");
+    ::chmod(install.c_str(), 0444);
+    fs::create_directories(folder_ / "c/users");
+    for (const char* path : {"", "/c", "/c/users", "/d", "/d/users"})
+        ::chmod((folder_.path() + path).c_str(), 0777);
+    EXPECT_EXIT(
+        {
+            if (!testsupport::dropRootRights())
+                std::_Exit(2);
+            beginResults();
+            recordResult(1, 3);
+            endResults();
+            finishAssessment();
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EQ(read("d", {"preAssessment", "act1"}), (Keys{{"preAssessment", "empty"}, {"act1", "3"}}));
+    EXPECT_EQ(read("c", {"preAssessment", "act1"}), (Keys{{"preAssessment", "empty"}, {"act1", "3"}}));
+    ::chmod(install.c_str(), 0644);
+}
+
+TEST_F(PlayerFilesTest, RecordAndEndWithoutBeginDoNothing)
+{
+    results("d", {{"act1", "3"}});
+    recordResult(1, 2);
+    endResults();
+    EXPECT_EQ(read("d", {"preAssessment", "act1"}), (Keys{{"preAssessment", "empty"}, {"act1", "3"}}));
+    EXPECT_FALSE(fs::exists(file("c")));
+}
+
+TEST_F(PlayerFilesTest, TheFinishClearsTheMark)
+{
+    struct Case {
+        const char* name;
+        bool record;                   // begin, record and end in this run
+        bool installUsers;
+        std::vector<tools::VariableRecord> install;  // before
+        Keys installAfter, currentAfter;
+    };
+    const Case cases[] = {
+        // The remembered file, though activity 1 was not recorded.
+        {"remembered, no activity 1", true, true, {}, {{"preAssessment", "empty"}, {"act2", "2"}}, {}},
+        {"remembered, current folder", true, false, {}, {}, {{"preAssessment", "empty"}, {"act2", "2"}}},
+        {"no recording, act1 in the install file", false, true,
+         {{"preAssessment", "1"}, {"act2", "3"}, {"act1", "3"}}, {{"preAssessment", "empty"}, {"act2", "3"}}, {}},
+        {"no recording, no act1 there", false, true, {{"preAssessment", "1"}, {"act2", "3"}},
+         {{"preAssessment", "1"}, {"act2", "3"}}, {{"preAssessment", "empty"}, {"act2", "empty"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder_ / "d/users");
+        fs::remove_all(folder_ / "c/users");
+        fs::create_directories(folder_ / "c/users");
+        if (c.installUsers)
+            results("d", c.install);
+        resetPaths();
+        resetPlayerFiles();
+        if (c.record) {
+            beginResults();
+            recordResult(2, 2);
+            endResults();
+        }
+        finishAssessment();
+        EXPECT_EQ(read("d", {"preAssessment", "act2"}), c.installAfter);
+        EXPECT_EQ(read("c", {"preAssessment", "act2"}), c.currentAfter);
+    }
+}
+
+} // namespace
