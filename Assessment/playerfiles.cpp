@@ -1,11 +1,17 @@
 #include "Assessment/playerfiles.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Assessment/paths.h"
+#include "formats/players.h"
+#include "host/system/paths.h"
 #include "rdatfile.h"
 
 namespace {
@@ -106,3 +112,182 @@ void resetPlayerFiles()
 {
     gResults = Results();
 }
+
+namespace roster {
+
+namespace {
+
+struct State {
+    RDatFile* file = nullptr;
+    int32_t count = 0;
+    int32_t scan = 1;
+};
+
+State& state()
+{
+    static State s;
+    return s;
+}
+
+std::string value(const std::string& key)
+{
+    char text[formats::kVariableTextSize] = {};
+    state().file->getVariable(key.c_str(), text, 0);
+    return text;
+}
+
+int32_t number(const char* key)
+{
+    return int32_t(std::strtol(value(key).c_str(), nullptr, 10));
+}
+
+void setNumber(const char* key, int32_t n)
+{
+    state().file->setVariable(key, std::to_string(n).c_str(), 0);
+}
+
+// The numbers of the player keys the roster holds, ascending.
+std::vector<int32_t> heldNumbers()
+{
+    RDatFile* file = state().file;
+    return formats::playerKeyNumbersIn(file->getCapacity(), [file](int32_t i) -> const formats::RDATA& {
+        return file->getRecord(i)->record();
+    });
+}
+
+bool filesPresent(int32_t n)
+{
+    for (const std::string& name : formats::playerFileNames(n))
+        if (host::fileExists(std::string(kFolder) + name))
+            return true;
+    return false;
+}
+
+bool isFree(const std::string& text)
+{
+    return text == formats::kFreeVariableName;
+}
+
+// The number of the first player of exactly that name in a scan over the
+// player count; 0 when none.
+int32_t find(const std::string& name)
+{
+    setScanPosition(1);
+    for (int32_t i = 0; i < state().count; ++i) {
+        const std::optional<Player> player = nextPlayer();
+        if (!player)
+            break;
+        if (player->name == name)
+            return player->number;
+    }
+    return 0;
+}
+
+} // namespace
+
+int32_t open()
+{
+    close();
+    state().file = new RDatFile(kRecords, kFile);
+    state().count = number("totalUsers");
+    return state().count;
+}
+
+void close()
+{
+    delete state().file;
+    state().file = nullptr;
+}
+
+bool isOpen()
+{
+    return state().file != nullptr;
+}
+
+int32_t playerCount()
+{
+    return state().count;
+}
+
+void setScanPosition(int32_t position)
+{
+    state().scan = position;
+}
+
+std::optional<Player> nextPlayer()
+{
+    if (!isOpen())
+        return std::nullopt;
+    const std::vector<int32_t> held = heldNumbers();
+    const int32_t last = held.empty() ? 0 : held.back();
+    int32_t& position = state().scan;
+    position = std::max(position, int32_t(1));
+    while (position <= last && formats::isPlayerNumber(position)) {
+        const int32_t n = position++;
+        const std::string name = value(formats::playerKey(n));
+        if (!isFree(name))
+            return Player{name, n};
+    }
+    return std::nullopt;
+}
+
+AddResult addOrSelect(const std::string& name)
+{
+    if (!isOpen())
+        return {};
+    if (const int32_t found = find(name)) {
+        state().file->setVariable("currentUser", formats::playerKey(found).c_str(), 0);
+        return {Added::selected, found};
+    }
+    const std::vector<int32_t> held = heldNumbers();
+    const std::optional<formats::NewPlayerNumber> chosen = formats::newPlayerNumber(
+        number("newUserID"), [&held](int32_t n) { return std::binary_search(held.begin(), held.end(), n); },
+        filesPresent);
+    if (!chosen)
+        return {};
+    const std::string key = formats::playerKey(chosen->number);
+    state().file->setVariable(key.c_str(), name.c_str(), 0);
+    // A full roster stores nothing, and then nothing else changes.
+    if (state().file->findVariable(key.c_str()) < 0)
+        return {};
+    state().file->setVariable("currentUser", key.c_str(), 0);
+    setNumber("newUserID", chosen->newUserID);
+    if (state().count < INT32_MAX)
+        ++state().count;
+    setNumber("totalUsers", state().count);
+    return {Added::added, chosen->number};
+}
+
+bool selectNumber(int32_t n)
+{
+    if (!isOpen() || !formats::isPlayerNumber(n) || isFree(value(formats::playerKey(n))))
+        return false;
+    state().file->setVariable("currentUser", formats::playerKey(n).c_str(), 0);
+    return true;
+}
+
+bool removePlayer(const std::string& name)
+{
+    if (!isOpen())
+        return false;
+    const int32_t found = find(name);
+    return found && removeNumber(found);
+}
+
+bool removeNumber(int32_t n)
+{
+    if (!isOpen() || !formats::isPlayerNumber(n) || isFree(value(formats::playerKey(n))))
+        return false;
+    state().file->removeVariable(formats::playerKey(n).c_str());
+    if (state().count > INT32_MIN)
+        --state().count;
+    setNumber("totalUsers", state().count);
+    // The launcher's list of a player's files; one that is missing is
+    // passed over.
+    for (const std::string& file : formats::playerFileNames(n))
+        host::removeFile(std::string(kFolder) + file);
+    open();
+    return true;
+}
+
+} // namespace roster

@@ -4,7 +4,7 @@
 #include <iterator>
 #include <list>
 
-#include "Assessment/roster.h"
+#include "Assessment/playerfiles.h"
 #include "omcomponent.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The players roster and WorldPort over fixture USERS.DAT files in a
 // scratch current folder.
-#include "Assessment/roster.h"
+#include "Assessment/playerfiles.h"
 #include "Assessment/worldport.h"
 
 #include "formats/variables_file.h"
