@@ -1,7 +1,10 @@
 ; The players screen: a WorldPort lists the roster as text lines and says
 ; it to the trace; "add Guest" adds the player Guest and "remove Guest"
 ; removes it again, each followed by the list anew. Every key goes to an
-; RKbdInp, which says its name. "back" saves the roster ("save" closes it:
+; RKbdInp, which says its name and feeds the name picker beside (an
+; RSelList filled from the roster): letters are typed into it, Backspace
+; takes one back, the arrows move the highlight, Enter (or a double click
+; on a name) selects the highlighted player or adds the typed one. "back" saves the roster ("save" closes it:
 ; later adds and removes would not reach it) and returns to the extras.
 Scene GameScene
 fadeFromBlack
@@ -11,6 +14,11 @@ line1=RText "" 252 320 60 1
 line2=RText "" 252 320 90 1
 line3=RText "" 252 320 120 1
 line4=RText "" 252 320 150 1
+names=RSelList 420 60 180 120
+set names textFontID 300
+set names highlightedBackgroundColor 40
+set names entrySelected pickName
+call fillNames
 keys=RKbdInp
 set keys keyPressed keyName
 addButton=RPButton 10 400 224
@@ -60,10 +68,59 @@ say remove Guest
 play port remove Guest
 call showRoster
 ]
+procedure fillNames
+[
+play port head
+get port count n
+for i 1 n
+[
+get port player p
+play names addListEntry p
+play port forward 1
+]
+]
 procedure keyName
 [
 get keys key k
 say key k
+if k=Backspace
+[
+play names deleteChar
+]
+else if k=Enter
+[
+call pickName
+]
+else if k=Up
+[
+play names moveHighlightUp
+]
+else if k=Down
+[
+play names moveHighlightDown
+]
+else
+[
+play names addChar k
+]
+]
+procedure pickName
+[
+get names currentEntry c
+get names entryIsNew fresh
+if fresh
+[
+say new player c
+play port add c
+; The typed name becomes a settled one: the list browses again.
+play names deleteEntry
+play names addListEntry c
+]
+else
+[
+say picked c
+play port select c
+]
 ]
 procedure goBack
 [

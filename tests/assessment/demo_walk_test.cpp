@@ -5,7 +5,8 @@
 // and drags the three pieces as one group against the stage's edge; the
 // "game" walk plays the assessment game and leaves its results; the
 // "players" walk lists, adds and removes a player, names keys and adds a
-// ticket to the settings file.
+// ticket to the settings file; the "names" walk types a new player into
+// the name picker and picks another by a double click.
 #include "Assessment/settingsfile.h"
 #include "tests/assessment/assessmentrun.h"
 #include "tests/support/child_status.h"
@@ -268,6 +269,32 @@ TEST(DemoWalkTest, ThePlayersWalkListsTheRosterNamesKeysAndAddsATicket)
     for (int32_t x = 300; x < 340 && !differs; ++x)
         differs = capturePixel(folder, "guest", x, 120) != capturePixel(folder, "no-guest", x, 120);
     EXPECT_TRUE(differs);
+}
+
+TEST(DemoWalkTest, TheNamesWalkAddsATypedPlayerAndPicksAnother)
+{
+    ProgramFolder folder;
+    const RunResult r = runDemoWalk(folder, "names", "30000", "finale");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.of("program-start").empty());
+    expectTrace(r.trace, {"exitButtonID 210", "extras", "number 4", "to the players", "players 2", "player Anna",
+                          "player Cleo", "key z", "key o", "key e", "key Enter", "new player Zoe", "picked Anna",
+                          "back to the extras", "number 4"});
+
+    // The roster gains Zoe as player 4; Anna, picked last, is the current
+    // player.
+    const std::vector<uint8_t> users = fileBytes(folder, "demo/c/install/users/USERS.DAT");
+    const formats::VariablesFile roster =
+        formats::VariablesFile::fromBytes(formats::ByteView{users.data(), users.size()}, tools::kUsersFileSlots, 0);
+    EXPECT_EQ(std::string(roster.valueOf("user4")).substr(0, 3), "Zoe");
+    EXPECT_EQ(std::string(roster.valueOf("currentUser")), "user1");
+
+    // The list's highlight bar moves from the typed Zoe (third row) to
+    // Anna (first row).
+    const auto pixel = [&](const std::string& name, int32_t x, int32_t y) { return capturePixel(folder, name, x, y); };
+    EXPECT_EQ(pixel("typed", 590, 136), pixel("picked", 590, 80));
+    EXPECT_NE(pixel("picked", 590, 136), pixel("picked", 590, 80));
+    EXPECT_NE(pixel("names", 590, 136), pixel("typed", 590, 136));
 }
 
 } // namespace
