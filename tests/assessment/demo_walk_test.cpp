@@ -118,6 +118,9 @@ TEST(DemoWalkTest, TheTitleShowsAndGoStartsTheProductProgram)
     EXPECT_NE(opening->pixel(560, 170), title->pixel(560, 170));
     EXPECT_NE(opening->pixel(240, 400), title->pixel(240, 400));
     EXPECT_NE(opening->pixel(300, 170), opening->pixel(100, 260));
+
+    // The waving toon stands in the lower right corner, clear of the rest.
+    EXPECT_NE(title->pixel(590, 310), title->pixel(590, 280));
 }
 
 TEST(DemoWalkTest, TheExtrasWalkRunsTheSoundPlayer)
