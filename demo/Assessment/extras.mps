@@ -33,6 +33,9 @@ set settingsButton hit toSettings
 backButton=RPButton 510 400 230
 set backButton clickSoundID 40
 set backButton hit goBack
+; A toon on the left waves once and stamps each frame into the backdrop.
+stamper=RToon 20 300 104 1 0 1
+play stamper startToon 0 7 1 0
 ; A number from 1 to 6 other than 3, for the trace.
 RandomNumber 1 6 3
 say number RESULT

@@ -150,6 +150,8 @@ TEST(DemoWalkTest, TheExtrasWalkRunsTheSoundPlayer)
     EXPECT_NE(shot("filled"), shot("extras"));
     EXPECT_NE(shot("copied"), shot("extras"));
     EXPECT_EQ(shot("faded"), 0u);
+    // The stamping toon's frames stay in the extras' backdrop.
+    EXPECT_NE(capturePixel(folder, "extras", 50, 330), capturePixel(folder, "extras", 50, 280));
 }
 
 TEST(DemoWalkTest, TheCharacterWalkSpeaksPlaysAndDragsTheGroup)
