@@ -30,6 +30,11 @@ helper=RCharacter 400 10
 play helper addSpeechAnim 410
 titleSpot=RHotSpot 0 0 640 300 0
 set titleSpot hit titleClicked
+; A toon in the corner waves every few seconds; a click on it plays a
+; sound.
+waver=RToon 560 300 104 1 0 0
+set waver hit waverHit
+schedule 4 wave
 openingQueue=RQueue
 play openingQueue add MoveXAction "plane" "plane" 0 40 0 520
 play openingQueue add SoundAction 41
@@ -38,6 +43,15 @@ play openingQueue add PropertyAction "goButton" visible 1
 set openingQueue finished openingDone
 play openingQueue start
 wait
+procedure wave
+[
+play waver startToon 0 7 1 0
+schedule 4 wave
+]
+procedure waverHit
+[
+PlaySFX 41
+]
 procedure titleClicked
 [
 say title clicked

@@ -3,7 +3,11 @@
 // the "extras" walk runs the sound player and the stage's effects and comes
 // back to the title; the "character" walk makes the helper speak and play,
 // and drags the three pieces as one group against the stage's edge; the
-// "game" walk plays the assessment game and leaves its results.
+// "game" walk plays the assessment game and leaves its results; the
+// "players" walk lists, adds and removes a player, names keys and adds a
+// ticket to the settings file; the "names" walk types a new player into
+// the name picker and picks another by a double click.
+#include "Assessment/settingsfile.h"
 #include "tests/assessment/assessmentrun.h"
 #include "tests/support/child_status.h"
 
@@ -27,13 +31,16 @@ using assessmenttest::ProgramFolder;
 using assessmenttest::RunResult;
 using Lines = std::vector<std::string>;
 
-// Makes the demo install in the folder and runs the pre-assessment in its
-// install folder with the demo's settings and the walk's timeline.
-RunResult runDemoWalk(ProgramFolder& folder, const std::string& walk, const std::string& timeLimit = "30000")
+// Makes the demo install in the folder (with the players' seed, if one is
+// named) and runs the pre-assessment in its install folder with the demo's
+// settings and the walk's timeline.
+RunResult runDemoWalk(ProgramFolder& folder, const std::string& walk, const std::string& timeLimit = "30000",
+                      const std::string& seed = "")
 {
     const std::string demo = folder.path("demo");
     const std::string mkdemo = "'" QV_MKDEMO "' '" QV_SOURCE_DIR "/demo' '" + demo + "' --programs '" +
-                               folder.path("programs") + "' >'" + folder.path("mkdemo.txt") + "' 2>&1";
+                               folder.path("programs") + "'" + (seed.empty() ? "" : " --players " + seed) +
+                               " >'" + folder.path("mkdemo.txt") + "' 2>&1";
     EXPECT_EQ(testsupport::runCommand(mkdemo), 0);
     folder.runIn("demo/c/install");
     std::filesystem::create_directories(folder.path("captures"));
@@ -52,6 +59,13 @@ RunResult runWalkToGo(ProgramFolder& folder, const std::string& walk)
     EXPECT_TRUE(r.of("message-box").empty());
     EXPECT_EQ(r.of("program-start").size(), 1u);
     return r;
+}
+
+// A file of the folder, whole ("" when it is missing).
+std::vector<uint8_t> fileBytes(const ProgramFolder& folder, const std::string& relative)
+{
+    std::ifstream in(folder.path(relative), std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 // A pixel of a capture of the walk (all ones when there is none).
@@ -104,6 +118,9 @@ TEST(DemoWalkTest, TheTitleShowsAndGoStartsTheProductProgram)
     EXPECT_NE(opening->pixel(560, 170), title->pixel(560, 170));
     EXPECT_NE(opening->pixel(240, 400), title->pixel(240, 400));
     EXPECT_NE(opening->pixel(300, 170), opening->pixel(100, 260));
+
+    // The waving toon stands in the lower right corner, clear of the rest.
+    EXPECT_NE(title->pixel(590, 310), title->pixel(590, 280));
 }
 
 TEST(DemoWalkTest, TheExtrasWalkRunsTheSoundPlayer)
@@ -133,6 +150,8 @@ TEST(DemoWalkTest, TheExtrasWalkRunsTheSoundPlayer)
     EXPECT_NE(shot("filled"), shot("extras"));
     EXPECT_NE(shot("copied"), shot("extras"));
     EXPECT_EQ(shot("faded"), 0u);
+    // The stamping toon's frames stay in the extras' backdrop.
+    EXPECT_NE(capturePixel(folder, "extras", 50, 330), capturePixel(folder, "extras", 50, 280));
 }
 
 TEST(DemoWalkTest, TheCharacterWalkSpeaksPlaysAndDragsTheGroup)
@@ -199,8 +218,7 @@ TEST(DemoWalkTest, TheGameWalkPlaysTheGameAndWritesTheResults)
     // Activity 1: 3; activity 2: three of four skills at level 2 or more is
     // not more than 75 percent: 1; activity 3: 3; activity 4: 1; activity
     // 5: 2. Activities 6 to 9 stay emptied.
-    std::ifstream in(folder.path("demo/c/install/users/GLOBALS.DAT"), std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> bytes = fileBytes(folder, "demo/c/install/users/GLOBALS.DAT");
     const formats::VariablesFile globals =
         formats::VariablesFile::fromBytes(formats::ByteView{bytes.data(), bytes.size()}, tools::kGlobalsFileSlots, 0);
     const std::vector<std::pair<std::string, std::string>> planned = {
@@ -217,6 +235,71 @@ TEST(DemoWalkTest, TheGameWalkPlaysTheGameAndWritesTheResults)
     EXPECT_EQ(pixel("finish", 160, 200), pixel("finish", 280, 240));
     EXPECT_NE(pixel("finish", 300, 105), pixel("problem", 300, 105));
     EXPECT_NE(pixel("title", 160, 200), pixel("problem", 160, 200));
+}
+
+TEST(DemoWalkTest, ThePlayersWalkListsTheRosterNamesKeysAndAddsATicket)
+{
+    ProgramFolder folder;
+    const RunResult r = runDemoWalk(folder, "players", "30000", "finale");
+    // The close box ends the program; the product program is not started.
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.of("message-box").empty());
+    EXPECT_TRUE(r.of("program-start").empty());
+    expectTrace(r.trace, {"exitButtonID 210", "extras", "number 4", "to the players", "players 2",
+                          "player Anna", "player Cleo", "add Guest", "players 3", "player Anna", "player Cleo",
+                          "player Guest", "remove Guest", "players 2", "player Anna", "player Cleo", "key F12",
+                          "key a", "key Ctrl-A", "key Esc", "back to the extras", "number 4", "to the settings",
+                          "tickets before 0", "tickets after 1", "back to the extras", "number 1"});
+
+    // The roster afterwards: Anna and Cleo as seeded, Guest (number 4) and
+    // its files gone again.
+    const std::vector<uint8_t> users = fileBytes(folder, "demo/c/install/users/USERS.DAT");
+    const formats::VariablesFile roster =
+        formats::VariablesFile::fromBytes(formats::ByteView{users.data(), users.size()}, tools::kUsersFileSlots, 0);
+    EXPECT_EQ(std::string(roster.valueOf("user1")).substr(0, 4), "Anna");
+    EXPECT_EQ(std::string(roster.valueOf("user3")).substr(0, 4), "Cleo");
+    const std::string guest(roster.valueOf("user4"));
+    EXPECT_TRUE(guest.empty() || guest == "empty") << guest;
+    EXPECT_FALSE(std::filesystem::exists(folder.path("demo/c/install/users/user4GP.DAT")));
+
+    // qvm46.dat, made in the Windows folder, holds the one ticket.
+    const std::vector<uint8_t> dat = fileBytes(folder, "demo/c/windows/qvm46.dat");
+    ASSERT_EQ(dat.size(), settings::kFileSize);
+    settings::Settings written;
+    settings::unpack(dat.data(), dat.size(), written);
+    EXPECT_EQ(written.records[0].prizeFlags & 0xFF, 1);
+
+    // The list shows Guest's line only while Guest is listed.
+    bool differs = false;
+    for (int32_t x = 300; x < 340 && !differs; ++x)
+        differs = capturePixel(folder, "guest", x, 120) != capturePixel(folder, "no-guest", x, 120);
+    EXPECT_TRUE(differs);
+}
+
+TEST(DemoWalkTest, TheNamesWalkAddsATypedPlayerAndPicksAnother)
+{
+    ProgramFolder folder;
+    const RunResult r = runDemoWalk(folder, "names", "30000", "finale");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.of("program-start").empty());
+    expectTrace(r.trace, {"exitButtonID 210", "extras", "number 4", "to the players", "players 2", "player Anna",
+                          "player Cleo", "key z", "key o", "key e", "key Enter", "new player Zoe", "picked Anna",
+                          "back to the extras", "number 4"});
+
+    // The roster gains Zoe as player 4; Anna, picked last, is the current
+    // player.
+    const std::vector<uint8_t> users = fileBytes(folder, "demo/c/install/users/USERS.DAT");
+    const formats::VariablesFile roster =
+        formats::VariablesFile::fromBytes(formats::ByteView{users.data(), users.size()}, tools::kUsersFileSlots, 0);
+    EXPECT_EQ(std::string(roster.valueOf("user4")).substr(0, 3), "Zoe");
+    EXPECT_EQ(std::string(roster.valueOf("currentUser")), "user1");
+
+    // The list's highlight bar moves from the typed Zoe (third row) to
+    // Anna (first row).
+    const auto pixel = [&](const std::string& name, int32_t x, int32_t y) { return capturePixel(folder, name, x, y); };
+    EXPECT_EQ(pixel("typed", 590, 136), pixel("picked", 590, 80));
+    EXPECT_NE(pixel("picked", 590, 136), pixel("picked", 590, 80));
+    EXPECT_NE(pixel("names", 590, 136), pixel("typed", 590, 136));
 }
 
 } // namespace

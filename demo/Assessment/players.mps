@@ -1,0 +1,130 @@
+; The players screen: a WorldPort lists the roster as text lines and says
+; it to the trace; "add Guest" adds the player Guest and "remove Guest"
+; removes it again, each followed by the list anew. Every key goes to an
+; RKbdInp, which says its name and feeds the name picker beside (an
+; RSelList filled from the roster): letters are typed into it, Backspace
+; takes one back, the arrows move the highlight, Enter (or a double click
+; on a name) selects the highlighted player or adds the typed one. "back" saves the roster ("save" closes it:
+; later adds and removes would not reach it) and returns to the extras.
+Scene GameScene
+fadeFromBlack
+port=WorldPort
+play port load
+line1=RText "" 252 320 60 1
+line2=RText "" 252 320 90 1
+line3=RText "" 252 320 120 1
+line4=RText "" 252 320 150 1
+names=RSelList 420 60 180 120
+set names textFontID 300
+set names highlightedBackgroundColor 40
+set names entrySelected pickName
+call fillNames
+keys=RKbdInp
+set keys keyPressed keyName
+addButton=RPButton 10 400 224
+set addButton clickSoundID 40
+set addButton hit addGuest
+removeButton=RPButton 135 400 225
+set removeButton clickSoundID 40
+set removeButton hit removeGuest
+backButton=RPButton 510 400 230
+set backButton clickSoundID 40
+set backButton hit goBack
+call showRoster
+wait
+procedure showRoster
+[
+get port count n
+say players n
+play port head
+get port player p
+set line1 text p
+play port forward 1
+get port player p
+set line2 text p
+play port forward 1
+get port player p
+set line3 text p
+play port forward 1
+get port player p
+set line4 text p
+play port head
+for i 1 n
+[
+get port player p
+say player p
+play port forward 1
+]
+]
+procedure addGuest
+[
+say add Guest
+play port add Guest
+call showRoster
+]
+procedure removeGuest
+[
+say remove Guest
+play port remove Guest
+call showRoster
+]
+procedure fillNames
+[
+play port head
+get port count n
+for i 1 n
+[
+get port player p
+play names addListEntry p
+play port forward 1
+]
+]
+procedure keyName
+[
+get keys key k
+say key k
+if k=Backspace
+[
+play names deleteChar
+]
+else if k=Enter
+[
+call pickName
+]
+else if k=Up
+[
+play names moveHighlightUp
+]
+else if k=Down
+[
+play names moveHighlightDown
+]
+else
+[
+play names addChar k
+]
+]
+procedure pickName
+[
+get names currentEntry c
+get names entryIsNew fresh
+if fresh
+[
+say new player c
+play port add c
+; The typed name becomes a settled one: the list browses again.
+play names deleteEntry
+play names addListEntry c
+]
+else
+[
+say picked c
+play port select c
+]
+]
+procedure goBack
+[
+say back to the extras
+play port save
+exit
+]
