@@ -177,7 +177,9 @@ void WorldPort::remove()
     const auto it = named(OMScriptArgs::next());
     if (it == players().entries.end())
         return;
-    roster::removeNumber(it->number);
+    // A player the roster keeps (none open, after "save") stays listed.
+    if (!roster::removeNumber(it->number))
+        return;
     players().entries.erase(it);
 }
 

@@ -248,8 +248,11 @@ TEST_F(WorldPortTest, RemoveMovesCursorsOffAndNumbersFollowTheRoster)
     call(port, "tail");
     EXPECT_EQ(read(port, "currentFilename"), "Users\\user7.dat");
     call(port, "save");
-    // After "save" no roster is open: "add" adds nothing.
+    // After "save" no roster is open: "add" adds nothing, and "remove"
+    // takes nobody off the list that the roster still holds.
     call(port, "add", "Eve");
+    EXPECT_EQ(read(port, "count"), "3");
+    call(port, "remove", "Dora");
     EXPECT_EQ(read(port, "count"), "3");
     delete port;
     const auto values = readRoster();
