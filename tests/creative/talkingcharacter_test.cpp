@@ -401,6 +401,8 @@ TEST_F(TalkingCharacterTest, SayWhileAClipPlaysWaitsForItsEnd)
     EXPECT_EQ(log.lines("sound"), (std::vector<std::string>{"sound 16932", "sound 16900"})) << "the first list dropped";
 }
 
+// The check is AddressSanitizer's: a gesture or arrival whose end link still
+// named the deleted guide would call into freed memory when it ends.
 TEST_F(TalkingCharacterTest, AGuideDeletedWhileItsGestureOrArrivalPlaysIsNotCalledBack)
 {
     for (const std::vector<int16_t>& list : std::vector<std::vector<int16_t>>{{-29230, 16900, 0}, {16900, 0}}) {
