@@ -3,7 +3,6 @@
 #include "screeninit.h"
 
 void InitABCDiner() {}
-void InitPatternParade() {}
 void InitCountingClub() {}
 void InitCanoeMatch() {}
 void InitBodies() {}
