@@ -112,6 +112,9 @@ void setupFamilyOrder();
 // The next problem: the progress calls, the record, its pictures, the
 // seats shuffled, the talk chosen and the per-problem counters reset.
 void generateProblem();
+// The problem of record gCurrPattern of level: its pictures, places and
+// seats (shuffled), the talk chosen and the per-problem counters reset.
+void setupProblem();
 // The image list's entries from 18 on: per entry of the record its
 // standing, seated and chosen pictures (empty entries for no critter).
 void loadPattern(const uint16_t* record);

@@ -168,6 +168,12 @@ void generateProblem()
     } else {
         gCurrPattern = FindGameIndex(kGame, maxpp[level]);
     }
+    setupProblem();
+}
+
+void setupProblem()
+{
+    level = std::clamp<int16_t>(level, 0, kLevels - 1);
     gCurrPattern = std::clamp<int16_t>(gCurrPattern, 0, int16_t(maxpp[level] - 1));
     const uint16_t* record = paradePattern[count[level] + gCurrPattern];
     loadPattern(record);
