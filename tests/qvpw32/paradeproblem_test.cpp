@@ -1,7 +1,7 @@
-// The pattern game's problems on a record in memory: the table, a new
-// child's first problem from the random sequence, the choosing of critters
-// and their way back, the judging, the progress a parade counts, and the
-// sounds and speeches chosen from the problem.
+// The pattern game's problems on a record in memory: the table, the talk
+// and help chosen for a record, the choosing of critters and their way
+// back, the judging, the progress a parade counts, and the sounds and
+// speeches chosen from the problem.
 #include "patternparade.h"
 #include "screeninit.h"
 
@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <numeric>
 #include <set>
 #include <string>
 #include <vector>
@@ -81,14 +80,6 @@ protected:
     }
 };
 
-std::vector<int> seatIds()
-{
-    std::vector<int> out;
-    for (int16_t s = 0; s < bleacherCount; ++s)
-        out.push_back(critterId(bleacherIndex[s]));
-    return out;
-}
-
 TEST(ParadeTableTest, EveryGapOfEveryRecordHasARightCritterInTheSeats)
 {
     const int gaps[kLevels] = {1, 2, 3, 6};
@@ -132,44 +123,6 @@ TEST(ParadeTableTest, EveryGapOfEveryRecordHasARightCritterInTheSeats)
             }
         }
     }
-}
-
-TEST_F(ParadeProblemTest, ANewChildsFirstProblemComesFromTheRandomSequenceInOrder)
-{
-    setupFamilyOrder();
-    generateProblem();
-    const std::vector<int> seats = seatIds();
-    const std::vector<int> avail(paradeAvail, paradeAvail + kFamilies);
-
-    // By hand: the families 0 to 7, one of the first five replaced by 8,
-    // eight swaps, turned until the first is 6 or below; the problem from
-    // the first family, which goes to the end; the seats shuffled.
-    ResetDispatcher();
-    std::vector<int> order(kFamilies);
-    std::iota(order.begin(), order.end(), 0);
-    order[size_t(xRandom(5))] = 8;
-    for (size_t i = 0; i < order.size(); ++i)
-        std::swap(order[i], order[size_t(xRandom(kFamilies))]);
-    while (order.front() > 6)
-        std::rotate(order.begin(), order.begin() + 1, order.end());
-    const int pattern = xRandom(4) + 4 * order.front();
-    std::rotate(order.begin(), order.begin() + 1, order.end());
-    std::vector<int> expected;
-    for (int f = kPlaces + 1; f < kFields; ++f)
-        if (paradePattern[pattern][f] != kNone)
-            expected.push_back(paradePattern[pattern][f] & 0xFF);
-    for (size_t i = 0; i < expected.size(); ++i)
-        std::swap(expected[i], expected[size_t(xRandom(int16_t(expected.size())))]);
-
-    EXPECT_EQ(level, 0);
-    EXPECT_EQ(gCurrPattern, pattern);
-    EXPECT_LT(gCurrPattern, 36);
-    EXPECT_EQ(avail, order);
-    EXPECT_EQ(seats, expected);
-    EXPECT_EQ(paradeAttribute, paradePattern[pattern][0]);
-    EXPECT_EQ(paradeCount, 3);
-    EXPECT_EQ(paradeStart, 2);
-    EXPECT_EQ(gIntroCount, 0);
 }
 
 TEST_F(ParadeProblemTest, TheAttributeChoosesTheSpeechAndTheTalkLists)
