@@ -67,6 +67,11 @@ constexpr int16_t kSeatEmpty = 0;
 constexpr int16_t kSeatSeated = 1;
 constexpr int16_t kSeatChosen = 2;
 
+// Seat movements (bleacherAnim).
+constexpr int16_t kStill = 0;
+constexpr int16_t kIdleMove = 2;
+constexpr int16_t kWaveMove = 3;
+
 // The current problem and its seats and places.
 extern int16_t level;
 extern int16_t gCurrPattern;

@@ -60,6 +60,8 @@ constexpr int16_t kCheerStep = 52;
 constexpr int16_t kMarchLoopFrom = 81;
 constexpr int16_t kMarchLoopTo = 92;
 constexpr int16_t kMarchStepPx = 4;
+// A seat that has just landed after dropping back (while the others bounce).
+constexpr int16_t kLanded = 4;
 
 // The image list's fixed entries (aoRes order).
 enum : int16_t {
@@ -476,7 +478,7 @@ void introduceBalloons()
         const uint16_t e = bleacherIndex[s];
         show(&gObject[kSeatSlot + s], picture(critterPicture(e, kIntroduced)), seatX(s),
              int16_t(seatY(s) + (large(e) ? 22 : 0)), 0);
-        bleacherAnim[s] = 3;
+        bleacherAnim[s] = kWaveMove;
     }
 }
 
@@ -495,7 +497,7 @@ void seatBalloonsDown()
 {
     for (int16_t& s : balloonSeat) {
         if (s >= 0) {
-            bleacherAnim[s] = 0;
+            bleacherAnim[s] = kStill;
             updateBleacherPos(s);
         }
         s = -1;
@@ -574,10 +576,10 @@ void dropStep()
                 show(o, entry(patternEntry(seatField[s], kSeated)), seatX(s), int16_t(y - 100 + 20 * dropFrame), 1);
             } else {
                 bleacherSeqPos[s] = kSeatSeated;
-                bleacherAnim[s] = 4;
+                bleacherAnim[s] = kLanded;
                 updateBleacherPos(s);
             }
-        } else if (bleacherSeqPos[s] == kSeatSeated && bleacherAnim[s] != 4) {
+        } else if (bleacherSeqPos[s] == kSeatSeated && bleacherAnim[s] != kLanded) {
             if (dropFrame == 6)
                 show(o, entry(patternEntry(seatField[s], kSeated)), seatX(s), int16_t(y - 2), 1);
             else if (dropFrame == 7)
@@ -586,8 +588,8 @@ void dropStep()
     }
     if (dropFrame >= 8) {
         for (int16_t s = 0; s < bleacherCount; ++s)
-            if (bleacherAnim[s] == 4)
-                bleacherAnim[s] = 0;
+            if (bleacherAnim[s] == kLanded)
+                bleacherAnim[s] = kStill;
         animSeq = 18;
     }
 }
@@ -691,7 +693,7 @@ void startClap()
         return;
     clapSeat = seated[xRandom(n)];
     const uint16_t e = bleacherIndex[clapSeat];
-    bleacherAnim[clapSeat] = 3;
+    bleacherAnim[clapSeat] = kWaveMove;
     show(&gObject[kSeatSlot + clapSeat], picture(critterPicture(e, kWaving)), seatX(clapSeat),
          int16_t(seatY(clapSeat) + (large(e) ? 22 : 0)), 0);
 }
@@ -702,7 +704,7 @@ void clapFrame()
         return;
     ACT* o = &gObject[kSeatSlot + clapSeat];
     if (bleacherSeqPos[clapSeat] != kSeatSeated || !hasNextStep(o)) {
-        bleacherAnim[clapSeat] = 0;
+        bleacherAnim[clapSeat] = kStill;
         if (bleacherSeqPos[clapSeat] == kSeatSeated)
             updateBleacherPos(clapSeat);
         clapSeat = -1;
@@ -738,9 +740,13 @@ void idleActions()
         animSeq = 20;
         return;
     }
-    if (now() > gBlinkTime) {
+    // The next seat's critter, seated and still, makes its idle move: its
+    // seated picture's further steps.
+    if (now() > gBlinkTime && bleacherCount > 0) {
         gBlinkTime = now() + kBlinkMs;
-        blinkSeat = int16_t((blinkSeat + 1) % std::max<int16_t>(bleacherCount, 1));
+        blinkSeat = int16_t((blinkSeat + 1) % bleacherCount);
+        if (bleacherSeqPos[blinkSeat] == kSeatSeated && bleacherAnim[blinkSeat] == kStill)
+            bleacherAnim[blinkSeat] = kIdleMove;
     }
 }
 
@@ -940,8 +946,16 @@ void animateFrame()
         ACT* o = &gObject[kSeatSlot + s];
         if (s == clapSeat)
             continue;
-        if (bleacherSeqPos[s] == kSeatChosen || bleacherAnim[s] == 3)
+        if (bleacherSeqPos[s] == kSeatChosen || bleacherAnim[s] == kWaveMove) {
             stepOn(o);
+        } else if (bleacherAnim[s] == kIdleMove) {
+            if (bleacherSeqPos[s] == kSeatSeated && hasNextStep(o)) {
+                cProcessAnim(o);
+            } else {
+                bleacherAnim[s] = kStill;
+                updateBleacherPos(s);
+            }
+        }
     }
     clapFrame();
     if (animSeq < 12 || animSeq > 15)

@@ -205,7 +205,7 @@ void setupProblem()
         bleacherIndex[bleacherCount] = record[f];
         seatField[bleacherCount] = int16_t(f);
         bleacherSeqPos[bleacherCount] = kSeatSeated;
-        bleacherAnim[bleacherCount] = 0;
+        bleacherAnim[bleacherCount] = kStill;
         ++bleacherCount;
     }
     // Each seat keeps its record field (its pictures) through the shuffle.
@@ -242,7 +242,7 @@ int16_t addToParade(int16_t seat, int16_t place)
     if (place < 0)
         return -1;
     bleacherSeqPos[seat] = kSeatEmpty;
-    bleacherAnim[seat] = 0;
+    bleacherAnim[seat] = kStill;
     if (bleacherMarker == seat)
         bleacherMarker = -1;
     paradeIndex[place] = bleacherIndex[seat];
@@ -339,7 +339,7 @@ int16_t restoreBleacher(int16_t place)
     for (int16_t g = 0; g < std::min<int16_t>(gapCount(), 3); ++g)
         rightSomewhere = rightSomewhere || (marcher & paradeMask[g]);
     bleacherSeqPos[seat] = rightSomewhere ? kSeatDropping : kSeatGone;
-    bleacherAnim[seat] = 0;
+    bleacherAnim[seat] = kStill;
     return seat;
 }
 
