@@ -32,6 +32,10 @@ void StepHostTalk(HostTalk& t, TalkMouth mouth, int16_t for100, int16_t for101)
         t.pause = -entry;
         return;
     }
+    if (t.pose && entry < 10) {
+        t.pose(entry);
+        return;
+    }
     const int16_t id = entry == 100 ? for100 : entry == 101 ? for101 : entry;
     FreeLIPS();
     ClearLIPS();

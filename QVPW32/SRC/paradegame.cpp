@@ -8,6 +8,7 @@
 
 #include "dispatch.h"
 #include "gateway.h"
+#include "hosttalk.h"
 #include "keycodes.h"
 #include "mapdriver.h"
 #include "playerrec.h"
@@ -109,16 +110,8 @@ const int16_t clapBear[] = {3, 3890, 5, 3890, 7, 3890, 9, 3890, 11, 3890, 0};
 const int16_t clapPig[] = {3, 3892, 5, 3892, 7, 3892, 9, 3892, 11, 3892, 0};
 const int16_t* const clapList[4] = {clapOtter, clapFox, clapBear, clapPig};
 
-// The host's talk: a list stepped one entry a frame.
-struct Talk {
-    const int16_t* list = nullptr;
-    int pos = 0;
-    int pause = 0;
-    bool speaking = false;
-    bool lips = false;
-    bool started = false;
-};
-Talk talk;
+// The host's talk, one entry a frame.
+HostTalk talk;
 int16_t hostPose = eHost;
 int16_t gParadeFont;
 int16_t balloonSeat[2] = {-1, -1};
@@ -338,84 +331,37 @@ void mouth(int16_t m)
 
 void hush()
 {
-    talk = Talk{};
+    talk = HostTalk{};
     FreeLIPS();
     SoundStop();
 }
 
+void waveBalloons();
+
+// Poses 1 to 3: at rest, talking, talking on; in the introduction, 3 also
+// makes the two balloon holders wave.
+void talkPose(int16_t v)
+{
+    setHostPose(int16_t(v == 1 ? eHost : v == 2 ? eTalk1 : eTalk2), 1);
+    if (v == 3 && animSeq == 3)
+        waveBalloons();
+}
+
 void startTalk(const int16_t* list)
 {
-    talk = Talk{};
+    talk = HostTalk{};
     talk.list = list;
+    talk.pose = talkPose;
 }
-
-void speak(int16_t id)
-{
-    if (id <= 0)
-        return;
-    FreeLIPS();
-    ClearLIPS();
-    LoadLIPS(id);
-    talk.lips = gLipsCount > 0;
-    talk.speaking = true;
-    if (talk.lips)
-        talk.started = true;
-    else
-        SoundStart(id);
-}
-
-void waveBalloons();
 
 // One entry a frame; the list's end advances the state.
 void stepTalk()
 {
     if (!talk.list)
         return;
-    if (talk.speaking) {
-        if (talk.started)
-            return;
-        const int16_t m = talk.lips ? NextLipsPos(0) : -1;
-        if (m >= 0) {
-            mouth(m);
-            return;
-        }
-        if (SoundTest())
-            return;
-        talk.speaking = false;
-        mouth(0);
-    }
-    if (talk.pause > 0) {
-        --talk.pause;
-        return;
-    }
-    const int16_t v = talk.list[talk.pos];
-    if (v == 0) {
-        talk.list = nullptr;
+    StepHostTalk(talk, mouth, attributeID, 0);
+    if (!talk.list)
         ++animSeq;
-        return;
-    }
-    ++talk.pos;
-    if (v < 0) {
-        talk.pause = -v;
-    } else if (v <= 3) {
-        setHostPose(int16_t(v == 1 ? eHost : v == 2 ? eTalk1 : eTalk2), 1);
-        if (v == 3 && animSeq == 3)
-            waveBalloons();
-    } else if (v == kAttributeSpeech) {
-        speak(attributeID);
-    } else {
-        speak(v);
-    }
-}
-
-// At the end of a frame in which a speech was started, its lip track
-// starts over.
-void startLips()
-{
-    if (!talk.started)
-        return;
-    talk.started = false;
-    InitLipsPos(0);
 }
 
 // --- Seats, balloons and the parade's pictures ------------------------------
@@ -757,7 +703,7 @@ void stateStep()
     switch (animSeq) {
     case 0:
     case 19:
-        talk = Talk{};
+        talk = HostTalk{};
         ++animSeq;
         break;
     case 1:
@@ -993,7 +939,6 @@ void idleProc()
     if (animSeq != 7)
         restartIdleTimers();
     stateStep();
-    startLips();
 }
 
 // --- Input ----------------------------------------------------------------
@@ -1170,7 +1115,7 @@ void PatternParadeDriver()
     nextProblem();
     animSeq = -1;
     gToGWfrom = 1;
-    talk = Talk{};
+    talk = HostTalk{};
     setupScreen();
     drawObjects(0);
     restartTimers();

@@ -14,6 +14,7 @@
 #include "zntprogress.h"
 
 #include "tests/qmx/animtest.h"
+#include "tests/qvpw32/framesounds.h"
 
 #include "animlist.h"
 #include "graphhi.h"
@@ -32,27 +33,10 @@ namespace {
 
 using namespace parade;
 
-// Each sound lasts a few frames; every start is heard.
-struct Sounds {
-    std::vector<int16_t> started;
-    int left = 0;
-};
-Sounds sounds;
-
-void soundStart(int16_t number)
-{
-    sounds.started.push_back(number);
-    sounds.left = 4;
-}
-void soundStop()
-{
-    sounds.left = 0;
-}
-int16_t soundTest()
-{
-    return sounds.left > 0 ? 1 : 0;
-}
-const SOUNDPLAYER kSoundPlayer = {soundStart, soundStop, soundTest, nullptr};
+// Sounds last a few frames; every start is heard.
+using framesounds::FramePlayer;
+using framesounds::kFramePlayer;
+using framesounds::player;
 
 // The test's child: its set-up before the game starts, its input each
 // frame, and what the run saw.
@@ -72,8 +56,8 @@ QMXPROC gameIdle = nullptr;
 
 void observe()
 {
-    if (sounds.left > 0)
-        --sounds.left;
+    if (player.left > 0)
+        --player.left;
     gameIdle();
     ++child.frames;
     if (child.states.empty() || child.states.back() != animSeq)
@@ -129,12 +113,12 @@ bool seen(int16_t state)
 
 int heard(int16_t id)
 {
-    return int(std::count(sounds.started.begin(), sounds.started.end(), id));
+    return int(std::count(player.started.begin(), player.started.end(), id));
 }
 
 int heardWithin(int16_t from, int16_t to)
 {
-    return int(std::count_if(sounds.started.begin(), sounds.started.end(),
+    return int(std::count_if(player.started.begin(), player.started.end(),
                              [&](int16_t s) { return s >= from && s <= to; }));
 }
 
@@ -159,6 +143,18 @@ void spaceTo(int16_t s)
 {
     for (int i = 0; i < kSeats && bleacherMarker != s; ++i)
         key(kSpace);
+}
+
+int16_t rightSeat();
+
+// While the game waits: the keys send a right critter into the first free
+// gap.
+void sendRight()
+{
+    if (animSeq == 7 && rightSeat() >= 0) {
+        spaceTo(rightSeat());
+        key(kEnter);
+    }
 }
 
 // The seat holding a critter right for the first free gap.
@@ -221,18 +217,18 @@ protected:
         DisposeGame();
         gUserIndx = -1;
         child = Child();
-        sounds = Sounds();
+        player = FramePlayer();
         DispatchTest::TearDown();
     }
 
     void play()
     {
-        sounds = Sounds();
+        player = FramePlayer();
         resetProgramGlobals();
         dispatchprogram::reset(false);
         dispatchprogram::program().logo = start;
         dispatchprogram::program().dataFile = dataFile_;
-        dispatchprogram::program().shell.soundPlayer = &kSoundPlayer;
+        dispatchprogram::program().shell.soundPlayer = &kFramePlayer;
         startWorld();
         ASSERT_EQ(runWinMain(), 0);
     }
@@ -281,12 +277,7 @@ TEST_F(ParadeGameTest, ANewChildsFirstProblemIsTheOneTheRandomSequenceGivesByHan
 
 TEST_F(ParadeGameTest, ARightParadeIsJudgedCountedAndStepsTheMeter)
 {
-    child.each = [] {
-        if (animSeq == 7 && rightSeat() >= 0) {
-            spaceTo(rightSeat());
-            key(kEnter);
-        }
-    };
+    child.each = sendRight;
     child.done = [] { return seen(25) && animSeq == 2; };
     play();
     ASSERT_TRUE(seen(26));
@@ -321,10 +312,9 @@ TEST_F(ParadeGameTest, AWrongParadeIsCarriedAwayAndTheRightOneAfterItCountsNoMar
             ASSERT_GE(wrongFrom, 0);
             spaceTo(wrongFrom);
             key(kEnter);
-        } else if (gWrongCount == 1 && rightSeat() >= 0) {
+        } else if (gWrongCount == 1) {
             stateAfterCarry = bleacherSeqPos[wrongFrom];
-            spaceTo(rightSeat());
-            key(kEnter);
+            sendRight();
         }
     };
     child.done = [] { return seen(25) && animSeq == 2; };
@@ -475,10 +465,7 @@ TEST_F(ParadeGameTest, TheMetersHalfStepMarchesForwardAndTheFullOneLeaves)
                     gUser->keyAvail[g][k] = int8_t(!(g == kGame && k == 0) ? 1 : 0);
         };
         child.each = [] {
-            if (animSeq == 7 && rightSeat() >= 0) {
-                spaceTo(rightSeat());
-                key(kEnter);
-            }
+            sendRight();
             if (animSeq == 25) {
                 cycles = std::max(cycles, marchCount);
                 forward = marchForward;

@@ -11,6 +11,7 @@
 #include "zntprogress.h"
 
 #include "tests/qmx/animtest.h"
+#include "tests/qvpw32/framesounds.h"
 #include "tests/qvpw32/shippictures.h"
 
 #include "animlist.h"
@@ -28,27 +29,9 @@ using namespace dispatchtest;
 namespace {
 
 // Sounds last a few frames; every start is heard.
-struct FramePlayer {
-    std::vector<int16_t> started;
-    int left = 0;
-};
-FramePlayer player;
-constexpr int kSoundFrames = 6;
-
-void playerStart(int16_t number)
-{
-    player.started.push_back(number);
-    player.left = kSoundFrames;
-}
-void playerStop()
-{
-    player.left = 0;
-}
-int16_t playerTest()
-{
-    return player.left > 0 ? 1 : 0;
-}
-const SOUNDPLAYER kFramePlayer = {playerStart, playerStop, playerTest, nullptr};
+using framesounds::FramePlayer;
+using framesounds::kFramePlayer;
+using framesounds::player;
 
 // What the run did and what the test's child does each frame.
 struct GameRun {
