@@ -101,6 +101,9 @@ const int16_t aoSit6Pos[6][2] = {{217, 57}, {309, 57}, {401, 57}, {168, 90}, {26
 // Per kind 1 to 4: the carrier's offset from the place and its picture.
 const int16_t aoBalloonPos[4][3] = {{-133, -268, 6850}, {-133, -268, 6850}, {-234, -324, 7840}, {-234, -324, 7840}};
 const int16_t aoUFOPos[4][3] = {{141, -266, 6340}, {-133, -268, 6850}, {-187, -305, 7350}, {-234, -324, 7840}};
+// The sparkle's offset from a marcher: two for otters and foxes (5050,
+// 5051), one for bears and pigs (5052).
+const int16_t sparklePos[3][2] = {{-10, 50}, {-43, 20}, {1, 30}};
 const int16_t rewardPos[6][3] = {{596, 235, 5024}, {424, 196, 5040}, {40, -30, 5043},
                                  {40, -30, 5033},  {415, 239, 5031}, {415, 239, 5032}};
 // Clap sounds by animation step, per kind.
@@ -472,7 +475,8 @@ void carryAway()
         ACT* marcher = &gObject[kExtraSlot + 2 * i + 1];
         show(lift, picture(carrier[kind - 1][2]), int16_t(placeX(k) + carrier[kind - 1][0]),
              int16_t(kFootY + carrier[kind - 1][1]), 0);
-        show(marcher, picture(int16_t(critterBase(e, level) + carriedOffset(kind, level))), marcherX(k), marcherY(k), 0);
+        const int16_t carriedPicture = int16_t(critterBase(e, level) + carriedOffset(kind, level));
+        show(marcher, picture(carriedPicture), marcherX(k), marcherY(k), 0);
         restoreBleacher(k);
         updatePlace(k);
         ++carried;
@@ -575,10 +579,8 @@ void startParade()
             const int16_t k = marchers[xRandom(n)];
             const bool small = !large(paradeIndex[k]);
             const int16_t pick = small ? xRandom(2) : int16_t(2);
-            const int16_t dx[3] = {-10, -43, 1};
-            const int16_t dy[3] = {50, 20, 30};
-            show(&gObject[kSparkleSlot], entry(int16_t(eSparkle + pick)), int16_t(marcherX(k) + dx[pick]),
-                 int16_t(marcherY(k) + dy[pick]), 0);
+            show(&gObject[kSparkleSlot], entry(int16_t(eSparkle + pick)), int16_t(marcherX(k) + sparklePos[pick][0]),
+                 int16_t(marcherY(k) + sparklePos[pick][1]), 0);
         }
     }
     for (int16_t k = 0; k < paradeCount; ++k)
