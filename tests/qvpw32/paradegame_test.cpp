@@ -3,7 +3,6 @@
 // the keys and the mouse; the sounds heard, the states passed, the seats,
 // the record and where the game leaves to are checked.
 #include "activities.h"
-#include "dispatchtest.h"
 #include "gateway.h"
 #include "keycodes.h"
 #include "mapdriver.h"
@@ -14,7 +13,7 @@
 #include "zntprogress.h"
 
 #include "tests/qmx/animtest.h"
-#include "tests/qvpw32/framesounds.h"
+#include "tests/qvpw32/gamescreen.h"
 
 #include "animlist.h"
 #include "graphhi.h"
@@ -27,16 +26,15 @@
 #include <string>
 #include <vector>
 
-using namespace dispatchtest;
-
 namespace {
 
 using namespace parade;
 
 // Sounds last a few frames; every start is heard.
-using framesounds::FramePlayer;
-using framesounds::kFramePlayer;
-using framesounds::player;
+using gamescreen::FramePlayer;
+using gamescreen::heard;
+using gamescreen::key;
+using gamescreen::player;
 
 // The test's child: its set-up before the game starts, its input each
 // frame, and what the run saw.
@@ -86,13 +84,6 @@ void start()
     gMainIdleProc = observe;
 }
 
-void key(int16_t code)
-{
-    gEventCode = code;
-    gKeyboardHandler();
-    gEventCode = 0;
-}
-
 void click(int16_t x, int16_t y)
 {
     gMouseX = x;
@@ -109,11 +100,6 @@ void clickOn(const ACT& o)
 bool seen(int16_t state)
 {
     return std::find(child.states.begin(), child.states.end(), state) != child.states.end();
-}
-
-int heard(int16_t id)
-{
-    return int(std::count(player.started.begin(), player.started.end(), id));
 }
 
 int heardWithin(int16_t from, int16_t to)
@@ -202,11 +188,11 @@ std::vector<tools::ContainerResource> pictures()
     return r;
 }
 
-class ParadeGameTest : public DispatchTest {
+class ParadeGameTest : public gamescreen::GameScreenTest {
 protected:
     void SetUp() override
     {
-        DispatchTest::SetUp();
+        GameScreenTest::SetUp();
         ASSERT_EQ(InitGame(), 1);
         InitPlayerRec();
         dataFile_ = data_.write("DATA.DAT", qmxtest::buildContainer(pictures()));
@@ -218,20 +204,10 @@ protected:
         gUserIndx = -1;
         child = Child();
         player = FramePlayer();
-        DispatchTest::TearDown();
+        GameScreenTest::TearDown();
     }
 
-    void play()
-    {
-        player = FramePlayer();
-        resetProgramGlobals();
-        dispatchprogram::reset(false);
-        dispatchprogram::program().logo = start;
-        dispatchprogram::program().dataFile = dataFile_;
-        dispatchprogram::program().shell.soundPlayer = &kFramePlayer;
-        startWorld();
-        ASSERT_EQ(runWinMain(), 0);
-    }
+    void play() { playGame(start, dataFile_); }
 
     qmxtest::Folder data_;
     std::string dataFile_;

@@ -11,7 +11,7 @@
 #include "zntprogress.h"
 
 #include "tests/qmx/animtest.h"
-#include "tests/qvpw32/framesounds.h"
+#include "tests/qvpw32/gamescreen.h"
 #include "tests/qvpw32/shippictures.h"
 
 #include "animlist.h"
@@ -29,9 +29,9 @@ using namespace dispatchtest;
 namespace {
 
 // Sounds last a few frames; every start is heard.
-using framesounds::FramePlayer;
-using framesounds::kFramePlayer;
-using framesounds::player;
+using gamescreen::FramePlayer;
+using gamescreen::key;
+using gamescreen::player;
 
 // What the run did and what the test's child does each frame.
 struct GameRun {
@@ -90,13 +90,6 @@ void start()
     gMainIdleProc = observe;
 }
 
-void key(int16_t code)
-{
-    gEventCode = code;
-    gKeyboardHandler();
-    gEventCode = 0;
-}
-
 bool seen(int16_t state)
 {
     return std::find(game.states.begin(), game.states.end(), state) != game.states.end();
@@ -130,11 +123,11 @@ std::vector<uint8_t> steps(int n, int w, int h, int colour)
     return animtest::block(animtest::animation(s, {animtest::solid(w, h, colour)}));
 }
 
-class ShipGameTest : public DispatchTest {
+class ShipGameTest : public gamescreen::GameScreenTest {
 protected:
     void SetUp() override
     {
-        DispatchTest::SetUp();
+        GameScreenTest::SetUp();
         ASSERT_EQ(InitGame(), 1);
         InitPlayerRec();
         dataFile_ = data_.write("DATA.DAT", qmxtest::buildContainer(shippictures::pictures(steps)));
@@ -146,25 +139,12 @@ protected:
         gUserIndx = -1;
         game = GameRun();
         player = FramePlayer();
-        DispatchTest::TearDown();
+        GameScreenTest::TearDown();
     }
 
-    void play(const std::string& timeline = "")
-    {
-        player = FramePlayer();
-        resetProgramGlobals();
-        dispatchprogram::reset(false);
-        dispatchprogram::program().logo = start;
-        dispatchprogram::program().dataFile = dataFile_;
-        dispatchprogram::program().shell.soundPlayer = &kFramePlayer;
-        startWorld(timeline);
-        ASSERT_EQ(runWinMain(), 0);
-    }
+    void play(const std::string& timeline = "") { playGame(start, dataFile_, timeline); }
 
-    static int heard(int16_t id)
-    {
-        return int(std::count(player.started.begin(), player.started.end(), id));
-    }
+    static int heard(int16_t id) { return gamescreen::heard(id); }
 
     qmxtest::Folder data_;
     std::string dataFile_;
