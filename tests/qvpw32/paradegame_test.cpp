@@ -517,24 +517,38 @@ TEST_F(ParadeGameTest, KeysInTheWaitingStateChooseSendAndAskForHelp)
     EXPECT_EQ(heard(18137) + heard(18156) + heard(18160) + heard(18141), 1);
 }
 
-TEST_F(ParadeGameTest, CtrlLShowsTheLevelAndEscLeavesToTheScene)
+TEST_F(ParadeGameTest, CtrlLShowsTheLevelAndEscOrTheExitSignLeavesToTheScene)
 {
-    child.level = 2;
-    child.each = [] {
-        if (child.frames == 30)
-            key(kCtrlL);
-        if (child.frames == 40)
-            key(kEscape);
+    struct Row {
+        const char* what;
+        void (*leave)();
     };
-    play();
-    EXPECT_NE(eventLog().find("message-box \"V.A.R.D.O.\" \"Current Level - 2\""), std::string::npos);
-    EXPECT_EQ(child.left, SceneDriver);
-    EXPECT_EQ(gTransitionFlag, 23);
-    EXPECT_GE(gTransitionSound, 32025);
-    EXPECT_LE(gTransitionSound, 32026);
-    // The dispose chose the short welcome for the next visit.
-    EXPECT_GE(gWelcomeFlag, 1);
-    EXPECT_LE(gWelcomeFlag, 3);
+    const Row rows[] = {
+        {"Esc", [] { key(kEscape); }},
+        {"the exit sign, during the welcome", [] { click(560, 420); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        child = Child();
+        child.level = 2;
+        static void (*leave)() = nullptr;
+        leave = row.leave;
+        child.each = [] {
+            if (child.frames == 30)
+                key(kCtrlL);
+            if (child.frames == 40)
+                leave();
+        };
+        play();
+        EXPECT_NE(eventLog().find("message-box \"V.A.R.D.O.\" \"Current Level - 2\""), std::string::npos);
+        EXPECT_EQ(child.left, SceneDriver);
+        EXPECT_EQ(gTransitionFlag, 23);
+        EXPECT_GE(gTransitionSound, 32025);
+        EXPECT_LE(gTransitionSound, 32026);
+        // The dispose chose a short welcome for the next visit.
+        EXPECT_GE(gWelcomeFlag, 1);
+        EXPECT_LE(gWelcomeFlag, 3);
+    }
 }
 
 TEST_F(ParadeGameTest, ClicksOnAnEmptyPlaceTheHostAndTheMarchingParade)
