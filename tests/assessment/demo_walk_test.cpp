@@ -240,8 +240,10 @@ TEST(DemoWalkTest, TheGameWalkPlaysTheGameAndWritesTheResults)
 TEST(DemoWalkTest, ThePlayersWalkListsTheRosterNamesKeysAndAddsATicket)
 {
     ProgramFolder folder;
-    const RunResult r = runDemoWalk(folder, "players", "30000", "finale");
-    // The close box ends the program; the product program is not started.
+    const RunResult r = runDemoWalk(folder, "players", "60000", "finale");
+    // Back on the title, 30 seconds without input have the helper greet
+    // again (to its end); Esc there ends the program through the script, without the
+    // product program.
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_TRUE(r.of("message-box").empty());
     EXPECT_TRUE(r.of("program-start").empty());
@@ -249,7 +251,8 @@ TEST(DemoWalkTest, ThePlayersWalkListsTheRosterNamesKeysAndAddsATicket)
                           "player Anna", "player Cleo", "add Guest", "players 3", "player Anna", "player Cleo",
                           "player Guest", "remove Guest", "players 2", "player Anna", "player Cleo", "key F12",
                           "key a", "key Ctrl-A", "key Esc", "back to the extras", "number 4", "to the settings",
-                          "tickets before 0", "tickets after 1", "back to the extras", "number 1"});
+                          "tickets before 0", "tickets after 1", "back to the extras", "number 1", "to the title",
+                          "exitButtonID 210", "opening over", "hello again", "said hello", "bye"});
 
     // The roster afterwards: Anna and Cleo as seeded, Guest (number 4) and
     // its files gone again.
@@ -280,11 +283,12 @@ TEST(DemoWalkTest, TheNamesWalkAddsATypedPlayerAndPicksAnother)
 {
     ProgramFolder folder;
     const RunResult r = runDemoWalk(folder, "names", "30000", "finale");
+    // The close box on the title ends the program through the script.
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_TRUE(r.of("program-start").empty());
     expectTrace(r.trace, {"exitButtonID 210", "extras", "number 4", "to the players", "players 2", "player Anna",
                           "player Cleo", "key z", "key o", "key e", "key Enter", "new player Zoe", "picked Anna",
-                          "back to the extras", "number 4"});
+                          "back to the extras", "number 4", "to the title", "exitButtonID 210", "bye"});
 
     // The roster gains Zoe as player 4; Anna, picked last, is the current
     // player.
