@@ -288,7 +288,8 @@ TEST(DemoWalkTest, TheNamesWalkAddsATypedPlayerAndPicksAnother)
     EXPECT_TRUE(r.of("program-start").empty());
     expectTrace(r.trace, {"exitButtonID 210", "extras", "number 4", "to the players", "players 2", "player Anna",
                           "player Cleo", "key z", "key o", "key e", "key Enter", "new player Zoe", "picked Anna",
-                          "back to the extras", "number 4", "to the title", "exitButtonID 210", "bye"});
+                          "font Liberation Sans", "back to the extras", "number 4", "to the title",
+                          "exitButtonID 210", "bye"});
 
     // The roster gains Zoe as player 4; Anna, picked last, is the current
     // player.
@@ -304,6 +305,14 @@ TEST(DemoWalkTest, TheNamesWalkAddsATypedPlayerAndPicksAnother)
     EXPECT_EQ(pixel("typed", 590, 136), pixel("picked", 590, 80));
     EXPECT_NE(pixel("picked", 590, 136), pixel("picked", 590, 80));
     EXPECT_NE(pixel("names", 590, 136), pixel("typed", 590, 136));
+
+    // "font" draws the names in the TrueType face: Anna's row changes.
+    bool redrawn = false;
+    for (int32_t x = 420; x < 600 && !redrawn; ++x) {
+        for (int32_t y = 62; y < 100 && !redrawn; y += 2)
+            redrawn = pixel("picked", x, y) != pixel("truetype", x, y);
+    }
+    EXPECT_TRUE(redrawn);
 }
 
 } // namespace
