@@ -1,6 +1,7 @@
 #include "Assessment/rconfirm.h"
 
 #include "Assessment/descriptorfile.h"
+#include "Assessment/locators.h"
 #include "Assessment/playerfiles.h"
 #include "Assessment/productexec.h"
 #include "Assessment/soundlog.h"
@@ -116,17 +117,7 @@ void RConfirm::declareInterface()
 
 OMAnimation* RConfirm::animationOf(const char* list, int32_t n, int32_t x, int32_t y)
 {
-    const int32_t id = listNumber(list, n);
-    OMAnimationStreamHook loader = OMAnimation::getSourceHook();
-    OMIStream* stream = id > 0 && loader ? loader(int16_t(id)) : nullptr;
-    if (!stream)
-        return nullptr;
-    auto* animation = new OMAnimation(stream, x, y, getWorld());
-    if (animation->isEmpty()) {
-        delete animation;
-        return nullptr;
-    }
-    return animation;
+    return newAnimation(listNumber(list, n), x, y, getWorld());
 }
 
 int32_t RConfirm::listNumber(const char* list, int32_t n) const
