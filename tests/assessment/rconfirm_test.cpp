@@ -64,8 +64,11 @@ protected:
     {
         TrinketTest::SetUp();
         fs::create_directories(folder_ / "programs");
-        hosttest::writeText(folder_ / "programs/QVPW32", "#!/bin/sh\nexit 0\n");
-        fs::permissions(folder_ / "programs/QVPW32", fs::perms::owner_all);
+        for (const char* program : {"QVPW32", "Creative"}) {
+            const std::string path = folder_ / ("programs/" + std::string(program));
+            hosttest::writeText(path, "#!/bin/sh\nexit 0\n");
+            fs::permissions(path, fs::perms::owner_all);
+        }
         host::useSettings(host::Settings::fromPairs({{"registry", folder_ / "registry.reg"},
                                                      {"starts", "log"},
                                                      {"programs", folder_ / "programs"}}));
@@ -94,10 +97,11 @@ protected:
         TrinketTest::TearDown();
     }
 
-    // The screen over the lists, the problems and the product program.
-    void show(const std::string& problems, const std::string& program = "QVPW32.exe")
+    // The screen over the lists, the problems and the product program's
+    // lines.
+    void show(const std::string& problems, const std::string& product = "WinExeName QVPW32.exe\n")
     {
-        hosttest::writeText(folder_ / "c/ZNTDescriptor.txt", "WinExeName " + program + "\n" + kLists + problems);
+        hosttest::writeText(folder_ / "c/ZNTDescriptor.txt", product + kLists + problems);
         loadDescriptor("ZNTDescriptor.txt");
         confirm = make<RConfirm>("RConfirm");
         ASSERT_TRUE(confirm);
@@ -245,14 +249,39 @@ TEST_F(RConfirmTest, TheFirstPressDecidesOnceWhenItsAnimationEnds)
     }
 }
 
-// A product program that does not start is reported; nothing else starts.
-TEST_F(RConfirmTest, AProgramThatCannotStartIsReported)
+// The product program: the registry's MainExe before WinExeName; one that
+// does not start is reported and nothing starts.
+TEST_F(RConfirmTest, StartsTheProductProgramTheDescriptorAndRegistryName)
 {
-    show(problem(1, 1), "notepad.exe");
-    click(kFirstX + 5, kButtonY + 5);
-    runFor(1000);
-    EXPECT_TRUE(logged("program-start").empty());
-    EXPECT_EQ(logged("message-box"), (Lines{"\"Alert\" \"Unable to launch notepad.exe.\" pressed 1 -> 1"}));
+    struct Case {
+        const char* name;
+        std::string product;
+        Lines starts;
+        Lines alerts;
+    };
+    const Case cases[] = {
+        {"the registry's MainExe", "WinExeNamePath Artlumen\nWinExeName QVPW32.exe\n", {"Creative.exe"}, {}},
+        {"the descriptor's name", "WinExeName QVPW32.exe\n", {"QVPW32.exe"}, {}},
+        {"a program that does not start", "WinExeName notepad.exe\n", {},
+         {"\"Alert\" \"Unable to launch notepad.exe.\" pressed 1 -> 1"}},
+    };
+    hosttest::writeText(folder_ / "registry.reg",
+                        "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmoor\\Artlumen\\MainExe]\r\n"
+                        "@=\"Creative.exe\"\r\n");
+    for (const Case& c : cases) {
+        fs::remove(folder_ / "log.txt");
+        host::openEventLog(folder_ / "log.txt");
+        show(problem(1, 1), c.product);
+        click(kFirstX + 5, kButtonY + 5);
+        runFor(1000);
+        Lines starts;
+        for (const std::string& line : logged("program-start"))
+            starts.push_back(line.substr(0, line.find(" -> ")));
+        EXPECT_EQ(starts, c.starts) << c.name;
+        EXPECT_EQ(logged("message-box"), c.alerts) << c.name;
+        delete confirm;
+        confirm = nullptr;
+    }
 }
 
 } // namespace
