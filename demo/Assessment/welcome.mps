@@ -31,13 +31,13 @@ plane=RAnimation 0 150 102
 helper=RCharacter 400 10
 play helper addSpeechAnim 410
 titleSpot=RHotSpot 0 0 640 300 0
+set titleSpot hit titleClicked
 events=REvent
 set events quit endHere
 set events chooseESC endHere
 set events timeOut 30000
 set events timeOutEvent greetAgain
 play events start
-set titleSpot hit titleClicked
 ; A toon in the corner waves every few seconds; a click on it plays a
 ; sound.
 waver=RToon 560 300 104 1 0 0
