@@ -544,6 +544,10 @@ void ClubHouseActivity::doorAction(intptr_t id)
     interruptGuide();
     if (!(id >= kExitDoor && id <= kLastProductDoor) && id != kBook)
         return;
+    // A door the child hurried through ends its animation with nothing
+    // left to do.
+    if (isActivityDoor(int32_t(id)) && run.pendingDoor == -id)
+        return;
     if (run.pendingDoor == id)
         run.pendingDoor = -run.pendingDoor;
     run.state = 5;
