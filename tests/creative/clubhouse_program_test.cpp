@@ -127,6 +127,7 @@ TEST_F(ClubHouseProgram, TheGreetingFollowsThePlayersRecordBirthdayAndAbsence)
         {"a December visit seen in January", "ann-pictures", "2026-01-02", 30, 10, 2025,
          {12124, 25001, 12125, 12127, 12137}},
         {"visited today", "ann-pictures", "2026-05-14", 14, 3, 2026, {12124, 25001, 12125, 12137}},
+        {"started back from a product", "ann-product", "2000-06-10", 0, 0, 0, {12144, 12169, 12172}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
