@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "Creative/clubhouse/clubhouse.h"
 #include "Creative/resourcefiles.h"
 #include "Creative/songfolders.h"
 #include "Creative/studioactivity.h"
@@ -121,6 +122,7 @@ void studioMain()
     studioUserFile = new StudioUserFile(userFilePath.c_str());
     studioUserFile->readRecord();
 
+    activityFactories[0] = &createClubHouse;
     switchActivity(0);
     installStudioHandlers();
 
