@@ -106,6 +106,9 @@ void swapProb(int i, int j);
 void selectProblem(int16_t same);
 // A new order: the progress calls, the pattern, a new guest, the resets.
 void generateProblem();
+// Whether the served food is the line's: at levels 2 and 3 either food of
+// the asked letter is (it becomes the line's food).
+bool rightFood(int16_t food);
 // The line being asked (0 to 2) and its food.
 int16_t currentLine();
 int16_t askedFood();

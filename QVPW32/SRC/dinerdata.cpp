@@ -93,7 +93,8 @@ std::string_view firstLine(const char* data, uint32_t size)
 void copyCut(std::string_view from, char* to, size_t capacity)
 {
     const size_t n = std::min(from.size(), capacity - 1);
-    std::memcpy(to, from.data(), n);
+    if (n)
+        std::memcpy(to, from.data(), n);
     to[n] = 0;
 }
 
@@ -317,6 +318,14 @@ void generateProblem()
     std::fill(std::begin(foodOrdered), std::end(foodOrdered), int16_t(0));
     foodOrdered[0] = int16_t(2 * probInfo[0] + probInfo[7]);
     std::fill(std::begin(foodColor), std::end(foodColor), kPlain);
+}
+
+bool rightFood(int16_t food)
+{
+    const int16_t line = currentLine();
+    if (level >= 2 && letterOf(food) == letterOf(foodOrdered[line]))
+        foodOrdered[line] = food;
+    return food == foodOrdered[line];
 }
 
 int16_t currentLine()

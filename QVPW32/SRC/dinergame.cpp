@@ -597,10 +597,8 @@ void prepareOrder()
     }
     const int d = chosenDoor();
     const int16_t line = foodCount;
-    if (level >= 2 && letterOf(foodChosen) == letterOf(foodOrdered[line]))
-        foodOrdered[line] = foodChosen;
     cabinetOpen = 0;
-    if (foodChosen == foodOrdered[line]) {
+    if (rightFood(foodChosen)) {
         foodOrdered[3 + line] = 0;
         ++foodCount;
         foodTarget = -1;
@@ -1386,6 +1384,9 @@ void idleProc()
     tickFace(hostInfo, kCookIdle, hostAnimFlag, &gEyeBlink[0]);
     tickFace(qvInfo, kWaiterIdle, qvAnimFlag, &gEyeBlink[1]);
     tickLips();
+    // A speech without a lip track ends with its sound.
+    if (qvAnimFlag == kTalking && !talking())
+        qvAnimFlag = kIdle;
     drawFrame();
     tickDoors();
     tickCharacters();
