@@ -1,15 +1,19 @@
 // The letters game on the demo install, headless on the virtual clock, read
-// from the event log and the player's record: the letters walk's order with
-// a wrong food, its right order, the letter case switched in the grown-ups'
-// overlay, and Esc back to the scene.
+// from the event log, two captures and the player's record: the letters
+// walk's order with a wrong food, its right order, the letter case switched
+// in the grown-ups' overlay, an order of three wrong foods, and Esc back to
+// the scene.
 #include "tests/qvpw32program/demoinstall.h"
 
 #include "formats/user_info.h"
+#include "host/ui/png_file.h"
 #include "tools/lib/file_bytes.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +28,16 @@ int count(const std::vector<int>& all, int id)
     return int(std::count(all.begin(), all.end(), id));
 }
 
+// A capture's pixel as 0xRRGGBB; -1 without it.
+int pixel(const std::string& file, int x, int y)
+{
+    const std::optional<host::PngImage> image = host::readPngFile(file, host::PngKind::Rgb);
+    if (!image || x >= image->width || y >= image->height)
+        return -1;
+    const size_t at = (size_t(y) * size_t(image->width) + size_t(x)) * 3;
+    return image->bytes[at] << 16 | image->bytes[at + 1] << 8 | image->bytes[at + 2];
+}
+
 // The cook's recital: the food names (17110 + food, 17111 and 17113 the
 // closing remarks) said between two times.
 std::vector<int> recital(const std::vector<Line>& log, long from, long to)
@@ -34,13 +48,15 @@ std::vector<int> recital(const std::vector<Line>& log, long from, long to)
 TEST(LettersDemoTest, TheWalkFailsALineThenServesARightOrderAndStartsAnotherOnTheCaseSwitch)
 {
     DemoInstall demo("returning");
-    const std::vector<Line> log = demo.run(walk("letters"));
+    const std::string captures = demo.folder() + "/captures";
+    std::filesystem::create_directories(captures);
+    const std::vector<Line> log = demo.run(walk("letters"), "QVHOST_CAPTURE_DIR='" + captures + "'");
     ASSERT_FALSE(log.empty());
     EXPECT_TRUE(linesStarting(log, "resource-missing").empty());
     EXPECT_TRUE(linesStarting(log, "letters-line-dropped").empty());
     EXPECT_EQ(linesStarting(log, "exit").back(), "exit 0");
     const std::vector<long> enters = inputs(log, "key Enter");
-    ASSERT_EQ(enters.size(), 8u);
+    ASSERT_EQ(enters.size(), 11u);
     const long start = enters[1];
     EXPECT_EQ(numbers(log, "background", start, start + 100), std::vector<int>{32687});
     // A child's first visit: the long introduction.
@@ -93,18 +109,35 @@ TEST(LettersDemoTest, TheWalkFailsALineThenServesARightOrderAndStartsAnotherOnTh
     const std::vector<int> greeting = only(numbers(log, "sound", escapes[0], escapes[0] + 1000), 11000, 11065);
     ASSERT_EQ(greeting.size(), 1u);
     EXPECT_EQ(greeting[0] % 3, 11000 % 3);
-    EXPECT_EQ(only(numbers(log, "lips", escapes[0], escapes[1]), 16100, 16102).size(), 1u);
+    EXPECT_EQ(only(numbers(log, "lips", escapes[0], enters[8]), 16100, 16102).size(), 1u);
+
+    // The first door open in each case: its letter tile from the other
+    // picture (fills of colours 113 and 114), over the door's own colour.
+    const int lower = pixel(captures + "/open.png", 199, 72);
+    const int upper = pixel(captures + "/caps-open.png", 199, 72);
+    EXPECT_NE(lower, -1);
+    EXPECT_NE(upper, -1);
+    EXPECT_NE(lower, upper);
+    EXPECT_NE(upper, pixel(captures + "/caps-open.png", 250, 110));
+
+    // Three wrong foods: three failed lines, the recital names no food.
+    const std::vector<int> third = numbers(log, "sound", escapes[0], escapes[1]);
+    EXPECT_EQ(count(third, 8116), 3);
+    EXPECT_EQ(count(third, 8110), 0);
+    EXPECT_EQ(recital(log, enters[10], escapes[1]), std::vector<int>{17111});
+    EXPECT_TRUE(only(third, 25001, 25004).empty());
 
     // Esc: one of the ways back, and the scene.
     const std::vector<int> leaving = only(numbers(log, "sound", escapes[1], escapes[1] + 1000), 32027, 32032);
     EXPECT_EQ(leaving.size(), 1u);
     EXPECT_EQ(numbers(log, "background", escapes[1], kEnd).at(0), 8321);
 
-    // The record: two orders at level 1, the second right; the caps option.
+    // The record: three orders at level 1, the second right; the caps
+    // option.
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(tools::readFileBytes(demo.users() + "user1GP.DAT", bytes));
     const formats::USER_INFO record = formats::readUserInfo({bytes.data(), bytes.size()});
-    EXPECT_EQ(record.numProb[2][1], 2);
+    EXPECT_EQ(record.numProb[2][1], 3);
     EXPECT_EQ(record.numCorrect[2][1], 1);
     EXPECT_EQ(record.keyPos[2], 1);
     EXPECT_NE(record.caps, 0);
