@@ -683,6 +683,8 @@ void reciteOrder()
 void setupFoodFlight(int16_t k)
 {
     ACT* food = &gObject[kFoodSlot + flyingDoor];
+    if (!placed(food) || !food->anim)
+        return;
     FRAME f = frameOf(food);
     const int16_t w = int16_t(f.xR - f.xL);
     const int16_t h = int16_t(f.yB - f.yT);
