@@ -133,7 +133,7 @@ TEST(LettersDemoTest, TheWalkFailsALineThenServesARightOrderAndStartsAnotherOnTh
     EXPECT_EQ(numbers(log, "background", escapes[1], kEnd).at(0), 8321);
 
     // The record: three orders at level 1, the second right; the caps
-    // option.
+    // option; one pattern done.
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(tools::readFileBytes(demo.users() + "user1GP.DAT", bytes));
     const formats::USER_INFO record = formats::readUserInfo({bytes.data(), bytes.size()});
@@ -141,6 +141,12 @@ TEST(LettersDemoTest, TheWalkFailsALineThenServesARightOrderAndStartsAnotherOnTh
     EXPECT_EQ(record.numCorrect[2][1], 1);
     EXPECT_EQ(record.keyPos[2], 1);
     EXPECT_NE(record.caps, 0);
+    // Only the right order marked its pattern done.
+    int done = 0;
+    for (uint8_t byte : record.completed[2])
+        for (int bit = 0; bit < 8; ++bit)
+            done += (byte >> bit) & 1;
+    EXPECT_EQ(done, 1);
 }
 
 } // namespace
