@@ -95,6 +95,9 @@ extern int16_t gIntroFlag;
 extern int16_t gScrabFlag;
 extern int16_t scrabCount;
 
+// The game's state number; -1 waits for silence.
+extern int16_t animSeq;
+
 constexpr int16_t kPlain = 223;
 constexpr int16_t kHighlighted = 10;
 constexpr int16_t kFailed = 2;

@@ -30,6 +30,8 @@
 
 namespace diner {
 
+int16_t animSeq = -1;
+
 namespace {
 
 using ship::entry;
@@ -139,7 +141,6 @@ constexpr int16_t scrabList[2][6] = {{4, 8604, 8601, 8603, 8602}, {5, 8604, 8603
 // with it (resting on its last picture), or talking.
 enum Anim : int16_t { kIdle = 0, kPlaying = 1, kTalking = 2, kDone = 3 };
 
-int16_t animSeq = -1;
 int16_t hostAnimFlag;
 int16_t qvAnimFlag;
 int16_t whimseyFlag;

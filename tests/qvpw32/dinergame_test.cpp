@@ -4,6 +4,8 @@
 // heard as a plain sound) and the record are checked.
 #include "abcdiner.h"
 #include "activities.h"
+#include "keycodes.h"
+#include "scene.h"
 #include "dispatchtest.h"
 #include "playerrec.h"
 #include "zntprogress.h"
@@ -13,6 +15,7 @@
 #include "wapplic.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +32,12 @@ std::vector<Heard> heardList;
 int soundLeft = 0;
 QMXPROC gameIdle = nullptr;
 int16_t startLevel = 0;
+int16_t startKeyPos = 0;
+// The test's child, once a frame after the game's step; and the states
+// passed.
+std::function<void()> child;
+std::vector<int16_t> states;
+QMXPROC left = nullptr;
 
 void playerStart(int16_t number)
 {
@@ -50,11 +59,33 @@ void observe()
     if (soundLeft > 0)
         --soundLeft;
     gameIdle();
+    if (states.empty() || states.back() != diner::animSeq)
+        states.push_back(diner::animSeq);
+    if (child)
+        child();
+    if (gMainNewProc) {
+        left = gMainNewProc;
+        gMainNewProc = nullptr;
+        gQuitFlag = -1;
+    }
+}
+
+void key(int16_t code)
+{
+    gEventCode = code;
+    gKeyboardHandler();
+    gEventCode = 0;
+}
+
+bool seen(int16_t state)
+{
+    return std::find(states.begin(), states.end(), state) != states.end();
 }
 
 void start()
 {
     SetUserLevel(diner::kGame, startLevel);
+    SetUserKeyPos(diner::kGame, startKeyPos);
     // A returning child: the level's short introduction.
     diner::gIntroFlag = 1;
     ABCDinerDriver();
@@ -103,6 +134,17 @@ std::vector<tools::ContainerResource> diner(const std::string& problem)
     add(8320, 8320, 7, 80, 30);
     add(8151, 8151, 10, 80, 120);
     add(8548, 8552, 32, 80, 120);
+    add(8111, 8111, 14, 80, 120);
+    add(8113, 8117, 52, 80, 120);
+    add(8229, 8229, 18, 80, 120);
+    add(8240, 8248, 18, 80, 120);
+    add(8309, 8318, 16, 70, 120);
+    add(8231, 8232, 27, 70, 120);
+    add(8501, 8508, 6, 80, 60);
+    add(8400, 8400, 4, 60, 40);
+    add(8600, 8606, 35, 60, 40);
+    add(8520, 8521, 43, 80, 120);
+    add(8531, 8534, 10, 70, 120);
     r.push_back({"TEXT", 4018, "", text("1\r")});
     r.push_back({"TEXT", 4092, "", text(problem + "\r")});
     r.push_back({"TEXT", 4410, "", text("ABCDEFGHIJKLMNOPQRSTUVWXYZ\r")});
@@ -129,12 +171,18 @@ protected:
         DisposeGame();
         gUserIndx = -1;
         heardList.clear();
+        child = nullptr;
+        states.clear();
+        left = nullptr;
+        startKeyPos = 0;
         DispatchTest::TearDown();
     }
 
     void play(const std::string& problem, int16_t level, const std::string& timeline)
     {
         heardList.clear();
+        states.clear();
+        left = nullptr;
         soundLeft = 0;
         startLevel = level;
         const std::string file = data_.write("DATA.DAT", qmxtest::buildContainer(diner(problem)));
@@ -215,6 +263,82 @@ TEST_F(DinerGameTest, FortySecondsAfterTheLastClickTheIdleHelpIsSaid)
     EXPECT_EQ(heard(12711), 1);
     // The click said the line's letter at level 3: 6797 + 2c.
     EXPECT_EQ(heard(6803), 1);
+}
+
+// Level 2: every door's food is right (the letter is what counts). The
+// child opens the next door by Space when the game waits and serves by
+// Enter.
+void serveEveryLine()
+{
+    if (diner::animSeq == 18)
+        key(kSpace);
+    else if (diner::animSeq == 30)
+        key(kEnter);
+}
+
+TEST_F(DinerGameTest, AFirstTryOrderStepsTheMeterAndAtFourTheTableIsCleared)
+{
+    struct Row {
+        const char* what;
+        bool skip;  // a key during the first scrap
+    };
+    const Row rows[] = {{"both scraps", false}, {"a key skips them", true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        startKeyPos = 3;
+        child = [&row] {
+            serveEveryLine();
+            if (row.skip && diner::animSeq == 55)
+                key('a');
+            // The next order's greeting after the clearing: enough.
+            if (seen(54) && diner::animSeq == 59)
+                gQuitFlag = -1;
+        };
+        play("bBBBBBB", 2, "at 200000 close\n");
+        ASSERT_TRUE(seen(54));
+        EXPECT_EQ(diner::animSeq, 59);
+        EXPECT_EQ(heard(8110), 3);
+        EXPECT_EQ(heard(8116), 0);
+        EXPECT_EQ(heard(25002), 1);
+        // The recital names the three foods (letter code 3) and 17113.
+        int named = 0;
+        for (const Heard& h : heardList)
+            named += h.id == 17116 || h.id == 17117;
+        EXPECT_EQ(named, 3);
+        EXPECT_EQ(heard(17113), 1);
+        // The waiter clears the plate; the first scrap is 8605 with its
+        // sounds; the second comes only without the key.
+        EXPECT_GE(heard(8171), 1);
+        EXPECT_EQ(heard(13112), 1);
+        EXPECT_EQ(seen(56), !row.skip);
+        EXPECT_EQ(seen(57), !row.skip);
+        EXPECT_EQ(GetUserKeyPos(diner::kGame), 4);
+        EXPECT_EQ(GetNumProbPerLevel(diner::kGame, 2), 1);
+        EXPECT_EQ(GetNumCorrectPerLevel(diner::kGame, 2), 1);
+        EXPECT_EQ(left, nullptr);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(DinerGameTest, AFullMeterGivesTheLevelsRewardAndLeavesWithTransitionThirty)
+{
+    startKeyPos = 7;
+    child = serveEveryLine;
+    play("bBBBBBB", 3, "at 200000 close\n");
+    ASSERT_TRUE(seen(61));
+    EXPECT_EQ(heard(25004), 1);
+    // Level 3's reward list: its step sounds in order.
+    std::vector<int16_t> reward;
+    for (const Heard& h : heardList)
+        if (h.id == 8161 || h.id == 8174 || h.id == 8186 || h.id == 8181)
+            reward.push_back(h.id);
+    EXPECT_EQ(reward, (std::vector<int16_t>{8161, 8174, 8186, 8181}));
+    EXPECT_EQ(left, SceneDriver);
+    EXPECT_EQ(gTransitionFlag, 30);
+    EXPECT_GE(gTransitionSound, 32027);
+    EXPECT_LE(gTransitionSound, 32032);
+    EXPECT_EQ(GetUserKey(diner::kGame, 0), 1);
 }
 
 } // namespace
