@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -339,6 +340,45 @@ TEST_F(DinerGameTest, AFullMeterGivesTheLevelsRewardAndLeavesWithTransitionThirt
     EXPECT_GE(gTransitionSound, 32027);
     EXPECT_LE(gTransitionSound, 32032);
     EXPECT_EQ(GetUserKey(diner::kGame, 0), 1);
+}
+
+TEST_F(DinerGameTest, AWrongFoodFailsTheLineAndTheSameFoodIsAskedBehindTheSameDoors)
+{
+    // Level 1: the variant counts, so the doors' alternating foods are
+    // right and wrong in turn. The child serves each open door; after the
+    // first wrong food the next line asks the same food behind the same
+    // doors; the order then ends without a mark or a step.
+    static std::vector<uint8_t> judged;
+    static std::vector<uint8_t> asked;
+    static int16_t failedFood = 0;
+    static int16_t askedAgain = 0;
+    judged.clear();
+    asked.clear();
+    failedFood = askedAgain = 0;
+    child = [] {
+        serveEveryLine();
+        if (diner::animSeq == 36)
+            judged.assign(diner::probInfo, diner::probInfo + 15);
+        if (heard(8116) == 1 && failedFood == 0 && diner::animSeq == 34)
+            failedFood = diner::foodOrdered[diner::foodCount];
+        if (failedFood && asked.empty() && diner::animSeq == 13) {
+            asked.assign(diner::probInfo, diner::probInfo + 15);
+            askedAgain = diner::askedFood();
+        }
+        if (seen(50) && diner::animSeq == 51)
+            gQuitFlag = -1;
+    };
+    play("bBBBBBB", 1, "at 400000 close\n");
+    ASSERT_GE(heard(8116), 1);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked, judged);
+    EXPECT_NE(failedFood, 0);
+    EXPECT_EQ(askedAgain, failedFood);
+    EXPECT_TRUE(std::count(std::begin(diner::foodColor), std::end(diner::foodColor), diner::kFailed) >= 1);
+    EXPECT_EQ(GetUserKeyPos(diner::kGame), 0);
+    EXPECT_EQ(TestGame(diner::kGame, diner::gCurrPattern), 0);
+    EXPECT_EQ(GetNumProbPerLevel(diner::kGame, 1), 1);
+    EXPECT_EQ(GetNumCorrectPerLevel(diner::kGame, 1), 0);
 }
 
 } // namespace
