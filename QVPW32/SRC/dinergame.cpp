@@ -1540,7 +1540,9 @@ void screenHandler()
         bothIdle();
     if (hostAnimFlag != kIdle && hostAnimFlag != kTalking)
         return;
-    if (nothingAnimates())
+    // The board answers while a line is asked, not while a wrong food is
+    // judged or the order ends.
+    if (animSeq >= 9 && animSeq <= 33 && nothingAnimates())
         clickBoard(x, y);
 }
 
@@ -1571,7 +1573,7 @@ void keyEventHandler()
             animSeq = 36;
         break;
     case kSpace:
-        if (idle && lettersSet && animSeq < 36 && animSeq >= 18)
+        if (idle && lettersSet && animSeq >= 18 && animSeq <= 33)
             selectDoor((chosenDoor() + 1) % kDoors);
         break;
     case '1':

@@ -78,6 +78,13 @@ void key(int16_t code)
     gEventCode = 0;
 }
 
+void click(int16_t x, int16_t y)
+{
+    gMouseX = x;
+    gMouseY = y;
+    gMouseHandler();
+}
+
 bool seen(int16_t state)
 {
     return std::find(states.begin(), states.end(), state) != states.end();
@@ -347,7 +354,8 @@ TEST_F(DinerGameTest, AWrongFoodFailsTheLineAndTheSameFoodIsAskedBehindTheSameDo
     // Level 1: the variant counts, so the doors' alternating foods are
     // right and wrong in turn. The child serves each open door; after the
     // first wrong food the next line asks the same food behind the same
-    // doors; the order then ends without a mark or a step.
+    // doors; the order then ends without a mark or a step. Clicks on the
+    // cook during the judging and the recital change nothing.
     static std::vector<uint8_t> judged;
     static std::vector<uint8_t> asked;
     static int16_t failedFood = 0;
@@ -359,6 +367,9 @@ TEST_F(DinerGameTest, AWrongFoodFailsTheLineAndTheSameFoodIsAskedBehindTheSameDo
         serveEveryLine();
         if (diner::animSeq == 36)
             judged.assign(diner::probInfo, diner::probInfo + 15);
+        // Clicks on the cook while he judges or recites change nothing.
+        if (diner::animSeq == 34 || diner::animSeq == 44)
+            click(127, 211);
         if (heard(8116) == 1 && failedFood == 0 && diner::animSeq == 34)
             failedFood = diner::foodOrdered[diner::foodCount];
         if (failedFood && asked.empty() && diner::animSeq == 13) {
