@@ -76,7 +76,6 @@ void startPlaceholder(const char* name, int16_t background, int16_t game)
 } // namespace
 
 void CountingClubDriver() { startPlaceholder("CountingClubDriver", 11000, 1); }
-void ABCDinerDriver() { startPlaceholder("ABCDinerDriver", 32687, 2); }
 void PatternParadeDriver() { startPlaceholder("PatternParadeDriver", 24408, 3); }
 void CanoeMatchDriver() { startPlaceholder("CanoeMatchDriver", 26000, 4); }
 void WhereQVDriver() { startPlaceholder("WhereQVDriver", 2100, kNoGame); }

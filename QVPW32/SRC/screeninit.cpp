@@ -2,7 +2,6 @@
 // levels there. Each screen's module takes its own over.
 #include "screeninit.h"
 
-void InitABCDiner() {}
 void InitPatternParade() {}
 void InitCountingClub() {}
 void InitCanoeMatch() {}
