@@ -5,7 +5,6 @@
 void InitABCDiner() {}
 void InitPatternParade() {}
 void InitCountingClub() {}
-void InitCanoeMatch() {}
 void InitBodies() {}
 void InitCostume() {}
 void InitWhereQV() {}
