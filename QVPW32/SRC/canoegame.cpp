@@ -13,6 +13,7 @@
 #include "popup.h"
 #include "scene.h"
 #include "screeninit.h"
+#include "shipshape.h"
 #include "zntprogress.h"
 
 #include "animlist.h"
@@ -98,10 +99,10 @@ uint32_t now()
     return timerGetMilliSecondCount();
 }
 
-A* entry(int16_t n)
-{
-    return n >= 0 && n < aoCount ? aoList[n] : nullptr;
-}
+// The object helpers the shape game's host uses.
+using ship::entry;
+using ship::hasNextStep;
+using ship::placed;
 
 ACT* host()
 {
@@ -113,40 +114,17 @@ ACT* canoeObject(int16_t i)
     return &gObject[kFirstCanoeSlot + i];
 }
 
-bool placed(const ACT* o)
-{
-    return o && o->curr && o->next;
-}
-
-// Shows the animation's step at (x, y); the current picture reads as
-// hidden, so the next update redraws it.
+// Shows the animation's step at (x, y), to be redrawn at the next update;
+// nothing for an empty entry.
 void show(ACT* o, A* anim, int16_t x, int16_t y, int16_t step)
 {
-    if (!anim)
-        return;
-    if (placed(o))
-        cSetAnimPos(o, anim, step, x, y);
-    else if (!cInitImage(o, anim, x, y, step))
-        return;
-    o->curr->cel = kStepEnd;
+    if (anim)
+        ship::show(o, anim, x, y, step);
 }
 
 void hide(ACT* o)
 {
-    if (placed(o))
-        o->next->cel = kStepEnd;
-}
-
-// A picture follows the object's next one in its sequence.
-bool hasNextStep(const ACT* o)
-{
-    if (!placed(o) || !o->anim)
-        return false;
-    for (int p = o->next->seqPos + 1;; ++p) {
-        const int16_t f = cGetAnimFrame(nullptr, o->anim, int16_t(p), 0, 0);
-        if (f != kStepSkipped)
-            return f >= 0;
-    }
+    ship::hideNext(o);
 }
 
 // Steps the object on; false once its sequence has ended.

@@ -13,6 +13,7 @@
 #include "zntprogress.h"
 
 #include "tests/qmx/animtest.h"
+#include "tests/qvpw32/frameplayer.h"
 
 #include "animlist.h"
 #include "graphhi.h"
@@ -29,28 +30,9 @@ using namespace dispatchtest;
 
 namespace {
 
-// Sounds last a few frames; every start is heard.
-struct FramePlayer {
-    std::vector<int16_t> started;
-    int left = 0;
-};
-FramePlayer player;
-constexpr int kSoundFrames = 2;
-
-void playerStart(int16_t number)
-{
-    player.started.push_back(number);
-    player.left = kSoundFrames;
-}
-void playerStop()
-{
-    player.left = 0;
-}
-int16_t playerTest()
-{
-    return player.left > 0 ? 1 : 0;
-}
-const SOUNDPLAYER kFramePlayer = {playerStart, playerStop, playerTest, nullptr};
+using frameplayer::FramePlayer;
+using frameplayer::kFramePlayer;
+using frameplayer::player;
 
 // What the run did and what the test's child does each frame.
 struct GameRun {
@@ -76,8 +58,7 @@ uint32_t now()
 void observe()
 {
     frameStart = now();
-    if (player.left > 0)
-        --player.left;
+    frameplayer::tick();
     gameIdle();
     ++game.frames;
     if (game.each)
@@ -258,6 +239,7 @@ protected:
     void play()
     {
         player = FramePlayer();
+        player.frames = 2;
         resetProgramGlobals();
         dispatchprogram::reset(false);
         dispatchprogram::program().logo = start;
@@ -269,7 +251,7 @@ protected:
 
     static int heard(int16_t id)
     {
-        return int(std::count(player.started.begin(), player.started.end(), id));
+        return frameplayer::heard(id);
     }
 
     qmxtest::Folder data_;

@@ -11,6 +11,7 @@
 #include "zntprogress.h"
 
 #include "tests/qmx/animtest.h"
+#include "tests/qvpw32/frameplayer.h"
 #include "tests/qvpw32/shippictures.h"
 
 #include "animlist.h"
@@ -27,28 +28,9 @@ using namespace dispatchtest;
 
 namespace {
 
-// Sounds last a few frames; every start is heard.
-struct FramePlayer {
-    std::vector<int16_t> started;
-    int left = 0;
-};
-FramePlayer player;
-constexpr int kSoundFrames = 6;
-
-void playerStart(int16_t number)
-{
-    player.started.push_back(number);
-    player.left = kSoundFrames;
-}
-void playerStop()
-{
-    player.left = 0;
-}
-int16_t playerTest()
-{
-    return player.left > 0 ? 1 : 0;
-}
-const SOUNDPLAYER kFramePlayer = {playerStart, playerStop, playerTest, nullptr};
+using frameplayer::FramePlayer;
+using frameplayer::kFramePlayer;
+using frameplayer::player;
 
 // What the run did and what the test's child does each frame.
 struct GameRun {
@@ -72,8 +54,7 @@ void finish()
 
 void observe()
 {
-    if (player.left > 0)
-        --player.left;
+    frameplayer::tick();
     if (game.waitAtOnce && ship::animSeq >= 0) {
         game.waitAtOnce = false;
         ship::prepareHost(15);
@@ -180,7 +161,7 @@ protected:
 
     static int heard(int16_t id)
     {
-        return int(std::count(player.started.begin(), player.started.end(), id));
+        return frameplayer::heard(id);
     }
 
     qmxtest::Folder data_;
