@@ -13,7 +13,7 @@
 #include "zntprogress.h"
 
 #include "tests/qmx/animtest.h"
-#include "tests/qvpw32/frameplayer.h"
+#include "tests/qvpw32/gametest.h"
 
 #include "animlist.h"
 #include "graphhi.h"
@@ -184,15 +184,7 @@ void putAt(int x, int y, uint8_t value)
     UnlockVScreen();
 }
 
-// n steps of one w x h picture.
-std::vector<uint8_t> steps(int n, int w, int h, int colour)
-{
-    std::vector<animtest::Step> s;
-    for (int i = 0; i < std::max(n, 2); ++i)
-        s.push_back({0, 0, 0, 0});
-    s.push_back({0, 0, -1, 0});
-    return animtest::block(animtest::animation(s, {animtest::solid(w, h, colour)}));
-}
+using frameplayer::steps;
 
 std::vector<tools::ContainerResource> pictures()
 {
@@ -214,13 +206,11 @@ std::vector<tools::ContainerResource> pictures()
     return r;
 }
 
-class CanoeGameTest : public DispatchTest {
+class CanoeGameTest : public frameplayer::GameTest {
 protected:
     void SetUp() override
     {
-        DispatchTest::SetUp();
-        ASSERT_EQ(InitGame(), 1);
-        InitPlayerRec();
+        GameTest::SetUp();
         dataFile_ = data_.write("DATA.DAT", qmxtest::buildContainer(pictures()));
         game = GameRun();
         child = Child();
@@ -228,34 +218,20 @@ protected:
 
     void TearDown() override
     {
-        DisposeGame();
-        gUserIndx = -1;
         game = GameRun();
-        player = FramePlayer();
         gJustGotTicket = 0;
-        DispatchTest::TearDown();
+        GameTest::TearDown();
     }
 
     void play()
     {
-        player = FramePlayer();
-        player.frames = 2;
-        resetProgramGlobals();
-        dispatchprogram::reset(false);
-        dispatchprogram::program().logo = start;
-        dispatchprogram::program().dataFile = dataFile_;
-        dispatchprogram::program().shell.soundPlayer = &kFramePlayer;
-        startWorld();
-        ASSERT_EQ(runWinMain(), 0);
+        playGame(start, 2);
     }
 
     static int heard(int16_t id)
     {
         return frameplayer::heard(id);
     }
-
-    qmxtest::Folder data_;
-    std::string dataFile_;
 };
 
 TEST_F(CanoeGameTest, AMismatchClosesTwoSecondsAfterItsOpeningOrAtTheNextClickOnACanoe)

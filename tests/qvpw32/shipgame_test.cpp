@@ -11,7 +11,7 @@
 #include "zntprogress.h"
 
 #include "tests/qmx/animtest.h"
-#include "tests/qvpw32/frameplayer.h"
+#include "tests/qvpw32/gametest.h"
 #include "tests/qvpw32/shippictures.h"
 
 #include "animlist.h"
@@ -117,55 +117,31 @@ int16_t rightKey()
     return ship::hasFlag(code, 2) ? kKeyRight : kKeyLeft;
 }
 
-// An animation of n steps (0 to n - 1, at least 0 and 1) of one w x h
-// picture.
-std::vector<uint8_t> steps(int n, int w, int h, int colour)
-{
-    std::vector<animtest::Step> s;
-    for (int i = 0; i < std::max(n, 2); ++i)
-        s.push_back({0, 0, 0, 0});
-    s.push_back({0, 0, -1, 0});
-    return animtest::block(animtest::animation(s, {animtest::solid(w, h, colour)}));
-}
+using frameplayer::steps;
 
-class ShipGameTest : public DispatchTest {
+class ShipGameTest : public frameplayer::GameTest {
 protected:
     void SetUp() override
     {
-        DispatchTest::SetUp();
-        ASSERT_EQ(InitGame(), 1);
-        InitPlayerRec();
+        GameTest::SetUp();
         dataFile_ = data_.write("DATA.DAT", qmxtest::buildContainer(shippictures::pictures(steps)));
     }
 
     void TearDown() override
     {
-        DisposeGame();
-        gUserIndx = -1;
         game = GameRun();
-        player = FramePlayer();
-        DispatchTest::TearDown();
+        GameTest::TearDown();
     }
 
     void play(const std::string& timeline = "")
     {
-        player = FramePlayer();
-        resetProgramGlobals();
-        dispatchprogram::reset(false);
-        dispatchprogram::program().logo = start;
-        dispatchprogram::program().dataFile = dataFile_;
-        dispatchprogram::program().shell.soundPlayer = &kFramePlayer;
-        startWorld(timeline);
-        ASSERT_EQ(runWinMain(), 0);
+        playGame(start, 6, timeline);
     }
 
     static int heard(int16_t id)
     {
         return frameplayer::heard(id);
     }
-
-    qmxtest::Folder data_;
-    std::string dataFile_;
 };
 
 TEST_F(ShipGameTest, LevelZeroRightCubbiesSolveTheProblemAndStepTheKeyStrip)
