@@ -563,4 +563,51 @@ TEST_F(CanoeGameTest, TheOverlaysLevelChangeStartsANewBoardAtOnce)
     EXPECT_EQ(canoe::animSeq, 8);
 }
 
+TEST_F(CanoeGameTest, ThirtySecondsWithoutInputBringAHintOrATwitch)
+{
+    // The first idle action after the game waits, and then the next ones:
+    // each comes 30 s after the game waited again.
+    static uint32_t waitingSince = 0;
+    static std::vector<uint32_t> gaps;
+    static std::vector<int16_t> actions;
+    waitingSince = 0;
+    gaps.clear();
+    actions.clear();
+    game.level = 2;
+    game.keyPos = 2;
+    game.limit = 5000;
+    game.each = [] {
+        if (canoe::animSeq == 8) {
+            if (!waitingSince)
+                waitingSince = frameStart;
+            return;
+        }
+        if (!waitingSince)
+            return;
+        if (canoe::animSeq == 5 || canoe::animSeq == 9) {
+            gaps.push_back(frameStart - waitingSince);
+            actions.push_back(canoe::animSeq);
+        }
+        waitingSince = 0;
+    };
+    game.done = [] { return actions.size() == 6 && canoe::animSeq == 8; };
+    play();
+    ASSERT_EQ(actions.size(), 6u);
+    for (uint32_t gap : gaps) {
+        EXPECT_GE(gap, 30000u);
+        EXPECT_LE(gap, 30000u + 130u);
+    }
+    // Both kinds come, the hints in their order, the twitches with their
+    // sounds.
+    const int hints = int(std::count(actions.begin(), actions.end(), 5));
+    EXPECT_GT(hints, 0);
+    EXPECT_LT(hints, 6);
+    for (int k = 0; k < hints; ++k)
+        EXPECT_EQ(heard(int16_t(25468 + k)), 1) << k;
+    int twitches = 0;
+    for (int16_t id : {1571, 1572, 1575, 1576, 1577, 1578, 1579})
+        twitches += heard(id);
+    EXPECT_EQ(twitches, 6 - hints);
+}
+
 } // namespace
