@@ -4,7 +4,6 @@
 
 void InitPatternParade() {}
 void InitCountingClub() {}
-void InitCanoeMatch() {}
 void InitBodies() {}
 void InitCostume() {}
 void InitWhereQV() {}

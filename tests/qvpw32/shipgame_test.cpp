@@ -11,6 +11,7 @@
 #include "zntprogress.h"
 
 #include "tests/qmx/animtest.h"
+#include "tests/qvpw32/gametest.h"
 #include "tests/qvpw32/shippictures.h"
 
 #include "animlist.h"
@@ -27,28 +28,9 @@ using namespace dispatchtest;
 
 namespace {
 
-// Sounds last a few frames; every start is heard.
-struct FramePlayer {
-    std::vector<int16_t> started;
-    int left = 0;
-};
-FramePlayer player;
-constexpr int kSoundFrames = 6;
-
-void playerStart(int16_t number)
-{
-    player.started.push_back(number);
-    player.left = kSoundFrames;
-}
-void playerStop()
-{
-    player.left = 0;
-}
-int16_t playerTest()
-{
-    return player.left > 0 ? 1 : 0;
-}
-const SOUNDPLAYER kFramePlayer = {playerStart, playerStop, playerTest, nullptr};
+using frameplayer::FramePlayer;
+using frameplayer::kFramePlayer;
+using frameplayer::player;
 
 // What the run did and what the test's child does each frame.
 struct GameRun {
@@ -72,8 +54,7 @@ void finish()
 
 void observe()
 {
-    if (player.left > 0)
-        --player.left;
+    frameplayer::tick();
     if (game.waitAtOnce && ship::animSeq >= 0) {
         game.waitAtOnce = false;
         ship::prepareHost(15);
@@ -136,55 +117,31 @@ int16_t rightKey()
     return ship::hasFlag(code, 2) ? kKeyRight : kKeyLeft;
 }
 
-// An animation of n steps (0 to n - 1, at least 0 and 1) of one w x h
-// picture.
-std::vector<uint8_t> steps(int n, int w, int h, int colour)
-{
-    std::vector<animtest::Step> s;
-    for (int i = 0; i < std::max(n, 2); ++i)
-        s.push_back({0, 0, 0, 0});
-    s.push_back({0, 0, -1, 0});
-    return animtest::block(animtest::animation(s, {animtest::solid(w, h, colour)}));
-}
+using frameplayer::steps;
 
-class ShipGameTest : public DispatchTest {
+class ShipGameTest : public frameplayer::GameTest {
 protected:
     void SetUp() override
     {
-        DispatchTest::SetUp();
-        ASSERT_EQ(InitGame(), 1);
-        InitPlayerRec();
+        GameTest::SetUp();
         dataFile_ = data_.write("DATA.DAT", qmxtest::buildContainer(shippictures::pictures(steps)));
     }
 
     void TearDown() override
     {
-        DisposeGame();
-        gUserIndx = -1;
         game = GameRun();
-        player = FramePlayer();
-        DispatchTest::TearDown();
+        GameTest::TearDown();
     }
 
     void play(const std::string& timeline = "")
     {
-        player = FramePlayer();
-        resetProgramGlobals();
-        dispatchprogram::reset(false);
-        dispatchprogram::program().logo = start;
-        dispatchprogram::program().dataFile = dataFile_;
-        dispatchprogram::program().shell.soundPlayer = &kFramePlayer;
-        startWorld(timeline);
-        ASSERT_EQ(runWinMain(), 0);
+        playGame(start, 6, timeline);
     }
 
     static int heard(int16_t id)
     {
-        return int(std::count(player.started.begin(), player.started.end(), id));
+        return frameplayer::heard(id);
     }
-
-    qmxtest::Folder data_;
-    std::string dataFile_;
 };
 
 TEST_F(ShipGameTest, LevelZeroRightCubbiesSolveTheProblemAndStepTheKeyStrip)
