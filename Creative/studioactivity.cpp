@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Creative/musicomp/musicompactivity.h"
 #include "Creative/overlaypanel.h"
 #include "Creative/resourcebytes.h"
 #include "Creative/studiomain.h"
@@ -15,7 +16,15 @@
 #include "omlink.h"
 #include "omutil.h"
 
-StudioActivityFactory activityFactories[kActivityCount] = {};
+// The rows: the clubhouse, the calendar, free painting, the music composer,
+// the rhythm activity.
+StudioActivityFactory activityFactories[kActivityCount] = {
+    nullptr,
+    nullptr,
+    nullptr,
+    &MusicompActivity::make,
+    nullptr,
+};
 StudioActivity* currentActivity = nullptr;
 int32_t activityIndex = -1;
 OMIdleHook* pendingSwitch = nullptr;

@@ -321,8 +321,10 @@ int32_t Melody::clearOverlap(int32_t t, Staff& staff, bool dropUpper, StaffSide 
     const int32_t oId = covering->id;
     int32_t result = staff.slots[s0].duration;
     const bool oIsHand = isMelody && oId == hand_.itemId;
+    // Put back on its own slot: only a change of side (below) touches the
+    // other staff.
     if (oIsHand && s0 == t)
-        return result;
+        return 0;
     const int32_t otherPitch = other_.slots[s0].pitch;
     const int32_t oPitch = isMelody ? staff.slots[s0].pitch : otherPitch;
     bool oUpper = oPitch >= kMiddleC && otherPitch <= kMiddleC;

@@ -175,6 +175,13 @@ TEST(Melody, DropsClearWhatTheyOverlapOnBothStaves)
         {"a high note on the melody's side leaves the other staff alone", true, 7,
          [](Melody& m) { m.pickUpNew(kQuarter); m.drop(1, false, 237, 0, true); },
          "69:1 67:1 67:1 64:1 65:2 - 60:2 - 69:1 72:1 67:1 69:1 65:4 - - -", nullptr},
+        {"a key on a quarter rest keeps the bar's rest on the other staff", true, 0,
+         [](Melody& m) {
+             m.pickUpNew(21203);
+             m.drop(8, false, 226, 0, true);
+             m.placePitch(62);
+         },
+         "64:1 62:1 60:1 60:1 64:1 62:1 60:1 60:1 62:1 67:1 62:1 65:1 64:1 62:1 60:1 60:1", nullptr},
         {"a half note over a lower whole rest's bar", true, 7,
          [](Melody& m) { m.pickUpNew(kHalf); m.drop(8, false, 298, 0, true); },
          "69:1 65:1 67:1 64:1 65:2 - 60:2 - 48:2 - 67:1 69:1 65:4 - - -",
