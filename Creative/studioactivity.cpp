@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "Creative/musicomp/musicompactivity.h"
 #include "Creative/overlaypanel.h"
 #include "Creative/resourcebytes.h"
 #include "Creative/studiomain.h"
@@ -16,15 +15,7 @@
 #include "omlink.h"
 #include "omutil.h"
 
-// The rows: the clubhouse, the calendar, free painting, the music composer,
-// the rhythm activity.
-StudioActivityFactory activityFactories[kActivityCount] = {
-    nullptr,
-    nullptr,
-    nullptr,
-    &MusicompActivity::make,
-    nullptr,
-};
+StudioActivityFactory activityFactories[kActivityCount] = {};
 StudioActivity* currentActivity = nullptr;
 int32_t activityIndex = -1;
 OMIdleHook* pendingSwitch = nullptr;
