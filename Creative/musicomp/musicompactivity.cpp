@@ -16,6 +16,7 @@
 #include "Creative/studioworld.h"
 #include "omevent.h"
 #include "omqtmusic.h"
+#include "rhotspot.h"
 #include "omutil.h"
 
 namespace {
@@ -123,7 +124,10 @@ MusicompActivity::~MusicompActivity()
     for (auto& [id, picture] : placed_)
         delete picture;
     placed_.clear();
-    for (std::vector<StudioAnimation*>* list : {&otherPlaced_, &keys_, &symbolButtons_, &noteSpots_, &labels_}) {
+    for (RHotSpot* spot : noteSpots_)
+        delete spot;
+    noteSpots_.clear();
+    for (std::vector<StudioAnimation*>* list : {&otherPlaced_, &keys_, &symbolButtons_, &labels_}) {
         for (StudioAnimation* picture : *list)
             delete picture;
         list->clear();
@@ -239,9 +243,15 @@ void MusicompActivity::makeButtons()
         button->setVisible(1);
         symbolButtons_.push_back(button);
     }
+    // The note names' hot spots: invisible, the symbol button's size.
+    const int32_t width = buttonSource_->getBounds().width();
+    const int32_t height = buttonSource_->getBounds().height();
     for (int32_t i = 0; i < kMelodySlots; ++i) {
-        StudioAnimation* spot = copyOf(buttonSource_, kFirstNoteNameClick + i);
-        spot->setPosition(26 * i + 70 - spot->getBounds().width() / 2, kNoteSpotTop);
+        const int32_t left = 26 * i + 70 - width / 2;
+        auto* spot = new RHotSpot(OMRect(left, kNoteSpotTop, left + width, kNoteSpotTop + height), 0, studioStage);
+        spot->setZ(kControlDepth);
+        const OMMethodLink<MusicompActivity> link(this, &MusicompActivity::click, kFirstNoteNameClick + i);
+        spot->setMouseDownLink(&link);
         spot->setVisible(0);
         noteSpots_.push_back(spot);
     }
@@ -306,8 +316,15 @@ void MusicompActivity::showStaff()
         StudioAnimation* picture = placedPicture(item.id);
         if (picture)
             placed_.erase(item.id);
-        else if (source)
+        // A rest given a pitch is a note now: its picture is the note's.
+        if (picture && picture->getTag() != item.symbol) {
+            delete picture;
+            picture = nullptr;
+        }
+        if (!picture && source) {
             picture = copyOf(source, kPlacedClick + item.id);
+            picture->setTag(item.symbol);
+        }
         if (!picture)
             continue;
         if (!melody_.playing())

@@ -16,6 +16,7 @@
 #include "omlink.h"
 #include "omrect.h"
 
+class RHotSpot;
 class ScreenLayout;
 class StudioAnimation;
 
@@ -113,7 +114,7 @@ private:
     // Owned copies.
     std::vector<StudioAnimation*> keys_;
     std::vector<StudioAnimation*> symbolButtons_;
-    std::vector<StudioAnimation*> noteSpots_;
+    std::vector<RHotSpot*> noteSpots_;
     std::vector<StudioAnimation*> labels_;
     std::map<int32_t, StudioAnimation*> placed_;
     std::vector<StudioAnimation*> otherPlaced_;

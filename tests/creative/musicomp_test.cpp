@@ -2,7 +2,9 @@
 // the virtual clock: the screen of each range (keys where their frames put
 // them, the symbol buttons, the first tune and instrument), a melody edited
 // with the mouse and a letter key and played before and after, refused
-// drops, and Escape back to the clubhouse.
+// drops, and Escape back to the clubhouse; and the program's edit walk on
+// the demo install with every sibling product (the grand staff, tune 0
+// first), in by the clubhouse's composer door and out by its own.
 #include "Creative/musicomp/musicompactivity.h"
 
 #include <gtest/gtest.h>
@@ -16,10 +18,11 @@
 #include "Creative/studioanimations.h"
 #include "Creative/studiousers.h"
 #include "host/audio/null/nullwavedevice.h"
+#include "host/ui/png_file.h"
 #include "omqtmusic.h"
 #include "omsearch.h"
 #include "tests/creative/studiostage.h"
-#include "tests/support/child_status.h"
+#include "tests/creative/creativeprogram.h"
 
 namespace {
 
@@ -47,22 +50,10 @@ std::string joined(const std::vector<int32_t>& v, size_t from = 0, size_t count 
     return out;
 }
 
-class MusicompScreen : public ::testing::Test {
+// One generated demo for the suite (the program's runs copy it, the
+// in-process tests read its files).
+class Musicomp : public creativetest::CreativeProgram {
 protected:
-    static void SetUpTestSuite()
-    {
-        demo_ = new hosttest::TempFolder;
-        const std::string command = "ASAN_OPTIONS=detect_leaks=0 '" + std::string(QV_BINARY_DIR) + "/tools/mkdemo' '" +
-                                    QV_SOURCE_DIR + "/demo' '" + (*demo_ / "demo") + "' --players ann >/dev/null 2>'" +
-                                    (*demo_ / "mkdemo.txt") + "'";
-        ASSERT_EQ(testsupport::runCommand(command), 0) << hosttest::readText(*demo_ / "mkdemo.txt");
-    }
-    static void TearDownTestSuite()
-    {
-        delete demo_;
-        demo_ = nullptr;
-    }
-
     // The composer made on the stage's first pass with these products.
     void enter(creativetest::StudioStage& stage, int32_t p0, int32_t p1, int32_t p2, int32_t p3)
     {
@@ -79,7 +70,11 @@ protected:
         composer_ = dynamic_cast<MusicompActivity*>(currentActivity);
     }
     // Sounds end on the null device's time, whatever the machine has.
-    void SetUp() override { previousDevice_ = host::useWaveOutDevice(std::make_unique<host::NullWaveOutDevice>()); }
+    void SetUp() override
+    {
+        CreativeProgram::SetUp();
+        previousDevice_ = host::useWaveOutDevice(std::make_unique<host::NullWaveOutDevice>());
+    }
     void TearDown() override
     {
         switchActivity(-1);
@@ -90,15 +85,42 @@ protected:
             flag = 0;
     }
 
-    static hosttest::TempFolder* demo_;
+    // The pitches of the notes that started, in order.
+    static std::string startedInLog(const std::string& log)
+    {
+        std::string out;
+        for (const std::string& line : hosttest::splitLines(log)) {
+            std::istringstream in(line);
+            long long time = 0;
+            std::string kind;
+            int pitch = 0, velocity = 0;
+            if (in >> time >> kind >> pitch >> velocity && kind == "note" && velocity > 0)
+                out += (out.empty() ? "" : " ") + std::to_string(pitch);
+        }
+        return out;
+    }
+    // How many pixels of the staff's rectangle two captures differ in.
+    size_t staffChanges(const std::string& a, const std::string& b) const
+    {
+        const auto first = host::readPngFile(capture(a), host::PngKind::Rgb);
+        const auto second = host::readPngFile(capture(b), host::PngKind::Rgb);
+        if (!first || !second)
+            return 0;
+        size_t changed = 0;
+        for (int32_t y = 190; y < 330; ++y)
+            for (int32_t x = 40; x < 500; ++x) {
+                const size_t at = size_t(y * first->width + x) * 3;
+                changed += first->bytes[at] != second->bytes[at] || first->bytes[at + 1] != second->bytes[at + 1];
+            }
+        return changed;
+    }
+
     EventLog log_;
     MusicompActivity* composer_ = nullptr;
     std::unique_ptr<host::WaveOutDevice> previousDevice_;
 };
 
-hosttest::TempFolder* MusicompScreen::demo_ = nullptr;
-
-TEST_F(MusicompScreen, EachRangeBuildsItsKeyboardFirstTuneAndInstrument)
+TEST_F(Musicomp, EachRangeBuildsItsKeyboardFirstTuneAndInstrument)
 {
     struct Case {
         const char* name;
@@ -146,7 +168,7 @@ TEST_F(MusicompScreen, EachRangeBuildsItsKeyboardFirstTuneAndInstrument)
     }
 }
 
-TEST_F(MusicompScreen, AMelodyEditedWithTheMouseAndALetterPlaysChanged)
+TEST_F(Musicomp, AMelodyEditedWithTheMouseAndALetterPlaysChanged)
 {
     // Play; a half note to beat 4 of bar 1 (it starts on beat 3); a quarter
     // rest onto slot 8 and "D" on it; a refused drop below the treble
@@ -180,6 +202,13 @@ TEST_F(MusicompScreen, AMelodyEditedWithTheMouseAndALetterPlaysChanged)
     EXPECT_EQ(joined(notes, notes.size() - 15), "64 62 67 64 62 60 60 62 67 62 65 64 62 60 60");
     EXPECT_EQ(log_.lines("note-channel").front(), "note-channel 1");
 
+    // The rest given a pitch shows the quarter note's picture (34 pixels
+    // high in the demo, the rest 22).
+    for (const PlacedSymbol& item : m.placed())
+        if (item.slot == 8) {
+            ASSERT_TRUE(composer_->placedPicture(item.id));
+            EXPECT_EQ(composer_->placedPicture(item.id)->getBounds().height(), 34);
+        }
     // The half note's picture stands on slot 2 with its foot under G.
     const PlacedSymbol* half = nullptr;
     for (const PlacedSymbol& item : m.placed())
@@ -192,7 +221,7 @@ TEST_F(MusicompScreen, AMelodyEditedWithTheMouseAndALetterPlaysChanged)
     EXPECT_NEAR(picture->getBounds().left() + picture->getBounds().width() / 2, slotCentreX(2), 1);
 }
 
-TEST_F(MusicompScreen, EscapeAndTheDoorLeaveForTheClubhouse)
+TEST_F(Musicomp, EscapeAndTheDoorLeaveForTheClubhouse)
 {
     for (const char* timeline : {"at 500 key Esc\n", "at 500 move 580 440\nat 550 click\n"}) {
         SCOPED_TRACE(timeline);
@@ -206,6 +235,24 @@ TEST_F(MusicompScreen, EscapeAndTheDoorLeaveForTheClubhouse)
         ASSERT_FALSE(switches.empty());
         EXPECT_EQ(switches.back(), "activity 0 none");
     }
+}
+
+TEST_F(Musicomp, TheEditWalkPlaysTheTuneChangesItPlaysTheChangeAndReturns)
+{
+    const std::string timeline = hosttest::readText(root_ + "/timelines/Creative/composer-edit.txt");
+    const creativetest::ProgramRun r = run(timeline, "--host-registry='" + root_ + "/registry-all.txt'");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t in = r.log.find(" activity 3\n");
+    ASSERT_NE(in, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find(" activity 0\n", in), std::string::npos) << "back at the clubhouse";
+    EXPECT_TRUE(has(r.log, " note-channel 1\n")) << r.log;
+    // Tune 0; the half note sounding over G and as it lands on beat 3, "D"
+    // on the rest; the changed melody.
+    EXPECT_EQ(startedInLog(r.log), "64 62 60 60 64 62 60 60 67 67 62 65 64 62 60 60 "
+                              "67 67 62 "
+                              "64 62 67 64 62 60 60 62 67 62 65 64 62 60 60");
+    EXPECT_GT(staffChanges("composer", "edited"), 100u);
+    EXPECT_TRUE(std::filesystem::exists(capture("clubhouse")));
 }
 
 } // namespace
