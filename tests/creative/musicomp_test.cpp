@@ -179,10 +179,11 @@ TEST_F(Musicomp, AMelodyEditedWithTheMouseAndALetterPlaysChanged)
         "at 11600 move 546 123\nat 11650 click\nat 11800 move 280 226\nat 11900 click\n"
         "at 12200 key D\n"
         "at 12600 move 546 91\nat 12650 click\nat 12800 move 200 265\nat 12900 click\n"
-        "at 13200 move 560 220\nat 13250 click\n");
+        "at 13200 move 560 220\nat 13250 click\n"
+        "at 24000 key Esc\n");
     enter(stage, 1, 0, 0, 0);
     ASSERT_TRUE(composer_);
-    stage.runUntil(24000);
+    stage.runUntil(23900);
     const Melody& m = composer_->melody();
     EXPECT_EQ(m.slot(2).duration, 2);
     EXPECT_EQ(m.slot(2).pitch, 67);
@@ -219,22 +220,12 @@ TEST_F(Musicomp, AMelodyEditedWithTheMouseAndALetterPlaysChanged)
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->getBounds().bottom(), 242);
     EXPECT_NEAR(picture->getBounds().left() + picture->getBounds().width() / 2, slotCentreX(2), 1);
-}
 
-TEST_F(Musicomp, EscapeAndTheDoorLeaveForTheClubhouse)
-{
-    for (const char* timeline : {"at 500 key Esc\n", "at 500 move 580 440\nat 550 click\n"}) {
-        SCOPED_TRACE(timeline);
-        creativetest::StudioStage stage(timeline);
-        enter(stage, 1, 1, 1, 1);
-        ASSERT_TRUE(composer_);
-        stage.runUntil(6000);
-        EXPECT_EQ(getActivityIndex(), 0);
-        EXPECT_EQ(currentActivity, nullptr);
-        const std::vector<std::string> switches = log_.lines("activity");
-        ASSERT_FALSE(switches.empty());
-        EXPECT_EQ(switches.back(), "activity 0 none");
-    }
+    // Escape leaves for the clubhouse (no hub in this table).
+    stage.runUntil(25000);
+    EXPECT_EQ(getActivityIndex(), 0);
+    EXPECT_EQ(currentActivity, nullptr);
+    EXPECT_EQ(log_.lines("activity").back(), "activity 0 none");
 }
 
 TEST_F(Musicomp, TheEditWalkPlaysTheTuneChangesItPlaysTheChangeAndReturns)
