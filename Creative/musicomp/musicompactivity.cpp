@@ -295,8 +295,7 @@ StudioAnimation* MusicompActivity::placedPicture(int32_t id)
 void MusicompActivity::loadTune(int32_t tune)
 {
     stopPlayback();
-    delete hand_;
-    hand_ = nullptr;
+    putHandAway();
     const int32_t flats = melody_.flats();
     melody_.loadTune(tune);
     if (melody_.flats() != flats || labels_.empty())
@@ -573,21 +572,21 @@ void MusicompActivity::lightPitchButton(int32_t k, bool on)
 
 void MusicompActivity::releaseKey()
 {
-    if (keyHighlight_)
-        keyHighlight_->setVisible(0);
-    if (litButton_ >= 0)
-        lightPitchButton(litButton_, false);
-    litKey_ = 0;
     player_.stopSounding();
     melody_.advanceCursor();
-    showCursor();
+    noteEnded();
 }
 
-void MusicompActivity::startPlayback()
+void MusicompActivity::putHandAway()
 {
     delete hand_;
     hand_ = nullptr;
     melody_.dropInHand();
+}
+
+void MusicompActivity::startPlayback()
+{
+    putHandAway();
     showStaff();
     player_.start();
     showCursor();
@@ -685,9 +684,7 @@ void MusicompActivity::onClose()
 {
     stopPlayback();
     if (melody_.holding()) {
-        delete hand_;
-        hand_ = nullptr;
-        melody_.dropInHand();
+        putHandAway();
         showStaff();
     }
     player_.closeMusic();

@@ -68,6 +68,8 @@ private:
     void moveSymbol(const OMPoint& point);
     void dropSymbol(const OMPoint& point);
     void afterDrop(const DropResult& result);
+    // The symbol in hand gone as a refused drop goes.
+    void putHandAway();
     void onKey();
     void onTypedKey();
     void onMouseMove();
