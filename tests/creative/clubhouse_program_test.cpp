@@ -126,7 +126,7 @@ TEST_F(ClubHouseProgram, TheGreetingFollowsThePlayersRecordBirthdayAndAbsence)
          {12124, 25001, 12125, 12127, 12137}},
         {"a December visit seen in January", "ann-pictures", "2026-01-02", 30, 10, 2025,
          {12124, 25001, 12125, 12127, 12137}},
-        {"visited today", "ann-pictures", "2026-05-14", 14, 3, 2026, {12124, 25001, 12125, 12137}},
+        {"started back from a product", "ann-product", "2000-06-10", 0, 0, 0, {12144, 12169, 12172}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -176,8 +176,8 @@ TEST_F(ClubHouseProgram, ToysTheTunePlayerAndTheBookAnswerClicksAndAreRemembered
     EXPECT_EQ(rec.triedFlags[5], 1);
     EXPECT_EQ(rec.triedFlags[6], 1);
 
-    // The pages cover the room while open, and the room is back after the
-    // fourth.
+    // The pages cover the room while open (the last one turned by its
+    // timer), and the room is back once the fourth has timed out.
     const auto greeted = host::readPngFile(capture("greeted"), host::PngKind::Rgb);
     const auto open = host::readPngFile(capture("last-page"), host::PngKind::Rgb);
     const auto closed = host::readPngFile(capture("closed"), host::PngKind::Rgb);
