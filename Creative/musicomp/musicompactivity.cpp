@@ -117,7 +117,7 @@ MusicompActivity::~MusicompActivity()
         studioUserFile->record.composerTempo = int16_t(tempo_);
     showWaitCursor();
     resetActivityLinks();
-    stopPlayback();
+    player_.stop();
     delete hand_;
     hand_ = nullptr;
     melody_.clear();
@@ -652,6 +652,11 @@ void MusicompActivity::onKey()
     if (keyPending_)
         return;
     keyPending_ = true;
+    // A symbol in hand goes back as a refused drop goes.
+    if (melody_.holding()) {
+        putHandAway();
+        showStaff();
+    }
     const int32_t index = key < 128 ? pitchForLetter(int32_t(key), grand_) : -1;
     if (index >= 0) {
         setFeature(kFeatureLetter);

@@ -170,15 +170,19 @@ TEST_F(Musicomp, EachRangeBuildsItsKeyboardFirstTuneAndInstrument)
 
 TEST_F(Musicomp, AMelodyEditedWithTheMouseAndALetterPlaysChanged)
 {
-    // Play; a half note to beat 4 of bar 1 (it starts on beat 3); a quarter
+    // A drag along the keys from C to D gives slot 0 each pitch in turn;
+    // play; a half note to beat 4 of bar 1 (it starts on beat 3); a quarter
     // rest onto slot 8 and "D" on it; a refused drop below the treble
-    // staff; play again.
+    // staff; a half note taken and put away by a key that is no letter;
+    // play again.
     creativetest::StudioStage stage(
+        "at 100 move 90 420\nat 150 press\nat 200 move 140 420\nat 250 release\n"
         "at 300 move 560 220\nat 350 click\n"
         "at 11000 move 576 91\nat 11050 click\nat 11200 move 148 237\nat 11300 click\n"
         "at 11600 move 546 123\nat 11650 click\nat 11800 move 280 226\nat 11900 click\n"
         "at 12200 key D\n"
         "at 12600 move 546 91\nat 12650 click\nat 12800 move 200 265\nat 12900 click\n"
+        "at 13000 move 576 91\nat 13050 click\nat 13100 key 1\n"
         "at 13200 move 560 220\nat 13250 click\n"
         "at 24000 key Esc\n");
     enter(stage, 1, 0, 0, 0);
@@ -195,12 +199,13 @@ TEST_F(Musicomp, AMelodyEditedWithTheMouseAndALetterPlaysChanged)
     EXPECT_FALSE(composer_->player().playing());
 
     const std::vector<int32_t> notes = started(log_);
-    ASSERT_EQ(notes.size(), 16u + 3 + 15);
-    EXPECT_EQ(joined(notes, 0, 16), "64 62 60 60 64 62 60 60 67 67 62 65 64 62 60 60");
+    ASSERT_EQ(notes.size(), 2u + 16 + 3 + 15);
+    EXPECT_EQ(joined(notes, 0, 2), "60 62");
+    EXPECT_EQ(joined(notes, 2, 16), "62 62 60 60 64 62 60 60 67 67 62 65 64 62 60 60");
     // The half note sounds over G and as it lands, the letter's note as it
     // is typed.
-    EXPECT_EQ(joined(notes, 16, 3), "67 67 62");
-    EXPECT_EQ(joined(notes, notes.size() - 15), "64 62 67 64 62 60 60 62 67 62 65 64 62 60 60");
+    EXPECT_EQ(joined(notes, 18, 3), "67 67 62");
+    EXPECT_EQ(joined(notes, notes.size() - 15), "62 62 67 64 62 60 60 62 67 62 65 64 62 60 60");
     EXPECT_EQ(log_.lines("note-channel").front(), "note-channel 1");
 
     // The rest given a pitch shows the quarter note's picture (34 pixels
