@@ -185,9 +185,13 @@ TEST_F(Musicomp, AMelodyEditedWithTheMouseAndALetterPlaysChanged)
         "at 13000 move 576 91\nat 13050 click\nat 13100 key 1\n"
         "at 13200 move 560 220\nat 13250 click\n"
         "at 24000 key Esc\n");
+    studioUserFile = new StudioUserFile(creativetest::windowsPath(folder_ / "user.dat").c_str());
     enter(stage, 1, 0, 0, 0);
     ASSERT_TRUE(composer_);
     stage.runUntil(23900);
+    // Played, dragged a symbol, typed a letter.
+    const uint8_t* features = studioUserFile->record.composerFeatures;
+    EXPECT_EQ(std::string(features, features + 7), std::string("\1\0\1\0\0\1\0", 7));
     const Melody& m = composer_->melody();
     EXPECT_EQ(m.slot(2).duration, 2);
     EXPECT_EQ(m.slot(2).pitch, 67);
