@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "Creative/clubhouse/clubhouse.h"
+#include "Creative/musicomp/musicompactivity.h"
 #include "Creative/resourcefiles.h"
 #include "Creative/songfolders.h"
 #include "Creative/studioactivity.h"
@@ -123,6 +124,7 @@ void studioMain()
     studioUserFile->readRecord();
 
     activityFactories[0] = &createClubHouse;
+    activityFactories[3] = &MusicompActivity::make;
     switchActivity(0);
     installStudioHandlers();
 
