@@ -7,11 +7,12 @@
 #include "Assessment/scriptfunctions.h"
 #include "Assessment/soundeffects.h"
 #include "Assessment/stageeffects.h"
+#include "omscriptargs.h"
 #include "rthread.h"
 
 namespace {
 
-void exec(OMLinkArgument) { execProduct(); }
+void exec(OMLinkArgument) { execProduct(OMScriptArgs::next()); }
 
 } // namespace
 

@@ -1,11 +1,13 @@
 #include "Assessment/locators.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "Assessment/descriptorfile.h"
 #include "Assessment/paths.h"
 #include "Creative/randombag.h"
 #include "omalert.h"
+#include "omanimation.h"
 #include "omapp.h"
 #include "omdll16.h"
 #include "omistreamfile.h"
@@ -97,4 +99,18 @@ OMIStream* locateScript(const char* name)
         }
     }
     return new OMIStreamFile(path.c_str(), -1);
+}
+
+OMAnimation* newAnimation(int32_t id, int32_t x, int32_t y, OMTrinketWorld* world)
+{
+    OMAnimationStreamHook source = OMAnimation::getSourceHook();
+    OMIStream* stream = id > 0 && id <= INT16_MAX && source ? source(int16_t(id)) : nullptr;
+    if (!stream)
+        return nullptr;
+    auto* animation = new OMAnimation(stream, x, y, world);
+    if (animation->isEmpty()) {
+        delete animation;
+        return nullptr;
+    }
+    return animation;
 }

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <string>
 
+class OMAnimation;
 class OMIStream;
+class OMTrinketWorld;
 
 // A new stream over resource (number, type), or null: "ASEQ", "QVGB" and
 // "NFNT" from the AODLL file, "WAVE" from the WaveDLL file, none for any
@@ -22,6 +24,11 @@ OMIStream* findWAVE(int16_t number);
 // The sound action's form: the second word is not used.
 OMIStream* findWAVEOf(int16_t number, int32_t unused);
 OMIStream* findNFNT(int16_t number);
+
+// A new animation of ASEQ id (1 to 32767) from the animation class's
+// source hook, at (x, y) (11111: the place its block stores) in the world;
+// null when the hook gives no block or the block is unusable.
+OMAnimation* newAnimation(int32_t id, int32_t x, int32_t y, OMTrinketWorld* world);
 
 // The two file paths; empty until the first request built them.
 const std::string& aoDLLPath();

@@ -8,7 +8,6 @@
 #include "host/system/registry.h"
 #include "omalert.h"
 #include "omapp.h"
-#include "omscriptargs.h"
 #include "omsound.h"
 #include "rthread.h"
 
@@ -58,9 +57,8 @@ std::string productProgram()
     return program;
 }
 
-void execProduct()
+void execProduct(const char* argument)
 {
-    const char* argument = OMScriptArgs::next();
     const bool start = !argument || std::strcmp(argument, "false") != 0;
     OMSound::stopAll();
     OMSound::closeDevice();

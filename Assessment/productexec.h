@@ -13,5 +13,5 @@ std::string productProgram();
 // "exec" (switch): stops every sound, closes the wave output and stops the
 // script thread; unless the switch is exactly "false", starts the product
 // program (the alert "Unable to launch %s." when it cannot start); in every
-// case the message loop then ends.
-void execProduct();
+// case the message loop then ends. Null is no switch: the product starts.
+void execProduct(const char* argument);

@@ -3,6 +3,7 @@
 #include "Assessment/rassess.h"
 
 #include "Assessment/descriptorfile.h"
+#include "Assessment/locators.h"
 #include "Assessment/dispatchguard.h"
 #include "Assessment/rcharacter.h"
 #include "Assessment/rqueue.h"
@@ -174,16 +175,7 @@ OMAnimation* RAssess::makeAnimation(const char* list, int32_t n)
 
 OMAnimation* RAssess::animationOf(int32_t id)
 {
-    OMAnimationStreamHook loader = OMAnimation::getSourceHook();
-    OMIStream* stream = id > 0 && loader ? loader(int16_t(id)) : nullptr;
-    if (!stream)
-        return nullptr;
-    auto* animation = new OMAnimation(stream, kNotGiven, kNotGiven, getWorld());
-    if (animation->isEmpty()) {
-        delete animation;
-        return nullptr;
-    }
-    return animation;
+    return newAnimation(id, kNotGiven, kNotGiven, getWorld());
 }
 
 int32_t RAssess::listNumber(const char* list, int32_t n) const

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Assessment/dispatchguard.h"
+#include "Assessment/locators.h"
 #include "Assessment/startupdefaults.h"
 #include "omanimation.h"
 #include "omapp.h"
@@ -114,15 +115,9 @@ void RCharacter::declareInterface()
 
 OMAnimation* RCharacter::makeAnimation(int16_t animationId, int32_t x, int32_t y)
 {
-    OMAnimationStreamHook source = OMAnimation::getSourceHook();
-    OMIStream* stream = source ? source(animationId) : nullptr;
-    if (!stream)
+    OMAnimation* animation = newAnimation(animationId, x, y, getWorld());
+    if (!animation)
         return nullptr;
-    auto* animation = new OMAnimation(stream, x, y, getWorld());
-    if (animation->isEmpty()) {
-        delete animation;
-        return nullptr;
-    }
     animation->setId(animationId);
     animation->setCursor(characterCursor());
     animation->setDragCursor(characterDownCursor());

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "Creative/clubhouse/clubhouse.h"
+#include "Creative/musicomp/musicompactivity.h"
 #include "Creative/resourcefiles.h"
 #include "Creative/songfolders.h"
 #include "Creative/studioactivity.h"
@@ -121,6 +123,8 @@ void studioMain()
     studioUserFile = new StudioUserFile(userFilePath.c_str());
     studioUserFile->readRecord();
 
+    activityFactories[0] = &createClubHouse;
+    activityFactories[3] = &MusicompActivity::make;
     switchActivity(0);
     installStudioHandlers();
 

@@ -76,8 +76,6 @@ void startPlaceholder(const char* name, int16_t background, int16_t game)
 } // namespace
 
 void CountingClubDriver() { startPlaceholder("CountingClubDriver", 11000, 1); }
-void ABCDinerDriver() { startPlaceholder("ABCDinerDriver", 32687, 2); }
-void CanoeMatchDriver() { startPlaceholder("CanoeMatchDriver", 26000, 4); }
 void WhereQVDriver() { startPlaceholder("WhereQVDriver", 2100, kNoGame); }
 void ZanyZoomDriver() { startPlaceholder("ZanyZoomDriver", 2900, kNoGame); }
 void BodiesDriver() { startPlaceholder("BodiesDriver", 2300, kNoGame); }

@@ -2,9 +2,7 @@
 // levels there. Each screen's module takes its own over.
 #include "screeninit.h"
 
-void InitABCDiner() {}
 void InitCountingClub() {}
-void InitCanoeMatch() {}
 void InitBodies() {}
 void InitCostume() {}
 void InitWhereQV() {}

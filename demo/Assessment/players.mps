@@ -4,8 +4,10 @@
 ; RKbdInp, which says its name and feeds the name picker beside (an
 ; RSelList filled from the roster): letters are typed into it, Backspace
 ; takes one back, the arrows move the highlight, Enter (or a double click
-; on a name) selects the highlighted player or adds the typed one. "back" saves the roster ("save" closes it:
-; later adds and removes would not reach it) and returns to the extras.
+; on a name) selects the highlighted player or adds the typed one. "font"
+; switches the picker between the demo's bitmap font and an installed
+; TrueType face. "back" saves the roster ("save" closes it: later adds and
+; removes would not reach it) and returns to the extras.
 Scene GameScene
 fadeFromBlack
 port=WorldPort
@@ -27,6 +29,10 @@ set addButton hit addGuest
 removeButton=RPButton 135 400 225
 set removeButton clickSoundID 40
 set removeButton hit removeGuest
+fontButton=RPButton 260 400 226
+set fontButton clickSoundID 40
+set fontButton hit switchFont
+trueType=0
 backButton=RPButton 510 400 230
 set backButton clickSoundID 40
 set backButton hit goBack
@@ -67,6 +73,22 @@ procedure removeGuest
 say remove Guest
 play port remove Guest
 call showRoster
+]
+procedure switchFont
+[
+if trueType=0
+[
+set names textFont "Liberation Sans"
+set names textSize 20
+trueType=1
+]
+else
+[
+set names textFontID 300
+trueType=0
+]
+get names textFont f
+say font f
 ]
 procedure fillNames
 [

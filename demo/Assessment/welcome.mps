@@ -6,7 +6,9 @@
 ; actions: the plane crosses the title, stepped by its own frames, a sound
 ; plays, the helper greets the child, and then "go" shows. A click on
 ; the title halts the queue: the plane lands at the end of its way and
-; "go" shows all the same. Object names are quoted.
+; "go" shows all the same. Object names are quoted. Esc and the close
+; box end the pre-assessment without the product program; after 30
+; seconds without input the helper greets the child again.
 d=RDescriptorFile
 get d exitButtonID e
 say exitButtonID e
@@ -30,6 +32,12 @@ helper=RCharacter 400 10
 play helper addSpeechAnim 410
 titleSpot=RHotSpot 0 0 640 300 0
 set titleSpot hit titleClicked
+events=REvent
+set events quit endHere
+set events chooseESC endHere
+set events timeOut 30000
+set events timeOutEvent greetAgain
+play events start
 ; A toon in the corner waves every few seconds; a click on it plays a
 ; sound.
 waver=RToon 560 300 104 1 0 0
@@ -60,6 +68,21 @@ play openingQueue halt
 procedure openingDone
 [
 say opening over
+]
+procedure endHere
+[
+say bye
+exec false
+]
+procedure greetAgain
+[
+say hello again
+set helper finished greeted
+play helper playSpeech 72
+]
+procedure greeted
+[
+say said hello
 ]
 procedure goPressed
 [

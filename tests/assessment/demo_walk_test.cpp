@@ -1,15 +1,16 @@
-// The demo install's pre-assessment along its walks: the title shows, and
-// its "go" button ends the pre-assessment and starts the product program;
-// the "extras" walk runs the sound player and the stage's effects and comes
-// back to the title; the "character" walk makes the helper speak and play,
-// and drags the three pieces as one group against the stage's edge; the
-// "game" walk plays the assessment game and leaves its results; the
-// "players" walk lists, adds and removes a player, names keys and adds a
+// The demo install's pre-assessment along its walks: the whole walk from
+// the title through the game and the confirmation into the start of the
+// product program, and its "decline" and "leave" forms; the "extras" walk
+// runs the sound player and the stage's effects and comes back to the
+// title, whose "go" button starts the product program; the "character"
+// walk makes the helper speak and play, and drags the three pieces as one
+// group against the stage's edge; the "players" walk lists, adds and removes a player, names keys and adds a
 // ticket to the settings file; the "names" walk types a new player into
 // the name picker and picks another by a double click.
 #include "Assessment/settingsfile.h"
 #include "tests/assessment/assessmentrun.h"
 #include "tests/support/child_status.h"
+#include "tests/support/tool_run.h"
 
 #include "formats/variables_file.h"
 #include "host/ui/png.h"
@@ -91,18 +92,69 @@ void expectTrace(const std::string& text, const Lines& expected)
     }
 }
 
-TEST(DemoWalkTest, TheTitleShowsAndGoStartsTheProductProgram)
+// The three walks that end on the confirmation: after the run, exit 0, no
+// message box, the product program started once; the results file as the
+// walk planned it, and what the preschool program reads of it (qvusers,
+// with drive C mapped as in the demo); the trace of the title and the game;
+// the captures of the title, the game and the confirmation differ from one
+// another.
+RunResult runWalkToTheProduct(ProgramFolder& folder, const std::string& walk,
+                              const std::vector<std::pair<std::string, std::string>>& planned,
+                              const std::string& preschoolReads)
+{
+    RunResult r = runDemoWalk(folder, walk, "120000");
+    EXPECT_EQ(r.exitCode, 0) << walk;
+    EXPECT_EQ(r.trace, "exitButtonID 210\nopening over\nplay\nall done\n") << walk;
+    EXPECT_TRUE(r.of("message-box").empty()) << walk;
+    const Lines starts = r.of("program-start");
+    EXPECT_EQ(starts.size(), 1u) << walk;
+    if (!starts.empty())
+        EXPECT_EQ(starts[0].substr(0, 14), "QVPW32.exe -> ") << walk;
+
+    const std::vector<uint8_t> bytes = fileBytes(folder, "demo/c/install/users/GLOBALS.DAT");
+    const formats::VariablesFile globals =
+        formats::VariablesFile::fromBytes(formats::ByteView{bytes.data(), bytes.size()}, tools::kGlobalsFileSlots, 0);
+    for (const auto& [key, value] : planned)
+        EXPECT_EQ(std::string(globals.valueOf(key)), value) << walk << " " << key;
+    const testsupport::CommandOutput read = testsupport::commandOutput(
+        "QVHOST_DRIVE_C='" + folder.path("demo/c") + "' " + testsupport::toolCommand("qvusers") + " '" +
+        folder.path("demo/c/install") + "' globals 2>/dev/null");
+    EXPECT_EQ(read.out, preschoolReads) << walk;
+
+    const auto pixel = [&](const std::string& name) { return capturePixel(folder, name, 160, 200); };
+    EXPECT_NE(pixel("title"), pixel("game")) << walk;
+    EXPECT_NE(pixel("game"), pixel("confirmation")) << walk;
+    EXPECT_NE(pixel("title"), pixel("confirmation")) << walk;
+    return r;
+}
+
+// The whole walk: the title's opening, "play", the game with the horn
+// pressed at planned times, the confirmation and its first button.
+TEST(DemoWalkTest, TheWholeWalkGoesFromTheTitleThroughTheGameToTheProductProgram)
 {
     ProgramFolder folder;
-    const RunResult r = runDemoWalk(folder, "walk");
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.trace, "exitButtonID 210\nopening over\ngo\n");
-    // The title's music, the opening's sound action and the effect of "go".
-    EXPECT_EQ(r.of("sound"), (Lines{"50", "41", "42"}));
-    EXPECT_TRUE(r.of("message-box").empty());
-    const std::vector<std::string> starts = r.of("program-start");
-    ASSERT_EQ(starts.size(), 1u);
-    EXPECT_EQ(starts[0].substr(0, 14), "QVPW32.exe -> ");
+    // Activity 1: 3; activity 2: three of four skills at level 2 or more is
+    // not more than 75 percent: 1; activity 3: 3; activity 4: 1; activity
+    // 5: 2. Activities 6 to 9 stay emptied; the first button keeps the
+    // recording's mark.
+    const RunResult r = runWalkToTheProduct(folder, "walk",
+                                            {{"preAssessment", "1"}, {"act1", "3"}, {"act2", "1"}, {"act3", "3"},
+                                             {"act4", "1"}, {"act5", "2"}, {"act6", "empty"}, {"act9", "empty"}},
+                                            "clubHouseFlag 0\npreAssessment 1\nlevels 0 2 2 0 1\n");
+    // The title's music and the opening's sound action first; twelve
+    // presses of the horn, four wrong, then the finish and the landing,
+    // once each; the confirmation's click last.
+    const Lines sounds = r.of("sound");
+    ASSERT_GT(sounds.size(), 3u);
+    EXPECT_EQ(sounds[0], "50");
+    EXPECT_EQ(sounds[1], "41");
+    EXPECT_EQ(sounds.back(), "40");
+    const auto count = [&](const std::string& id) { return std::count(sounds.begin(), sounds.end(), id); };
+    EXPECT_EQ(count("84"), 12);
+    EXPECT_EQ(count("86"), 4);
+    EXPECT_EQ(count("87"), 1);
+    EXPECT_EQ(count("82"), 1);
+    EXPECT_EQ(count("40"), 1);
 
     // The title's fill covers the stage's corner; the greeting's font and
     // the button draw over it further down.
@@ -110,7 +162,6 @@ TEST(DemoWalkTest, TheTitleShowsAndGoStartsTheProductProgram)
     ASSERT_TRUE(title);
     ASSERT_EQ(title->width(), 640);
     EXPECT_NE(title->pixel(10, 10), 0u);
-
     // The opening: at 700 ms the plane is on its way and "go" hidden; once
     // it is over the plane rests at the end of its way and "go" shows.
     const std::optional<host::PixelBuffer> opening = host::readPng(folder.path("captures/opening.png"));
@@ -118,9 +169,50 @@ TEST(DemoWalkTest, TheTitleShowsAndGoStartsTheProductProgram)
     EXPECT_NE(opening->pixel(560, 170), title->pixel(560, 170));
     EXPECT_NE(opening->pixel(240, 400), title->pixel(240, 400));
     EXPECT_NE(opening->pixel(300, 170), opening->pixel(100, 260));
-
     // The waving toon stands in the lower right corner, clear of the rest.
     EXPECT_NE(title->pixel(590, 310), title->pixel(590, 280));
+
+    const auto pixel = [&](const std::string& name, int32_t x, int32_t y) { return capturePixel(folder, name, x, y); };
+    // The first problem: its picture and an answer over the scenery.
+    EXPECT_NE(pixel("game", 160, 200), pixel("game", 280, 240));
+    EXPECT_NE(pixel("game", 380, 200), pixel("game", 280, 240));
+    // The confirmation marks each activity's row at its level's column
+    // (ConfLevelX 420 490 560, ConfSkillY 130 180 230 280 330; the marks
+    // are 32 x 32) and nowhere else.
+    const int32_t columns[] = {420, 490, 560};
+    const int32_t levels[] = {3, 1, 3, 1, 2};
+    const uint32_t free = pixel("confirmation", 350, 146);
+    for (int32_t row = 0; row < 5; ++row) {
+        for (int32_t level = 1; level <= 3; ++level) {
+            const bool marked = pixel("confirmation", columns[level - 1] + 16, 146 + 50 * row) != free;
+            EXPECT_EQ(marked, levels[row] == level) << "row " << row + 1 << " level " << level;
+        }
+    }
+}
+
+// The second button, and the game left through its exit dialog.
+TEST(DemoWalkTest, DeclineAndLeaveEndInTheProductProgramAsPlanned)
+{
+    struct Case {
+        const char* walk;
+        std::vector<std::pair<std::string, std::string>> planned;
+        const char* preschoolReads;
+    };
+    const Case cases[] = {
+        // The assessment marked as over; the levels kept.
+        {"decline",
+         {{"preAssessment", "empty"}, {"act1", "3"}, {"act2", "1"}, {"act3", "3"}, {"act4", "1"}, {"act5", "2"}},
+         "clubHouseFlag 0\npreAssessment 0\nlevels 0 2 2 0 1\n"},
+        // Left during the first problem: no skill was finished, an activity
+        // of one skill gets 0, one of several 1.
+        {"leave",
+         {{"preAssessment", "1"}, {"act1", "0"}, {"act2", "1"}, {"act3", "0"}, {"act4", "0"}, {"act5", "0"}},
+         "clubHouseFlag 0\npreAssessment 1\nlevels 0 0 0 0 0\n"},
+    };
+    for (const Case& c : cases) {
+        ProgramFolder folder;
+        runWalkToTheProduct(folder, c.walk, c.planned, c.preschoolReads);
+    }
 }
 
 TEST(DemoWalkTest, TheExtrasWalkRunsTheSoundPlayer)
@@ -196,52 +288,14 @@ TEST(DemoWalkTest, TheActionsWalkRunsACompositeAndAQueue)
     EXPECT_TRUE(differs);
 }
 
-TEST(DemoWalkTest, TheGameWalkPlaysTheGameAndWritesTheResults)
-{
-    ProgramFolder folder;
-    const RunResult r = runDemoWalk(folder, "game", "100000");
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.trace, "exitButtonID 210\nplay\nall done\n");
-    EXPECT_TRUE(r.of("message-box").empty());
-    const Lines starts = r.of("program-start");
-    ASSERT_EQ(starts.size(), 1u);
-    EXPECT_EQ(starts[0].substr(0, 14), "QVPW32.exe -> ");
-    // Twelve presses of the horn, four wrong, then the finish and the
-    // landing, once each.
-    const Lines sounds = r.of("sound");
-    const auto count = [&](const std::string& id) { return std::count(sounds.begin(), sounds.end(), id); };
-    EXPECT_EQ(count("84"), 12);
-    EXPECT_EQ(count("86"), 4);
-    EXPECT_EQ(count("87"), 1);
-    EXPECT_EQ(count("82"), 1);
-
-    // Activity 1: 3; activity 2: three of four skills at level 2 or more is
-    // not more than 75 percent: 1; activity 3: 3; activity 4: 1; activity
-    // 5: 2. Activities 6 to 9 stay emptied.
-    const std::vector<uint8_t> bytes = fileBytes(folder, "demo/c/install/users/GLOBALS.DAT");
-    const formats::VariablesFile globals =
-        formats::VariablesFile::fromBytes(formats::ByteView{bytes.data(), bytes.size()}, tools::kGlobalsFileSlots, 0);
-    const std::vector<std::pair<std::string, std::string>> planned = {
-        {"preAssessment", "1"}, {"act1", "3"}, {"act2", "1"}, {"act3", "3"}, {"act4", "1"},
-        {"act5", "2"},          {"act6", "empty"}, {"act9", "empty"}};
-    for (const auto& [key, value] : planned)
-        EXPECT_EQ(std::string(globals.valueOf(key)), value) << key;
-
-    // The first problem: its picture and an answer over the scenery; at
-    // the finish both are gone and the finish animation shows.
-    const auto pixel = [&](const std::string& name, int32_t x, int32_t y) { return capturePixel(folder, name, x, y); };
-    EXPECT_NE(pixel("problem", 160, 200), pixel("problem", 280, 240));
-    EXPECT_NE(pixel("problem", 380, 200), pixel("problem", 280, 240));
-    EXPECT_EQ(pixel("finish", 160, 200), pixel("finish", 280, 240));
-    EXPECT_NE(pixel("finish", 300, 105), pixel("problem", 300, 105));
-    EXPECT_NE(pixel("title", 160, 200), pixel("problem", 160, 200));
-}
 
 TEST(DemoWalkTest, ThePlayersWalkListsTheRosterNamesKeysAndAddsATicket)
 {
     ProgramFolder folder;
-    const RunResult r = runDemoWalk(folder, "players", "30000", "finale");
-    // The close box ends the program; the product program is not started.
+    const RunResult r = runDemoWalk(folder, "players", "60000", "finale");
+    // Back on the title, 30 seconds without input have the helper greet
+    // again (to its end); Esc there ends the program through the script, without the
+    // product program.
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_TRUE(r.of("message-box").empty());
     EXPECT_TRUE(r.of("program-start").empty());
@@ -249,7 +303,8 @@ TEST(DemoWalkTest, ThePlayersWalkListsTheRosterNamesKeysAndAddsATicket)
                           "player Anna", "player Cleo", "add Guest", "players 3", "player Anna", "player Cleo",
                           "player Guest", "remove Guest", "players 2", "player Anna", "player Cleo", "key F12",
                           "key a", "key Ctrl-A", "key Esc", "back to the extras", "number 4", "to the settings",
-                          "tickets before 0", "tickets after 1", "back to the extras", "number 1"});
+                          "tickets before 0", "tickets after 1", "back to the extras", "number 1", "to the title",
+                          "exitButtonID 210", "opening over", "hello again", "said hello", "bye"});
 
     // The roster afterwards: Anna and Cleo as seeded, Guest (number 4) and
     // its files gone again.
@@ -280,11 +335,13 @@ TEST(DemoWalkTest, TheNamesWalkAddsATypedPlayerAndPicksAnother)
 {
     ProgramFolder folder;
     const RunResult r = runDemoWalk(folder, "names", "30000", "finale");
+    // The close box on the title ends the program through the script.
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_TRUE(r.of("program-start").empty());
     expectTrace(r.trace, {"exitButtonID 210", "extras", "number 4", "to the players", "players 2", "player Anna",
                           "player Cleo", "key z", "key o", "key e", "key Enter", "new player Zoe", "picked Anna",
-                          "back to the extras", "number 4"});
+                          "font Liberation Sans", "back to the extras", "number 4", "to the title",
+                          "exitButtonID 210", "bye"});
 
     // The roster gains Zoe as player 4; Anna, picked last, is the current
     // player.
@@ -300,6 +357,14 @@ TEST(DemoWalkTest, TheNamesWalkAddsATypedPlayerAndPicksAnother)
     EXPECT_EQ(pixel("typed", 590, 136), pixel("picked", 590, 80));
     EXPECT_NE(pixel("picked", 590, 136), pixel("picked", 590, 80));
     EXPECT_NE(pixel("names", 590, 136), pixel("typed", 590, 136));
+
+    // "font" draws the names in the TrueType face: Anna's row changes.
+    bool redrawn = false;
+    for (int32_t x = 420; x < 600 && !redrawn; ++x) {
+        for (int32_t y = 62; y < 100 && !redrawn; y += 2)
+            redrawn = pixel("picked", x, y) != pixel("truetype", x, y);
+    }
+    EXPECT_TRUE(redrawn);
 }
 
 } // namespace

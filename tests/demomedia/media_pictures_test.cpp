@@ -139,6 +139,8 @@ TEST(MediaPicturesTest, RefusedParameters)
         {PictureRole::Still, {{"size", "3"}}, "role still takes no parameter size"},
         {PictureRole::Still, {{"palette", "2"}}, "role still takes no parameter palette"},
         {PictureRole::Still, {{"group", "0"}}, "group= takes 1 to 255"},
+        {PictureRole::Cell, {{"frames", "3"}, {"labels", "a,b"}}, "labels= names 2 cels of 3"},
+        {PictureRole::Cell, {{"frames", "1"}, {"labels", "a,"}}, "labels= names 2 cels of 1"},
         {PictureRole::Still, {{"x", "4096"}}, "x= takes 0 to 4095"},
         {PictureRole::Still, {{"y", "-1"}}, "y= takes 0 to 4095"},
     };
@@ -342,6 +344,24 @@ TEST(MediaPicturesTest, GroupedCelsAreNumberedByGroupAndPlace)
     ASSERT_TRUE(a && b);
     ASSERT_EQ(b->images.size(), 10u);
     EXPECT_NE(plain.block, grouped.block);
+}
+
+TEST(MediaPicturesTest, EachCelCanCarryItsOwnLabel)
+{
+    // labels= gives cel k the k-th label: the first cel is the one label=
+    // draws, the second differs from it.
+    const Made one = make(PictureRole::Cell, 26011, {{"frames", "2"}, {"label", "red circle"}});
+    const Made each = make(PictureRole::Cell, 26011, {{"frames", "2"}, {"labels", "red circle,blue circle"}});
+    const auto a = formats::parseAseq({one.block.data(), one.block.size()}, formats::ByteOrder::Little);
+    const auto b = formats::parseAseq({each.block.data(), each.block.size()}, formats::ByteOrder::Little);
+    ASSERT_TRUE(a && b);
+    ASSERT_EQ(b->images.size(), 2u);
+    const auto cel = [](const Made& m, const formats::AseqLayout& l, size_t k) {
+        const auto from = m.block.begin() + long(l.images[k].offset);
+        return std::vector<uint8_t>(from, from + long(l.images[k].length));
+    };
+    EXPECT_EQ(cel(one, *a, 0), cel(each, *b, 0));
+    EXPECT_NE(cel(one, *a, 1), cel(each, *b, 1));
 }
 
 TEST(MediaPicturesTest, CelsShareTheRolesColours)

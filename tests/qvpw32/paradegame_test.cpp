@@ -12,8 +12,7 @@
 #include "screeninit.h"
 #include "zntprogress.h"
 
-#include "tests/qmx/animtest.h"
-#include "tests/qvpw32/gamescreen.h"
+#include "tests/qvpw32/gametest.h"
 
 #include "animlist.h"
 #include "graphhi.h"
@@ -31,10 +30,8 @@ namespace {
 using namespace parade;
 
 // Sounds last a few frames; every start is heard.
-using gamescreen::FramePlayer;
-using gamescreen::heard;
-using gamescreen::key;
-using gamescreen::player;
+using frameplayer::heard;
+using frameplayer::player;
 
 // The test's child: its set-up before the game starts, its input each
 // frame, and what the run saw.
@@ -54,8 +51,7 @@ QMXPROC gameIdle = nullptr;
 
 void observe()
 {
-    if (player.left > 0)
-        --player.left;
+    frameplayer::tick();
     gameIdle();
     ++child.frames;
     if (child.states.empty() || child.states.back() != animSeq)
@@ -82,6 +78,13 @@ void start()
     PatternParadeDriver();
     gameIdle = gMainIdleProc;
     gMainIdleProc = observe;
+}
+
+void key(int16_t code)
+{
+    gEventCode = code;
+    gKeyboardHandler();
+    gEventCode = 0;
 }
 
 void click(int16_t x, int16_t y)
@@ -167,10 +170,7 @@ std::vector<tools::ContainerResource> pictures()
 {
     std::vector<tools::ContainerResource> r;
     const auto add = [&](int16_t id, int w, int h, int colour) {
-        std::vector<animtest::Step> steps(12, {0, 0, 0, 0});
-        steps.push_back({0, 0, -1, 0});
-        r.push_back({"ASEQ", uint16_t(id),  "",
-                     animtest::block(animtest::animation(steps, {animtest::solid(w, h, colour)}))});
+        r.push_back({"ASEQ", uint16_t(id), "", frameplayer::steps(12, w, h, colour)});
     };
     add(24408, 640, 480, 10);
     for (int16_t id : {5000, 5001, 5002, 5003, 5004, 5010, 5011})
@@ -188,29 +188,21 @@ std::vector<tools::ContainerResource> pictures()
     return r;
 }
 
-class ParadeGameTest : public gamescreen::GameScreenTest {
+class ParadeGameTest : public frameplayer::GameTest {
 protected:
     void SetUp() override
     {
-        GameScreenTest::SetUp();
-        ASSERT_EQ(InitGame(), 1);
-        InitPlayerRec();
+        GameTest::SetUp();
         dataFile_ = data_.write("DATA.DAT", qmxtest::buildContainer(pictures()));
     }
 
     void TearDown() override
     {
-        DisposeGame();
-        gUserIndx = -1;
         child = Child();
-        player = FramePlayer();
-        GameScreenTest::TearDown();
+        GameTest::TearDown();
     }
 
-    void play() { playGame(start, dataFile_); }
-
-    qmxtest::Folder data_;
-    std::string dataFile_;
+    void play() { playGame(start, 6); }
 };
 
 TEST_F(ParadeGameTest, ANewChildsFirstProblemIsTheOneTheRandomSequenceGivesByHand)

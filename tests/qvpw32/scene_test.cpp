@@ -5,6 +5,7 @@
 #include "dispatch.h"
 #include "dispatchtest.h"
 #include "gateway.h"
+#include "keycodes.h"
 #include "mapdriver.h"
 #include "playerrec.h"
 #include "popup.h"
@@ -17,6 +18,8 @@
 #include "tools/lib/comb_writer.h"
 
 #include "animlist.h"
+#include "graphhi.h"
+#include "wapplic.h"
 #include "wscreen.h"
 
 #include <gtest/gtest.h>
@@ -475,6 +478,39 @@ TEST_F(SceneDriverTest, TheKeysPointerOverlayAndTheClickableObjectsInTurn)
     }
 }
 
+// A stand-in for the letters game: '+' steps its key meter, a full meter
+// leaves as a finished game does (the ticket to Jov, the gateway once the
+// finale has opened), Esc goes back to the scene.
+void letterMeterKey()
+{
+    if (gMainNewProc)
+        return;
+    if (gEventCode == kEscape) {
+        gMainNewProc = SceneDriver;
+        return;
+    }
+    if (gEventCode != '+' || zntUpdateKeyPos(2, nullptr) != -1)
+        return;
+    UpdateTickets();
+    gTransitionFlag = kTransitionPictureLast;
+    gMainNewProc = FinaleAvailable() ? GateWayDriver : SceneDriver;
+}
+
+void letterMeterDispose()
+{
+    ResetHandlers();
+    UpdatePlayerRec();
+}
+
+void LetterMeterDriver()
+{
+    DrawBackgroundScreen(32687, 32687);
+    ShowFullNewScreen();
+    gToGWfrom = 1;
+    zntValidateKeyPos(2);
+    SetupHandlers(letterMeterKey, nullptr, letterMeterDispose, nullptr);
+}
+
 TEST_F(SceneDriverTest, BackFromAGamesPlaceholderJovHoldsTheTicketOfTheKeyJustEarned)
 {
     struct Row {
@@ -502,7 +538,7 @@ TEST_F(SceneDriverTest, BackFromAGamesPlaceholderJovHoldsTheTicketOfTheKeyJustEa
             timeline += "at " + std::to_string(1000 + 300 * k) + " text \"+\"\n";
         if (row.escape)
             timeline += "at 4000 key Esc\n";
-        runScene(timeline + "at 6000 close\n", 2, ABCDinerDriver);
+        runScene(timeline + "at 6000 close\n", 2, LetterMeterDriver);
         // Back in the scene, entered from its game.
         EXPECT_EQ(gPrevScene, kScene);
         EXPECT_EQ(gToGWfrom, 1);

@@ -11,7 +11,7 @@
 #include "zntprogress.h"
 
 #include "tests/qmx/animtest.h"
-#include "tests/qvpw32/gamescreen.h"
+#include "tests/qvpw32/gametest.h"
 #include "tests/qvpw32/shippictures.h"
 
 #include "animlist.h"
@@ -28,10 +28,9 @@ using namespace dispatchtest;
 
 namespace {
 
-// Sounds last a few frames; every start is heard.
-using gamescreen::FramePlayer;
-using gamescreen::key;
-using gamescreen::player;
+using frameplayer::FramePlayer;
+using frameplayer::kFramePlayer;
+using frameplayer::player;
 
 // What the run did and what the test's child does each frame.
 struct GameRun {
@@ -55,8 +54,7 @@ void finish()
 
 void observe()
 {
-    if (player.left > 0)
-        --player.left;
+    frameplayer::tick();
     if (game.waitAtOnce && ship::animSeq >= 0) {
         game.waitAtOnce = false;
         ship::prepareHost(15);
@@ -90,6 +88,13 @@ void start()
     gMainIdleProc = observe;
 }
 
+void key(int16_t code)
+{
+    gEventCode = code;
+    gKeyboardHandler();
+    gEventCode = 0;
+}
+
 bool seen(int16_t state)
 {
     return std::find(game.states.begin(), game.states.end(), state) != game.states.end();
@@ -112,42 +117,31 @@ int16_t rightKey()
     return ship::hasFlag(code, 2) ? kKeyRight : kKeyLeft;
 }
 
-// An animation of n steps (0 to n - 1, at least 0 and 1) of one w x h
-// picture.
-std::vector<uint8_t> steps(int n, int w, int h, int colour)
-{
-    std::vector<animtest::Step> s;
-    for (int i = 0; i < std::max(n, 2); ++i)
-        s.push_back({0, 0, 0, 0});
-    s.push_back({0, 0, -1, 0});
-    return animtest::block(animtest::animation(s, {animtest::solid(w, h, colour)}));
-}
+using frameplayer::steps;
 
-class ShipGameTest : public gamescreen::GameScreenTest {
+class ShipGameTest : public frameplayer::GameTest {
 protected:
     void SetUp() override
     {
-        GameScreenTest::SetUp();
-        ASSERT_EQ(InitGame(), 1);
-        InitPlayerRec();
+        GameTest::SetUp();
         dataFile_ = data_.write("DATA.DAT", qmxtest::buildContainer(shippictures::pictures(steps)));
     }
 
     void TearDown() override
     {
-        DisposeGame();
-        gUserIndx = -1;
         game = GameRun();
-        player = FramePlayer();
-        GameScreenTest::TearDown();
+        GameTest::TearDown();
     }
 
-    void play(const std::string& timeline = "") { playGame(start, dataFile_, timeline); }
+    void play(const std::string& timeline = "")
+    {
+        playGame(start, 6, timeline);
+    }
 
-    static int heard(int16_t id) { return gamescreen::heard(id); }
-
-    qmxtest::Folder data_;
-    std::string dataFile_;
+    static int heard(int16_t id)
+    {
+        return frameplayer::heard(id);
+    }
 };
 
 TEST_F(ShipGameTest, LevelZeroRightCubbiesSolveTheProblemAndStepTheKeyStrip)

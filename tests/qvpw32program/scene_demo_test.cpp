@@ -5,6 +5,9 @@
 // game's placeholder.
 #include "tests/qvpw32program/demoinstall.h"
 
+#include "formats/user_info.h"
+#include "tools/lib/file_bytes.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -166,29 +169,47 @@ TEST(SceneKeysTest, SpaceStepsThroughTheClickableObjects)
     EXPECT_EQ(numbers(log, "background", spaces[4], kEnd), std::vector<int>{2900});
 }
 
-TEST(SceneKeysTest, AKeyEarnedInAGamesPlaceholderReturnsToTheSceneAndJovPinsItAtTheGateway)
+TEST(SceneKeysTest, AKeyEarnedInTheLettersGameReturnsToTheSceneAndJovPinsItAtTheGateway)
 {
-    // '+' steps the meter of the letters game until its key is earned; the
-    // game leaves with transition 30 and sound 32025 or 32026 to the scene,
-    // where Jov holds the ticket; at the gateway he says the ticket lines and
-    // pins it, and leaving clears the ticket: the map greets as after a
-    // return without one.
-    DemoInstall demo("returning");
-    std::string timeline = "at 130 key Enter\nafter 10000 key Up\nafter 30000 click 600 450\nafter 3000 key Enter\n"
-                           "after 1000 key Escape\nafter 1000 key Enter\n";
-    // The game's transition over first: keys meanwhile are not seen.
-    for (int k = 0; k < 8; ++k)
-        timeline += k == 0 ? "after 1500 key +\n" : "after 300 key +\n";
-    timeline += "after 3000 click 590 440\nafter 30000 key Left\nafter 12000 close\nafter 1500 key y\n";
+    // The letters walk's two orders with the game's key meter at 7: the
+    // first has a wrong food and does not step the meter, the second
+    // fills it. The cook's key reward for level 1, then the game leaves
+    // with one of 32027-32032 to the scene, where Jov holds the ticket; at
+    // the gateway he says the ticket lines and pins it, and leaving clears
+    // the ticket: the map greets as after a return without one.
+    DemoInstall demo("returning", {{"players/returning.txt", "record 1 level=1,2,1,2,1",
+                                    "record 1 level=1,2,1,2,1 keyPos[2]=7"}});
+    std::string timeline = walk("letters");
+    timeline = timeline.substr(0, timeline.find("after 60000 capture order-done"));
+    timeline += "after 40000 click 590 440\nafter 30000 key Left\nafter 12000 close\nafter 1500 key y\n";
     const std::vector<Line> log = demo.run(timeline);
-    const std::vector<long> plus = inputs(log, "key +");
-    ASSERT_EQ(plus.size(), 8u);
+    const std::vector<long> serves = inputs(log, "key Enter");
+    ASSERT_EQ(serves.size(), 8u);
     const long own = inputs(log, "click 590 440").at(0);
     const long left = inputs(log, "key Left").at(0);
-    const std::vector<int> sounds = numbers(log, "sound", plus[0], own);
-    const bool leftGame = std::count(sounds.begin(), sounds.end(), 32025) + std::count(sounds.begin(), sounds.end(), 32026) == 1;
-    EXPECT_TRUE(leftGame);
-    EXPECT_EQ(numbers(log, "background", plus[0], own), std::vector<int>{8321});
+    EXPECT_TRUE(linesStarting(log, "resource-missing").empty());
+
+    // Only the second order steps the meter: to 8 (the key).
+    EXPECT_TRUE(only(numbers(log, "sound", 0, serves[5]), 25001, 25004).empty());
+    const std::vector<int> sounds = numbers(log, "sound", serves[5], own);
+    EXPECT_EQ(only(sounds, 25001, 25004), std::vector<int>{25004});
+    // Level 1's reward: its own step sounds among the cook's.
+    for (int reward : {8161, 8174, 8186, 8181})
+        EXPECT_EQ(std::count(sounds.begin(), sounds.end(), reward), 1) << reward;
+    EXPECT_LT(timeOf(log, "sound 25004", serves[5]), timeOf(log, "sound 8161", serves[5]));
+    EXPECT_EQ(only(sounds, 32027, 32032).size(), 1u);
+    EXPECT_EQ(numbers(log, "background", serves[7], own), std::vector<int>{8321});
+
+    // The record: two orders at level 1, one right; the first key earned.
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(tools::readFileBytes(demo.users() + "user1GP.DAT", bytes));
+    const formats::USER_INFO record = formats::readUserInfo({bytes.data(), bytes.size()});
+    EXPECT_EQ(record.numProb[2][1], 2);
+    EXPECT_EQ(record.numCorrect[2][1], 1);
+    EXPECT_EQ(record.keyPos[2], 8);
+    EXPECT_EQ(record.keyAvail[2][0], 1);
+    EXPECT_EQ(record.keyAvail[2][1], 0);
+
     // The first ticket's lines, Kez's reply, the pinning, the second.
     const std::vector<int> gateway = numbers(log, "lips", own, left);
     ASSERT_GE(gateway.size(), 4u);

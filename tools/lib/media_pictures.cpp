@@ -111,8 +111,8 @@ bool applyPictureParams(PictureRole role, const std::map<std::string, std::strin
 {
     const RoleFacts& f = factsOf(role);
     for (const auto& [key, value] : params) {
-        static const char* const kKeys[] = {"w", "h", "frames", "label", "fps", "colour", "order", "steps", "palette",
-                                             "group", "x", "y"};
+        static const char* const kKeys[] = {"w", "h", "frames", "label", "labels", "fps", "colour", "order", "steps",
+                                             "palette", "group", "x", "y"};
         bool known = false;
         for (const char* k : kKeys)
             known = known || key == k;
@@ -129,6 +129,18 @@ bool applyPictureParams(PictureRole role, const std::map<std::string, std::strin
         return false;
     if (const auto it = params.find("label"); it != params.end())
         p.label = it->second;
+    if (const auto it = params.find("labels"); it != params.end()) {
+        p.labels.clear();
+        std::stringstream items(it->second);
+        for (std::string item; std::getline(items, item, ',');)
+            p.labels.push_back(item);
+        if (!it->second.empty() && it->second.back() == ',')
+            p.labels.emplace_back();
+        if (int(p.labels.size()) != p.frames) {
+            error = "labels= names " + std::to_string(p.labels.size()) + " cels of " + std::to_string(p.frames);
+            return false;
+        }
+    }
     if (const auto it = params.find("order"); it != params.end()) {
         if (it->second != "big" && it->second != "little") {
             error = "order= takes big or little, not \"" + it->second + "\"";
@@ -238,7 +250,8 @@ bool makePicture(PictureRole role, int id, const PictureParams& p, Lettering& le
     const CelStyle style{f.shape, p.fill, f.border, kInkIndex};
     for (int cel = 0; cel < p.frames; ++cel) {
         RlePicture picture;
-        if (!drawCel({p.width, p.height, cel, id, p.label, p.group}, style, lettering, picture, error))
+        const std::string& label = p.labels.empty() ? p.label : p.labels[size_t(cel)];
+        if (!drawCel({p.width, p.height, cel, id, label, p.group}, style, lettering, picture, error))
             return false;
         d.images.push_back(std::move(picture));
     }

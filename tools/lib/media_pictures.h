@@ -54,6 +54,8 @@ struct PictureParams {
     int palette = 1;
     // Given: cels counted in groups of this many, numbered "#G.I".
     int group = 0;
+    // Given: each cel's own label, in place of label.
+    std::vector<std::string> labels;
     // Where the block places itself when its user gives no place.
     int x = 0;
     int y = 0;
@@ -62,8 +64,8 @@ struct PictureParams {
 // The role's defaults.
 PictureParams pictureDefaults(PictureRole role);
 
-// Applies the key=value parameters: w, h, frames, label, fps, colour,
-// order, steps, group, x, y (and palette for a background). False, with the reason in
+// Applies the key=value parameters: w, h, frames, label, labels (one per
+// cel, separated by commas), fps, colour, order, steps, group, x, y (and palette for a background). False, with the reason in
 // error, for a key the role does not take or a value out of range.
 bool applyPictureParams(PictureRole role, const std::map<std::string, std::string>& params, PictureParams& p,
                         std::string& error);

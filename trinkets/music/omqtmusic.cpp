@@ -9,6 +9,7 @@
 #include "host/audio/wavedevice.h"
 #include "host/media/ffmpeg/song_sound.h"
 #include "host/media/music_synth.h"
+#include "host/system/eventlog.h"
 #include "host/system/paths.h"
 #include "omsound.h"
 
@@ -392,6 +393,7 @@ int32_t OMQTNoteChannel::open(int32_t instrument, int32_t polyphony)
     channel_ = channel;
     instrument_ = instrument;
     music().channels.push_back(this);
+    host::logEvent("note-channel", std::to_string(instrument));
     return 0;
 }
 
@@ -413,6 +415,8 @@ int32_t OMQTNoteChannel::playNote(int32_t pitch, int32_t velocity)
     host::MusicSynth* synth = music().synth.get();
     if (channel_ < 0 || !synth)
         return 1;
+    // Walks read the notes that reach the synthesizer from the log.
+    host::logEvent("note", std::to_string(pitch) + " " + std::to_string(velocity));
     return synth->playNote(channel_, pitch, velocity) ? 0 : 1;
 }
 
