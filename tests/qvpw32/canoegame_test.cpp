@@ -33,6 +33,7 @@ namespace {
 using frameplayer::FramePlayer;
 using frameplayer::kFramePlayer;
 using frameplayer::player;
+using frameplayer::key;
 
 // What the run did and what the test's child does each frame.
 struct GameRun {
@@ -95,13 +96,6 @@ void clickAt(int16_t x, int16_t y)
 void click(int16_t canoe)
 {
     clickAt(int16_t(canoe::aoObjPos[canoe][0] + 20), int16_t(canoe::aoObjPos[canoe][1] + 20));
-}
-
-void key(int16_t code)
-{
-    gEventCode = code;
-    gKeyboardHandler();
-    gEventCode = 0;
 }
 
 // The game waits for the child with no pair open.

@@ -11,6 +11,7 @@
 #include "zntprogress.h"
 
 #include "tests/qmx/animtest.h"
+#include "tests/qvpw32/gametest.h"
 
 #include "wapplic.h"
 
@@ -23,6 +24,9 @@
 using namespace dispatchtest;
 
 namespace {
+
+using frameplayer::click;
+using frameplayer::key;
 
 // Sounds last a few frames; every start is heard, with its frame.
 struct Heard {
@@ -69,20 +73,6 @@ void observe()
         gMainNewProc = nullptr;
         gQuitFlag = -1;
     }
-}
-
-void key(int16_t code)
-{
-    gEventCode = code;
-    gKeyboardHandler();
-    gEventCode = 0;
-}
-
-void click(int16_t x, int16_t y)
-{
-    gMouseX = x;
-    gMouseY = y;
-    gMouseHandler();
 }
 
 bool seen(int16_t state)

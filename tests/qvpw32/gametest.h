@@ -2,12 +2,15 @@
 // The games' tests: a sound player whose sounds last a few frames, counted
 // down by the test once a frame, every start heard; and the test program
 // run with a game's start function on a data file of the test's own.
+#include "dispatch.h"
 #include "dispatchtest.h"
 #include "playerrec.h"
 #include "qmxhooks.h"
 
 #include "tests/qmx/animtest.h"
 #include "tests/qmx/qmxtest.h"
+
+#include "wapplic.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -50,6 +53,22 @@ inline void tick()
 inline int heard(int16_t id)
 {
     return int(std::count(player.started.begin(), player.started.end(), id));
+}
+
+// A key for the screen's key handler.
+inline void key(int16_t code)
+{
+    gEventCode = code;
+    gKeyboardHandler();
+    gEventCode = 0;
+}
+
+// A press at (x, y) for the screen's mouse handler.
+inline void click(int16_t x, int16_t y)
+{
+    gMouseX = x;
+    gMouseY = y;
+    gMouseHandler();
 }
 
 } // namespace frameplayer

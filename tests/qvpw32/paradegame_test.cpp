@@ -32,6 +32,8 @@ using namespace parade;
 // Sounds last a few frames; every start is heard.
 using frameplayer::heard;
 using frameplayer::player;
+using frameplayer::key;
+using frameplayer::click;
 
 // The test's child: its set-up before the game starts, its input each
 // frame, and what the run saw.
@@ -78,20 +80,6 @@ void start()
     PatternParadeDriver();
     gameIdle = gMainIdleProc;
     gMainIdleProc = observe;
-}
-
-void key(int16_t code)
-{
-    gEventCode = code;
-    gKeyboardHandler();
-    gEventCode = 0;
-}
-
-void click(int16_t x, int16_t y)
-{
-    gMouseX = x;
-    gMouseY = y;
-    gMouseHandler();
 }
 
 // The middle of an object's picture.

@@ -31,6 +31,7 @@ namespace {
 using frameplayer::FramePlayer;
 using frameplayer::kFramePlayer;
 using frameplayer::player;
+using frameplayer::key;
 
 // What the run did and what the test's child does each frame.
 struct GameRun {
@@ -86,13 +87,6 @@ void start()
     ShipShapeDriver();
     gameIdle = gMainIdleProc;
     gMainIdleProc = observe;
-}
-
-void key(int16_t code)
-{
-    gEventCode = code;
-    gKeyboardHandler();
-    gEventCode = 0;
 }
 
 bool seen(int16_t state)
