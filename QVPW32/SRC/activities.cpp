@@ -83,4 +83,3 @@ void WhereQVDriver() { startPlaceholder("WhereQVDriver", 2100, kNoGame); }
 void ZanyZoomDriver() { startPlaceholder("ZanyZoomDriver", 2900, kNoGame); }
 void BodiesDriver() { startPlaceholder("BodiesDriver", 2300, kNoGame); }
 void CostumeDriver() { startPlaceholder("CostumeDriver", 2500, kNoGame); }
-void PaintDriver() { startPlaceholder("PaintDriver", 28000, kNoGame); }

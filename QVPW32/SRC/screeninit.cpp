@@ -10,4 +10,3 @@ void InitBodies() {}
 void InitCostume() {}
 void InitWhereQV() {}
 void InitZanyZoom() {}
-void InitPaint() {}
