@@ -80,6 +80,5 @@ void ABCDinerDriver() { startPlaceholder("ABCDinerDriver", 32687, 2); }
 void PatternParadeDriver() { startPlaceholder("PatternParadeDriver", 24408, 3); }
 void CanoeMatchDriver() { startPlaceholder("CanoeMatchDriver", 26000, 4); }
 void WhereQVDriver() { startPlaceholder("WhereQVDriver", 2100, kNoGame); }
-void ZanyZoomDriver() { startPlaceholder("ZanyZoomDriver", 2900, kNoGame); }
 void BodiesDriver() { startPlaceholder("BodiesDriver", 2300, kNoGame); }
 void CostumeDriver() { startPlaceholder("CostumeDriver", 2500, kNoGame); }

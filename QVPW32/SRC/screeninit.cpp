@@ -9,4 +9,3 @@ void InitCanoeMatch() {}
 void InitBodies() {}
 void InitCostume() {}
 void InitWhereQV() {}
-void InitZanyZoom() {}
