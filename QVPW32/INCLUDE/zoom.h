@@ -23,10 +23,6 @@ extern const int16_t pos[kSpots][3];
 // 10 down to 1; 0 for none.
 int16_t HotSpotAt(int16_t x, int16_t y);
 
-// The sound a close-up's animation starts at a step: the table of spot
-// (1 to 10) at level (1 or 2); 0 for none.
-int16_t CloseUpSound(int16_t spot, int16_t level, int16_t step);
-
 // The screen's state.
 extern int16_t animSeq;
 extern int16_t gZoomIndx;

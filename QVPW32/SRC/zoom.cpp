@@ -86,15 +86,6 @@ int16_t HotSpotAt(int16_t x, int16_t y)
     return 0;
 }
 
-int16_t CloseUpSound(int16_t spot, int16_t level, int16_t step)
-{
-    const int16_t* t = table(spot, level);
-    for (int i = 0; t && i < 99 && t[2 * i] != 0; ++i)
-        if (t[2 * i] == step)
-            return t[2 * i + 1];
-    return 0;
-}
-
 namespace {
 
 constexpr int16_t kBackground = 2900;

@@ -337,7 +337,8 @@ TEST(MapDemoTest, TheBoardShowsNineteenTicketsTheFinaleHiddenAndTwentyOpenTheClo
     ASSERT_GE(screens.size(), 5u);
     EXPECT_EQ(std::vector<int>(screens.begin(), screens.begin() + 5),
               (std::vector<int>{31000, 31400, 32000, 13999, 10000}));
-    EXPECT_EQ(linesStarting(log, "print").size(), 1u);
+    EXPECT_EQ(linesStarting(log, "print document").size(), 1u);
+    EXPECT_EQ(linesStarting(log, "print part"), std::vector<std::string>{"print part 0 area 0 0 640 480"});
     EXPECT_TRUE(linesStarting(log, "resource-missing").empty());
     EXPECT_EQ(linesStarting(log, "exit").back(), "exit 0");
 }
