@@ -30,9 +30,9 @@ using PixelPut = std::function<void(int32_t x, int32_t y, uint8_t colour)>;
 // lies strictly inside the limit and has the seed's colour is painted at
 // once and joins the next generation. Nothing happens when the seed is an
 // outline pixel or already in the colour; the seed itself is painted only
-// when a neighbour reaches it. One queue of at most the limit's inner
-// pixel count (and the seed) holds every generation in turn. Answers the
-// number of pixels painted.
+// when a neighbour reaches it. One queue, through which at most the
+// limit's inner pixel count (and the seed) pass, holds every generation in
+// turn. Answers the number of pixels painted.
 int32_t FloodFill(const FRAME& limit, int32_t x, int32_t y, uint8_t colour, const PixelGet& get,
                   const PixelPut& put);
 

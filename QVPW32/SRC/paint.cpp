@@ -20,16 +20,14 @@
 #include "qmxfont.h"
 #include "qmxhooks.h"
 #include "qmxtrace.h"
-#include "resutil.h"
 #include "wapplic.h"
 #include "wdrawrle.h"
 #include "wscreen.h"
 #include "wsndfile.h"
 
 #include <algorithm>
-#include <cstring>
+#include <deque>
 #include <string>
-#include <vector>
 
 namespace paint {
 
@@ -61,22 +59,27 @@ int32_t FloodFill(const FRAME& limit, int32_t x, int32_t y, uint8_t colour, cons
         int32_t y;
     };
     // Every point is painted as it joins, so it joins once; the seed may
-    // join a second time when a neighbour reaches it.
+    // join a second time when a neighbour reaches it. The queue holds the
+    // current generation's rest and the next one's start, freeing what the
+    // fill has passed.
     const int64_t inner = int64_t(std::max(0, limit.xR - limit.xL - 1)) * std::max(0, limit.yB - limit.yT - 1);
-    const size_t capacity = size_t(inner) + 1;
-    std::vector<Point> queue;
-    queue.push_back({x, y});
+    int64_t room = inner + 1;
+    std::deque<Point> queue{{x, y}};
+    --room;
     int32_t painted = 0;
-    for (size_t head = 0; head < queue.size(); ++head) {
-        const Point p = queue[head];
+    while (!queue.empty()) {
+        const Point p = queue.front();
+        queue.pop_front();
         const Point neighbours[4] = {{p.x + 1, p.y}, {p.x - 1, p.y}, {p.x, p.y - 1}, {p.x, p.y + 1}};
         for (const Point& n : neighbours) {
             if (!ChekPoint(limit, n.x, n.y) || get(n.x, n.y) != old)
                 continue;
             put(n.x, n.y, colour);
             ++painted;
-            if (queue.size() < capacity)
+            if (room > 0) {
                 queue.push_back(n);
+                --room;
+            }
         }
     }
     return painted;
@@ -97,12 +100,19 @@ void FloodYX(int16_t x, int16_t y)
     // The fill stays on the working half of the buffer whatever the frame.
     const FRAME limit{std::max<int16_t>(frameCanvas.xL, -1), std::max<int16_t>(frameCanvas.yT, -1),
                       std::min<int16_t>(frameCanvas.xR, kStageWidth), std::min<int16_t>(frameCanvas.yB, kStageHeight)};
+    if (x < 0 || x >= kStageWidth || y < 0 || y >= kStageHeight)
+        return;
     SetWatchCursor();
     // The drawn cursor is not part of the picture.
     cEraseCursor();
-    FloodFill(
-        limit, x, y, uint8_t(newColor), [](int32_t px, int32_t py) { return xGetPixel(int16_t(px), int16_t(py)); },
-        [](int32_t px, int32_t py, uint8_t c) { xPutPixel(int16_t(px), int16_t(py), c); });
+    // One lock of the buffer for the whole fill: every point it reads or
+    // paints lies within the working half.
+    const VSCREENROWS rows = LockVScreen();
+    if (rows.row0)
+        FloodFill(
+            limit, x, y, uint8_t(newColor), [&rows](int32_t px, int32_t py) { return rows.row(py)[px]; },
+            [&rows](int32_t px, int32_t py, uint8_t c) { rows.row(py)[px] = c; });
+    UnlockVScreen();
     cDrawCursor();
     Copy2Screen(frameCanvas.xL, frameCanvas.yT, int16_t(frameCanvas.xR - frameCanvas.xL),
                 int16_t(frameCanvas.yB - frameCanvas.yT));
@@ -208,23 +218,10 @@ void displayScreen(int16_t ys)
             drawSlot(s, 0, ys);
 }
 
-// A text resource within its size (it has no terminating zero).
-std::string textResource(int16_t number)
-{
-    uint32_t size = 0;
-    const void* data = QMXLoadResource(number, "TEXT", &size);
-    if (!data)
-        return {};
-    const char* text = static_cast<const char*>(data);
-    std::string out(text, strnlen(text, size));
-    QMXFreeResource(number, "TEXT");
-    return out;
-}
-
 void ShowPicture(int16_t ys)
 {
     drawSlot(kCanvas, gFunImage, ys);
-    const std::string title = FormatMapTitle(textResource(kTitleText).c_str(), sGetUserName(), kTitleSize);
+    const std::string title = FormatMapTitle(TextResource(kTitleText).c_str(), sGetUserName(), kTitleSize);
     // The font is held only while the title is drawn: the quit overlay
     // ends the program without the screen's dispose.
     gFontTitle = fntNew(kTitleFont);

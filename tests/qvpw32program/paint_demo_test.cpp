@@ -3,9 +3,8 @@
 // name (its text holding a "%n" of its own), a fill that is exactly the
 // four-neighbour region of the clicked pixel, the paging, and printing
 // with the player's switch on and then off.
+#include "tests/qvpw32program/democapture.h"
 #include "tests/qvpw32program/demoinstall.h"
-
-#include "host/ui/png_file.h"
 
 #include <gtest/gtest.h>
 
@@ -27,37 +26,16 @@ constexpr int kTop = 44;
 constexpr int kRight = 615;
 constexpr int kBottom = 394;
 
-class Capture {
-public:
-    Capture(const std::string& folder, const std::string& name)
-        : image_(host::readPngFile(folder + "/" + name + ".png", host::PngKind::Rgb))
-    {
-        EXPECT_TRUE(image_) << name;
-    }
-
-    // The pixel as 0xRRGGBB; -1 outside or without the capture.
-    long at(int x, int y) const
-    {
-        if (!image_ || x < 0 || y < 0 || x >= image_->width || y >= image_->height)
-            return -1;
-        const uint8_t* p = &image_->bytes[(size_t(y) * size_t(image_->width) + size_t(x)) * 3];
-        return long(p[0]) << 16 | long(p[1]) << 8 | p[2];
-    }
-
-    // The canvas's pixels that differ from other's.
-    std::set<std::pair<int, int>> canvasChanges(const Capture& other) const
-    {
-        std::set<std::pair<int, int>> out;
-        for (int y = kTop; y < kBottom; ++y)
-            for (int x = kLeft; x < kRight; ++x)
-                if (at(x, y) != other.at(x, y))
-                    out.insert({x, y});
-        return out;
-    }
-
-private:
-    std::optional<host::PngImage> image_;
-};
+// The canvas's pixels that differ between two captures.
+std::set<std::pair<int, int>> canvasChanges(const Capture& a, const Capture& b)
+{
+    std::set<std::pair<int, int>> out;
+    for (int y = kTop; y < kBottom; ++y)
+        for (int x = kLeft; x < kRight; ++x)
+            if (a.at(x, y) != b.at(x, y))
+                out.insert({x, y});
+    return out;
+}
 
 // The pixels a click at (x, y) must fill: the four-neighbour region of its
 // colour strictly inside the canvas's frame.
@@ -137,12 +115,12 @@ TEST(PaintDemoTest, TheColouringBookWalk)
     EXPECT_EQ(wrong, 0) << "the title is not \"" << title << "\"";
 
     // No colour chosen: the click leaves the picture as it was.
-    EXPECT_TRUE(Capture(captures, "no-colour").canvasChanges(start).empty());
+    EXPECT_TRUE(canvasChanges(Capture(captures, "no-colour"), start).empty());
 
     // The fill: exactly the clicked pixel's region, in one new colour.
     const Capture before(captures, "before");
     const Capture filled(captures, "filled");
-    const std::set<std::pair<int, int>> changed = filled.canvasChanges(before);
+    const std::set<std::pair<int, int>> changed = canvasChanges(filled, before);
     EXPECT_EQ(changed, region(before, 250, 300));
     std::set<long> colours;
     for (const auto& [x, y] : changed)
@@ -172,7 +150,7 @@ TEST(PaintDemoTest, TheColouringBookWalk)
         EXPECT_NE(shown.at(page.noLine, 100), outline);
         EXPECT_EQ(shown.at(250, 300), start.at(250, 300));
     }
-    EXPECT_TRUE(Capture(captures, "picture-0").canvasChanges(start).empty());
+    EXPECT_TRUE(canvasChanges(Capture(captures, "picture-0"), start).empty());
 
     // Printing on: the canvas with its margin, limited to the stage, one
     // document. Switched off in the overlay: the disabled button, no print.

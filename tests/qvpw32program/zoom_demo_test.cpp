@@ -3,9 +3,8 @@
 // only, the click point a little below and right of the mouse, the second
 // zoom and the way back, one close-up at two places, the help line after
 // every third close-up, space through the spots, and the print.
+#include "tests/qvpw32program/democapture.h"
 #include "tests/qvpw32program/demoinstall.h"
-
-#include "host/ui/png_file.h"
 
 #include <gtest/gtest.h>
 
@@ -20,37 +19,6 @@ namespace {
 using namespace qvpw32demo;
 
 constexpr long kEnd = 1L << 40;
-
-class Capture {
-public:
-    Capture(const std::string& folder, const std::string& name)
-        : image_(host::readPngFile(folder + "/" + name + ".png", host::PngKind::Rgb))
-    {
-        EXPECT_TRUE(image_) << name;
-    }
-
-    long at(int x, int y) const
-    {
-        if (!image_ || x < 0 || y < 0 || x >= image_->width || y >= image_->height)
-            return -1;
-        const uint8_t* p = &image_->bytes[(size_t(y) * size_t(image_->width) + size_t(x)) * 3];
-        return long(p[0]) << 16 | long(p[1]) << 8 | p[2];
-    }
-
-    // The pixels of the w x h area at (x, y) that differ from other's at
-    // (ox, oy).
-    int differences(int x, int y, const Capture& other, int ox, int oy, int w, int h) const
-    {
-        int count = 0;
-        for (int dy = 0; dy < h; ++dy)
-            for (int dx = 0; dx < w; ++dx)
-                count += at(x + dx, y + dy) != other.at(ox + dx, oy + dy);
-        return count;
-    }
-
-private:
-    std::optional<host::PngImage> image_;
-};
 
 std::vector<int> between(const std::vector<int>& all, const std::vector<int>& wanted)
 {
