@@ -238,8 +238,12 @@ void UpdateButton(int16_t s, int16_t cel)
     if (!o.anim || !o.curr)
         return;
     const FRAME f = o.curr->f;
+    // The drawn cursor keeps what lies under it: it goes first and comes
+    // back over the new picture.
+    cEraseCursor();
     cEraseAnim(&f);
     AODrawCel(o.anim, cel, f.xL, f.yT);
+    cDrawCursor();
     cViewAnim(&f);
     gIdleTime = now() + kButtonMs;
 }

@@ -441,16 +441,19 @@ void zoomTo(int16_t spot, int16_t level)
 void pressPrint()
 {
     const FRAME f = slot(kPrint).curr->f;
+    // Neither the button nor the drawn cursor is part of the picture; the
+    // cursor keeps what lies under it, so it goes first and comes back last.
+    cEraseCursor();
     AODrawCel(slot(kPrint).anim, 1, f.xL, f.yT);
     cViewAnim(&f);
     cEraseAnim(&f);
     cViewAnim(&f);
-    // Neither the button nor the drawn cursor is part of the picture.
-    cEraseCursor();
     DoPrint(kPrintStage);
-    cDrawCursor();
     AODrawCel(slot(kPrint).anim, 0, f.xL, f.yT);
+    cDrawCursor();
     cViewAnim(&f);
+    if (gCursorAO)
+        cViewAnim(&gCursorAnim.next->f);
 }
 
 void zoomMouse()
