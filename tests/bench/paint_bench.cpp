@@ -13,21 +13,10 @@
 #include <memory>
 #include <vector>
 
-#include "dispatch.h"
 #include "paint.h"
-#include "progbuild.h"
-#include "qmxhooks.h"
-#include "wapplic.h"
 #include "wdrawrle.h"
-#include "wscreen.h"
 
-#include "host/system/clock.h"
-#include "host/system/screen.h"
-#include "host/system/settings.h"
-#include "host/ui/display.h"
-#include "host/ui/headless/headless_display.h"
-#include "host/ui/window.h"
-
+#include "tests/bench/preschool_bench.h"
 #include "tests/host/temp_folder.h"
 
 namespace {
@@ -50,37 +39,15 @@ bool holdsNothing(const char*, int16_t)
     return false;
 }
 
-void soundStart(int16_t) {}
-void soundStop() {}
-int16_t soundTest()
-{
-    return 0;
-}
-const SOUNDPLAYER kSilence = {soundStart, soundStop, soundTest, nullptr};
-
-void noRecord() {}
-
 } // namespace
 
 // The program's hooks: no data file and a silent player.
 const SHELLBUILD& ShellBuild()
 {
-    static const SHELLBUILD shell = LauncherShell(noFiles, noFiles, loadNothing, unloadNothing, holdsNothing, &kSilence);
+    static const SHELLBUILD shell = LauncherShell(noFiles, noFiles, loadNothing, unloadNothing, holdsNothing,
+                                                  &preschoolbench::kSilence);
     return shell;
 }
-
-const PROGRAMBUILD& ProgramBuild()
-{
-    static const PROGRAMBUILD build = PreschoolProgram(noRecord, noRecord);
-    return build;
-}
-
-int16_t CheckSystem()
-{
-    return 1;
-}
-
-void LogoDriver() {}
 
 namespace {
 
@@ -102,21 +69,7 @@ class Screen {
 public:
     Screen()
     {
-        host::useSettings(host::Settings::fromPairs({{"windows", folder_ / "windows"}, {"audio", "null"}}));
-        host::setScreenFormat(host::ScreenFormat{640, 480, 8, 1});
-        host::useClock(std::make_unique<host::VirtualClock>());
-        host::useDisplay(std::make_unique<host::HeadlessDisplay>());
-        host::WindowClass windowClass;
-        windowClass.style = host::CS_BYTEALIGNCLIENT | host::CS_CLASSDC;
-        windowClass.procedure = MainWndProc;
-        windowClass.name = "PAINTBENCH";
-        host::registerClass(windowClass);
-        gWnd = host::createWindow("PAINTBENCH", "bench", host::WS_POPUP, 0, 0, 642, 480, nullptr);
-        host::showWindow(gWnd, host::SW_SHOWNORMAL);
-        host::updateWindow(gWnd);
-        gUseWING = 0;
-        gUseDib = 1;
-        gNumColors = 256;
+        preschoolbench::openWindow(folder_ / "windows", "PAINTBENCH");
         InitVScreen();
         xSolidBox(kCanvas, kColourA);
         paint::frameCanvas = kCanvas;
@@ -125,10 +78,7 @@ public:
     ~Screen()
     {
         TermVScreen();
-        host::resetWindows();
-        host::useDisplay(nullptr);
-        host::useClock(nullptr);
-        host::resetScreenFormat();
+        preschoolbench::closeWindow();
     }
 
 private:
