@@ -274,8 +274,6 @@ void zoomIn()
         cInitImage(&slot(kCloseUpPicture), aoList[kKeptImages], x, y, 1);
     if (aoList[kKeptImages + 1])
         cInitImage(&slot(kCloseUpAnim), aoList[kKeptImages + 1], x, y, 0);
-    if (placed(slot(kCloseUpPicture)))
-        *slot(kCloseUpPicture).curr = *slot(kCloseUpPicture).next;
     setupBackground(kHalf);
     dissolveIn();
     setupPrintButton();
