@@ -114,7 +114,8 @@ void BM_PaintFillWholeCanvas(benchmark::State& state)
         paint::newColor = colours[1];
         paint::FloodYX(300, 240);
     }
-    if (xGetPixel(kCanvas.xL + 1, kCanvas.yT + 1) != colours[1] || xGetPixel(kCanvas.xR - 1, kCanvas.yB - 1) != colours[1] ||
+    if (xGetPixel(kCanvas.xL + 1, kCanvas.yT + 1) != colours[1] ||
+        xGetPixel(kCanvas.xR - 1, kCanvas.yB - 1) != colours[1] ||
         xGetPixel(kCanvas.xL, kCanvas.yT) != colours[0]) {
         state.SkipWithError("the fill did not cover the canvas");
         return;

@@ -86,7 +86,8 @@ bool holdsData(const char* type, int16_t number)
 // The program's hooks: the benchmark's data file and a silent player.
 const SHELLBUILD& ShellBuild()
 {
-    static const SHELLBUILD shell = LauncherShell(openData, closeData, loadData, unloadData, holdsData, &preschoolbench::kSilence);
+    static const SHELLBUILD shell =
+        LauncherShell(openData, closeData, loadData, unloadData, holdsData, &preschoolbench::kSilence);
     return shell;
 }
 

@@ -80,8 +80,9 @@ TEST(PaintDemoTest, TheColouringBookWalk)
     const std::string printed = demo.folder() + "/printed";
     std::filesystem::create_directories(captures);
     std::filesystem::create_directories(printed);
-    const std::vector<Line> log = demo.run(walk("paint"), "QVHOST_CAPTURE_DIR='" + captures +
-                                                              "' QVHOST_PRINTER=pdf QVHOST_PRINT_DIR='" + printed + "'");
+    const std::vector<Line> log =
+        demo.run(walk("paint"), "QVHOST_CAPTURE_DIR='" + captures + "' QVHOST_PRINTER=pdf QVHOST_PRINT_DIR='" +
+                                    printed + "'");
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(linesStarting(log, "resource-missing"), std::vector<std::string>{});
     EXPECT_EQ(linesStarting(log, "exit").back(), "exit 0");
