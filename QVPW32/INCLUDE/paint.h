@@ -36,6 +36,10 @@ using PixelPut = std::function<void(int32_t x, int32_t y, uint8_t colour)>;
 int32_t FloodFill(const FRAME& limit, int32_t x, int32_t y, uint8_t colour, const PixelGet& get,
                   const PixelPut& put);
 
+// The fill's limit for a canvas frame: the frame, held to the stage so
+// that no point outside the working half of the buffer qualifies.
+FRAME FillLimit(const FRAME& canvas);
+
 // The picture after paging by step from current: 8 or more wraps to 0,
 // below 0 to 7.
 int16_t PictureAfter(int16_t current, int16_t step);

@@ -95,11 +95,15 @@ int16_t PictureAfter(int16_t current, int16_t step)
     return int16_t(next);
 }
 
+FRAME FillLimit(const FRAME& canvas)
+{
+    return FRAME{std::max<int16_t>(canvas.xL, -1), std::max<int16_t>(canvas.yT, -1),
+                 std::min<int16_t>(canvas.xR, kStageWidth), std::min<int16_t>(canvas.yB, kStageHeight)};
+}
+
 void FloodYX(int16_t x, int16_t y)
 {
-    // The fill stays on the working half of the buffer whatever the frame.
-    const FRAME limit{std::max<int16_t>(frameCanvas.xL, -1), std::max<int16_t>(frameCanvas.yT, -1),
-                      std::min<int16_t>(frameCanvas.xR, kStageWidth), std::min<int16_t>(frameCanvas.yB, kStageHeight)};
+    const FRAME limit = FillLimit(frameCanvas);
     if (x < 0 || x >= kStageWidth || y < 0 || y >= kStageHeight)
         return;
     SetWatchCursor();

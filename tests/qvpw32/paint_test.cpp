@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <utility>
@@ -154,6 +155,40 @@ TEST(PaintFillTest, ASurfaceThatKeepsNoPixelStillEnds)
         [&puts](int32_t, int32_t, uint8_t) { ++puts; });
     EXPECT_GT(puts, 0);
     EXPECT_LE(puts, 4 * (40 * 30 + 1));
+}
+
+TEST(PaintFillTest, TheLimitKeepsTheFillOnTheStage)
+{
+    // A canvas past the stage's edges: a whole-stage area fills every
+    // stage pixel and nothing beyond, in the background half least of all.
+    const struct {
+        FRAME canvas;
+        int64_t painted;
+    } rows[] = {
+        {{195, 44, 615, 394}, 419 * 349},
+        {{-20, -20, 700, 600}, 640 * 480},
+        {{300, 400, 500, 900}, 199 * 79},
+    };
+    // A surface from (-100, -100) to (800, 1000), all of one colour.
+    constexpr int kWidth = 900;
+    for (const auto& row : rows) {
+        std::vector<uint8_t> surface(size_t(kWidth) * 1100, kArea);
+        const auto cell = [&](int32_t x, int32_t y) -> uint8_t& {
+            return surface[size_t(y + 100) * kWidth + size_t(x + 100)];
+        };
+        int64_t painted = 0;
+        bool outside = false;
+        FloodFill(
+            FillLimit(row.canvas), std::max<int>(row.canvas.xL + 1, 0), std::max<int>(row.canvas.yT + 1, 0), kFill,
+            [&](int32_t x, int32_t y) { return cell(x, y); },
+            [&](int32_t x, int32_t y, uint8_t c) {
+                cell(x, y) = c;
+                ++painted;
+                outside = outside || x < 0 || x >= 640 || y < 0 || y >= 480;
+            });
+        EXPECT_FALSE(outside) << row.canvas.xL << ", " << row.canvas.yT;
+        EXPECT_EQ(painted, row.painted) << row.canvas.xL << ", " << row.canvas.yT;
+    }
 }
 
 TEST(PaintFillTest, PagingWrapsAtBothEnds)
