@@ -24,6 +24,9 @@ void MapDriver();
 // The per-player reset (from SetupLevel).
 void InitMapDriver();
 
+// A TEXT resource read within its size (it has no terminating zero); empty
+// when it cannot be had.
+std::string TextResource(int16_t number);
 // The board's title from a text with at most one "%s": the name put in its
 // place; any other "%" stays as it is. At most size - 1 characters.
 std::string FormatMapTitle(const char* text, const char* name, size_t size);

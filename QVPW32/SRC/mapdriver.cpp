@@ -414,23 +414,11 @@ void jamboreeStep()
 }
 
 // The board.
-std::string textResource(int16_t number)
-{
-    uint32_t size = 0;
-    const void* data = QMXLoadResource(number, "TEXT", &size);
-    if (!data)
-        return {};
-    const char* text = static_cast<const char*>(data);
-    std::string out(text, strnlen(text, size));
-    QMXFreeResource(number, "TEXT");
-    return out;
-}
-
 void openBoard()
 {
     const char* name = sGetUserName();
-    gMap->mapTitle1 = FormatMapTitle(textResource(kTitle1Text).c_str(), name, kTitleSize);
-    gMap->mapTitle2 = FormatMapTitle(textResource(kTitle2Text).c_str(), name, kTitleSize);
+    gMap->mapTitle1 = FormatMapTitle(TextResource(kTitle1Text).c_str(), name, kTitleSize);
+    gMap->mapTitle2 = FormatMapTitle(TextResource(kTitle2Text).c_str(), name, kTitleSize);
     for (int k = 0; k < kMapScenes; ++k) {
         for (int t = 0; t < 4; ++t) {
             const int i = gMap->progrPictIndx[k][t];
@@ -1064,6 +1052,18 @@ MapGreeting ChooseMapGreeting()
 {
     const GreetingChoice c = chooseGreeting();
     return MapGreeting{talkOf(qvGreeting(c)), talkOf(jovAnswer(c))};
+}
+
+std::string TextResource(int16_t number)
+{
+    uint32_t size = 0;
+    const void* data = QMXLoadResource(number, "TEXT", &size);
+    if (!data)
+        return {};
+    const char* text = static_cast<const char*>(data);
+    std::string out(text, strnlen(text, size));
+    QMXFreeResource(number, "TEXT");
+    return out;
 }
 
 std::string FormatMapTitle(const char* text, const char* name, size_t size)

@@ -6,5 +6,3 @@ void InitCountingClub() {}
 void InitBodies() {}
 void InitCostume() {}
 void InitWhereQV() {}
-void InitZanyZoom() {}
-void InitPaint() {}

@@ -42,6 +42,7 @@
 #include "tools/lib/aseq_writer.h"
 #include "tools/lib/container_writer.h"
 
+#include "tests/bench/preschool_bench.h"
 #include "tests/host/temp_folder.h"
 #include "tests/qvpw32/shippictures.h"
 
@@ -80,38 +81,15 @@ bool holdsData(const char* type, int16_t number)
     return dataHandle && xFindResource(dataHandle, number, type) != 0;
 }
 
-// Silence: every sound has ended at once.
-void soundStart(int16_t) {}
-void soundStop() {}
-int16_t soundTest()
-{
-    return 0;
-}
-const SOUNDPLAYER kSilence = {soundStart, soundStop, soundTest, nullptr};
-
-void noRecord() {}
-
 } // namespace
 
 // The program's hooks: the benchmark's data file and a silent player.
 const SHELLBUILD& ShellBuild()
 {
-    static const SHELLBUILD shell = LauncherShell(openData, closeData, loadData, unloadData, holdsData, &kSilence);
+    static const SHELLBUILD shell =
+        LauncherShell(openData, closeData, loadData, unloadData, holdsData, &preschoolbench::kSilence);
     return shell;
 }
-
-const PROGRAMBUILD& ProgramBuild()
-{
-    static const PROGRAMBUILD build = PreschoolProgram(noRecord, noRecord);
-    return build;
-}
-
-int16_t CheckSystem()
-{
-    return 1;
-}
-
-void LogoDriver() {}
 
 namespace {
 
@@ -148,23 +126,7 @@ class Game {
 public:
     Game()
     {
-        host::useSettings(host::Settings::fromPairs({{"windows", folder_ / "windows"}, {"audio", "null"}}));
-        host::setScreenFormat(host::ScreenFormat{640, 480, 8, 1});
-        host::useClock(std::make_unique<host::VirtualClock>());
-        host::useDisplay(std::make_unique<host::HeadlessDisplay>());
-        gQuitFlag = 0;
-
-        host::WindowClass windowClass;
-        windowClass.style = host::CS_BYTEALIGNCLIENT | host::CS_CLASSDC;
-        windowClass.procedure = MainWndProc;
-        windowClass.name = "SHIPBENCH";
-        host::registerClass(windowClass);
-        gWnd = host::createWindow("SHIPBENCH", "bench", host::WS_POPUP, 0, 0, 642, 480, nullptr);
-        host::showWindow(gWnd, host::SW_SHOWNORMAL);
-        host::updateWindow(gWnd);
-        gUseWING = 0;
-        gUseDib = 1;
-        gNumColors = 256;
+        preschoolbench::openWindow(folder_ / "windows", "SHIPBENCH");
         // The library's set-up, as the program's start makes it.
         SetupLIPS();
         InitVScreen();
@@ -215,10 +177,7 @@ public:
         closeData();
         TermVScreen();
         ClearLIPS();
-        host::resetWindows();
-        host::useDisplay(nullptr);
-        host::useClock(nullptr);
-        host::resetScreenFormat();
+        preschoolbench::closeWindow();
     }
 
     static bool dragging() { return ship::gDragIndx > 0 && ship::objectInfo; }

@@ -73,6 +73,7 @@ TEST(MediaPicturesTest, EachRoleHasItsSequence)
     EXPECT_EQ(frames(PictureRole::Talker), (V{{-4, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, -1}}));
     EXPECT_EQ(frames(PictureRole::Marker), (V{{-4, 0, -1}}));
     EXPECT_EQ(frames(PictureRole::Cell, {{"frames", "2"}}), (V{{-4, 0, 1, -1}}));
+    EXPECT_EQ(frames(PictureRole::Outline, {{"frames", "3"}}), (V{{-4, 0, 1, 2, -1}}));
     // Given steps stand as written, with the end record the engine needs.
     EXPECT_EQ(frames(PictureRole::Once, {{"frames", "7"}, {"steps", "1,2,3,-5:1:4,5,-4:0:0,6"}}),
               (V{{1, 2, 3, -5, 5, -4, 6, -1}}));
@@ -362,6 +363,34 @@ TEST(MediaPicturesTest, EachCelCanCarryItsOwnLabel)
     };
     EXPECT_EQ(cel(one, *a, 0), cel(each, *b, 0));
     EXPECT_NE(cel(one, *a, 1), cel(each, *b, 1));
+}
+
+TEST(MediaPicturesTest, AnOutlineCelClosesItsAreasWithoutABorder)
+{
+    constexpr int kFill = 136;
+    constexpr int kLine = 224;
+    for (int cel : {0, 7}) {
+        SCOPED_TRACE(cel);
+        tools::RlePicture picture;
+        std::string error;
+        ASSERT_TRUE(tools::drawCel({420, 350, cel, 28010, "picture"},
+                                   {tools::CelShape::Outline, kFill, kLine, tools::kInkIndex}, lettering(), picture,
+                                   error))
+            << error;
+        const auto at = [&](int x, int y) { return picture.pixels[size_t(y) * 420 + size_t(x)]; };
+        // No border: the areas reach the cel's edges.
+        for (const auto& [x, y] : {std::pair{0, 0}, {419, 0}, {0, 349}, {419, 349}})
+            EXPECT_EQ(at(x, y), kFill) << x << ", " << y;
+        // The vertical line moves with the cel and runs from edge to edge.
+        const int line = 105 + 8 * cel;
+        EXPECT_EQ(at(line, 0), kLine);
+        EXPECT_EQ(at(line, 349), kLine);
+        EXPECT_EQ(at(line - 1, 0), kFill);
+        // A single pixel of the fill closed in by the line's colour.
+        EXPECT_EQ(at(408, 8), kFill);
+        for (const auto& [dx, dy] : {std::pair{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}})
+            EXPECT_EQ(at(408 + dx, 8 + dy), kLine) << dx << ", " << dy;
+    }
 }
 
 TEST(MediaPicturesTest, CelsShareTheRolesColours)

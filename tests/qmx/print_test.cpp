@@ -10,6 +10,10 @@
 
 #include "host/print/recording_printer.h"
 
+#include <fstream>
+#include <string>
+#include <vector>
+
 using namespace shelltest;
 using namespace animtest;
 
@@ -128,6 +132,7 @@ protected:
         printer_ = recorder.get();
         host::usePrinter(std::move(recorder));
         QMXTraceCalls().clear();
+        forgetLogged();
     }
 
     const std::vector<host::RecordedDocument>& documents() const { return printer_->documents(); }
@@ -155,6 +160,17 @@ protected:
                 return r;
         }
         return std::nullopt;
+    }
+
+    // The event log's "print part" lines, without their time.
+    std::vector<std::string> loggedParts() const
+    {
+        std::vector<std::string> parts;
+        std::ifstream in(logPath());
+        for (std::string line; std::getline(in, line);)
+            if (const size_t at = line.find(" print part "); at != std::string::npos)
+                parts.push_back(line.substr(at + 7));
+        return parts;
     }
 
     // Nothing reached paper: no document, or one dropped without a page
@@ -195,6 +211,7 @@ TEST_F(PrintTest, TheWholeStageIsFittedToNineTenthsOfThePageAndCentred)
             EXPECT_EQ(placeOf(*b), row.placed);
             EXPECT_EQ(sourceOf(*b), (Rect{0, 0, 640, 480}));
             EXPECT_EQ(documents()[0].page.printableWidth, row.geometry.printableWidth);
+            EXPECT_EQ(loggedParts(), std::vector<std::string>{"part 0 area 0 0 640 480"});
         }
     }
 }
@@ -367,6 +384,10 @@ TEST_F(PrintTest, ModeSixPrintsTheMarginAroundObjectFiveLimitedToTheStage)
         const host::RecordedBlock* b = printedBlock();
         ASSERT_NE(b, nullptr);
         EXPECT_EQ(chosenArea(), row.area);
+        const Rect& a = row.area;
+        EXPECT_EQ(loggedParts(), std::vector<std::string>{"part 6 area " + std::to_string(a.x) + " " +
+                                                          std::to_string(a.y) + " " + std::to_string(a.width) +
+                                                          " " + std::to_string(a.height)});
         EXPECT_EQ(sourceOf(*b), row.source);
         EXPECT_EQ(printedColour(*b, row.x - row.area.x + 1, row.y - row.area.y + 1), onPaper(0x3A));
         // The WinG picture's last column: white past the stage's right edge,
@@ -402,6 +423,7 @@ TEST_F(PrintTest, AnAreaWithoutPixelsPrintsNothing)
         DoPrint(row.mode);
         expectNothingPrinted();
         EXPECT_EQ(chosenArea(), std::nullopt);
+        EXPECT_EQ(loggedParts(), std::vector<std::string>{"part " + std::to_string(row.mode) + " nothing"});
     }
 }
 

@@ -3,9 +3,8 @@
 // action, the jamboree, the scenes entered by key and left again, the door,
 // the scenes named by a click, the ticket board, and the finale hidden or
 // leading to the closing sequence.
+#include "tests/qvpw32program/democapture.h"
 #include "tests/qvpw32program/demoinstall.h"
-
-#include "host/ui/png_file.h"
 
 #include <gtest/gtest.h>
 
@@ -54,57 +53,6 @@ long inputTime(const std::vector<Line>& log, const std::string& step)
 
 constexpr long kEnd = 1L << 40;
 constexpr long kDissolveMs = 16 * 33;
-
-// A capture of the run, read as RGB.
-class Capture {
-public:
-    Capture(const std::string& folder, const std::string& name)
-        : image_(host::readPngFile(folder + "/" + name + ".png", host::PngKind::Rgb))
-    {
-        EXPECT_TRUE(image_) << name;
-    }
-
-    // The pixel's colour as 0xRRGGBB; -1 outside or without the capture.
-    long at(int x, int y) const
-    {
-        if (!image_ || x < 0 || y < 0 || x >= image_->width || y >= image_->height)
-            return -1;
-        const uint8_t* p = &image_->bytes[(size_t(y) * size_t(image_->width) + size_t(x)) * 3];
-        return long(p[0]) << 16 | long(p[1]) << 8 | p[2];
-    }
-
-    // True when the w x h area at (x, y) equals other's at (ox, oy).
-    bool sameArea(int x, int y, const Capture& other, int ox, int oy, int w, int h) const
-    {
-        for (int dy = 0; dy < h; ++dy)
-            for (int dx = 0; dx < w; ++dx)
-                if (at(x + dx, y + dy) < 0 || at(x + dx, y + dy) != other.at(ox + dx, oy + dy))
-                    return false;
-        return true;
-    }
-
-    // The pixels that differ from other's, outside the rectangles (left,
-    // top, right, bottom); -1 when a capture is missing.
-    long differences(const Capture& other, std::vector<std::array<int, 4>> outside) const
-    {
-        if (!image_ || !other.image_)
-            return -1;
-        long count = 0;
-        for (int y = 0; y < image_->height; ++y) {
-            for (int x = 0; x < image_->width; ++x) {
-                const bool skipped = std::any_of(outside.begin(), outside.end(), [&](const std::array<int, 4>& r) {
-                    return x >= r[0] && x < r[2] && y >= r[1] && y < r[3];
-                });
-                if (!skipped && at(x, y) != other.at(x, y))
-                    ++count;
-            }
-        }
-        return count;
-    }
-
-private:
-    std::optional<host::PngImage> image_;
-};
 
 TEST(MapDemoTest, TheMapWalk)
 {
@@ -337,7 +285,8 @@ TEST(MapDemoTest, TheBoardShowsNineteenTicketsTheFinaleHiddenAndTwentyOpenTheClo
     ASSERT_GE(screens.size(), 5u);
     EXPECT_EQ(std::vector<int>(screens.begin(), screens.begin() + 5),
               (std::vector<int>{31000, 31400, 32000, 13999, 10000}));
-    EXPECT_EQ(linesStarting(log, "print").size(), 1u);
+    EXPECT_EQ(linesStarting(log, "print document").size(), 1u);
+    EXPECT_EQ(linesStarting(log, "print part"), std::vector<std::string>{"print part 0 area 0 0 640 480"});
     EXPECT_TRUE(linesStarting(log, "resource-missing").empty());
     EXPECT_EQ(linesStarting(log, "exit").back(), "exit 0");
 }

@@ -122,6 +122,8 @@ void drawShape(std::vector<int>& pixels, const CelContent& c, const CelStyle& s)
         }
         return;
     }
+    if (s.shape == CelShape::Outline)
+        return;
     fillRect(pixels, c, 0, 0, c.width, c.height, s.border);
     fillRect(pixels, c, b, b, c.width - b, c.height - b, s.fill);
     if (s.shape != CelShape::Face)
@@ -140,6 +142,29 @@ void drawShape(std::vector<int>& pixels, const CelContent& c, const CelStyle& s)
     const int half = (c.cel == 0 ? c.width * 3 / 10 : c.width * 4 / 10) / 2;
     const int top = f.mouthMiddle - open / 2;
     fillRect(pixels, c, c.width / 2 - half, top, c.width / 2 + half, top + open, s.ink);
+}
+
+// A colouring page's lines, over the text so that they stay closed: a
+// vertical and a horizontal line that move with the cel, a box, and a ring
+// of eight pixels around a single pixel of the fill near the top right.
+void drawOutlines(std::vector<int>& pixels, const CelContent& c, int colour, int fill)
+{
+    const int x = c.width / 4 + 8 * c.cel;
+    const int y = c.height / 3 + 6 * c.cel;
+    fillRect(pixels, c, x, 0, x + 2, c.height, colour);
+    fillRect(pixels, c, x, y, c.width, y + 2, colour);
+    const int left = c.width / 2 + 4 * c.cel;
+    const int top = c.height * 3 / 5;
+    const int right = c.width * 5 / 6;
+    const int bottom = c.height * 5 / 6;
+    fillRect(pixels, c, left, top, right, top + 2, colour);
+    fillRect(pixels, c, left, bottom - 2, right, bottom, colour);
+    fillRect(pixels, c, left, top, left + 2, bottom, colour);
+    fillRect(pixels, c, right - 2, top, right, bottom, colour);
+    const int ringX = c.width - 12;
+    const int ringY = 8;
+    fillRect(pixels, c, ringX - 1, ringY - 1, ringX + 2, ringY + 2, colour);
+    fillRect(pixels, c, ringX, ringY, ringX + 1, ringY + 1, fill);
 }
 
 } // namespace
@@ -174,6 +199,8 @@ bool drawCel(const CelContent& c, const CelStyle& style, Lettering& lettering, R
         lettering.draw(picture.pixels, c.width, c.height, at.px, x, at.idTop + int(i) * lineHeight, lines[i],
                        style.ink, area);
     }
+    if (style.shape == CelShape::Outline)
+        drawOutlines(picture.pixels, c, style.border, style.fill);
     return true;
 }
 

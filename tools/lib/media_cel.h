@@ -15,6 +15,9 @@ enum class CelShape {
     Disc,  // the circle the cel holds; transparent around it
     Face,  // a box with eyes and a mouth: cel 0 at rest, 1 closed to 8 wide
            // open, 9 eyes shut
+    Outline,  // a colouring page: lines in the border colour over the fill,
+              // closing areas (each cel's own), among them a closed box and
+              // a single-pixel area; no border, so areas reach the edges
 };
 
 struct CelStyle {

@@ -39,6 +39,7 @@ constexpr RoleFacts kRoles[] = {
     {"talker", PictureRole::Talker, 120, 120, 10, 10, 10, 112, 224, CelShape::Face},
     {"marker", PictureRole::Marker, 32, 32, 1, 1, 255, 120, 62, CelShape::Disc},
     {"cell", PictureRole::Cell, 64, 48, 1, 1, 255, 128, 22, CelShape::Box},
+    {"outline", PictureRole::Outline, 420, 350, 8, 1, 255, 136, 224, CelShape::Outline},
 };
 
 const RoleFacts& factsOf(PictureRole role)

@@ -18,6 +18,9 @@
 //               open, 9 eyes shut), step k + 1 showing cel k: -4, 0 .. 9, -1
 //   marker      a disc; -4, 0 .. n-1, -1
 //   cell        -4, 0 .. n-1, -1
+//   outline     a colouring page per cel (lines in colour 224 closing areas
+//               of the fill, a single-pixel area among them), step k + 1
+//               showing cel k: -4, 0 .. n-1, -1
 //
 // Every block is little-endian with byte 5 of the header 0 and a frame
 // rate below 255 (order=big writes the engine's big-endian form, for
@@ -35,7 +38,7 @@
 
 namespace tools {
 
-enum class PictureRole { Background, Still, Once, Loop, Slide, Button, Key, Talker, Marker, Cell };
+enum class PictureRole { Background, Still, Once, Loop, Slide, Button, Key, Talker, Marker, Cell, Outline };
 
 // False for a name that is no picture role.
 bool pictureRoleOf(const std::string& name, PictureRole& role);

@@ -115,7 +115,7 @@ bool checkWords(const std::string& type, const RoleWords& w, std::string& error)
 const std::vector<std::string>& roleNames()
 {
     static const std::vector<std::string> names = {
-        "background", "still", "once", "loop", "slide", "button", "key", "talker", "marker", "cell",
+        "background", "still", "once", "loop", "slide", "button", "key", "talker", "marker", "cell", "outline",
         "demo-palette", "demo-palette-2", "font", "tone", "speech", "from-wave"};
     return names;
 }

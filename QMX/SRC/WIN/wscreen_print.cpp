@@ -12,6 +12,7 @@
 #include "host/drawing/rop.h"
 #include "host/print/dib_header.h"
 #include "host/print/printer_dc.h"
+#include "host/system/eventlog.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -265,11 +266,17 @@ bool xCopy2Printer(host::PrinterDC* printer, int16_t mode, int16_t x, int16_t y,
     if (!printer)
         return false;
     Area area;
-    if (!chooseArea(mode, Area{x, y, width, height}, area) || !clipToStage(area))
+    // The event log shows which part of the stage a print took.
+    const std::string part = "part " + std::to_string(mode);
+    if (!chooseArea(mode, Area{x, y, width, height}, area) || !clipToStage(area)) {
+        host::logEvent("print", part + " nothing");
         return false;
+    }
+    const std::string chosen = std::to_string(area.x) + " " + std::to_string(area.y) + " " +
+                               std::to_string(area.width) + " " + std::to_string(area.height);
+    host::logEvent("print", part + " area " + chosen);
     if (QMXTracing())
-        QMXTrace("xCopy2Printer area " + std::to_string(area.x) + " " + std::to_string(area.y) + " " +
-                 std::to_string(area.width) + " " + std::to_string(area.height));
+        QMXTrace("xCopy2Printer area " + chosen);
 
     Picture picture;
     const bool made = gUseWING && gBitPtr ? winGPicture(area, picture) : gUseDib && gDib && dibPicture(area, picture);
