@@ -7,7 +7,8 @@
 # under qvchain with the demo's host settings. Exit code: qvchain's.
 #
 #   scripts/demo.sh [--headless] [--program NAME|PATH] [--players SEED]
-#                   [--walk NAME] [--starts=log] [--out DIR] [--no-build]
+#                   [--walk NAME] [--registry FILE] [--starts=log] [--out DIR]
+#                   [--no-build]
 #
 #   --program    QV (default), QVPW32, Assessment, Creative, tallyport, or a
 #                path to a program (for tests)
@@ -18,6 +19,9 @@
 #                <walk>.answers, captures in OUT/captures/<program>, the event
 #                log in OUT/events.log, printed at the end
 #   --walk       the timelines' name (default walk)
+#   --registry   one of the install's registry files in OUT (default
+#                registry.txt; registry-all.txt installs every sibling
+#                product)
 #   --starts=log programs are not started from one another, only logged
 #   --out        the demo install (default <build>/demo-run)
 #   --no-build   no setup and no build: the build must exist
@@ -30,17 +34,18 @@ root=$PWD
 absolute() { case "$1" in /*) printf '%s\n' "$1" ;; *) printf '%s\n' "$caller/$1" ;; esac; }
 usage() {
   echo "usage: scripts/demo.sh [--headless] [--program NAME|PATH] [--players SEED] [--walk NAME]" >&2
-  echo "                       [--starts=log] [--out DIR] [--no-build]" >&2
+  echo "                       [--registry FILE] [--starts=log] [--out DIR] [--no-build]" >&2
   exit 2
 }
 
-headless=0 program=QV players="" walk=walk starts="" out="" build=1
+headless=0 program=QV players="" walk=walk registry="" starts="" out="" build=1
 while [ $# -gt 0 ]; do
   case "$1" in
     --headless) headless=1 ;;
     --program) [ $# -ge 2 ] || usage; program=$2; shift ;;
     --players) [ $# -ge 2 ] || usage; players=$2; shift ;;
     --walk) [ $# -ge 2 ] || usage; walk=$2; shift ;;
+    --registry) [ $# -ge 2 ] || usage; registry=$2; shift ;;
     --starts=log) starts=log ;;
     --out) [ $# -ge 2 ] || usage; out=$(absolute "$2"); shift ;;
     --no-build) build=0 ;;
@@ -74,6 +79,12 @@ work=$out/c/install
 # shellcheck source=/dev/null
 source "$out/demo.env"
 [ -n "$starts" ] && export QVHOST_STARTS=$starts
+if [ -n "$registry" ]; then
+  # Only a registry file the install itself holds.
+  case "$registry" in */* | .* | '') usage ;; esac
+  [ -f "$out/$registry" ] || { echo "scripts/demo.sh: no registry file $registry in $out" >&2; exit 2; }
+  export QVHOST_REGISTRY=$out/$registry
+fi
 if [ "$headless" = 1 ]; then
   export QVHOST_DISPLAY=headless QVHOST_CLOCK=virtual
   export QVHOST_TIMELINE="$out/timelines/%p/$walk.txt"

@@ -72,7 +72,8 @@ TEST_F(DemoScriptTest, TheReporterRunsInItsFolderAndOptionsReachTheSettings)
     // A run leaves players' files behind; the next run starts afresh.
     ASSERT_EQ(runScript("--headless --program programs/QV").exitCode, 0);
     hosttest::writeText(out() + "/c/install/users/user9GP.DAT", "left over");
-    const ScriptRun r = runScript("--headless --program programs/tallyport --players empty --walk other --starts=log");
+    const ScriptRun r = runScript(
+        "--headless --program programs/tallyport --players empty --walk other --registry registry-all.txt --starts=log");
     ASSERT_EQ(r.exitCode, 0) << r.out;
     const std::string root = std::filesystem::canonical(out()).string();
     const auto lines = testsupport::reportOf(report(), "tallyport");
@@ -80,6 +81,7 @@ TEST_F(DemoScriptTest, TheReporterRunsInItsFolderAndOptionsReachTheSettings)
     const auto settings = settingsOf("tallyport");
     EXPECT_TRUE(has(settings, "QVHOST_STARTS=log"));
     EXPECT_TRUE(has(settings, "QVHOST_TIMELINE=" + root + "/timelines/%p/other.txt"));
+    EXPECT_TRUE(has(settings, "QVHOST_REGISTRY=" + root + "/registry-all.txt"));
     EXPECT_TRUE(std::filesystem::is_empty(out() + "/c/install/users"));
 }
 
@@ -89,6 +91,10 @@ TEST_F(DemoScriptTest, WithoutHeadlessNoHeadlessSettingsAndTheProgramsCode)
     const ScriptRun bad = runScript("--no-such-option");
     EXPECT_EQ(bad.exitCode, 2);
     EXPECT_NE(bad.out.find("usage: scripts/demo.sh"), std::string::npos);
+    // A registry outside the install is refused before anything runs.
+    for (const char* registry : {"../registry.txt", "/etc/passwd", "none.txt"})
+        EXPECT_EQ(runScript(std::string("--program programs/Creative --registry ") + registry).exitCode, 2)
+            << registry;
     // A program that is not there: qvchain's failure is the script's.
     const ScriptRun missing = runScript("--program programs/nothing");
     EXPECT_NE(missing.exitCode, 0);
