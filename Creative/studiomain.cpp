@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "Creative/calendar/calendar.h"
 #include "Creative/clubhouse/clubhouse.h"
 #include "Creative/resourcefiles.h"
 #include "Creative/songfolders.h"
@@ -123,6 +124,7 @@ void studioMain()
     studioUserFile->readRecord();
 
     activityFactories[0] = &createClubHouse;
+    activityFactories[1] = &createCalendar;
     switchActivity(0);
     installStudioHandlers();
 
