@@ -613,12 +613,19 @@ void PictureOptionsPanel::previousPage()
     pageStart_ -= page;
     if (pageStart_ < 0)
         pageStart_ = (total_ + page - 1) / page * page - page;
+    // Items 8-14 are never shown when only items 1-7 are offered.
+    if (itemCount_ - firstItem_ < 8 && firstItem_ == 0 && pageStart_ == kPageItems)
+        pageStart_ = 0;
     showPage();
 }
 
 void PictureOptionsPanel::say(int16_t clip)
 {
-    stopClip();
+    // The clip said before is cut short without ending anything.
+    if (const int16_t previous = clip_) {
+        clip_ = 0;
+        stopSound(previous, currentSoundOwner);
+    }
     if (clip == 0)
         return;
     clip_ = clip;

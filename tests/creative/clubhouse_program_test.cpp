@@ -26,26 +26,6 @@ constexpr const char* kCloseTwice = "at 9000 close\nafter 1500 close\n";
 
 class ClubHouseProgram : public creativetest::CreativeProgram {
 protected:
-    std::string walk(const std::string& name) const
-    {
-        return hosttest::readText(root_ + "/timelines/Creative/" + name + ".txt");
-    }
-    StudioUserRecord record() const
-    {
-        StudioUserRecord r{};
-        std::ifstream in(userFile(), std::ios::binary);
-        in.seekg(sizeof(StudioUserHeader));
-        in.read(reinterpret_cast<char*>(&r), sizeof r);
-        EXPECT_TRUE(in.good()) << userFile();
-        return r;
-    }
-    void writeRecord(const StudioUserRecord& r) const
-    {
-        std::fstream out(userFile(), std::ios::binary | std::ios::in | std::ios::out);
-        out.seekp(sizeof(StudioUserHeader));
-        out.write(reinterpret_cast<const char*>(&r), sizeof r);
-        ASSERT_TRUE(out.good()) << userFile();
-    }
     std::string globals() const { return hosttest::readText(root_ + "/c/install/users/GLOBALS.DAT"); }
     // A programs folder whose preschool program a start can name (starts
     // are only logged).
