@@ -48,17 +48,19 @@ constexpr int32_t kFirstPlacedSticker = 16250;
 constexpr int32_t kLastBinSticker = 16589;
 
 constexpr int16_t C = TalkingCharacter::kCueItem;
+// The cue that lights nothing: a cue item followed by 0 would end the list.
+constexpr int16_t kNoCue = 7;
 // Gesture n is said as -n.
 constexpr int16_t g(int32_t n) { return int16_t(-n); }
 
-constexpr int16_t kIntroduction[] = {16850, g(29230), 16851, g(29232), C, 1, 16852, C, 0, g(29236), C, 2,
-                                     16853, C,        0,     g(29226), 16854, 16855, 0};
+constexpr int16_t kIntroduction[] = {16850, g(29230), 16851, g(29232), C, 1, 16852, C, kNoCue,
+                                     g(29236), C, 2, 16853, C, kNoCue, g(29226), 16854, 16855, 0};
 constexpr int16_t kIdlePrompts[3][2] = {{16880, 0}, {16881, 0}, {16882, 0}};
 constexpr int16_t kTips[6][9] = {
-    {g(29232), C, 1, 16930, C, 0, g(29230), 16931, 0},
+    {g(29232), C, 1, 16930, C, kNoCue, g(29230), 16931, 0},
     {g(29232), C, 3, 16932, 0},
     {g(29232), C, 4, 16933, 0},
-    {g(29236), C, 2, 16934, C, 0, g(29226), 16935, 0},
+    {g(29236), C, 2, 16934, C, kNoCue, g(29226), 16935, 0},
     {g(29228), C, 5, 16936, 0},
     {g(29233), C, 6, 16937, 0},
 };
