@@ -144,13 +144,7 @@ PictureOptionsPanel::PictureOptionsPanel() : OMTrinket(nullptr, 2)
     pictureOptionsUp = true;
     choosing_ = true;
     build();
-    if (studioStage) {
-        if (OMLink* keyLink = studioStage->getKeyLink())
-            savedKeyLink_ = keyLink->clone();
-        holdsKeyLink_ = true;
-        const OMMethodLink<PictureOptionsPanel> keys(this, &PictureOptionsPanel::onKey);
-        studioStage->setKeyLink(&keys);
-    }
+    keys_.take(OMMethodLink<PictureOptionsPanel>(this, &PictureOptionsPanel::onKey));
     active_ = true;
     instructions_ = kModes[pictureOptionsMode].instructions;
     instruction_ = 0;
@@ -166,7 +160,7 @@ PictureOptionsPanel::~PictureOptionsPanel()
         removeSound(id, currentSoundOwner);
     pictureOptionsRequested = false;
     pictureOptionsUp = false;
-    restoreKeyLink();
+    keys_.restore();
     pictureOptionsPageStart[pictureOptionsMode] = pageStart_;
     for (int32_t k = 0; k < int32_t(captions_.size()); ++k)
         deleteCaptions(k);
@@ -206,13 +200,7 @@ void PictureOptionsPanel::build()
     if (mode == 3)
         slotCount_ = kPageItems;
     showPage();
-    blocker_ = new RHotSpot(OMRect(0, 0, 640, 480), 0, getWorld());
-    blocker_->setZ(kBlockerLevel);
-    // A hot spot keeps its place in the list when its level changes.
-    getWorld()->getTrinkets().remove(blocker_);
-    getWorld()->getTrinkets().add(blocker_);
-    blocker_->setVisible(1);
-    blocker_->setTouchy(1);
+    blocker_ = makeBlockingHotSpot(getWorld(), kBlockerLevel);
     const OMMethodLink<PictureOptionsPanel> stop(this, &PictureOptionsPanel::onMouseDown);
     blocker_->setMouseDownLink(&stop);
 }
@@ -691,17 +679,6 @@ void PictureOptionsPanel::onKey()
 void PictureOptionsPanel::close()
 {
     closePictureOptionsPanel();
-}
-
-void PictureOptionsPanel::restoreKeyLink()
-{
-    if (!holdsKeyLink_)
-        return;
-    holdsKeyLink_ = false;
-    if (studioStage)
-        studioStage->setKeyLink(savedKeyLink_);
-    delete savedKeyLink_;
-    savedKeyLink_ = nullptr;
 }
 
 void showPictureOptionsPanel()

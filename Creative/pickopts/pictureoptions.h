@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "Creative/stagepanel.h"
 #include "omtrinket.h"
 
 class OMIStream;
@@ -104,15 +105,13 @@ private:
     void clipEnded(intptr_t id);
     void sayInstruction();
     void close();
-    void restoreKeyLink();
 
     bool active_ = false;
     bool choosing_ = false;
     std::unique_ptr<ScreenLayout> layout_;
     RHotSpot* blocker_ = nullptr;
     RHotSpot* speechSpot_ = nullptr;
-    OMLink* savedKeyLink_ = nullptr;
-    bool holdsKeyLink_ = false;
+    StageKeyHold keys_;
 
     OMIStream* fontResource_ = nullptr;
     OMNFNTFont* font_ = nullptr;

@@ -86,16 +86,19 @@ TEST_F(CalendarProgram, LaterVisitsGreetInTurnWithTheMonthAndTheCountdown)
     EXPECT_EQ(count(r.log, "activity 0"), 5) << r.log;
 
     // Each greeting, the month (June) and two days to the birthday, then
-    // the next tip in turn.
+    // the next tip in turn, said whole.
     const std::vector<int> clips = hostClips(r.log);
     std::vector<std::vector<int>> greetings;
-    for (size_t i = 0; i < clips.size(); ++i)
-        if (clips[i] >= 16870 && clips[i] <= 16872)
-            greetings.push_back(std::vector<int>(clips.begin() + long(i), clips.begin() + long(std::min(i + 4, clips.size()))));
-    EXPECT_EQ(greetings, (std::vector<std::vector<int>>{{16870, 16805, 16825, 16930},
+    for (int id : clips) {
+        if (id >= 16870 && id <= 16872)
+            greetings.emplace_back();
+        if (!greetings.empty())
+            greetings.back().push_back(id);
+    }
+    EXPECT_EQ(greetings, (std::vector<std::vector<int>>{{16870, 16805, 16825, 16930, 16931},
                                                         {16871, 16805, 16825, 16932},
                                                         {16872, 16805, 16825, 16933},
-                                                        {16870, 16805, 16825, 16934}}))
+                                                        {16870, 16805, 16825, 16934, 16935}}))
         << r.log;
 
     // One pointer line per key press: the second and the third spot.
