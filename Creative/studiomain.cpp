@@ -123,8 +123,8 @@ void studioMain()
     studioUserFile = new StudioUserFile(userFilePath.c_str());
     studioUserFile->readRecord();
 
-    activityFactories[0] = &createClubHouse;
     activityFactories[1] = &createCalendar;
+    activityFactories[0] = &createClubHouse;
     switchActivity(0);
     installStudioHandlers();
 
