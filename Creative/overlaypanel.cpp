@@ -69,22 +69,9 @@ OverlayPanel::OverlayPanel() : OMTrinket(nullptr, 2)
             object->setMouseDownLink(&click);
         }
     }
-    blocker_ = new RHotSpot(OMRect(0, 0, 640, 480), 0, getWorld());
-    blocker_->setZ(kBlockerLevel);
-    // A hot spot keeps its place in the list when its level changes: put it
-    // where its level belongs, under the panel's objects and above the rest.
-    getWorld()->getTrinkets().remove(blocker_);
-    getWorld()->getTrinkets().add(blocker_);
-    blocker_->setVisible(1);
-    blocker_->setTouchy(1);
-
-    if (studioStage) {
-        if (OMLink* keyLink = studioStage->getKeyLink())
-            savedKeyLink_ = keyLink->clone();
-        holdsKeyLink_ = true;
-        OMMethodLink<OverlayPanel> keys(this, &OverlayPanel::onKey);
-        studioStage->setKeyLink(&keys);
-    }
+    // Under the panel's objects and above the rest.
+    blocker_ = makeBlockingHotSpot(getWorld(), kBlockerLevel);
+    keys_.take(OMMethodLink<OverlayPanel>(this, &OverlayPanel::onKey));
 
     active_ = true;
     playCurrent(kOverlayPanelId, nullptr);
@@ -95,23 +82,12 @@ OverlayPanel::~OverlayPanel()
 {
     overlayRequested = false;
     overlayPanelUp = false;
-    restoreKeyLink();
+    keys_.restore();
     delete blocker_;
     layout_.reset();
     stopSound(kOverlayPanelId, currentSoundOwner);
     if (studioUserFile)
         resumeSounds(false);
-}
-
-void OverlayPanel::restoreKeyLink()
-{
-    if (!holdsKeyLink_)
-        return;
-    holdsKeyLink_ = false;
-    if (studioStage)
-        studioStage->setKeyLink(savedKeyLink_);
-    delete savedKeyLink_;
-    savedKeyLink_ = nullptr;
 }
 
 void OverlayPanel::objectClick(intptr_t position)
@@ -120,7 +96,7 @@ void OverlayPanel::objectClick(intptr_t position)
         return;
     const int16_t id = layout_->getObjectId(int32_t(position));
     if (id == kOverlayYesId) {
-        restoreKeyLink();
+        keys_.restore();
         yes();
     } else if (id == kOverlayNoId) {
         overlayRequested = false;
@@ -135,7 +111,7 @@ void OverlayPanel::onKey()
     if (key >= 'a' && key <= 'z')
         key = key - 'a' + 'A';
     if (key == uintptr_t(yesKey_)) {
-        restoreKeyLink();
+        keys_.restore();
         yes();
     } else if (key == uintptr_t(noKey_) || key == kEngineEscape) {
         overlayRequested = false;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "Creative/stagepanel.h"
 #include "omtrinket.h"
 
 class OMLink;
@@ -50,15 +51,13 @@ public:
 
 private:
     void objectClick(intptr_t position);
-    void restoreKeyLink();
 
     bool active_ = false;
     int32_t yesKey_ = 'Y';
     int32_t noKey_ = 'N';
     std::unique_ptr<ScreenLayout> layout_;
     RHotSpot* blocker_ = nullptr;
-    OMLink* savedKeyLink_ = nullptr;
-    bool holdsKeyLink_ = false;
+    StageKeyHold keys_;
 };
 
 // The panel while it is up; null otherwise.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Creative/overlaypanel.h"
+#include "Creative/pickopts/pictureoptions.h"
 #include "Creative/resourcebytes.h"
 #include "Creative/studiomain.h"
 #include "Creative/studiosounds.h"
@@ -132,8 +133,8 @@ void resetActivityLinks()
 {
     overlayEnabled = false;
     optionsEnabled = false;
-    // The picture-options panel comes with the activities that use it.
     hideOverlayPanel();
+    hidePictureOptionsPanel();
     for (OMLink*& link : activityLinks)
         OMInstallLink(link, nullptr);
 }
@@ -176,7 +177,12 @@ void panelIdleTask()
         else if (overlayPanelUp && !overlayRequested)
             hideOverlayPanel();
     }
-    // The picture-options panel comes with the activities that use it.
+    if (optionsEnabled) {
+        if (!pictureOptionsUp && pictureOptionsRequested)
+            showPictureOptionsPanel();
+        else if (pictureOptionsUp && !pictureOptionsRequested)
+            hidePictureOptionsPanel();
+    }
     OMFireLink(activityLinks[kIdleLink]);
 }
 

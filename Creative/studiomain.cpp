@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "Creative/calendar/calendar.h"
 #include "Creative/clubhouse/clubhouse.h"
 #include "Creative/musicomp/musicompactivity.h"
 #include "Creative/resourcefiles.h"
@@ -123,6 +124,7 @@ void studioMain()
     studioUserFile = new StudioUserFile(userFilePath.c_str());
     studioUserFile->readRecord();
 
+    activityFactories[1] = &createCalendar;
     activityFactories[0] = &createClubHouse;
     activityFactories[3] = &MusicompActivity::make;
     switchActivity(0);

@@ -26,26 +26,6 @@ constexpr const char* kCloseTwice = "at 9000 close\nafter 1500 close\n";
 
 class ClubHouseProgram : public creativetest::CreativeProgram {
 protected:
-    std::string walk(const std::string& name) const
-    {
-        return hosttest::readText(root_ + "/timelines/Creative/" + name + ".txt");
-    }
-    StudioUserRecord record() const
-    {
-        StudioUserRecord r{};
-        std::ifstream in(userFile(), std::ios::binary);
-        in.seekg(sizeof(StudioUserHeader));
-        in.read(reinterpret_cast<char*>(&r), sizeof r);
-        EXPECT_TRUE(in.good()) << userFile();
-        return r;
-    }
-    void writeRecord(const StudioUserRecord& r) const
-    {
-        std::fstream out(userFile(), std::ios::binary | std::ios::in | std::ios::out);
-        out.seekp(sizeof(StudioUserHeader));
-        out.write(reinterpret_cast<const char*>(&r), sizeof r);
-        ASSERT_TRUE(out.good()) << userFile();
-    }
     std::string globals() const { return hosttest::readText(root_ + "/c/install/users/GLOBALS.DAT"); }
     // A programs folder whose preschool program a start can name (starts
     // are only logged).
@@ -186,20 +166,20 @@ TEST_F(ClubHouseProgram, ToysTheTunePlayerAndTheBookAnswerClicksAndAreRemembered
     EXPECT_EQ(pixel(*closed, 250, 270), pixel(*greeted, 250, 270));
 }
 
-TEST_F(ClubHouseProgram, AClickWhileADoorOpensSwitchesAtOnceAndTheNextActivitysCloseQuits)
+TEST_F(ClubHouseProgram, AClickWhileADoorOpensSwitchesAtOnceAndOnlyOnce)
 {
     useSeed("ann");
     // The Calendar door's opening takes longer than the 100 ms to the
     // capture; a click on the ball meanwhile leaves before it ends.
     const ProgramRun r = run("at 3000 click 340 80\nafter 30 click 160 320\nafter 100 capture hurried\n"
-                             "after 1000 close\n");
+                             "after 1000 close\nafter 1500 close\n");
     EXPECT_EQ(r.exitCode, 0) << r.log;
-    const size_t switched = r.log.find(" activity 1 none\n");
+    const size_t switched = r.log.find(" activity 1\n");
     ASSERT_NE(switched, std::string::npos) << r.log;
     EXPECT_LT(switched, r.log.find("capture hurried")) << r.log;
-    EXPECT_EQ(r.log.find(" activity 1 ", switched + 1), std::string::npos) << "one switch";
-    // No activity there keeps the quit panel: the close quits at once.
-    EXPECT_FALSE(has(r.log, " sound 29100\n")) << r.log;
+    EXPECT_EQ(r.log.find(" activity 1", switched + 1), std::string::npos) << "one switch";
+    // The Calendar keeps the quit panel: the first close asks.
+    EXPECT_TRUE(has(r.log, " sound 29100\n")) << r.log;
     EXPECT_EQ(record().triedFlags[0], 1);
 }
 

@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "Creative/studiouserfile.h"
 #include "tests/host/temp_folder.h"
 #include "tests/support/child_status.h"
 
@@ -73,6 +75,28 @@ protected:
         return r;
     }
     std::string userFile() const { return root_ + "/c/install/users/user3.dat"; }
+    // A walk of the demo install.
+    std::string walk(const std::string& name) const
+    {
+        return hosttest::readText(root_ + "/timelines/Creative/" + name + ".txt");
+    }
+    // The player's studio record as the user file holds it.
+    StudioUserRecord record() const
+    {
+        StudioUserRecord r{};
+        std::ifstream in(userFile(), std::ios::binary);
+        in.seekg(sizeof(StudioUserHeader));
+        in.read(reinterpret_cast<char*>(&r), sizeof r);
+        EXPECT_TRUE(in.good()) << userFile();
+        return r;
+    }
+    void writeRecord(const StudioUserRecord& r) const
+    {
+        std::fstream out(userFile(), std::ios::binary | std::ios::in | std::ios::out);
+        out.seekp(sizeof(StudioUserHeader));
+        out.write(reinterpret_cast<const char*>(&r), sizeof r);
+        ASSERT_TRUE(out.good()) << userFile();
+    }
     std::string capture(const std::string& name) const { return folder_ / ("captures/" + name + ".png"); }
     static bool has(const std::string& log, const std::string& part) { return log.find(part) != std::string::npos; }
     // The clips and effects started, in order ("sound N" lines).

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Creative/overlaypanel.h"
+#include "Creative/pickopts/pictureoptions.h"
 #include "Creative/studioactivity.h"
 #include "Creative/studioanimations.h"
 #include "Creative/studiomain.h"
@@ -71,6 +72,7 @@ public:
         for (StudioActivityFactory& factory : activityFactories)
             factory = nullptr;
         overlayRequested = false;
+        resetPictureOptions();
         removeStudioHandlers();
         removeAllAnimations();
         deleteAnimationRegistry();

@@ -1,0 +1,176 @@
+#pragma once
+// The calendar: activity 1. A month page with its picture above and its
+// grid of days below, bins of stickers and day marks, arrows that change
+// the month, a button that opens the picture-options panel for the page's
+// picture, print buttons, and two ways back to the hub. A host greets the
+// child, counts down to the birthday, explains the buttons not used yet
+// and fills idle time; an unseen narrator names the month and the days.
+// The month page itself (grid, stickers, marks, page pictures and
+// printing) lives in calendarpage.cpp. Main thread only.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "Creative/studioactivity.h"
+#include "omrect.h"
+
+class BackgroundMusic;
+class DelayedLink;
+class OMIStream;
+class OMMemCanvas;
+class OMNFNTFont;
+class RHotSpot;
+class RText;
+class ScreenLayout;
+class TalkingCharacter;
+
+// What the calendar keeps for the whole run: its rotating counters (each
+// -1 before its first use) survive leaving and entering again.
+struct CalendarRun {
+    int32_t idlePrompt = -1;
+    int32_t tip = -1;
+    int32_t family = -1;
+    int32_t familyA = -1;
+    int32_t familyB = -1;
+    int32_t familyC = -1;
+    int32_t reaction = 0;
+};
+CalendarRun& calendarRun();
+void resetCalendarRun();
+
+// The activity table's row 1.
+StudioActivity* createCalendar();
+
+class CalendarActivity : public StudioActivity {
+public:
+    static constexpr int16_t kScreen = 16000;
+    static constexpr int16_t kScreenAll = 16001;
+    static constexpr int16_t kStickerCaptions = 16002;
+    static constexpr int16_t kMonthNames = 16108;
+    static constexpr int16_t kHostHead = 29210;
+    static constexpr int16_t kHostBody = 29211;
+    static constexpr int16_t kHostAway = 29224;
+    static constexpr int32_t kHostX = 521;
+    static constexpr int32_t kHostY = 270;
+    static constexpr int32_t kPageWidth = 485;
+    static constexpr int32_t kPageHeight = 345;
+    static constexpr int32_t kIdleTicks = 7200;
+    static constexpr int16_t kPrintDialog = 3200;
+    // Click ids besides list positions.
+    static constexpr int32_t kGridClick = 9997;
+    static constexpr int32_t kTitleClick = 104;
+    static constexpr int32_t kHostClick = 105;
+    // handler values.
+    static constexpr int32_t kScreenLoaded = 2;
+    static constexpr int32_t kBackSoundEnded = 3;
+    static constexpr int32_t kIdleExpired = 4;
+    static constexpr int32_t kLeave = 5;
+
+    CalendarActivity();
+    ~CalendarActivity() override;
+    void handler(int32_t state) override;
+
+    // The click dispatcher: a list position, or one of the ids above.
+    void click(intptr_t c);
+    int32_t getState() const { return state_; }
+    void setState(int32_t state) { state_ = state; }
+    int32_t getHandlerState() const { return handlerState_; }
+    bool isHostSpeaking() const { return hostSpeaking_; }
+    bool isIdleTimerRunning() const { return idleTimer_ != nullptr; }
+    int32_t getShownMonth() const { return shownMonth_; }
+    int32_t getShownYear() const { return shownYear_; }
+    int32_t getCurrentSpot() const { return currentSpot_; }
+    const int16_t* getGreeting() const { return greeting_; }
+    ScreenLayout* getLayout() const { return screen_.get(); }
+    TalkingCharacter* getHost() const { return host_.get(); }
+
+private:
+    void buildScreen();
+    void runLoop();
+    void runStep();
+    void buildGreeting(int32_t counter);
+    void sayHost(const int16_t* list);
+    void sayNarrator(const int16_t* list);
+    bool sayTip();
+    void restartIdleTimer();
+    void idleExpired();
+    void cue(intptr_t n);
+    void clearHighlights();
+    void highlight(int32_t position);
+    void buttonAction(int32_t position);
+    void backSoundEnded(intptr_t id);
+    void stopTalkers();
+    void leave();
+    void key();
+    void typedKey();
+    void loaded();
+    void setHint(int32_t n);
+
+    // The month page (calendarpage.cpp).
+    void showMonth();
+    void nextMonth();
+    void previousMonth();
+    void stickerBinPage(int32_t step);
+    void markBinPage(int32_t step);
+    void gridClick();
+    void markTaken(int32_t id);
+    void stickerClick(int32_t c);
+    void setPicture(int32_t choice);
+    void savePictureIfChanged();
+    void preparePrint();
+    void printPage();
+    void savePage();
+
+    int32_t group_ = 0;
+    int32_t soundOwner_ = 0;
+    std::unique_ptr<ScreenLayout> screen_;
+    RHotSpot* gridSpot_ = nullptr;
+    RHotSpot* pictureSpot_ = nullptr;
+    RHotSpot* titleSpot_ = nullptr;
+    RHotSpot* hostSpot_ = nullptr;
+    RHotSpot* refreshSpot_ = nullptr;
+    OMRect gridRect_;
+    OMRect pictureRect_;
+    OMRect hostRect_;
+    OMRect titleRect_;
+    RText* title_ = nullptr;
+    char monthName_[20] = {};
+    OMIStream* fontResources_[3] = {};
+    OMNFNTFont* fonts_[3] = {};   // caption, grid, title
+    OMMemCanvas* page_ = nullptr;
+    std::vector<uint8_t> stickerCaptions_;
+    DelayedLink* idleTimer_ = nullptr;
+    std::unique_ptr<TalkingCharacter> host_;
+    std::unique_ptr<TalkingCharacter> narrator_;
+    std::unique_ptr<BackgroundMusic> tune_;
+    bool hostSpeaking_ = false;
+    bool narratorSpeaking_ = false;
+    bool leaving_ = false;
+    int32_t highlighted_[2] = {-1, -1};
+    int32_t greetingCounter_ = -1;
+    int32_t handlerState_ = 0;
+    int32_t state_ = 0;
+    uint32_t now_ = 0;
+    uint32_t nextStep_ = 0;
+    uintptr_t heldKey_ = 0;
+    int32_t spotCount_ = 0;
+    std::vector<int32_t> spots_;
+    int32_t currentSpot_ = 0;
+    int32_t todayPosition_ = -1;
+    int32_t eraserPosition_ = -1;
+    int32_t nextMonthPosition_ = -1;
+    int32_t rememberedChoice_ = -1;
+    int16_t greeting_[5] = {};
+    int16_t narration_[6] = {};
+    // Today and the month shown (month 1-12).
+    int32_t todayMonth_ = 1;
+    int32_t todayDay_ = 1;
+    int32_t todayYear_ = 2000;
+    int32_t shownMonth_ = 1;
+    int32_t shownYear_ = 2000;
+    int32_t selectedDay_ = 1;
+    // The day clicked in the grid and its column; 0 when none.
+    int32_t clickedDay_ = 0;
+    int32_t clickedColumn_ = 0;
+    bool pageChanged_ = false;
+};
