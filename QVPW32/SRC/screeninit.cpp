@@ -4,6 +4,5 @@
 
 void InitPatternParade() {}
 void InitCountingClub() {}
-void InitBodies() {}
 void InitCostume() {}
 void InitWhereQV() {}
