@@ -154,6 +154,7 @@ int16_t gHilite;
 int16_t gRewardCount;
 int16_t gReward;
 int16_t gRewardEvents;
+int16_t gRewardStep;
 int16_t gBlink;
 int16_t gHostAnim;
 const int16_t* gFidgetSounds;
@@ -209,11 +210,23 @@ void hide(int16_t s)
         slot(s).next->cel = -1;
 }
 
+// The slot shows step of image n at (x, y); what it showed before is
+// erased at the next update.
 void place(int16_t s, int16_t n, int16_t x, int16_t y, int16_t step)
 {
-    slot(s) = ACT{};
-    if (image(n))
-        cInitImage(&slot(s), image(n), x, y, step);
+    ACT& o = slot(s);
+    if (!image(n)) {
+        hide(s);
+        return;
+    }
+    if (placed(o) && o.curr) {
+        cSetAnimPos(&o, image(n), step, x, y);
+        o.wait = 0;
+        return;
+    }
+    o = ACT{};
+    cInitImage(&o, image(n), x, y, step);
+    o.curr->cel = -1;
 }
 
 void setStep(int16_t s, int16_t step)
@@ -679,6 +692,7 @@ void startReward()
     gHostAnim = int16_t(picture + 1);
     place(kHostSlot, kKeptImages, 0, 0, 0);
     gRewardEvents = 0;
+    gRewardStep = -1;
     drawScreen();
     SetArrowCursor();
 }
@@ -694,8 +708,11 @@ bool stepReward()
     }
     if (gRewardEvents == 1 && SoundTest())
         return false;
-    if (placed(host))
-        sndEffect(rewardSounds[gReward - 1], host.next->seqPos);
+    // Each step's sound once, also while the animation waits on its last.
+    if (placed(host) && host.next->seqPos != gRewardStep) {
+        gRewardStep = host.next->seqPos;
+        sndEffect(rewardSounds[gReward - 1], gRewardStep);
+    }
     if (!placed(host) || cProcessAnim(&host)) {
         if (++gRewardEvents >= 2 || !placed(host)) {
             whimseyFlag = kRewardEnding;
