@@ -78,4 +78,10 @@ extern int16_t gRewardIndx;
 
 void startBodies();
 
+// The recording: offered with at least this many bytes free, made only
+// with more.
+constexpr int32_t kRecordingBytes = 1000000;
+inline bool RecordingOffered(int32_t freeBytes) { return freeBytes >= kRecordingBytes; }
+inline bool RecordingMade(int32_t freeBytes) { return freeBytes > kRecordingBytes; }
+
 } // namespace bodies

@@ -45,7 +45,6 @@ constexpr int16_t kSequelFidget = 2370;
 constexpr int16_t kListFidget = 2372;
 constexpr int16_t kHost = 2362;
 constexpr int16_t kClickFirst = 7103;
-constexpr int32_t kRecordingBytes = 1000000;
 constexpr uint32_t kButtonMs = 200;
 constexpr uint32_t kIdleMs = 5000;
 constexpr uint32_t kCommentMs = 2000;
@@ -461,7 +460,7 @@ void setupScreen()
 void SetupRecording()
 {
     gFreeSpace = GetDiskSpace();
-    gRecordAvail = gFreeSpace >= kRecordingBytes ? 1 : 0;
+    gRecordAvail = RecordingOffered(gFreeSpace) ? 1 : 0;
     setStep(kRecordSlot, gRecordAvail ? 1 : 3);
     setStep(kPlaybackSlot, gPlaybackAvail ? 1 : 3);
 }
@@ -930,7 +929,7 @@ void record()
     QMXMusicStop();
     gRecPlay = 1;
     RemoveRecordedPage();
-    if (GetDiskSpace() > kRecordingBytes) {
+    if (RecordingMade(GetDiskSpace())) {
         smEnd();
         RecordToFile(-1, 0);
         smInit();

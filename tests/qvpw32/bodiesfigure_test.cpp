@@ -178,3 +178,19 @@ TEST(BodiesFigureTest, TheAskedCharacterIsNotRepeatedUntilAllEightAreDone)
 }
 
 } // namespace
+
+namespace {
+
+TEST(BodiesRecordingTest, OfferedFromAMillionBytesMadeAboveIt)
+{
+    const struct {
+        int32_t free;
+        bool offered, made;
+    } rows[] = {{0, false, false}, {999999, false, false}, {1000000, true, false}, {1000001, true, true}};
+    for (const auto& row : rows) {
+        EXPECT_EQ(bodies::RecordingOffered(row.free), row.offered) << row.free;
+        EXPECT_EQ(bodies::RecordingMade(row.free), row.made) << row.free;
+    }
+}
+
+} // namespace
