@@ -168,7 +168,7 @@ TEST(BodiesDemoTest, TheBodiesWalk)
 
     // The same walk for a child whose record holds reward position 4, with
     // printing off and less than the recording's room free: reward 8 is
-    // next, no print button and nothing recorded.
+    // next, no print button, the record button disabled, nothing recorded.
     DemoInstall other("activities", {{"players/activities.txt", "record 1 print=1 record=1",
                                       "record 1 print=0 record=1 puzzle[0]=4"}});
     const std::string otherCaptures = other.folder() + "/captures";
@@ -184,6 +184,8 @@ TEST(BodiesDemoTest, TheBodiesWalk)
     const Capture shown(captures, "after");
     const Capture hidden(otherCaptures, "after");
     EXPECT_GT(shown.differences(527, 5, hidden, 527, 5, 40, 40), 0);
+    // The record button is not offered: its disabled cel.
+    EXPECT_GT(shown.differences(10, 10, hidden, 10, 10, 70, 40), 0);
 }
 
 } // namespace
