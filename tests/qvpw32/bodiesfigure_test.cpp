@@ -23,7 +23,8 @@ int16_t demoHeight(int16_t code)
 
 int16_t group(int16_t slot)
 {
-    static const int16_t groups[kParts] = {kFeet, kFeet, kHeadPair, kHeadPair, kArms, kArms, kLegs, kLegs, kTorso, kHead};
+    static const int16_t groups[kParts] = {kFeet, kFeet, kHeadPair, kHeadPair, kArms,
+                                           kArms, kLegs, kLegs,     kTorso,    kHead};
     return groups[slot];
 }
 

@@ -89,9 +89,10 @@ TEST(BodiesDemoTest, TheBodiesWalk)
     std::filesystem::create_directories(captures);
     std::filesystem::create_directories(printed);
     const std::vector<uint8_t> ramp = rampWave(demo.folder() + "/voice.wav");
-    const std::vector<Line> log =
-        demo.run(walk("bodies"), "QVHOST_CAPTURE_DIR='" + captures + "' QVHOST_PRINTER=pdf QVHOST_PRINT_DIR='" + printed +
-                                     "' QVHOST_DISK_FREE=1003520 QVHOST_AUDIO_IN='file:" + demo.folder() + "/voice.wav'");
+    const std::string settings = "QVHOST_CAPTURE_DIR='" + captures + "' QVHOST_PRINTER=pdf QVHOST_PRINT_DIR='" +
+                                 printed + "' QVHOST_DISK_FREE=1003520 QVHOST_AUDIO_IN='file:" + demo.folder() +
+                                 "/voice.wav'";
+    const std::vector<Line> log = demo.run(walk("bodies"), settings);
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(linesStarting(log, "resource-missing"), std::vector<std::string>{});
     EXPECT_EQ(linesStarting(log, "exit").back(), "exit 0");
