@@ -554,8 +554,13 @@ void buttons()
     if (now() < gButtonTime)
         return;
     gButtonTime = now() + kButtonMs;
-    if (printAllowed() && !gInReward)
-        setStep(kPrintSlot, 1);
+    // The print button's pressed cel was drawn over the object: back to
+    // its normal cel.
+    if (printAllowed() && !gInReward && placed(slot(kPrintSlot)) && slot(kPrintSlot).curr) {
+        const FRAME f = slot(kPrintSlot).curr->f;
+        AODrawCel(slot(kPrintSlot).anim, 0, f.xL, f.yT);
+        cViewAnim(&f);
+    }
     if (recordAllowed()) {
         setStep(kRecordSlot, gRecordAvail ? 1 : 3);
         setStep(kPlaybackSlot, gPlaybackAvail ? 1 : 3);
