@@ -77,5 +77,4 @@ void startPlaceholder(const char* name, int16_t background, int16_t game)
 
 void CountingClubDriver() { startPlaceholder("CountingClubDriver", 11000, 1); }
 void WhereQVDriver() { startPlaceholder("WhereQVDriver", 2100, kNoGame); }
-void BodiesDriver() { startPlaceholder("BodiesDriver", 2300, kNoGame); }
 void CostumeDriver() { startPlaceholder("CostumeDriver", 2500, kNoGame); }

@@ -3,6 +3,5 @@
 #include "screeninit.h"
 
 void InitCountingClub() {}
-void InitBodies() {}
 void InitCostume() {}
 void InitWhereQV() {}
