@@ -17,6 +17,15 @@ constexpr int kAnimals = 4;
 constexpr int kMovements = 6;
 constexpr int kMaxCreatures = 10;
 
+// The problems: per row the target and the four doors' numbers; level L
+// has maxpp[L] rows from row count[L], in groups of three rows with one
+// target.
+constexpr int kLevels = 4;
+constexpr int kRows = 114;
+extern const int16_t countingClub[kRows][5];
+extern const int16_t count[kLevels];
+extern const int16_t maxpp[kLevels];
+
 // Animals.
 constexpr int16_t kSnake = 0;
 constexpr int16_t kTurtle = 1;
@@ -101,6 +110,24 @@ Point creatureDrawPos(int place, int16_t animal);
 
 // The movements a level draws from (xRandom(5)).
 extern const int16_t movBase[4][5];
+
+// The creatures behind the doors: kind per door and place (-1 beyond the
+// door's count) and the problem's movement.
+struct Creatures {
+    int16_t movement = 0;
+    int16_t kind[kDoors][kMaxCreatures];
+};
+// Draws the creatures for a problem: the movement (redrawn until it
+// differs from the previous one), then per door and creature as the level
+// wants; `random(n)` answers 0 to n - 1. Door counts are kept to 0-10.
+Creatures chooseCreatures(int16_t level, int16_t animal, int16_t previousMovement,
+                          const int16_t (&doors)[kDoors], int16_t (*random)(int16_t));
+
+// The places of the creatures that come out of a door: levels 0 and 2 bring
+// all `left` creatures behind it (level 0 as a group, the others out being
+// sent back first; level 2 after the `out` already out), levels 1 and 3 one.
+// Answers how many come out and writes their places.
+int placesOut(int16_t level, int out, int left, int (&places)[kMaxCreatures]);
 
 // The lip tracks loaded for the whole game (0-terminated).
 constexpr int kNumberList = 30;

@@ -9,6 +9,49 @@ namespace club {
 const int16_t aoRes[kFixedObjects] = {212,   501,   11001, 11005, 11006, 11007, 11520, 11002,
                                       11051, 11052, 11053, 11054, 11020, 11021, 11023, 11022};
 
+const int16_t countingClub[kRows][5] = {
+    {1, 1, 1, 6, 6}, {1, 1, 10, 7, 4}, {1, 1, 3, 5, 7},
+    {2, 2, 2, 4, 4}, {2, 2, 4, 6, 8}, {2, 2, 5, 3, 9},
+    {3, 3, 3, 8, 8}, {3, 3, 2, 4, 5}, {3, 3, 6, 8, 9},
+    {4, 4, 4, 10, 10}, {4, 4, 6, 9, 2}, {4, 4, 2, 6, 8},
+    {5, 5, 5, 0, 0}, {5, 5, 8, 3, 10}, {5, 5, 3, 4, 6},
+    {6, 6, 6, 2, 2}, {6, 6, 8, 9, 4}, {6, 6, 4, 8, 10},
+    {7, 7, 7, 6, 6}, {7, 7, 1, 2, 4}, {7, 7, 5, 6, 9},
+    {8, 8, 8, 7, 7}, {8, 8, 6, 3, 9}, {8, 8, 5, 3, 2},
+    {9, 9, 9, 8, 8}, {9, 9, 10, 8, 7}, {9, 9, 3, 6, 8},
+    {10, 10, 10, 9, 9}, {10, 10, 7, 8, 9}, {10, 10, 4, 6, 8},
+    {1, 1, 2, 3, 4}, {1, 1, 1, 1, 1}, {1, 1, 3, 1, 0},
+    {2, 2, 1, 1, 3}, {2, 2, 4, 3, 1}, {2, 2, 2, 3, 0},
+    {3, 3, 1, 2, 4}, {3, 3, 3, 2, 2}, {3, 3, 1, 5, 0},
+    {4, 4, 2, 2, 0}, {4, 4, 1, 3, 2}, {4, 4, 1, 1, 2},
+    {5, 5, 1, 1, 3}, {5, 5, 2, 2, 1}, {5, 5, 3, 2, 0},
+    {6, 6, 2, 2, 0}, {6, 6, 1, 1, 2}, {6, 6, 3, 1, 0},
+    {7, 7, 1, 1, 1}, {7, 3, 3, 3, 1}, {7, 7, 0, 0, 0},
+    {8, 4, 4, 1, 1}, {8, 6, 2, 2, 0}, {8, 5, 2, 2, 1},
+    {9, 3, 3, 3, 1}, {9, 7, 2, 1, 0}, {9, 5, 4, 1, 0},
+    {10, 5, 5, 0, 0}, {10, 2, 3, 5, 0}, {10, 4, 4, 2, 0},
+    {3, 4, 2, 1, 2}, {3, 1, 1, 2, 2}, {3, 1, 2, 1, 6},
+    {4, 1, 5, 2, 2}, {4, 1, 1, 3, 2}, {4, 1, 3, 2, 2},
+    {5, 4, 1, 2, 3}, {5, 1, 2, 3, 4}, {5, 1, 2, 2, 3},
+    {6, 1, 1, 4, 2}, {6, 1, 2, 3, 4}, {6, 2, 2, 4, 2},
+    {7, 2, 3, 2, 0}, {7, 1, 2, 5, 1}, {7, 0, 3, 3, 4},
+    {8, 2, 2, 2, 2}, {8, 2, 3, 2, 3}, {8, 0, 1, 7, 1},
+    {9, 0, 1, 4, 5}, {9, 1, 3, 2, 3}, {9, 3, 3, 3, 0},
+    {10, 3, 1, 4, 2}, {10, 2, 8, 0, 0}, {10, 1, 1, 1, 7},
+    {1, 1, 2, 3, 4}, {1, 1, 1, 1, 1}, {1, 1, 3, 1, 2},
+    {2, 2, 1, 1, 3}, {2, 2, 4, 3, 1}, {2, 2, 2, 3, 1},
+    {3, 3, 1, 2, 4}, {3, 3, 3, 2, 2}, {3, 3, 1, 5, 1},
+    {4, 4, 2, 2, 1}, {4, 4, 1, 3, 2}, {4, 4, 1, 1, 2},
+    {5, 5, 1, 1, 3}, {5, 5, 2, 2, 1}, {5, 5, 3, 1, 1},
+    {6, 5, 2, 2, 1}, {6, 6, 1, 1, 2}, {6, 4, 3, 1, 2},
+    {7, 7, 1, 1, 1}, {7, 3, 3, 3, 1}, {7, 7, 1, 1, 1},
+    {8, 4, 4, 1, 1}, {8, 5, 2, 2, 1}, {8, 5, 2, 2, 1},
+    {9, 3, 3, 3, 1}, {9, 6, 2, 1, 1}, {9, 4, 4, 1, 1},
+    {10, 4, 4, 1, 1}, {10, 2, 2, 5, 1}, {10, 3, 4, 2, 1},
+};
+const int16_t count[kLevels] = {0, 30, 60, 84};
+const int16_t maxpp[kLevels] = {30, 30, 24, 30};
+
 const Point doorPos[kDoors] = {{91, 177}, {534, 197}, {139, 140}, {481, 149}};
 const Point eyesPos[kDoors] = {{93, 234}, {544, 222}, {141, 156}, {483, 173}};
 const int16_t eyesStart[kDoors] = {10, 12, 14, 16};
@@ -150,6 +193,66 @@ int16_t motionSound(int16_t kind, int16_t position)
         if (p[0] == position)
             return p[1];
     return 0;
+}
+
+Creatures chooseCreatures(int16_t level, int16_t animal, int16_t previousMovement,
+                          const int16_t (&doors)[kDoors], int16_t (*random)(int16_t))
+{
+    const int16_t lv = level < 0 ? 0 : level >= kLevels ? kLevels - 1 : level;
+    Creatures c;
+    // Every level lists several movements, so the redraw ends.
+    do
+        c.movement = movBase[lv][random(5)];
+    while (c.movement == previousMovement);
+    bool bearUsed = false;
+    for (int d = 0; d < kDoors; ++d) {
+        const int n = doors[d] < 0 ? 0 : doors[d] > kMaxCreatures ? kMaxCreatures : doors[d];
+        int16_t a = animal;
+        int16_t m = c.movement;
+        const auto bearRule = [&] {
+            if (!bearUsed && n == 1 && random(7) != 0) {
+                a = kBear;
+                bearUsed = true;
+            }
+        };
+        if (lv == 1) {
+            a = random(3);
+            bearRule();
+        }
+        if (lv >= 2)
+            m = random(6);
+        for (int k = 0; k < kMaxCreatures; ++k) {
+            if (k >= n) {
+                c.kind[d][k] = -1;
+                continue;
+            }
+            if (lv == 1)
+                m = movBase[1][random(5)];
+            if (lv == 2) {
+                a = random(3);
+                bearRule();
+            }
+            c.kind[d][k] = kindOf(a, m);
+        }
+    }
+    return c;
+}
+
+int placesOut(int16_t level, int out, int left, int (&places)[kMaxCreatures])
+{
+    if (left <= 0)
+        return 0;
+    if (level == 0) {
+        const int n = left > kMaxCreatures ? kMaxCreatures : left;
+        for (int k = 0; k < n; ++k)
+            places[k] = groupPlace(n, k);
+        return n;
+    }
+    const int room = kMaxCreatures - (out < 0 ? 0 : out);
+    const int n = level == 2 ? (left < room ? left : room) : (room > 0 ? 1 : 0);
+    for (int k = 0; k < n; ++k)
+        places[k] = nextPlace(out + k);
+    return n;
 }
 
 const int16_t seqBase[6] = {11010, 11011, 11012, 11016, 11017, 11013};

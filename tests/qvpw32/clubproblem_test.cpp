@@ -1,0 +1,157 @@
+// The counting game's problems and creatures: what the table promises per
+// level, the creatures drawn for a problem (in the draws' order), and the
+// places of creatures coming out of a door.
+#include "countingclub.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <vector>
+
+using namespace club;
+
+namespace {
+
+TEST(ClubProblems, EveryLevelsRowsKeepTheirPromise)
+{
+    for (int level = 0; level < kLevels; ++level) {
+        ASSERT_EQ(maxpp[level] % 3, 0);
+        ASSERT_LE(count[level] + maxpp[level], kRows);
+        if (level + 1 < kLevels)
+            EXPECT_EQ(count[level] + maxpp[level], count[level + 1]);
+        for (int r = count[level]; r < count[level] + maxpp[level]; ++r) {
+            const int16_t* row = countingClub[r];
+            EXPECT_EQ(row[0], countingClub[count[level] + (r - count[level]) / 3 * 3][0]) << "row " << r;
+            int sum = 0;
+            bool carries = false;
+            bool exact = false;
+            for (int d = 0; d < kDoors; ++d) {
+                EXPECT_GE(row[1 + d], 0);
+                EXPECT_LE(row[1 + d], 10);
+                sum += row[1 + d];
+                carries = carries || row[1 + d] == row[0];
+            }
+            for (int mask = 1; mask < 16; ++mask) {
+                int s = 0;
+                for (int d = 0; d < kDoors; ++d)
+                    if (mask & (1 << d))
+                        s += row[1 + d];
+                exact = exact || s == row[0];
+            }
+            if (level == 0)
+                EXPECT_TRUE(carries) << "row " << r;
+            else
+                EXPECT_LE(sum, kMaxCreatures) << "row " << r;
+            if (level == 1 || level == 3)
+                EXPECT_GE(sum, row[0]) << "row " << r;
+            if (level == 2)
+                EXPECT_TRUE(exact) << "row " << r;
+        }
+    }
+}
+
+// Answers the queued draws in order and records each draw's range.
+std::deque<int16_t> queued;
+std::vector<int16_t> ranges;
+int16_t scripted(int16_t n)
+{
+    ranges.push_back(n);
+    if (queued.empty())
+        return 0;
+    const int16_t v = queued.front();
+    queued.pop_front();
+    return v < n ? v : int16_t(n - 1);
+}
+
+Creatures draw(int16_t level, int16_t animal, int16_t previous, const int16_t (&doors)[kDoors],
+               std::deque<int16_t> values)
+{
+    queued = std::move(values);
+    ranges.clear();
+    return chooseCreatures(level, animal, previous, doors, scripted);
+}
+
+TEST(ClubCreatures, DrawsPerLevel)
+{
+    {
+        // Level 0: the movement redrawn off the previous one; every creature
+        // the problem's animal and movement; no more draws.
+        const int16_t doors[kDoors] = {2, 0, 1, 3};
+        const Creatures c = draw(0, kTurtle, 2, doors, {1, 4, 2});
+        EXPECT_EQ(c.movement, 3);
+        EXPECT_EQ(ranges, (std::vector<int16_t>{5, 5, 5}));
+        EXPECT_EQ(c.kind[0][0], kindOf(kTurtle, 3));
+        EXPECT_EQ(c.kind[0][1], kindOf(kTurtle, 3));
+        EXPECT_EQ(c.kind[0][2], -1);
+        EXPECT_EQ(c.kind[1][0], -1);
+        EXPECT_EQ(c.kind[3][2], kindOf(kTurtle, 3));
+    }
+    {
+        // Level 1: an animal per door, a bear only behind a door of one and
+        // only once, a movement per creature; an empty door still draws its
+        // animal.
+        const int16_t doors[kDoors] = {1, 2, 1, 0};
+        const Creatures c = draw(1, kFrog, -1, doors, {3, /*door 0*/ 1, 5, 2, /*door 1*/ 0, 3, 1,
+                                                       /*door 2*/ 2, 4});
+        EXPECT_EQ(ranges, (std::vector<int16_t>{5, 3, 7, 5, 3, 5, 5, 3, 5, 3}));
+        EXPECT_EQ(c.movement, 4);
+        EXPECT_EQ(c.kind[0][0], kindOf(kBear, 3));
+        EXPECT_EQ(c.kind[1][0], kindOf(kSnake, 4));
+        EXPECT_EQ(c.kind[1][1], kindOf(kSnake, 2));
+        EXPECT_EQ(c.kind[2][0], kindOf(kFrog, 0));
+        EXPECT_EQ(c.kind[3][0], -1);
+    }
+    {
+        // Level 1: the one-in-seven draw of 0 keeps the drawn animal.
+        const int16_t doors[kDoors] = {1, 0, 0, 0};
+        const Creatures c = draw(1, kFrog, -1, doors, {0, 1, 0, 1});
+        EXPECT_EQ(c.kind[0][0], kindOf(kTurtle, 2));
+    }
+    {
+        // Level 2: a movement per door, an animal per creature.
+        const int16_t doors[kDoors] = {2, 1, 0, 0};
+        const Creatures c = draw(2, kSnake, 0, doors, {1, /*door 0*/ 5, 2, 1, /*door 1*/ 4, 0, 3});
+        EXPECT_EQ(ranges, (std::vector<int16_t>{5, 6, 3, 3, 6, 3, 7, 6, 6}));
+        EXPECT_EQ(c.kind[0][0], kindOf(kFrog, 5));
+        EXPECT_EQ(c.kind[0][1], kindOf(kTurtle, 5));
+        EXPECT_EQ(c.kind[1][0], kindOf(kBear, 4));
+    }
+    {
+        // Level 3: the problem's animal, a movement per door; door counts
+        // beyond the slots kept to ten.
+        const int16_t doors[kDoors] = {12, -1, 1, 0};
+        const Creatures c = draw(3, kBear, 0, doors, {2, 3, 1, 5, 0});
+        EXPECT_EQ(c.movement, 2);
+        EXPECT_EQ(c.kind[0][9], kindOf(kBear, 3));
+        EXPECT_EQ(c.kind[1][0], -1);
+        EXPECT_EQ(c.kind[2][0], kindOf(kBear, 5));
+    }
+}
+
+TEST(ClubCreatures, PlacesOutOfADoor)
+{
+    struct Case {
+        int16_t level;
+        int out;
+        int left;
+        std::vector<int> places;
+    };
+    const Case cases[] = {
+        {0, 0, 3, {3, 4, 5}},
+        {0, 4, 1, {0}},
+        {2, 3, 2, {58, 59}},
+        {2, 0, 4, {55, 56, 57, 58}},
+        {2, 8, 4, {63, 64}},
+        {1, 2, 3, {57}},
+        {3, 0, 1, {55}},
+        {3, 10, 1, {}},
+        {1, 0, 0, {}},
+    };
+    for (const Case& c : cases) {
+        int places[kMaxCreatures];
+        const int n = placesOut(c.level, c.out, c.left, places);
+        EXPECT_EQ(std::vector<int>(places, places + n), c.places) << c.level << "/" << c.out << "/" << c.left;
+    }
+}
+
+} // namespace
