@@ -129,6 +129,22 @@ Creatures chooseCreatures(int16_t level, int16_t animal, int16_t previousMovemen
 // Answers how many come out and writes their places.
 int placesOut(int16_t level, int out, int left, int (&places)[kMaxCreatures]);
 
+// The problem's animal: xRandom(3) redrawn until it differs from the
+// previous one; a target of 1 turns it into a bear unless xRandom(7) is 0.
+int16_t chooseAnimal(int16_t target, int16_t previous, int16_t (*random)(int16_t));
+// Shuffles the four door numbers: door i swaps with door xRandom(4).
+void shuffleDoors(int16_t (&doors)[kDoors], int16_t (*random)(int16_t));
+// The wrong-answer script: xRandom(2) + 3 level redrawn until it differs
+// from the previous one; at levels 1 to 3 then 6 + xRandom(2) when too few
+// creatures are out, else 3.
+int16_t wrongScript(int16_t level, int16_t previous, bool tooFew, int16_t (*random)(int16_t));
+// The spoken help after the wrongs-th wrong count (1 the first) at levels
+// 1 and 2; 0 at the other levels (the help stays as it was).
+int16_t smartHelpSpeech(int16_t level, int wrongs, bool tooMany, int16_t target,
+                        int16_t (*random)(int16_t));
+// The hint after 30 s of waiting; hintCount is 1 or 2 (cycled by the game).
+int16_t hintScript(int16_t level, int out, int16_t hintCount);
+
 // The lip tracks loaded for the whole game (0-terminated).
 constexpr int kNumberList = 30;
 extern const int16_t numberList[kNumberList + 1];

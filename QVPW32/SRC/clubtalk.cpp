@@ -79,6 +79,61 @@ const int16_t* const rewardList[4] = {reward0, reward1, reward2, reward3};
 int16_t numberSign[3] = {1, 0, 0};
 int16_t smartHelpSnd[3] = {1, 100, 0};
 
+int16_t chooseAnimal(int16_t target, int16_t previous, int16_t (*random)(int16_t))
+{
+    int16_t a;
+    do
+        a = random(3);
+    while (a == previous);
+    if (target == 1 && random(7) != 0)
+        a = kBear;
+    return a;
+}
+
+void shuffleDoors(int16_t (&doors)[kDoors], int16_t (*random)(int16_t))
+{
+    for (int i = 0; i < kDoors; ++i) {
+        const int16_t j = random(kDoors);
+        const int16_t t = doors[i];
+        doors[i] = doors[j];
+        doors[j] = t;
+    }
+}
+
+int16_t wrongScript(int16_t level, int16_t previous, bool tooFew, int16_t (*random)(int16_t))
+{
+    int16_t flag;
+    do
+        flag = int16_t(random(2) + 3 * level);
+    while (flag == previous);
+    if (level >= 1)
+        flag = tooFew ? int16_t(6 + random(2)) : int16_t(3);
+    return flag;
+}
+
+int16_t smartHelpSpeech(int16_t level, int wrongs, bool tooMany, int16_t target,
+                        int16_t (*random)(int16_t))
+{
+    if (level != 1 && level != 2)
+        return 0;
+    if (!tooMany)
+        return wrongs <= 1 ? 16603 : int16_t(16611 + target);
+    if (wrongs <= 1)
+        return 16602;
+    if (wrongs == 2)
+        return level == 1 ? 16622 : int16_t(16624 + random(2));
+    return int16_t(16603 + target);
+}
+
+int16_t hintScript(int16_t level, int out, int16_t hintCount)
+{
+    if (out <= 0)
+        return level == 3 ? 25 : 26;
+    if (level == 1 || level == 2)
+        return int16_t(26 + hintCount);
+    return hintCount == 2 ? 30 : int16_t(27 + hintCount);
+}
+
 Pose poseOf(int16_t item)
 {
     switch (item) {

@@ -155,3 +155,88 @@ TEST(ClubCreatures, PlacesOutOfADoor)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ClubProblems, AnimalDoorsAndWrongScripts)
+{
+    struct AnimalCase {
+        int16_t target;
+        int16_t previous;
+        std::deque<int16_t> draws;
+        int16_t animal;
+        size_t drawn;
+    };
+    const AnimalCase animals[] = {
+        {3, 1, {1, 1, 2}, 2, 3}, // redrawn off the previous animal
+        {1, 0, {2, 3}, kBear, 2}, // a target of 1: a bear six times in seven
+        {1, 0, {2, 0}, kFrog, 2},
+        {2, -1, {0}, kSnake, 1},
+    };
+    for (const AnimalCase& c : animals) {
+        queued = c.draws;
+        ranges.clear();
+        EXPECT_EQ(chooseAnimal(c.target, c.previous, scripted), c.animal) << c.target << "/" << c.previous;
+        EXPECT_EQ(ranges.size(), c.drawn);
+    }
+
+    int16_t doors[kDoors] = {1, 2, 3, 4};
+    queued = {3, 0, 1, 0};
+    ranges.clear();
+    shuffleDoors(doors, scripted);
+    EXPECT_EQ(ranges, (std::vector<int16_t>{4, 4, 4, 4}));
+    // 0<->3: 4 2 3 1; 1<->0: 2 4 3 1; 2<->1: 2 3 4 1; 3<->0: 1 3 4 2.
+    EXPECT_EQ(std::vector<int16_t>(doors, doors + kDoors), (std::vector<int16_t>{1, 3, 4, 2}));
+
+    struct WrongCase {
+        int16_t level;
+        int16_t previous;
+        bool tooFew;
+        std::deque<int16_t> draws;
+        int16_t script;
+    };
+    const WrongCase wrongs[] = {
+        {0, 0, false, {0, 1}, 1}, {0, 2, false, {0}, 0}, {2, 3, true, {1, 1}, 7},
+        {1, 3, false, {0, 1}, 3},  {3, -1, true, {0, 0}, 6},
+    };
+    for (const WrongCase& c : wrongs) {
+        queued = c.draws;
+        EXPECT_EQ(wrongScript(c.level, c.previous, c.tooFew, scripted), c.script) << c.level << "/" << c.previous;
+    }
+}
+
+TEST(ClubProblems, SpokenHelpAndHints)
+{
+    struct HelpCase {
+        int16_t level;
+        int wrongs;
+        bool tooMany;
+        int16_t target;
+        int16_t draw;
+        int16_t speech;
+    };
+    const HelpCase helps[] = {
+        {1, 1, true, 5, 0, 16602},  {1, 2, true, 5, 0, 16622},  {2, 2, true, 5, 1, 16625},
+        {2, 3, true, 5, 0, 16608},  {1, 1, false, 4, 0, 16603}, {2, 2, false, 4, 0, 16615},
+        {0, 1, true, 4, 0, 0},      {3, 2, false, 4, 0, 0},
+    };
+    for (const HelpCase& c : helps) {
+        queued = {c.draw};
+        EXPECT_EQ(smartHelpSpeech(c.level, c.wrongs, c.tooMany, c.target, scripted), c.speech)
+            << c.level << "/" << c.wrongs << "/" << c.tooMany;
+    }
+    struct HintCase {
+        int16_t level;
+        int out;
+        int16_t count;
+        int16_t script;
+    };
+    const HintCase hints[] = {
+        {0, 0, 1, 26}, {3, 0, 2, 25}, {1, 2, 1, 27}, {2, 2, 2, 28},
+        {0, 1, 1, 28}, {0, 1, 2, 30}, {3, 4, 1, 28}, {3, 4, 2, 30},
+    };
+    for (const HintCase& c : hints)
+        EXPECT_EQ(hintScript(c.level, c.out, c.count), c.script) << c.level << "/" << c.out << "/" << c.count;
+}
+
+} // namespace
