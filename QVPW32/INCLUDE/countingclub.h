@@ -145,6 +145,23 @@ int16_t smartHelpSpeech(int16_t level, int wrongs, bool tooMany, int16_t target,
 // The hint after 30 s of waiting; hintCount is 1 or 2 (cycled by the game).
 int16_t hintScript(int16_t level, int out, int16_t hintCount);
 
+// Judging a click on the host (or Enter): the state it leads to and
+// whether the answer is right. At level 3 any group out is right (the
+// target becomes the count). With nothing out: level 0 resumes the
+// target's open door (14) or judges a selected other door wrong (24), else
+// the host repeats the instruction (6).
+constexpr int16_t kStateInstruction = 6;
+constexpr int16_t kStateCountOut = 14;
+constexpr int16_t kStateWrong = 24;
+constexpr int16_t kStateCountAgain = 30;
+constexpr int16_t kStateCelebrate = 33;
+struct Judgement {
+    int16_t state;
+    bool right;
+};
+// selected: the selected door, -1 for none; its number in doorValue.
+Judgement judge(int16_t level, int16_t target, int out, int16_t selected, int16_t selectedValue);
+
 // The lip tracks loaded for the whole game (0-terminated).
 constexpr int kNumberList = 30;
 extern const int16_t numberList[kNumberList + 1];

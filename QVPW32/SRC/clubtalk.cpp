@@ -134,6 +134,18 @@ int16_t hintScript(int16_t level, int out, int16_t hintCount)
     return hintCount == 2 ? 30 : int16_t(27 + hintCount);
 }
 
+Judgement judge(int16_t level, int16_t target, int out, int16_t selected, int16_t selectedValue)
+{
+    if (out > 0) {
+        if (level == 3 || out == target)
+            return {level == 1 || level == 3 ? kStateCountAgain : kStateCelebrate, true};
+        return {kStateWrong, false};
+    }
+    if (level == 0 && selected >= 0)
+        return {selectedValue == target ? kStateCountOut : kStateWrong, false};
+    return {kStateInstruction, false};
+}
+
 Pose poseOf(int16_t item)
 {
     switch (item) {

@@ -240,3 +240,33 @@ TEST(ClubProblems, SpokenHelpAndHints)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ClubProblems, Judging)
+{
+    struct Case {
+        int16_t level;
+        int16_t target;
+        int out;
+        int16_t selected;
+        int16_t value;
+        int16_t state;
+        bool right;
+    };
+    const Case cases[] = {
+        {0, 4, 4, 1, 4, kStateCelebrate, true},  {2, 6, 6, 2, 3, kStateCelebrate, true},
+        {1, 5, 5, 0, 2, kStateCountAgain, true}, {1, 5, 4, 0, 2, kStateWrong, false},
+        {2, 6, 7, 2, 3, kStateWrong, false},     {3, -7, 2, 1, 1, kStateCountAgain, true},
+        {0, 4, 0, 1, 4, kStateCountOut, false},  {0, 4, 0, 2, 6, kStateWrong, false},
+        {0, 4, 0, -1, 0, kStateInstruction, false}, {3, -7, 0, 1, 1, kStateInstruction, false},
+        {2, 6, 0, 1, 6, kStateInstruction, false},
+    };
+    for (const Case& c : cases) {
+        const Judgement j = judge(c.level, c.target, c.out, c.selected, c.value);
+        EXPECT_EQ(j.state, c.state) << c.level << "/" << c.out << "/" << c.selected;
+        EXPECT_EQ(j.right, c.right) << c.level << "/" << c.out << "/" << c.selected;
+    }
+}
+
+} // namespace
