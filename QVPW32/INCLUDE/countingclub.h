@@ -25,6 +25,11 @@ constexpr int kRows = 114;
 extern const int16_t countingClub[kRows][5];
 extern const int16_t count[kLevels];
 extern const int16_t maxpp[kLevels];
+// The groups a problem is drawn from (FindGameIndex's range): the level's
+// groups, only the first five below key position 3.
+int16_t groupsOpen(int16_t level, int16_t keyPos);
+// The row of a level's pattern (group 3g + variant), kept within the level.
+const int16_t* problemRow(int16_t level, int16_t pattern);
 
 // Animals.
 constexpr int16_t kSnake = 0;
@@ -161,6 +166,16 @@ struct Judgement {
 };
 // selected: the selected door, -1 for none; its number in doorValue.
 Judgement judge(int16_t level, int16_t target, int out, int16_t selected, int16_t selectedValue);
+
+// The bush's sound at a sequence position: a rustle (hideFlag negative)
+// sounds 16567 at position 2 the first time in a visit, later 16567 or
+// 16562; a put-back (positive) sounds 16560 at position 2 five times in
+// six, and 16544 or 16545 at position 11 when no sound plays. 0 for none.
+int16_t bushSound(int16_t hideFlag, int16_t position, bool firstRustle, bool soundPlaying,
+                  int16_t (*random)(int16_t));
+// Whether a door's eyes show: never in a door with no creature left; at
+// level 0 only in the target's door, except while the host counts.
+bool eyesShown(int16_t level, int16_t left, int16_t target, bool hostCounting);
 
 // The lip tracks loaded for the whole game (0-terminated).
 constexpr int kNumberList = 30;

@@ -52,6 +52,25 @@ const int16_t countingClub[kRows][5] = {
 const int16_t count[kLevels] = {0, 30, 60, 84};
 const int16_t maxpp[kLevels] = {30, 30, 24, 30};
 
+namespace {
+int16_t levelOf(int16_t level)
+{
+    return level < 0 ? 0 : level >= kLevels ? int16_t(kLevels - 1) : level;
+}
+} // namespace
+
+int16_t groupsOpen(int16_t level, int16_t keyPos)
+{
+    return int16_t((keyPos < 3 ? 15 : maxpp[levelOf(level)]) / 3);
+}
+
+const int16_t* problemRow(int16_t level, int16_t pattern)
+{
+    const int16_t lv = levelOf(level);
+    const int16_t p = pattern < 0 ? 0 : pattern >= maxpp[lv] ? int16_t(maxpp[lv] - 1) : pattern;
+    return countingClub[count[lv] + p];
+}
+
 const Point doorPos[kDoors] = {{91, 177}, {534, 197}, {139, 140}, {481, 149}};
 const Point eyesPos[kDoors] = {{93, 234}, {544, 222}, {141, 156}, {483, 173}};
 const int16_t eyesStart[kDoors] = {10, 12, 14, 16};
@@ -198,7 +217,7 @@ int16_t motionSound(int16_t kind, int16_t position)
 Creatures chooseCreatures(int16_t level, int16_t animal, int16_t previousMovement,
                           const int16_t (&doors)[kDoors], int16_t (*random)(int16_t))
 {
-    const int16_t lv = level < 0 ? 0 : level >= kLevels ? kLevels - 1 : level;
+    const int16_t lv = levelOf(level);
     Creatures c;
     // Every level lists several movements, so the redraw ends.
     do
@@ -253,6 +272,25 @@ int placesOut(int16_t level, int out, int left, int (&places)[kMaxCreatures])
     for (int k = 0; k < n; ++k)
         places[k] = nextPlace(out + k);
     return n;
+}
+
+int16_t bushSound(int16_t hideFlag, int16_t position, bool firstRustle, bool soundPlaying,
+                  int16_t (*random)(int16_t))
+{
+    if (hideFlag < 0)
+        return position != 2 ? 0 : firstRustle ? 16567 : random(2) == 0 ? 16567 : 16562;
+    if (hideFlag > 0 && position == 2)
+        return random(6) != 0 ? 16560 : 0;
+    if (hideFlag > 0 && position == 11 && !soundPlaying)
+        return int16_t(16544 + random(2));
+    return 0;
+}
+
+bool eyesShown(int16_t level, int16_t left, int16_t target, bool hostCounting)
+{
+    if (left <= 0)
+        return false;
+    return level != 0 || left == target || hostCounting;
 }
 
 const int16_t seqBase[6] = {11010, 11011, 11012, 11016, 11017, 11013};

@@ -270,3 +270,62 @@ TEST(ClubProblems, Judging)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ClubCreatures, BushSoundsAndEyes)
+{
+    struct Case {
+        int16_t hideFlag;
+        int16_t position;
+        bool first;
+        bool playing;
+        int16_t draw;
+        int16_t sound;
+    };
+    const Case cases[] = {
+        {-1, 2, true, false, 1, 16567},  {-1, 2, false, false, 1, 16562}, {-1, 2, false, false, 0, 16567},
+        {-1, 11, false, false, 0, 0},    {1, 2, false, false, 3, 16560},  {1, 2, false, false, 0, 0},
+        {1, 11, false, false, 1, 16545}, {1, 11, false, true, 1, 0},      {0, 2, true, false, 0, 0},
+        {1, 5, false, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        queued = {c.draw};
+        EXPECT_EQ(bushSound(c.hideFlag, c.position, c.first, c.playing, scripted), c.sound)
+            << c.hideFlag << "@" << c.position;
+    }
+    EXPECT_FALSE(eyesShown(2, 0, 5, false));
+    EXPECT_FALSE(eyesShown(0, 0, 0, true));
+    EXPECT_TRUE(eyesShown(2, 3, 5, false));
+    EXPECT_TRUE(eyesShown(0, 5, 5, false));
+    EXPECT_FALSE(eyesShown(0, 4, 5, false));
+    EXPECT_TRUE(eyesShown(0, 4, 5, true));
+}
+
+} // namespace
+
+namespace {
+
+TEST(ClubProblems, GroupsAndRows)
+{
+    EXPECT_EQ(groupsOpen(0, 0), 5);
+    EXPECT_EQ(groupsOpen(2, 2), 5);
+    EXPECT_EQ(groupsOpen(0, 3), 10);
+    EXPECT_EQ(groupsOpen(2, 7), 8);
+    EXPECT_EQ(groupsOpen(3, 3), 10);
+    struct Case {
+        int16_t level;
+        int16_t pattern;
+        std::vector<int16_t> row;
+    };
+    const Case cases[] = {
+        {0, 0, {1, 1, 1, 6, 6}},   {1, 19, {7, 3, 3, 3, 1}}, {2, 23, {10, 1, 1, 1, 7}},
+        {3, 29, {10, 3, 4, 2, 1}}, {2, 24, {10, 1, 1, 1, 7}}, {3, -1, {1, 1, 2, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        const int16_t* row = problemRow(c.level, c.pattern);
+        EXPECT_EQ(std::vector<int16_t>(row, row + 5), c.row) << c.level << "/" << c.pattern;
+    }
+}
+
+} // namespace
