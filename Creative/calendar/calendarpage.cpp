@@ -124,7 +124,19 @@ void CalendarActivity::gridClick()
 
 void CalendarActivity::markTaken(int32_t) {}
 void CalendarActivity::stickerClick(int32_t) {}
-void CalendarActivity::setPicture(int32_t) {}
+// A picture chosen in the picture-options panel: an item 0-13, which also
+// sets the sticker set, or a saved picture + 14, which keeps it. The
+// stickers go; the choice alone does not make the page written.
+void CalendarActivity::setPicture(int32_t choice)
+{
+    if (choice < 0)
+        return;
+    monthPage_.stickers.clear();
+    monthPage_.theme = choice;
+    if (choice < 14)
+        stickerSet_ = choice;
+    stickerBinFirst_ = 16450 + 10 * stickerSet_;
+}
 void CalendarActivity::savePictureIfChanged() {}
 void CalendarActivity::preparePrint() {}
 void CalendarActivity::printPage() {}

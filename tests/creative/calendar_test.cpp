@@ -241,4 +241,35 @@ TEST_F(CalendarButtons, AGridClickNamesTheDayUnderThePointer)
     finish();
 }
 
+
+TEST_F(CalendarButtons, APictureChosenSetsTheThemeAndTheStickerSet)
+{
+    struct Case {
+        int32_t choice;
+        int32_t set;  // -1: unchanged
+    };
+    for (const Case c : {Case{3, 3}, Case{0, 0}, Case{14 + 5, -1}}) {
+        SCOPED_TRACE(c.choice);
+        EventLog log;
+        auto stage = makeStage();
+        CalendarActivity* cal = calendar();
+        ASSERT_NE(cal, nullptr);
+        const int32_t before = cal->getStickerSet();
+        const uint8_t lastPage = studioUserFile->record.calendarLastPage;
+        press(16173);
+        stage->run(3);
+        pictureOptionsResult = c.choice;
+        closePictureOptionsPanel();
+        stage->run(3);
+        EXPECT_EQ(cal->getMonthPage().theme, c.choice);
+        const int32_t set = c.set < 0 ? before : c.set;
+        EXPECT_EQ(cal->getStickerSet(), set);
+        EXPECT_EQ(cal->getStickerBinFirst(), 16450 + 10 * set);
+        // Leaving the month does not write a page for the choice alone.
+        press(16170);
+        EXPECT_EQ(int32_t(studioUserFile->record.calendarLastPage), int32_t(lastPage));
+        finish();
+    }
+}
+
 } // namespace
