@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "Creative/calendar/monthpage.h"
 #include "Creative/studioactivity.h"
 #include "omrect.h"
 
@@ -83,6 +84,18 @@ public:
     const int16_t* getGreeting() const { return greeting_; }
     ScreenLayout* getLayout() const { return screen_.get(); }
     TalkingCharacter* getHost() const { return host_.get(); }
+    // The month page shown (its slot 0 until written) and its grid.
+    const calendarpage::MonthPage& getMonthPage() const { return monthPage_; }
+    const char* getTitleText() const { return monthName_; }
+    int32_t getSelectedDay() const { return selectedDay_; }
+    int32_t getClickedDay() const { return clickedDay_; }
+    int32_t getClickedColumn() const { return clickedColumn_; }
+    int32_t getFirstWeekday() const { return firstWeekday_; }
+    int32_t getStickerBinFirst() const { return stickerBinFirst_; }
+    int32_t getMarkBinFirst() const { return markBinFirst_; }
+    int32_t getStickerSet() const { return stickerSet_; }
+    int32_t gridLeft() const { return gridRect_.left(); }
+    int32_t gridTop() const { return gridRect_.top(); }
 
 private:
     void buildScreen();
@@ -134,7 +147,7 @@ private:
     OMRect hostRect_;
     OMRect titleRect_;
     RText* title_ = nullptr;
-    char monthName_[20] = {};
+    char monthName_[40] = {};
     OMIStream* fontResources_[3] = {};
     OMNFNTFont* fonts_[3] = {};   // caption, grid, title
     OMMemCanvas* page_ = nullptr;
@@ -173,4 +186,9 @@ private:
     int32_t clickedDay_ = 0;
     int32_t clickedColumn_ = 0;
     bool pageChanged_ = false;
+    calendarpage::MonthPage monthPage_;
+    int32_t firstWeekday_ = 0;  // of the shown month's 1st
+    int32_t stickerSet_ = 0;
+    int32_t stickerBinFirst_ = 16450;
+    int32_t markBinFirst_ = calendarpage::kFirstMark;
 };
