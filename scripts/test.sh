@@ -38,4 +38,6 @@ if [ "${QV_SKIP_FUZZ:-0}" != 1 ]; then
 fi
 
 phase "tests: $JOBS jobs"
-ctest --test-dir "$BUILD" -j "$JOBS" --output-on-failure --timeout 300
+# Each test suite runs in one process (cmake/TestSuites.cmake); the same
+# tests registered one by one for `ctest -R` by hand carry the label single.
+ctest --test-dir "$BUILD" -j "$JOBS" --output-on-failure --timeout 300 -LE single

@@ -67,8 +67,17 @@ TEST_F(LauncherDemoTest, TheBirthdayWalksEndWithTheProgramTheAnswerChooses)
         const char* walk;
         const char* last;
     };
-    // The default walk is the birthday walk answered "&Yes".
-    for (const Row row : {Row{"walk", "Assessment.exe"}, Row{"birthday", "Assessment.exe"}, Row{"birthday-no", "QVPW32.exe"}}) {
+    // The default walk is the birthday walk answered "&Yes": the same
+    // timeline and answers, so one run of it checks both.
+    const fs::path timelines = fs::path(QV_SOURCE_DIR) / "demo/timelines/QV";
+    for (const char* suffix : {".txt", ".answers"}) {
+        std::vector<uint8_t> walkFile;
+        std::vector<uint8_t> birthdayFile;
+        ASSERT_TRUE(tools::readFileBytes(timelines / (std::string("walk") + suffix), walkFile));
+        ASSERT_TRUE(tools::readFileBytes(timelines / (std::string("birthday") + suffix), birthdayFile));
+        EXPECT_EQ(walkFile, birthdayFile) << suffix;
+    }
+    for (const Row row : {Row{"birthday", "Assessment.exe"}, Row{"birthday-no", "QVPW32.exe"}}) {
         SCOPED_TRACE(row.walk);
         const std::string out = walk(row.walk);
         const size_t last = out.rfind(" program-start ");
