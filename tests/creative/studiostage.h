@@ -14,6 +14,7 @@
 #include "Creative/studioanimations.h"
 #include "Creative/studiomain.h"
 #include "Creative/studiosounds.h"
+#include "Creative/studiocursors.h"
 #include "Creative/studiouserfile.h"
 #include "Creative/studioworld.h"
 #include "host/drawing/surface.h"
@@ -74,6 +75,8 @@ public:
         overlayRequested = false;
         resetPictureOptions();
         removeStudioHandlers();
+        // As the program's teardown: no cursor outlives the stage it points at.
+        releaseCursors();
         removeAllAnimations();
         deleteAnimationRegistry();
         deleteSoundRegistry();
