@@ -4,6 +4,7 @@
 // blinks, recording and playing back the child's voice, printing, the
 // music and the keys and mouse.
 #include "activities.h"
+#include "shipshape.h"
 #include "bodies.h"
 
 #include "dispatch.h"
@@ -238,11 +239,7 @@ void setStep(int16_t s, int16_t step)
 // Every picture loaded after the ones kept for the visit.
 void freeHost()
 {
-    while (aoCount > kKeptImages) {
-        --aoCount;
-        UnloadAnimatingObject(aoList[aoCount]);
-        aoList[aoCount] = nullptr;
-    }
+    ship::unloadEntriesFrom(kKeptImages);
 }
 
 // ---- The figure ----

@@ -2,6 +2,7 @@
 // and sub-level and placed on the ten canoes, the judging of each opened
 // canoe (match, memory lapse, praise) and the help after a lapse.
 #include "canoematch.h"
+#include "shipshape.h"
 
 #include "dispatch.h"
 #include "playerrec.h"
@@ -259,11 +260,7 @@ void generateProblem()
     // The board's pictures follow the screen's fixed entries: the top
     // pictures of the first and second opened canoe, at level 3 their
     // bottom pictures.
-    while (aoCount > kEntryBoard) {
-        --aoCount;
-        UnloadAnimatingObject(aoList[aoCount]);
-        aoList[aoCount] = nullptr;
-    }
+    ship::unloadEntriesFrom(kEntryBoard);
     while (aoCount < kEntryBoard)
         cLoadImage(0);
     cLoadImage(gResAOforA);

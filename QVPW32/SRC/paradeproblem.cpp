@@ -3,6 +3,7 @@
 // parade, the way wrong marchers go back, the progress a parade counts,
 // and the speeches and sounds chosen from the problem.
 #include "patternparade.h"
+#include "shipshape.h"
 #include "screeninit.h"
 
 #include "dispatch.h"
@@ -142,11 +143,7 @@ int16_t patternEntry(int field, int16_t pose)
 
 void loadPattern(const uint16_t* record)
 {
-    while (aoCount > kFirstPatternEntry) {
-        --aoCount;
-        UnloadAnimatingObject(aoList[aoCount]);
-        aoList[aoCount] = nullptr;
-    }
+    ship::unloadEntriesFrom(kFirstPatternEntry);
     for (int f = 1; f < kFields; ++f) {
         const uint16_t e = record[f];
         for (int16_t pose : {kStanding, kSeated, kChosen}) {

@@ -2,6 +2,7 @@
 // with their dissolves and sounds, the narrator's welcome, idle and help
 // lines, printing, the music and the keys and mouse.
 #include "activities.h"
+#include "shipshape.h"
 #include "zoom.h"
 
 #include "dispatch.h"
@@ -157,11 +158,7 @@ void drawCurrent(const ACT& o, int16_t ys)
 // Every picture loaded after the ones kept for the visit.
 void freeHost()
 {
-    while (aoCount > kKeptImages) {
-        --aoCount;
-        UnloadAnimatingObject(aoList[aoCount]);
-        aoList[aoCount] = nullptr;
-    }
+    ship::unloadEntriesFrom(kKeptImages);
 }
 
 void loadAnim(int16_t id)
