@@ -176,7 +176,15 @@ CalendarActivity::~CalendarActivity()
     showWaitCursor();
     resetActivityLinks();
     stopTalkers();
+    // An item in hand is let go first; a quit keeps a changed picture as
+    // leaving does.
+    releaseHand();
+    savePictureIfChanged();
     savePage();
+    removeMarkBin();
+    for (StudioAnimation* animation : discarded_)
+        delete animation;
+    discarded_.clear();
     host_.reset();
     narrator_.reset();
     delete idleTimer_;
@@ -299,10 +307,14 @@ void CalendarActivity::buildScreen()
         background->getPalette(colors);
         page_->setPalette(colors);
     }
+    showMarkBin();
 }
 
 void CalendarActivity::runLoop()
 {
+    for (StudioAnimation* animation : discarded_)
+        delete animation;
+    discarded_.clear();
     if (overlayPanelUp || pictureOptionsUp || leaving_)
         return;
     if (lastDialogId == kPrintDialog) {
@@ -636,6 +648,7 @@ void CalendarActivity::leave()
     if (handlerState_ == kLeave)
         return;
     leaving_ = true;
+    releaseHand();
     savePictureIfChanged();
     stopTalkers();
     handler(kLeave);
