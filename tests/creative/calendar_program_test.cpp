@@ -106,8 +106,8 @@ TEST_F(CalendarProgram, LaterVisitsGreetInTurnWithTheMonthAndTheCountdown)
     for (const std::string& line : hosttest::splitLines(r.log))
         if (line.find(" pointer ") != std::string::npos)
             pointers.push_back(line.substr(line.find(" pointer ") + 1));
-    EXPECT_EQ(std::count(pointers.begin(), pointers.end(), "pointer 560 120"), 1) << r.log;
-    EXPECT_EQ(std::count(pointers.begin(), pointers.end(), "pointer 60 430"), 1) << r.log;
+    EXPECT_EQ(std::count(pointers.begin(), pointers.end(), "pointer 514 462"), 1) << r.log;
+    EXPECT_EQ(std::count(pointers.begin(), pointers.end(), "pointer 586 462"), 1) << r.log;
     EXPECT_EQ(record().calendarVisits, 1);
 }
 
