@@ -292,7 +292,9 @@ void CalendarActivity::buildScreen()
             nextMonthPosition_ = i;
         if (!object)
             continue;
-        if (id == 16168 || id == 16169)
+        // The month arrows lie over the picture: above its hot spot and
+        // the stickers.
+        if (id == 16168 || id == 16169 || id == kNextMonth || id == 16171)
             object->setZ(100);
         const OMMethodLink<CalendarActivity> press(this, &CalendarActivity::click, i);
         object->setMouseDownLink(&press);
