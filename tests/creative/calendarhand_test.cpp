@@ -3,7 +3,7 @@
 // dragged and dropped by the mouse, the limits of 30 stickers and 70 marks,
 // marks in and out of cells with the birthday's mark, the theme's colour
 // and the player's own picture, the ring of page pictures, and a print of
-// another month on a recording printer.
+// another month on a recording printer (and on none).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -402,12 +402,23 @@ TEST_F(CalendarHand, TheFifteenthPictureReplacesTheFirst)
 TEST_F(CalendarHand, AnotherMonthPrintsWithoutTheTodayMarkerOnTwoBands)
 {
     EventLog log;
-    auto recorder = std::make_unique<host::RecordingPrinter>();
-    host::RecordingPrinter* printer = recorder.get();
-    host::usePrinter(std::move(recorder));
+    host::usePrinter(nullptr);
     auto stage = makeStage();
     CalendarActivity* cal = calendar();
     ASSERT_NE(cal, nullptr);
+    // Without a printer the print fails, says why, and the calendar goes on.
+    pressButton(29043);
+    lastDialogId = CalendarActivity::kPrintDialog;
+    lastDialogResult = 1;
+    stage->run(3);
+    const std::vector<std::string> failed = log.lines("print");
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_NE(failed[0].find("no printer"), std::string::npos) << failed[0];
+    EXPECT_EQ(calendar(), cal);
+
+    auto recorder = std::make_unique<host::RecordingPrinter>();
+    host::RecordingPrinter* printer = recorder.get();
+    host::usePrinter(std::move(recorder));
     StudioAnimation* today = cal->getLayout()->getObjectSprite(cal->getLayout()->findObject(16172), 0);
     ASSERT_NE(today, nullptr);
     EXPECT_TRUE(today->isVisible());
