@@ -157,6 +157,7 @@ private:
     void capturePage(OMCanvas* canvas, const OMRect& rect);
     void savePage();
     void clearPage();
+    void removeStickers();
 
     // Drawing the page (calendarpage.cpp).
     OMCanvas* backgroundCanvas() const;

@@ -168,22 +168,30 @@ void CalendarActivity::savePage()
 // The stickers, marks and bin of the page go.
 void CalendarActivity::clearPage()
 {
-    removeStickerBin();
-    for (auto& s : stickers_)
-        discard(s->animation);
-    stickers_.clear();
-    stickerInHand_ = nullptr;
-    stickerCount_ = 0;
+    removeStickers();
     if (markInHand_) {
         discard(markInHand_->animation);
         markInHand_.reset();
     }
     dragging_ = false;
-    monthPage_.stickers.clear();
     monthPage_.markCount = 0;
     for (auto& row : monthPage_.cells)
         for (CalendarCell& cell : row)
             cell = CalendarCell{};
+}
+
+// The sticker bin and every sticker go, the one in hand too.
+void CalendarActivity::removeStickers()
+{
+    removeStickerBin();
+    for (auto& s : stickers_)
+        discard(s->animation);
+    stickers_.clear();
+    if (stickerInHand_)
+        dragging_ = false;
+    stickerInHand_ = nullptr;
+    stickerCount_ = 0;
+    monthPage_.stickers.clear();
 }
 
 // The screen's picture with index 2 in the sticker set's colour, then the
@@ -466,13 +474,7 @@ void CalendarActivity::setPicture(int32_t choice)
 {
     if (choice < 0)
         return;
-    removeStickerBin();
-    for (auto& s : stickers_)
-        discard(s->animation);
-    stickers_.clear();
-    stickerInHand_ = nullptr;
-    stickerCount_ = 0;
-    monthPage_.stickers.clear();
+    removeStickers();
     monthPage_.theme = choice;
     if (choice < 14)
         stickerSet_ = choice;

@@ -23,11 +23,13 @@
 #include "Creative/studioworld.h"
 #include "host/print/printer.h"
 #include "host/print/recording_printer.h"
+#include "host/system/input_state.h"
 #include "host/ui/input.h"
 #include "omcanvs.h"
 #include "omdialog.h"
 #include "ompalurl.h"
 #include "tests/creative/creativeprogram.h"
+#include "tests/creative/calendarstage.h"
 #include "tests/creative/studiostage.h"
 
 namespace {
@@ -53,46 +55,8 @@ void release()
     host::inputMouseButton(host::MouseButton::Left, false);
 }
 
-class CalendarHand : public creativetest::CreativeProgram {
+class CalendarHand : public creativetest::CalendarStage {
 protected:
-    void SetUp() override
-    {
-        CreativeProgram::SetUp();
-        useSeed("ann-pictures");
-        resetCalendarRun();
-        for (int32_t& flag : productFlags)
-            flag = 0;
-        updateProductFlags();
-        userFilePath = creativetest::windowsPath(userFile());
-    }
-    void TearDown() override
-    {
-        userFilePath.clear();
-        host::resetPrinter();
-    }
-    std::unique_ptr<creativetest::StudioStage> makeStage(const std::function<void(StudioUserRecord&)>& edit = {})
-    {
-        auto stage = std::make_unique<creativetest::StudioStage>();
-        setupSearchPath((creativetest::windowsPath(root_ + "/e/data") + "\\").c_str());
-        openResourceFile("Cursors");
-        openResourceFile("CMSpeech");
-        studioUserFile = new StudioUserFile(userFile().c_str());
-        studioUserFile->readRecord();
-        if (edit)
-            edit(studioUserFile->record);
-        activityFactories[1] = &createCalendar;
-        switchActivity(1);
-        stage->run(3);
-        return stage;
-    }
-    static void finish()
-    {
-        switchActivity(-1);
-        closeResourceFile("CMSpeech");
-        closeResourceFile("Cursors");
-    }
-    static CalendarActivity* calendar() { return dynamic_cast<CalendarActivity*>(currentActivity); }
-    static void pressButton(int16_t id) { calendar()->click(calendar()->getLayout()->findObject(id)); }
     // Takes the bin's first sticker and drops it at (x, y), by the calls the
     // mouse links make.
     static void placeSticker(int x, int y)
@@ -332,6 +296,21 @@ TEST_F(CalendarHand, MarksGoIntoCellsComeOutAgainAndTheBirthdayHasItsOwn)
     cal->click(CalendarActivity::kGridClick);
     EXPECT_EQ(cal->getClickedDay(), 10);
     EXPECT_EQ(cal->getMarkInHand(), 0);
+    // Escape with a mark in hand (let go where it was taken): the calendar
+    // goes, the capture with it, and the mark is not kept.
+    stage->play({
+        [] { move(kMarkBinX, kMarkBinY); press(); },
+        [] { release(); },
+        [&] {
+            EXPECT_EQ(cal->getMarkInHand(), 16700);
+            EXPECT_TRUE(cal->isDragging());
+            host::inputKey(host::VK_ESCAPE, true);
+            host::inputKey(host::VK_ESCAPE, false);
+        },
+        [] {},
+    });
+    EXPECT_EQ(calendar(), nullptr);
+    EXPECT_EQ(studioStage->getHitTrinket(), nullptr);
     finish();
     // The page was written back to its slot with the big mark and the
     // birthday's mark.
@@ -341,6 +320,7 @@ TEST_F(CalendarHand, MarksGoIntoCellsComeOutAgainAndTheBirthdayHasItsOwn)
     const int32_t w = firstWeekdayOfMonth(5, year, firstWeekdayOfYear(year));
     EXPECT_EQ(page.cells[(10 - 1 + w) / 7][(10 - 1 + w) % 7].bigMark, 16740);
     EXPECT_EQ(page.cells[(3 - 1 + w) / 7][(3 - 1 + w) % 7].smallMark, birthday);
+    EXPECT_EQ(page.markCount, 2);
 }
 
 TEST_F(CalendarHand, ThemesColourThePageAndOwnPicturesShow)
