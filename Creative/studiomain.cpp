@@ -24,6 +24,7 @@
 #include "omnfnt.h"
 #include "omresfile.h"
 #include "omsound.h"
+#include "omtdialog.h"
 #include "omtrinket.h"
 #include "omutil.h"
 
@@ -131,6 +132,8 @@ void studioMain()
     installStudioHandlers();
 
     studioRunning = true;
+    // Numbered dialogs (the print question 3200) go to the stage.
+    OMTrinketDialog::registerStageDialogs();
     stageDialogsEnabled = 1;
     hideWaitCursor();
     loadMusicKey();
