@@ -2,14 +2,18 @@
 // the virtual clock: the screen of each range (keys where their frames put
 // them, the symbol buttons, the first tune and instrument), a melody edited
 // with the mouse and a letter key and played before and after, refused
-// drops, and Escape back to the clubhouse; and the program's edit walk on
-// the demo install with every sibling product (the grand staff, tune 0
-// first), in by the clubhouse's composer door and out by its own.
+// drops, and Escape back to the clubhouse; the guide's speech by visit,
+// the tempo knob, printing the staff with its banner band; and the
+// program's walks on the demo install with every sibling product (the
+// grand staff, tune 0 first): the edit walk, in by the clubhouse's
+// composer door and out by its own, and the controls' walk (tempo,
+// instrument and tune panels, play, print, quit).
 #include "Creative/musicomp/musicompactivity.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,8 +22,15 @@
 #include "Creative/studioanimations.h"
 #include "Creative/studiousers.h"
 #include "host/audio/null/nullwavedevice.h"
+#include "host/print/printer.h"
+#include "host/print/recording_printer.h"
 #include "host/ui/png_file.h"
+#include "omcanvs.h"
+#include "omdialog.h"
+#include "omistream.h"
+#include "omnfnt.h"
 #include "omqtmusic.h"
+#include "omresfile.h"
 #include "omsearch.h"
 #include "tests/creative/studiostage.h"
 #include "tests/creative/creativeprogram.h"
@@ -39,6 +50,42 @@ std::vector<int32_t> started(const EventLog& log)
         if (in >> kind >> pitch >> velocity && velocity > 0)
             out.push_back(pitch);
     }
+    return out;
+}
+
+// The event log's lines of one kind with their times.
+struct TimedLine {
+    uint32_t time = 0;
+    std::string text;
+};
+std::vector<TimedLine> timed(const EventLog& log, const std::string& kind)
+{
+    std::vector<TimedLine> out;
+    for (const std::string& line : hosttest::splitLines(hosttest::readText(log.path()))) {
+        const size_t space = line.find(' ');
+        if (space == std::string::npos || line.compare(space + 1, kind.size() + 1, kind + " ") != 0)
+            continue;
+        out.push_back({uint32_t(std::strtoul(line.c_str(), nullptr, 10)), line.substr(space + 1 + kind.size() + 1)});
+    }
+    return out;
+}
+
+// The clips started, in order.
+std::vector<int32_t> clips(const EventLog& log)
+{
+    std::vector<int32_t> out;
+    for (const TimedLine& line : timed(log, "sound"))
+        out.push_back(std::atoi(line.text.c_str()));
+    return out;
+}
+
+// The clips started since a time.
+std::vector<int32_t> clipsSince(const EventLog& log, uint32_t time)
+{
+    std::vector<int32_t> out;
+    for (const TimedLine& line : timed(log, "sound"))
+        if (line.time >= time)
+            out.push_back(std::atoi(line.text.c_str()));
     return out;
 }
 
@@ -235,6 +282,126 @@ TEST_F(Musicomp, AMelodyEditedWithTheMouseAndALetterPlaysChanged)
     EXPECT_EQ(getActivityIndex(), 0);
     EXPECT_EQ(currentActivity, nullptr);
     EXPECT_EQ(log_.lines("activity").back(), "activity 0 none");
+}
+
+TEST_F(Musicomp, TheGuideIntroducesTheFirstVisitAndHintsAtFeaturesNotUsedYet)
+{
+    // Visit 1 from 0; visit 2 from 14000 with play and tempo used; visit 3
+    // from 17000 with every feature used, the guide clicked three times.
+    creativetest::StudioStage stage("at 20000 click 600 450\nat 22000 click 600 450\nat 24000 click 600 450\n");
+    studioUserFile = new StudioUserFile(creativetest::windowsPath(folder_ / "user.dat").c_str());
+    StudioUserRecord& r = studioUserFile->record;
+    ASSERT_EQ(r.composerVisits, -1);
+    enter(stage, 1, 0, 0, 0);
+    ASSERT_TRUE(composer_);
+    stage.runUntil(14000);
+    EXPECT_EQ(r.composerVisits, 0);
+    EXPECT_EQ(composer_->visitCounter(), 0);
+    // The long introduction, then guide hint 0 four seconds after it ends.
+    EXPECT_EQ(joined(clips(log_)), "21600 21601 21602 21603 21604 21605 21606 21607 21650");
+    const std::vector<TimedLine> said = timed(log_, "sound");
+    ASSERT_EQ(said.size(), 9u);
+    EXPECT_GE(said[8].time - said[7].time, 4000u);
+    EXPECT_LE(said[8].time - said[7].time, 4000u + 600 + 500);
+    // The introduction's cues lit the controls in turn and the last one
+    // was put back.
+    EXPECT_EQ(composer_->tempoKnob()->getVisibleFrame(), 1);
+
+    switchActivity(-1);
+    r.composerFeatures[0] = 1;
+    r.composerFeatures[1] = 1;
+    enter(stage, 1, 0, 0, 0);
+    stage.runUntil(17000);
+    EXPECT_EQ(r.composerVisits, 1);
+    // The short introduction, then the first feature not used: dragging.
+    EXPECT_EQ(joined(clipsSince(log_, 14000)), "21608 21642");
+
+    switchActivity(-1);
+    std::memset(r.composerFeatures, 1, sizeof r.composerFeatures);
+    enter(stage, 1, 0, 0, 0);
+    stage.runUntil(26000);
+    // No feature hint left: the prompt groups in the rotation 13, 14, 15,
+    // 14, one at each ask.
+    EXPECT_EQ(joined(clipsSince(log_, 17000)), "21608 21620 21625 21631 21626");
+    EXPECT_EQ(r.composerVisits, 1);
+}
+
+TEST_F(Musicomp, TheTempoKnobSnapsToItsStopsAndAClickStopsPlaybackBeforeItsClip)
+{
+    // Released at 540, 541 and 592; then play, and the fast spot clicked
+    // while the melody plays.
+    creativetest::StudioStage stage(
+        "at 1000 move 520 259\nat 1050 press\nat 1150 move 540 259\nat 1250 release\n"
+        "at 3000 move 520 259\nat 3050 press\nat 3150 move 541 259\nat 3250 release\n"
+        "at 5000 move 572 259\nat 5050 press\nat 5150 move 700 259\nat 5300 move 592 259\nat 5400 release\n"
+        "at 7000 click 560 220\n"
+        "at 9000 click 620 280\n");
+    studioUserFile = new StudioUserFile(creativetest::windowsPath(folder_ / "user.dat").c_str());
+    studioUserFile->record.composerVisits = 1;
+    enter(stage, 1, 0, 0, 0);
+    ASSERT_TRUE(composer_);
+    StudioAnimation* knob = composer_->tempoKnob();
+    ASSERT_TRUE(knob);
+    EXPECT_EQ(knob->getBounds().left(), 514);
+    struct Step {
+        uint32_t until;
+        int32_t tempo;
+        int32_t knobLeft;
+    };
+    const Step steps[] = {
+        {2000, 0, 514}, {4000, 1, 566}, {5200, 1, 619}, {6000, 2, 619},
+    };
+    for (const Step& step : steps) {
+        stage.runUntil(step.until);
+        EXPECT_EQ(composer_->tempo(), step.tempo) << step.until;
+        EXPECT_EQ(knob->getBounds().left(), step.knobLeft) << step.until;
+        EXPECT_EQ(knob->getBounds().top(), 249);
+    }
+    // Slow and fast say their word; the middle tempo says nothing.
+    EXPECT_EQ(joined(clipsSince(log_, 1000)), "21732 21733");
+    // Tempo 2 at offset 41 (16 bits, little-endian), the tempo flag at 44.
+    uint8_t bytes[sizeof(StudioUserRecord)];
+    std::memcpy(bytes, &studioUserFile->record, sizeof bytes);
+    EXPECT_EQ(bytes[41], 2);
+    EXPECT_EQ(bytes[42], 0);
+    EXPECT_EQ(bytes[44], 1);
+
+    stage.runUntil(9500);
+    // A beat of tempo 2 is 10 ticks: each note ends that long after it
+    // starts.
+    const std::vector<TimedLine> notes = timed(log_, "note");
+    ASSERT_GE(notes.size(), 4u);
+    EXPECT_EQ(notes[0].text, "64 127");
+    EXPECT_EQ(notes[1].text, "64 0");
+    EXPECT_GE(notes[1].time - notes[0].time, 10u * 1000 / 60);
+    EXPECT_LE(notes[1].time - notes[0].time, 12u * 1000 / 60);
+    // The click stopped the melody (its note's off line) before the
+    // tempo word was said.
+    EXPECT_FALSE(composer_->player().playing());
+    const std::vector<TimedLine> sounds = timed(log_, "sound");
+    ASSERT_FALSE(sounds.empty());
+    EXPECT_EQ(sounds.back().text.substr(0, 5), "21733");
+    EXPECT_LT(notes.back().time, 9050u);
+    EXPECT_EQ(notes.back().text.substr(notes.back().text.size() - 2), " 0");
+    const std::vector<std::string> all = log_.lines();
+    size_t lastOff = 0, word = 0;
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (all[i].rfind("note ", 0) == 0)
+            lastOff = i;
+        if (all[i] == "sound 21733")
+            word = i;
+    }
+    EXPECT_LT(lastOff, word);
+
+    // Leaving and coming back keeps the tempo and the flags.
+    switchActivity(-1);
+    enter(stage, 1, 0, 0, 0);
+    ASSERT_TRUE(composer_);
+    EXPECT_EQ(composer_->tempo(), 2);
+    EXPECT_EQ(composer_->player().tempo(), 2);
+    EXPECT_EQ(composer_->tempoKnob()->getBounds().left(), 619);
+    EXPECT_EQ(studioUserFile->record.composerFeatures[0], 1);
+    EXPECT_EQ(studioUserFile->record.composerFeatures[1], 1);
 }
 
 TEST_F(Musicomp, TheEditWalkPlaysTheTuneChangesItPlaysTheChangeAndReturns)
