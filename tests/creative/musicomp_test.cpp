@@ -404,6 +404,114 @@ TEST_F(Musicomp, TheTempoKnobSnapsToItsStopsAndAClickStopsPlaybackBeforeItsClip)
     EXPECT_EQ(studioUserFile->record.composerFeatures[1], 1);
 }
 
+// The palette index at (x, y) of an 8-bit block, counted from its top row.
+uint8_t blockPixel(const host::RecordedBlock& b, int32_t x, int32_t y)
+{
+    const size_t rowSize = size_t(b.sourceWidth + 3) & ~size_t(3);
+    return b.bytes[b.bitsOffset + size_t(b.sourceHeight - 1 - y) * rowSize + size_t(x)];
+}
+
+TEST_F(Musicomp, PrintingGivesTheStaffThenABandWithTheBannerAndThePlayersName)
+{
+    // The recording printer and the player's name for this test only.
+    struct Printer {
+        Printer()
+        {
+            auto printer = std::make_unique<host::RecordingPrinter>("Recorder", host::PrinterGeometry{});
+            recorder = printer.get();
+            host::usePrinter(std::move(printer));
+            playerName = "Ann";
+        }
+        ~Printer()
+        {
+            host::resetPrinter();
+            playerName.clear();
+        }
+        host::RecordingPrinter* recorder = nullptr;
+    } printer;
+    host::RecordingPrinter* recorder = printer.recorder;
+    // Print answered Cancel, then print answered OK.
+    creativetest::StudioStage stage("at 1000 click 435 40\nat 3000 click 435 40\n");
+    studioUserFile = new StudioUserFile(creativetest::windowsPath(folder_ / "user.dat").c_str());
+    studioUserFile->record.composerVisits = 1;
+    enter(stage, 1, 0, 0, 0);
+    ASSERT_TRUE(composer_);
+    // The print question's answer as the stage dialog leaves it.
+    auto answer = [&](uint32_t time, int32_t result) {
+        stage.runUntil(time);
+        EXPECT_EQ(lastDialogId, 0) << "read and cleared by the run step";
+        lastDialogId = MusicompActivity::kPrintDialog;
+        lastDialogResult = result;
+        stage.runUntil(time + 500);
+        EXPECT_EQ(lastDialogId, 0);
+    };
+    answer(1100, 2);
+    EXPECT_TRUE(recorder->documents().empty());
+    EXPECT_EQ(studioUserFile->record.composerFeatures[6], 1);
+    answer(3100, 1);
+    ASSERT_EQ(recorder->documents().size(), 1u);
+    const host::RecordedDocument& document = recorder->documents()[0];
+    EXPECT_EQ(document.name, "Bramblewick");
+    EXPECT_TRUE(document.finished);
+    ASSERT_EQ(document.pages.size(), 1u);
+    ASSERT_EQ(document.pages[0].blocks.size(), 2u);
+    const host::RecordedBlock& staff = document.pages[0].blocks[0];
+    const host::RecordedBlock& banner = document.pages[0].blocks[1];
+    for (const host::RecordedBlock* b : {&staff, &banner}) {
+        EXPECT_EQ(b->sourceWidth, 494);
+        EXPECT_EQ(b->sourceHeight, 256);
+        EXPECT_EQ(b->header.bitCount, 8);
+    }
+    EXPECT_GE(banner.y, staff.y + staff.height);
+    // The first band is the stage's staff part as it shows, but for the
+    // slot cursor (under slot 0, palette index 248), which is back.
+    const host::PixelBuffer& shown = studioStage->getOffscreenCanvas()->getPixels();
+    const OMRect cursor(40, 336, 100, 352);
+    size_t cursorShown = 0;
+    for (int32_t y = 0; y < 256; ++y)
+        for (int32_t x = 0; x < 494; ++x) {
+            const OMPoint at(x + 2, y + 190);
+            if (cursor.contains(at)) {
+                EXPECT_NE(blockPixel(staff, x, y), 248) << x << "," << y;
+                cursorShown += shown.pixel(at.x(), at.y()) == 248;
+            } else {
+                ASSERT_EQ(blockPixel(staff, x, y), shown.pixel(at.x(), at.y())) << x << "," << y;
+            }
+        }
+    EXPECT_GT(cursorShown, 50u);
+
+    // The second band: white, the banner at (0, 10), and "by Ann" in the
+    // print font with its left 30 past the banner and its bottom at the
+    // banner's bottom; drawn again here to compare.
+    OMMemCanvas expected(494, 256, 8);
+    OMColor colors[256];
+    composer_->printCanvas()->getPalette(colors);
+    expected.setPalette(colors);
+    expected.clear(OMColor(0xFFFF, 0xFFFF, 0xFFFF));
+    std::unique_ptr<OMIStream> fontData(OMResFile::openResource(1014, "NFNT", -1));
+    ASSERT_TRUE(fontData);
+    OMNFNTFont font(fontData.get());
+    expected.setFont(&font);
+    expected.setTextColor(OMColor(0, 0, 0));
+    expected.drawText(240 + 30, 60 + 10 - font.getDescent(), "by Ann");
+    expected.setFont(nullptr);
+    size_t ink = 0;
+    size_t bannerInk = 0;
+    const uint8_t white = blockPixel(banner, 493, 255);
+    for (int32_t y = 0; y < 256; ++y)
+        for (int32_t x = 0; x < 494; ++x) {
+            const uint8_t printed = blockPixel(banner, x, y);
+            if (x < 240 && y >= 10 && y < 70) {
+                bannerInk += printed != white;
+                continue;
+            }
+            ASSERT_EQ(printed, expected.getPixels().pixel(x, y)) << x << "," << y;
+            ink += printed != white;
+        }
+    EXPECT_GT(ink, 20u);
+    EXPECT_GT(bannerInk, 240u * 60 / 2);
+}
+
 TEST_F(Musicomp, TheEditWalkPlaysTheTuneChangesItPlaysTheChangeAndReturns)
 {
     const std::string timeline = hosttest::readText(root_ + "/timelines/Creative/composer-edit.txt");
@@ -420,6 +528,44 @@ TEST_F(Musicomp, TheEditWalkPlaysTheTuneChangesItPlaysTheChangeAndReturns)
                               "64 62 67 64 62 60 60 62 67 62 65 64 62 60 60");
     EXPECT_GT(staffChanges("composer", "edited"), 100u);
     EXPECT_TRUE(std::filesystem::exists(capture("clubhouse")));
+}
+
+TEST_F(Musicomp, TheControlsWalkSetsTheTempoPicksAnInstrumentAndATunePrintsAndQuits)
+{
+    const creativetest::ProgramRun r =
+        run(walk("composer"), "--host-registry='" + root_ + "/registry-all.txt' --host-printer=pdf --host-print-dir='" +
+                                  (folder_ / "printed") + "'");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    ASSERT_TRUE(has(r.log, " activity 3\n")) << r.log;
+    // The long introduction; the knob's words (fast, slow) and the fast
+    // spot's.
+    const std::vector<int> said = sounds(r.log);
+    std::string words;
+    for (int clip : said)
+        if (clip >= 21600 && clip < 21800)
+            words += (words.empty() ? "" : " ") + std::to_string(clip);
+    EXPECT_EQ(words.substr(0, 47), "21600 21601 21602 21603 21604 21605 21606 21607");
+    EXPECT_NE(words.find("21733 21732 21733"), std::string::npos) << words;
+    // The third instrument opens the note channel; the third tune plays.
+    EXPECT_TRUE(has(r.log, " note-channel " + std::to_string(composerInstruments[2]) + "\n")) << r.log;
+    std::string tune;
+    for (int32_t s = 0; s < kMelodySlots; ++s)
+        if (composerSongs[2][2 + 2 * s] > 0)
+            tune += (tune.empty() ? "" : " ") + std::to_string(composerSongs[2][1 + 2 * s]);
+    EXPECT_EQ(startedInLog(r.log), tune);
+    // Printed after OK, then the quit panel's second close.
+    EXPECT_TRUE(has(r.log, " stage-dialog 3200 -> 1002\n")) << r.log;
+    EXPECT_TRUE(has(r.log, " print document \"Bramblewick\" 1 page(s)")) << r.log;
+    EXPECT_TRUE(std::filesystem::exists(folder_ / "printed/Bramblewick.pdf"));
+    // The user file holds tempo 2, the flags of play, tempo, instrument,
+    // tune and print, and the first visit.
+    const StudioUserRecord record = this->record();
+    uint8_t bytes[sizeof record];
+    std::memcpy(bytes, &record, sizeof bytes);
+    EXPECT_EQ(bytes[41], 2);
+    EXPECT_EQ(bytes[42], 0);
+    EXPECT_EQ(std::string(bytes + 43, bytes + 50), std::string("\1\1\0\1\1\0\1", 7));
+    EXPECT_EQ(record.composerVisits, 0);
 }
 
 } // namespace
