@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -120,6 +121,7 @@ protected:
     void SetUp() override
     {
         CreativeProgram::SetUp();
+        resetMusicompRun();
         previousDevice_ = host::useWaveOutDevice(std::make_unique<host::NullWaveOutDevice>());
     }
     void TearDown() override
@@ -326,6 +328,40 @@ TEST_F(Musicomp, TheGuideIntroducesTheFirstVisitAndHintsAtFeaturesNotUsedYet)
     EXPECT_EQ(r.composerVisits, 1);
 }
 
+TEST_F(Musicomp, ClicksAndKeysOnAFirstVisitBringNamesExplanationsAndHints)
+{
+    // After the introduction and hint 0: slot 0's note name, the first and
+    // last explanation spots, the sharps/flats toggle twice, 41 keys that
+    // are no letters, two plays, a quarter note dropped below the staff.
+    std::string timeline =
+        "at 14000 click 70 330\nat 15500 click 10 200\nat 17000 click 10 160\n"
+        "at 18500 click 550 175\nat 20500 click 550 175\nat 22000 key 1\n";
+    for (int i = 1; i < 41; ++i)
+        timeline += "after 60 key 1\n";
+    timeline += "at 27000 click 560 220\nat 28000 click 560 220\n"
+                "at 40000 click 546 91\nat 40200 move 200 265\nat 40300 click\n";
+    creativetest::StudioStage stage(timeline);
+    studioUserFile = new StudioUserFile(creativetest::windowsPath(folder_ / "user.dat").c_str());
+    enter(stage, 1, 0, 0, 0);
+    ASSERT_TRUE(composer_);
+    stage.runUntil(43000);
+    std::vector<int32_t> said;
+    for (int32_t clip : clipsSince(log_, 14000))
+        if (clip >= 21600 && clip < 21800)
+            said.push_back(clip);
+    // E's name; explanations 0 and 3; the toggle explained, then the word
+    // "sharps" for the mode back; hint 2 at the 41st key; hint 1 once the
+    // second play has ended; hint 3 at the refused drop.
+    EXPECT_EQ(joined(said), "21704 21660 21662 21613 21730 21652 21651 21653");
+    const std::vector<TimedLine> lines = timed(log_, "sound");
+    for (const TimedLine& line : lines)
+        if (line.text.rfind("21651", 0) == 0)
+            EXPECT_GT(line.time, 28000u + 16 * 500) << "after the melody";
+    EXPECT_TRUE(musicompRun().flatsExplained);
+    EXPECT_EQ(musicompRun().plays, 1);
+    EXPECT_EQ(musicompRun().keys, 40);
+}
+
 TEST_F(Musicomp, TheTempoKnobSnapsToItsStopsAndAClickStopsPlaybackBeforeItsClip)
 {
     // Released at 540, 541 and 592; then play, and the fast spot clicked
@@ -402,6 +438,35 @@ TEST_F(Musicomp, TheTempoKnobSnapsToItsStopsAndAClickStopsPlaybackBeforeItsClip)
     EXPECT_EQ(composer_->tempoKnob()->getBounds().left(), 619);
     EXPECT_EQ(studioUserFile->record.composerFeatures[0], 1);
     EXPECT_EQ(studioUserFile->record.composerFeatures[1], 1);
+}
+
+TEST_F(Musicomp, ThePanelsChoicesOnTheirSecondPagesGiveThatInstrumentAndTune)
+{
+    // The instrument spot, the panel's next page, its third item (the
+    // tenth instrument); the tune button, the next page, its third slot
+    // (the tenth tune).
+    creativetest::StudioStage stage("at 1000 click 240 125\nat 3000 click 595 270\nat 4000 click 460 60\n"
+                                    "at 8000 click 340 40\nat 10000 click 595 270\nat 11000 click 470 80\n");
+    studioUserFile = new StudioUserFile(creativetest::windowsPath(folder_ / "user.dat").c_str());
+    studioUserFile->record.composerVisits = 1;
+    enter(stage, 1, 1, 0, 1);
+    ASSERT_TRUE(composer_);
+    stage.runUntil(7500);
+    EXPECT_FALSE(pictureOptionsUp);
+    EXPECT_EQ(composer_->instrumentIndex(), 9);
+    EXPECT_EQ(composer_->instrumentPicture()->getVisibleFrame(), 10);
+    EXPECT_EQ(composer_->melody().tune(), 0);
+    stage.runUntil(14000);
+    EXPECT_FALSE(pictureOptionsUp);
+    EXPECT_EQ(pictureOptionsPageStart[4], 7);
+    EXPECT_EQ(composer_->melody().tune(), 9);
+    EXPECT_EQ(composer_->instrumentIndex(), 9);
+    const uint8_t* features = studioUserFile->record.composerFeatures;
+    EXPECT_EQ(features[3], 1);
+    EXPECT_EQ(features[4], 1);
+    // Each panel opened with its sound.
+    const std::vector<int32_t> played = clips(log_);
+    EXPECT_EQ(std::count(played.begin(), played.end(), 29051), 2);
 }
 
 // The palette index at (x, y) of an 8-bit block, counted from its top row.
