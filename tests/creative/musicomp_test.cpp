@@ -328,6 +328,31 @@ TEST_F(Musicomp, TheGuideIntroducesTheFirstVisitAndHintsAtFeaturesNotUsedYet)
     EXPECT_EQ(r.composerVisits, 1);
 }
 
+TEST_F(Musicomp, TwoMinutesWithoutAClickBringTheIdlePromptsInTurn)
+{
+    creativetest::StudioStage stage;
+    studioUserFile = new StudioUserFile(creativetest::windowsPath(folder_ / "user.dat").c_str());
+    studioUserFile->record.composerVisits = 1;
+    std::memset(studioUserFile->record.composerFeatures, 1, 7);
+    enter(stage, 1, 0, 0, 0);
+    ASSERT_TRUE(composer_);
+    stage.runUntil(4 * 120000 + 8000);
+    std::vector<TimedLine> said;
+    for (const TimedLine& line : timed(log_, "sound"))
+        if (line.text.rfind("216", 0) == 0)
+            said.push_back(line);
+    ASSERT_EQ(said.size(), 6u);
+    const char* clips[] = {"21608", "21620", "21610", "21611", "21612", "21610"};
+    for (size_t i = 0; i < said.size(); ++i) {
+        EXPECT_EQ(said[i].text.substr(0, 5), clips[i]) << i;
+        // Each prompt two minutes after the list before it ended (600 ms).
+        if (i >= 2) {
+            EXPECT_GE(said[i].time - said[i - 1].time, 120000u) << i;
+            EXPECT_LE(said[i].time - said[i - 1].time, 120000u + 2000) << i;
+        }
+    }
+}
+
 TEST_F(Musicomp, ClicksAndKeysOnAFirstVisitBringNamesExplanationsAndHints)
 {
     // After the introduction and hint 0: slot 0's note name, the first and
