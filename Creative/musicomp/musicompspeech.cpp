@@ -3,8 +3,6 @@
 // idle and hint timers, and the speech state machine advanced every 125 ms.
 #include "Creative/musicomp/musicompactivity.h"
 
-#include <iterator>
-
 #include "Creative/delayedlink.h"
 #include "Creative/screenlayout.h"
 #include "Creative/studioanimations.h"
@@ -33,9 +31,12 @@ constexpr int16_t kIntroLater[] = {21608, 0};
 constexpr const int16_t* kIntros[2] = {kIntroFirst, kIntroLater};
 constexpr int16_t kIdlePrompts[3][2] = {{21610, 0}, {21611, 0}, {21612, 0}};
 constexpr int16_t kSharpsFlats[] = {21613, 0};
-constexpr int16_t kGroupA[5][2] = {{21620, 0}, {21621, 0}, {21622, 0}, {21623, 0}, {21624, 0}};
-constexpr int16_t kGroupB[6][2] = {{21625, 0}, {21626, 0}, {21627, 0}, {21628, 0}, {21629, 0}, {21630, 0}};
-constexpr int16_t kGroupC[5][2] = {{21631, 0}, {21632, 0}, {21633, 0}, {21634, 0}, {21635, 0}};
+// The three prompt groups' lists one after the other: 5, 6 and 5 lists.
+constexpr int16_t kGroupLists[16][2] = {{21620, 0}, {21621, 0}, {21622, 0}, {21623, 0}, {21624, 0}, {21625, 0},
+                                        {21626, 0}, {21627, 0}, {21628, 0}, {21629, 0}, {21630, 0}, {21631, 0},
+                                        {21632, 0}, {21633, 0}, {21634, 0}, {21635, 0}};
+constexpr int32_t kGroupFirst[3] = {0, 5, 11};
+constexpr int32_t kGroupCount[3] = {5, 6, 5};
 // One per record flag 43 to 49: play, tempo, drag, instrument, tune,
 // letters, print.
 constexpr int16_t kFeatureHints[7][5] = {
@@ -71,14 +72,7 @@ StudioUserRecord* record() { return studioUserFile ? &studioUserFile->record : n
 
 void MusicompActivity::makeTalkers()
 {
-    if (StudioAnimation* away = createAnimation(kGuideAway, group_)) {
-        away->setTouchy(0);
-        away->show();
-        int32_t x = 0;
-        int32_t y = 0;
-        away->getPosition(x, y);
-        away->setPosition(x + kGuideX, y + kGuideY);
-    }
+    showAwayAnimation(kGuideAway, group_, kGuideX, kGuideY);
     const OMMethodLink<MusicompActivity> cueLink(this, &MusicompActivity::cue, 0);
     guide_ = std::make_unique<TalkingCharacter>(kGuideHead, kGuideBody, kGuideX, kGuideY, group_, &cueLink);
     guide_->awayId = kGuideAway;
@@ -275,20 +269,11 @@ void MusicompActivity::speechStep()
         }
         break;
     case 13:
-        if (!guideSpeaking_) {
-            sayGuide(kGroupA[advance(groupList_[0], int32_t(std::size(kGroupA)))]);
-            state_ = 4;
-        }
-        break;
     case 14:
-        if (!guideSpeaking_) {
-            sayGuide(kGroupB[advance(groupList_[1], int32_t(std::size(kGroupB)))]);
-            state_ = 4;
-        }
-        break;
     case 15:
         if (!guideSpeaking_) {
-            sayGuide(kGroupC[advance(groupList_[2], int32_t(std::size(kGroupC)))]);
+            const int32_t g = state_ - 13;
+            sayGuide(kGroupLists[kGroupFirst[g] + advance(groupList_[g], kGroupCount[g])]);
             state_ = 4;
         }
         break;
