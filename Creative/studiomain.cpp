@@ -132,7 +132,7 @@ void studioMain()
     installStudioHandlers();
 
     studioRunning = true;
-    // Numbered dialogs (printing's 3200) go to the stage from here on.
+    // Numbered dialogs (the print question 3200) go to the stage from here on.
     OMTrinketDialog::registerStageDialogs();
     stageDialogsEnabled = 1;
     hideWaitCursor();

@@ -140,14 +140,7 @@ CalendarActivity::CalendarActivity()
     selectedDay_ = todayDay_;
     showMonth();
 
-    if (StudioAnimation* away = createAnimation(kHostAway, group_)) {
-        away->setTouchy(0);
-        away->show();
-        int32_t x = 0;
-        int32_t y = 0;
-        away->getPosition(x, y);
-        away->setPosition(x + kHostX, y + kHostY);
-    }
+    showAwayAnimation(kHostAway, group_, kHostX, kHostY);
     const OMMethodLink<CalendarActivity> cueLink(this, &CalendarActivity::cue, 0);
     host_ = std::make_unique<TalkingCharacter>(kHostHead, kHostBody, kHostX, kHostY, group_, &cueLink);
     host_->awayId = kHostAway;
