@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -86,15 +87,16 @@ void clickHost()
     clickAt(326, 108);
 }
 
-// The talk before the waiting is cut short by a key that does nothing.
+// The talk before the waiting is cut short by a key that does nothing;
+// the open door's line (states 14 to 16) is heard out.
 bool talkCut()
 {
     const int16_t s = club::animSeq;
-    if ((s >= 0 && s <= 7) || s == 14 || s == 15 || s == 16 || s == 21) {
+    if ((s >= 0 && s <= 7) || s == 21) {
         key('x');
         return true;
     }
-    return false;
+    return s >= 14 && s <= 16;
 }
 
 // The game waits for the child.
@@ -262,6 +264,13 @@ TEST_F(ClubGameTest, Level0AWrongDoorStaysShutAndTheLaterRightAnswerEarnsNoStep)
     EXPECT_EQ(frameplayer::heard(25001), 0);
     for (int16_t g = 0; g < 10; ++g)
         EXPECT_EQ(TestGame(club::kGame, g), 0) << g;
+    // The open door's line (intro 11 to 14) comes before the count.
+    const auto at = [](std::initializer_list<int16_t> ids) {
+        return std::find_first_of(player.started.begin(), player.started.end(), ids.begin(), ids.end());
+    };
+    const auto line = at({23109, 23115, 23116, 23117});
+    ASSERT_NE(line, player.started.end());
+    EXPECT_LT(line, at({club::numberWord(1)}));
 }
 
 TEST_F(ClubGameTest, Level3TheSignShowsTheCountOnlyAtJudgingAndAnyGroupIsRight)
@@ -381,8 +390,10 @@ TEST_F(ClubGameTest, TheHalfKeyDancesAndGoesOnTheFullKeyRewardsAndLeaves)
     struct Row {
         int16_t keyPos;
         bool leaves;
+        // A key during the dance's last line cuts it: the game goes on.
+        bool cut;
     };
-    for (const Row row : {Row{3, false}, Row{7, true}}) {
+    for (const Row row : {Row{3, false, false}, Row{3, false, true}, Row{7, true, false}}) {
         SCOPED_TRACE(row.keyPos);
         InitPlayerRec();
         player = frameplayer::FramePlayer();
@@ -391,12 +402,18 @@ TEST_F(ClubGameTest, TheHalfKeyDancesAndGoesOnTheFullKeyRewardsAndLeaves)
         game.level = 3;
         game.keyPos = row.keyPos;
         static bool judged = false;
+        static bool cut = false;
         judged = false;
+        cut = row.cut;
         game.each = [] {
             if (club::animSeq >= 23 && club::animSeq < 46)
                 judged = true;
             if (!judged)
                 playRight();
+            if (cut && club::animSeq == 42 && frameplayer::heard(30209) == 1) {
+                key('x');
+                cut = false;
+            }
         };
         game.done = [] { return judged && club::animSeq == 6; };
         play();
