@@ -67,6 +67,8 @@ bool bushPlaying;
 // the bush, 3 the full screen; rewardOver once it ended.
 int16_t rewardWhere = -1;
 bool rewardOver;
+// The dance set whose dancers are loaded.
+int chosenDance;
 // The lip track runs; talkFlag 1: a track was loaded this frame.
 bool lipsOn;
 int16_t talkFlag;
@@ -447,6 +449,7 @@ void loadDancer()
     SetWatchCursor();
     const int16_t first = gCreatureCount > 0 ? kindAnimal(critterOut[0].kind) : gTargetAnimal;
     const int set = danceSet(GetUserKeyCount(kGame), GetUserKeyPos(kGame), first);
+    chosenDance = set;
     unloadFrom(kFixedObjects);
     pictureCount = 0;
     responseEntry = -1;
@@ -458,8 +461,7 @@ void loadDancer()
 
 void setupDance()
 {
-    const int set = danceSet(GetUserKeyCount(kGame), GetUserKeyPos(kGame),
-                             gCreatureCount > 0 ? kindAnimal(critterOut[0].kind) : gTargetAnimal);
+    const int set = chosenDance;
     gTargetNumber = 99;
     displayTarget(0, false);
     displayTarget(kScreenRows, true);

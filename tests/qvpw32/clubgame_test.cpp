@@ -388,26 +388,36 @@ TEST_F(ClubGameTest, Level2ADoorIsCountedOnAndTheBushSendsItsGroupBack)
 TEST_F(ClubGameTest, TheHalfKeyDancesAndGoesOnTheFullKeyRewardsAndLeaves)
 {
     struct Row {
+        int16_t level;
         int16_t keyPos;
         bool leaves;
         // A key during the dance's last line cuts it: the game goes on.
         bool cut;
     };
-    for (const Row row : {Row{3, false, false}, Row{3, false, true}, Row{7, true, false}}) {
-        SCOPED_TRACE(row.keyPos);
+    for (const Row row : {Row{1, 3, false, false}, Row{2, 3, false, true}, Row{3, 7, true, false}}) {
+        SCOPED_TRACE(std::to_string(row.level) + " at key position " + std::to_string(row.keyPos));
         InitPlayerRec();
         player = frameplayer::FramePlayer();
         player.frames = 3;
         game = GameRun();
-        game.level = 3;
+        game.level = row.level;
         game.keyPos = row.keyPos;
         static bool judged = false;
         static bool cut = false;
+        static int dancers = -1;
         judged = false;
         cut = row.cut;
+        dancers = -1;
         game.each = [] {
             if (club::animSeq >= 23 && club::animSeq < 46)
                 judged = true;
+            // Every dancer of the set shows its loaded picture.
+            if (club::animSeq == 42 && dancers < 0) {
+                dancers = 0;
+                for (int k = 0; k < club::gCreatureCount; ++k)
+                    dancers += gObject[k].anim ? 1 : 0;
+                EXPECT_EQ(dancers, club::gCreatureCount);
+            }
             if (!judged)
                 playRight();
             if (cut && club::animSeq == 42 && frameplayer::heard(30209) == 1) {
@@ -422,6 +432,7 @@ TEST_F(ClubGameTest, TheHalfKeyDancesAndGoesOnTheFullKeyRewardsAndLeaves)
         ASSERT_EQ(dance.size(), 1u);
         EXPECT_NE(dance[0], 23193);
         EXPECT_EQ(frameplayer::heard(30209), 1);
+        EXPECT_GT(dancers, 0);
         const std::vector<int16_t> reward = heardIn(23312, 23315);
         if (!row.leaves) {
             EXPECT_EQ(GetUserKeyPos(club::kGame), 4);
