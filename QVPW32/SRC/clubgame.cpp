@@ -77,7 +77,6 @@ constexpr uint32_t kIdleMs = 10000;
 constexpr uint32_t kHelpMs = 40000;
 constexpr int16_t kLeaveSound = 32007;
 constexpr int16_t kLeaveTransition = 20;
-constexpr int16_t kKeyTransition = 30;
 constexpr int16_t kHalfKey = 4;
 constexpr int16_t kEmptyRemark = 16550;
 constexpr int16_t kRustle = 11003;
@@ -204,15 +203,7 @@ void endGame()
 {
     left = true;
     updateLevel();
-    gTransitionFlag = kKeyTransition;
-    gTransitionSound = int16_t(kLeaveSound + xRandom(3));
-    gMapFlag = -1;
-    if (FinaleAvailable()) {
-        UpdateTickets();
-        gMainNewProc = GateWayDriver;
-    } else {
-        gMainNewProc = SceneDriver;
-    }
+    LeaveWithKey(int16_t(kLeaveSound + xRandom(3)));
 }
 
 void emptyRemark()
