@@ -3,5 +3,3 @@
 #include "screeninit.h"
 
 void InitCountingClub() {}
-void InitCostume() {}
-void InitWhereQV() {}
