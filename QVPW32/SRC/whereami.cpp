@@ -649,7 +649,7 @@ void whereMouse()
                 return;
             }
         }
-        if (!whimseyFlag) {
+        if (!whimseyFlag && gBodyFlag == 0) {
             gSpeechFlag = 1;
             invite();
         }
