@@ -4,6 +4,7 @@
 // playing back the child's voice, a print of each child, the music and the
 // keys and mouse.
 #include "activities.h"
+#include "actslots.h"
 #include "bodies.h"
 #include "costume.h"
 #include "shipshape.h"
@@ -31,6 +32,8 @@
 #include <iterator>
 
 namespace costume {
+
+using namespace actslots;
 
 int16_t gWelcomeFlag = -1;
 int16_t gMusicID = 30607;
@@ -192,21 +195,6 @@ uint32_t now()
     return timerGetMilliSecondCount();
 }
 
-ACT& slot(int16_t s)
-{
-    return gObject[s];
-}
-
-A* image(int16_t n)
-{
-    return n >= 0 && n < aoCount ? aoList[n] : nullptr;
-}
-
-bool placed(const ACT& o)
-{
-    return o.anim && o.next;
-}
-
 bool printAllowed()
 {
     return gUser && gUser->print != 0;
@@ -215,39 +203,6 @@ bool printAllowed()
 bool recordAllowed()
 {
     return gUser && gUser->record != 0;
-}
-
-void hide(int16_t s)
-{
-    if (placed(slot(s)))
-        slot(s).next->cel = -1;
-}
-
-void place(int16_t s, int16_t n, int16_t x, int16_t y, int16_t step)
-{
-    ACT& o = slot(s);
-    if (!image(n)) {
-        hide(s);
-        return;
-    }
-    if (placed(o) && o.curr) {
-        // Another animation's cel of the same number is drawn too.
-        if (o.anim != image(n))
-            o.curr->cel = -2;
-        cSetAnimPos(&o, image(n), step, x, y);
-        o.wait = 0;
-        return;
-    }
-    o = ACT{};
-    cInitImage(&o, image(n), x, y, step);
-    o.curr->cel = -1;
-}
-
-void setStep(int16_t s, int16_t step)
-{
-    ACT& o = slot(s);
-    if (placed(o))
-        cSetAnimPos(&o, o.anim, step, o.x, o.y);
 }
 
 bool hit(int16_t s, int16_t x, int16_t y)
@@ -343,8 +298,7 @@ void pointDrawer(int16_t n)
     for (int16_t ys : {int16_t(0), kHalf})
         AODrawCel(cabinet, cel, kCabinetX, int16_t(kCabinetY + ys));
     // The objects over the cabinet are drawn again at the next update.
-    if (placed(slot(kItemSlot)) && slot(kItemSlot).curr)
-        slot(kItemSlot).curr->cel = -2;
+    redraw(kItemSlot);
     cViewAnim(&f);
 }
 
@@ -521,10 +475,6 @@ void exitActivity()
 void drawFrame()
 {
     gAnimCount = 0;
-    auto add = [](int16_t s) {
-        if (placed(slot(s)))
-            cAddAnim(&slot(s));
-    };
     add(kStandSlot);
     add(int16_t(kStandSlot + 1));
     for (int16_t i = 0; i < kLights; ++i)
@@ -557,8 +507,7 @@ void drawScreen()
 {
     ShowFullNewScreen();
     for (int16_t s = 0; s <= kPlaybackSlot; ++s)
-        if (placed(slot(s)) && slot(s).curr)
-            slot(s).curr->cel = -2;
+        redraw(s);
     drawFrame();
 }
 
@@ -741,9 +690,7 @@ void setupStand(int16_t child)
     dressChild(child);
     setStep(int16_t(kChildSlot + child), 1);
     // The costume animation's area drawn again.
-    const int16_t s = int16_t(kLayerSlot + 3 * child);
-    if (placed(slot(s)) && slot(s).curr)
-        slot(s).curr->cel = -2;
+    redraw(int16_t(kLayerSlot + 3 * child));
     ship::unloadEntriesFrom(kKeptImages);
 }
 

@@ -3,6 +3,7 @@
 // place and the way back, the invitations and calls, printing, the music
 // and the keys and mouse.
 #include "activities.h"
+#include "actslots.h"
 #include "shipshape.h"
 #include "whereami.h"
 
@@ -28,6 +29,8 @@
 #include <iterator>
 
 namespace whereami {
+
+using namespace actslots;
 
 int16_t gAgainFlag;
 int16_t gMusicID = 30602;
@@ -126,61 +129,9 @@ uint32_t now()
     return timerGetMilliSecondCount();
 }
 
-ACT& slot(int16_t s)
-{
-    return gObject[s];
-}
-
-A* image(int16_t n)
-{
-    return n >= 0 && n < aoCount ? aoList[n] : nullptr;
-}
-
-bool placed(const ACT& o)
-{
-    return o.anim && o.next;
-}
-
 bool printAllowed()
 {
     return gUser && gUser->print != 0;
-}
-
-void hide(int16_t s)
-{
-    if (placed(slot(s)))
-        slot(s).next->cel = -1;
-}
-
-void place(int16_t s, int16_t n, int16_t x, int16_t y, int16_t step)
-{
-    ACT& o = slot(s);
-    if (!image(n)) {
-        hide(s);
-        return;
-    }
-    if (placed(o) && o.curr) {
-        // Another animation's cel of the same number is drawn too.
-        if (o.anim != image(n))
-            o.curr->cel = -2;
-        cSetAnimPos(&o, image(n), step, x, y);
-        return;
-    }
-    o = ACT{};
-    cInitImage(&o, image(n), x, y, step);
-    o.curr->cel = -1;
-}
-
-void setStep(int16_t s, int16_t step)
-{
-    ACT& o = slot(s);
-    if (placed(o))
-        cSetAnimPos(&o, o.anim, step, o.x, o.y);
-}
-
-int16_t step(int16_t s)
-{
-    return placed(slot(s)) ? slot(s).next->seqPos : int16_t(-1);
 }
 
 // Loads one animation after the kept ones, freeing the one before.
@@ -332,10 +283,6 @@ void setupBackground()
 void drawFrame()
 {
     gAnimCount = 0;
-    auto add = [](int16_t s) {
-        if (placed(slot(s)))
-            cAddAnim(&slot(s));
-    };
     if (gPictureFlag == 0) {
         if (gHilite > 0)
             add(kHiliteSlot);
@@ -355,8 +302,7 @@ void drawScreen()
 {
     ShowFullNewScreen();
     for (int16_t s : {kHiliteSlot, kBodySlot, kHeadSlot, kPrintSlot})
-        if (placed(slot(s)) && slot(s).curr)
-            slot(s).curr->cel = -2;
+        redraw(s);
     drawFrame();
 }
 
