@@ -4,7 +4,8 @@
 // that carries the item to the next click, the children's lines about each
 // other's clothes, a whole-body item completing a costume with its line
 // cut short, its sound and light, a print of each child, the lights and the
-// music on the next visit, the leaving sounds.
+// music on the next visit, drops beside everything and on the display,
+// the leaving sounds.
 #include "tests/qvpw32program/democapture.h"
 #include "tests/qvpw32program/demoinstall.h"
 
@@ -26,7 +27,11 @@ enum {
     kCutLine = 22,
     kPrintAnna = 23,
     kPrintMax = 24,
-    kClicks = 25,
+    kPickUp = 25,
+    kBeside = 26,
+    kPickUpAgain = 27,
+    kOnDisplay = 28,
+    kClicks = 29,
 };
 
 int count(const std::vector<int>& all, int from, int to)
@@ -118,6 +123,13 @@ TEST(CostumeDemoTest, TheCostumeWalk)
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(printed), std::filesystem::directory_iterator{}),
               2);
+
+    // Dropped beside the children and the display, the item goes back to
+    // the display; dropped on the display, the next one is offered.
+    const Capture beforeBeside(captures, "printed");
+    EXPECT_EQ(Capture(captures, "beside").differences(213, 248, beforeBeside, 213, 248, 175, 153), 0);
+    EXPECT_GT(Capture(captures, "next").differences(265, 347, beforeBeside, 265, 347, 70, 44), 0);
+    EXPECT_EQ(linesStarting(log, "print part").size(), 2u);
 
     // The next visit: the other music, a later welcome, the lights off.
     const std::vector<int> music1 = numbers(log, "music", tabs[0], escapes[0]);
