@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,20 +21,26 @@ namespace {
 
 using namespace qvpw32demo;
 
-// Clicks of the walk (the gateway's arrow is 0).
+// Clicks of the walk (the gateway's arrow is 0); each Left is followed by
+// a click beside the children.
 enum {
     kQuickClick = 1,
     kDropOnMax = 2,
     kFirstDrawer = 3,
-    kCutLine = 22,
-    kPrintAnna = 23,
-    kPrintMax = 24,
-    kPickUp = 25,
-    kBeside = 26,
-    kPickUpAgain = 27,
-    kOnDisplay = 28,
-    kClicks = 29,
+    kFirstBeside = 5,
+    kLefts = 85,
+    kPrintAnna = kFirstBeside + kLefts,
+    kPrintMax,
+    kPickUp,
+    kBeside,
+    kPickUpAgain,
+    kOnDisplay,
+    kClicks,
 };
+
+// Anna's costume lines and (step, sound) of costumes 1-11.
+const int annaLines[12] = {0, 22101, 22187, 22188, 22189, 22191, 22192, 22195, 22193, 22146, 22196, 22165};
+const int annaSounds[12] = {0, 15959, 15957, 15962, 15958, 15963, 15964, 15953, 15955, 15966, 15954, 15965};
 
 int count(const std::vector<int>& all, int from, int to)
 {
@@ -57,7 +65,7 @@ TEST(CostumeDemoTest, TheCostumeWalk)
     const std::vector<long> escapes = inputs(log, "key Escape");
     ASSERT_EQ(tabs.size(), 2u);
     ASSERT_EQ(clicks.size(), size_t(kClicks));
-    ASSERT_EQ(lefts.size(), 2u);
+    ASSERT_EQ(lefts.size(), size_t(kLefts));
     ASSERT_EQ(escapes.size(), 2u);
     EXPECT_GE(timeOf(log, "background 2500 2500", tabs[0]), tabs[0]);
 
@@ -67,47 +75,60 @@ TEST(CostumeDemoTest, TheCostumeWalk)
               (std::vector<int>{22126, 22022, 22118, 22119, 22120, 22121, 22122}));
 
     // A long press carries the item onto Anna and drops it only at the
-    // release: her bottom layer (below the carried picture) is the same
-    // while the button is held, and changed after; the display offers the
-    // next item.
+    // release: her side (but for the carried picture and her face) is the
+    // same while the button is held, and changed after; the display offers
+    // the next item.
     const Capture start(captures, "start");
     const Capture held(captures, "held");
     const Capture dropped(captures, "dropped");
-    EXPECT_EQ(held.differences(65, 325, start, 65, 325, 110, 35), 0);
-    EXPECT_GT(dropped.differences(65, 325, start, 65, 325, 110, 35), 0);
+    const std::vector<std::array<int, 4>> notAnnasSide = {
+        {0, 0, 59, 480}, {177, 0, 640, 480}, {85, 278, 155, 322}, {96, 212, 146, 252}};
+    EXPECT_EQ(held.differences(start, notAnnasSide), 0);
+    EXPECT_GT(dropped.differences(start, notAnnasSide), 0);
     EXPECT_GT(held.differences(265, 347, start, 265, 347, 70, 44), 0);
     EXPECT_GT(dropped.differences(265, 347, held, 265, 347, 70, 44), 0);
 
     // A quick click picks the next item up; it follows the mouse until the
-    // next click drops it on Max, who says it is Anna's.
+    // next click drops it on Max, who puts it on; Anna says nothing.
     const Capture carried(captures, "carried");
+    const Capture onMax(captures, "on-max");
     EXPECT_GT(carried.differences(415, 308, dropped, 415, 308, 70, 44), 0);
-    EXPECT_EQ(count(numbers(log, "lips", clicks[kQuickClick], clicks[kDropOnMax]), 22000, 22300), 0);
-    const std::vector<int> onMax = numbers(log, "lips", clicks[kDropOnMax], clicks[kFirstDrawer]);
-    EXPECT_EQ(count(onMax, 22061, 22071), 1);
+    long maxChanged = 0;
+    for (int y : {271, 339, 373})
+        maxChanged += onMax.differences(451, y, start, 451, y, 90, 34);
+    EXPECT_GT(maxChanged, 0);
+    const std::vector<int> afterMax = numbers(log, "lips", clicks[kDropOnMax], clicks[kFirstDrawer]);
+    EXPECT_EQ(count(afterMax, 22130, 22138) + count(afterMax, 22170, 22181), 0);
 
-    // Max's shirt from the middle drawer put on Anna by Left: her line
-    // about his clothes, never his about hers.
-    const std::vector<int> onAnna = numbers(log, "lips", lefts[0], clicks[kFirstDrawer + 1]);
-    EXPECT_EQ(count(onAnna, 22170, 22181), 1);
+    // The drawers click; then every offered item put on Anna by Left: her
+    // lines about Max's clothes, never his about hers.
+    EXPECT_EQ(count(numbers(log, "sound", clicks[kFirstDrawer], clicks[kFirstBeside] - 1000), 7103, 7107), 2);
+    const std::vector<int> onAnna = numbers(log, "lips", lefts[0], clicks[kPrintAnna]);
+    EXPECT_GE(count(onAnna, 22170, 22181), 1);
     EXPECT_EQ(count(onAnna, 22061, 22071), 0);
-    // A click sound for each drawer and for the Left between them.
-    EXPECT_EQ(count(numbers(log, "sound", clicks[kFirstDrawer], clicks[kCutLine - 1]), 7103, 7107),
-              kCutLine - 1 - kFirstDrawer + 1);
 
-    // The robot suit on Anna fills her layers and completes costume 11:
-    // her line (cut short by the click), the costume's sound at its step
-    // and light 11 with its sound.
-    const long line = timeOf(log, "lips 22165", lefts[1]);
-    EXPECT_GT(line, lefts[1]);
-    EXPECT_LT(line, clicks[kCutLine]);
-    const long sound = timeOf(log, "sound 15965", lefts[1]);
-    EXPECT_GT(sound, clicks[kCutLine]);
-    EXPECT_LT(sound, clicks[kCutLine] + 1000);
+    // Among them her whole-body robot suit completes costume 11. The first
+    // costume completed: its line, cut short by the next click (the state
+    // waits for the line: the costume's sound follows the click at once),
+    // its sound, her light.
+    EXPECT_GE(timeOf(log, "lips 22165", lefts[0]), lefts[0]);
+    long line = -1;
+    int costume = 0;
+    for (const Line& l : log)
+        for (int v = 1; v <= 11 && line < 0; ++v)
+            if (l.time >= lefts[0] && l.what == "lips " + std::to_string(annaLines[v])) {
+                line = l.time;
+                costume = v;
+            }
+    ASSERT_GT(costume, 0);
+    const long cut = *std::upper_bound(clicks.begin(), clicks.end(), line);
+    EXPECT_LT(cut - line, 1500);
+    const long sound = timeOf(log, "sound " + std::to_string(annaSounds[costume]), line);
+    EXPECT_GE(sound, cut);
+    EXPECT_LT(sound, cut + 500);
     EXPECT_GT(timeOf(log, "sound 2202", sound), sound);
-    EXPECT_LT(timeOf(log, "sound 2202", sound), clicks[kPrintAnna]);
-    const Capture costume(captures, "costume");
-    EXPECT_GT(costume.differences(432, 8, start, 432, 8, 18, 18), 0);
+    const Capture costumes(captures, "costume");
+    EXPECT_GT(costumes.differences(190, 8, start, 190, 8, 264, 18), 0);
 
     // One print per child, each with its side and one document, and the
     // screen drawn again after each.
@@ -139,7 +160,7 @@ TEST(CostumeDemoTest, TheCostumeWalk)
     EXPECT_EQ(music1[0], 30608);
     EXPECT_EQ(music2[0], 30607);
     EXPECT_EQ(numbers(log, "lips", tabs[1], escapes[1]).front(), 22126);
-    EXPECT_EQ(Capture(captures, "second").differences(432, 8, start, 432, 8, 18, 18), 0);
+    EXPECT_EQ(Capture(captures, "second").differences(190, 8, start, 190, 8, 264, 18), 0);
 
     // Esc: one of the eight leaving sounds each time.
     for (long esc : escapes)
