@@ -54,8 +54,9 @@ TEST(CostumeDemoTest, TheCostumeWalk)
     const std::string printed = demo.folder() + "/printed";
     std::filesystem::create_directories(captures);
     std::filesystem::create_directories(printed);
-    const std::vector<Line> log = demo.run(walk("costume"), "QVHOST_CAPTURE_DIR='" + captures +
-                                                                "' QVHOST_PRINTER=pdf QVHOST_PRINT_DIR='" + printed + "'");
+    const std::string settings =
+        "QVHOST_CAPTURE_DIR='" + captures + "' QVHOST_PRINTER=pdf QVHOST_PRINT_DIR='" + printed + "'";
+    const std::vector<Line> log = demo.run(walk("costume"), settings);
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(linesStarting(log, "resource-missing"), std::vector<std::string>{});
     EXPECT_EQ(linesStarting(log, "exit").back(), "exit 0");
@@ -71,8 +72,7 @@ TEST(CostumeDemoTest, TheCostumeWalk)
 
     // The first visit's welcome: Anna, Max, Anna and the three drawers.
     const std::vector<int> welcome = numbers(log, "lips", tabs[0], clicks[kQuickClick]);
-    EXPECT_EQ(welcome,
-              (std::vector<int>{22126, 22022, 22118, 22119, 22120, 22121, 22122}));
+    EXPECT_EQ(welcome, (std::vector<int>{22126, 22022, 22118, 22119, 22120, 22121, 22122}));
 
     // A long press carries the item onto Anna and drops it only at the
     // release: her side (but for the carried picture and her face) is the

@@ -43,8 +43,8 @@ int puzzle(const std::string& users, int p)
 TEST(HideSeekDemoTest, TheHideAndSeekWalk)
 {
     // Picture 3's place stored as 12: it reads as 9.
-    DemoInstall demo("activities",
-                     {{"players/activities.txt", "record 1 print=1 record=1", "record 1 print=1 record=1 puzzle[3]=12"}});
+    const std::string seed = "record 1 print=1 record=1";
+    DemoInstall demo("activities", {{"players/activities.txt", seed, seed + " puzzle[3]=12"}});
     const std::vector<Line> log =
         demo.run(walk("hide-seek"), "QVHOST_PRINTER=pdf QVHOST_PRINT_DIR='" + demo.folder() + "'");
     ASSERT_FALSE(log.empty());
