@@ -809,15 +809,9 @@ void pressButton(int16_t s)
 void record()
 {
     pressButton(kRecordSlot);
-    QMXMusicStop();
     gRecPlay = 1;
-    RemoveRecordedPage();
-    if (bodies::RecordingMade(GetDiskSpace())) {
-        smEnd();
-        RecordToFile(-1, 0);
-        smInit();
+    if (bodies::RecordVoice())
         gPlaybackAvail = 1;
-    }
     gRecPlay = 0;
     gMusicTime = 0;
     gRecordTime = now() + kRecordButtonMs;
@@ -826,11 +820,8 @@ void record()
 void playback()
 {
     pressButton(kPlaybackSlot);
-    QMXMusicStop();
     gRecPlay = 1;
-    smEnd();
-    PlayFromFile(-1, 0);
-    smInit();
+    bodies::PlayVoice();
     gRecPlay = 0;
     gMusicTime = 0;
     gRecordTime = now() + kRecordButtonMs;

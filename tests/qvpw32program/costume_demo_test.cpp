@@ -5,7 +5,7 @@
 // other's clothes, a whole-body item completing a costume with its line
 // cut short, its sound and light, a print of each child, the lights and the
 // music on the next visit, drops beside everything and on the display,
-// the leaving sounds.
+// a recording, the leaving sounds.
 #include "tests/qvpw32program/democapture.h"
 #include "tests/qvpw32program/demoinstall.h"
 
@@ -35,6 +35,10 @@ enum {
     kBeside,
     kPickUpAgain,
     kOnDisplay,
+    kRecord,
+    kEndRecording,
+    kPlayback,
+    kEndPlayback,
     kClicks,
 };
 
@@ -151,6 +155,9 @@ TEST(CostumeDemoTest, TheCostumeWalk)
     EXPECT_EQ(Capture(captures, "beside").differences(213, 248, beforeBeside, 213, 248, 175, 153), 0);
     EXPECT_GT(Capture(captures, "next").differences(265, 347, beforeBeside, 265, 347, 70, 44), 0);
     EXPECT_EQ(linesStarting(log, "print part").size(), 2u);
+
+    // Recorded (silence from the headless microphone) and played back.
+    EXPECT_GT(std::filesystem::file_size(demo.users() + "GP.WAV"), 44u + 1000u);
 
     // The next visit: the other music, a later welcome, the lights off.
     const std::vector<int> music1 = numbers(log, "music", tabs[0], escapes[0]);
