@@ -1,8 +1,6 @@
 #pragma once
 // ACTIVITIES: the start functions of the five skill games and the five free
-// activities. Until each is built it shows its background and goes back to
-// the scene on Esc; a skill game also steps its key meter on '+' and '='
-// and leaves with a full meter as a finished game does.
+// activities, each defined in its own module.
 void CountingClubDriver();
 void ABCDinerDriver();
 void ShipShapeDriver();

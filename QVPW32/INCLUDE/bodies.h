@@ -84,4 +84,10 @@ constexpr int32_t kRecordingBytes = 1000000;
 inline bool RecordingOffered(int32_t freeBytes) { return freeBytes >= kRecordingBytes; }
 inline bool RecordingMade(int32_t freeBytes) { return freeBytes > kRecordingBytes; }
 
+// The child's voice recorded into the shared recording file, the music
+// stopped and the mixer closed meanwhile; true when there was room for it.
+bool RecordVoice();
+// The recording played back likewise.
+void PlayVoice();
+
 } // namespace bodies

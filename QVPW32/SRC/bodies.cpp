@@ -928,15 +928,9 @@ void pressButton(int16_t s)
 void record()
 {
     pressButton(kRecordSlot);
-    QMXMusicStop();
     gRecPlay = 1;
-    RemoveRecordedPage();
-    if (RecordingMade(GetDiskSpace())) {
-        smEnd();
-        RecordToFile(-1, 0);
-        smInit();
+    if (RecordVoice())
         gPlaybackAvail = 1;
-    }
     gRecPlay = 0;
     gMusicTime = 0;
 }
@@ -944,11 +938,8 @@ void record()
 void playback()
 {
     pressButton(kPlaybackSlot);
-    QMXMusicStop();
     gRecPlay = 1;
-    smEnd();
-    PlayFromFile(-1, 0);
-    smInit();
+    PlayVoice();
     gRecPlay = 0;
     gMusicTime = 0;
 }
@@ -1085,6 +1076,26 @@ void bodiesDispose()
 }
 
 } // namespace
+
+bool RecordVoice()
+{
+    QMXMusicStop();
+    RemoveRecordedPage();
+    if (!RecordingMade(GetDiskSpace()))
+        return false;
+    smEnd();
+    RecordToFile(-1, 0);
+    smInit();
+    return true;
+}
+
+void PlayVoice()
+{
+    QMXMusicStop();
+    smEnd();
+    PlayFromFile(-1, 0);
+    smInit();
+}
 
 void startBodies()
 {
