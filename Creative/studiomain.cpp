@@ -5,6 +5,7 @@
 #include "Creative/calendar/calendar.h"
 #include "Creative/clubhouse/clubhouse.h"
 #include "Creative/musicomp/musicompactivity.h"
+#include "Creative/painting/freeform.h"
 #include "Creative/resourcefiles.h"
 #include "Creative/songfolders.h"
 #include "Creative/studioactivity.h"
@@ -24,6 +25,7 @@
 #include "omnfnt.h"
 #include "omresfile.h"
 #include "omsound.h"
+#include "omtdialog.h"
 #include "omtrinket.h"
 #include "omutil.h"
 
@@ -126,11 +128,14 @@ void studioMain()
 
     activityFactories[1] = &createCalendar;
     activityFactories[0] = &createClubHouse;
+    activityFactories[2] = &createFreeform;
     activityFactories[3] = &MusicompActivity::make;
     switchActivity(0);
     installStudioHandlers();
 
     studioRunning = true;
+    // The stage's dialog class registers itself only when linked in.
+    OMTrinketDialog::registerStageDialogs();
     stageDialogsEnabled = 1;
     hideWaitCursor();
     loadMusicKey();
