@@ -398,6 +398,9 @@ void FreeformActivity::drawBackground(int32_t value)
 
 void FreeformActivity::runLoop()
 {
+    // Once left, nothing paints or marks the saved picture changed.
+    if (left_)
+        return;
     if (overlayPanelUp || pictureOptionsUp || pictureOptionsRequested) {
         restartIdleTimer();
         return;

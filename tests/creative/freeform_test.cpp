@@ -407,4 +407,35 @@ TEST_F(Freeform, PrintingAddsABandWithTheBannerAndTheNameAndUndoKeepsThePicture)
     host::resetPrinter();
 }
 
+TEST_F(Freeform, EscapeWithAStampInHandSavesAndASecondExitClickIsIgnored)
+{
+    EventLog log;
+    creativetest::StudioStage stage("at 1000 key Escape\n");
+    FreeformActivity* f = enter(stage);
+    ASSERT_TRUE(f);
+    f->pickStampSet(3);
+    stage.runUntil(1200);
+    EXPECT_TRUE(std::filesystem::exists(picture(15)));
+    EXPECT_EQ(studioUserFile->record.paintingPictureLast, 1);
+    EXPECT_EQ(currentActivity, nullptr);
+
+    // The next visit starts with no stamp in hand; the exit's clip plays
+    // once however often it is clicked, then the visit ends.
+    switchActivity(2);
+    stage.run(2);
+    f = dynamic_cast<FreeformActivity*>(currentActivity);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->getHeldSet(), -1);
+    EXPECT_FALSE(f->isModified());
+    f->click(at(f, 29041));
+    f->click(at(f, 29041));
+    stage.runUntil(6000);
+    int exits = 0;
+    for (const std::string& line : log.lines("sound"))
+        exits += line == "sound 29041";
+    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(currentActivity, nullptr);
+    EXPECT_FALSE(std::filesystem::exists(picture(16)));
+}
+
 } // namespace
