@@ -428,7 +428,7 @@ void FreeformActivity::runLoop()
     if (background_) {
         if (stepFill(background_, pictureArea_))
             markForRedraw(pictureArea_);
-        else if (toolSounds_[1] && tool_ == 1)
+        else if (toolSounds_[1])
             toolSounds_[1]->stop();
     }
     now_ = getMilliseconds();
