@@ -303,37 +303,28 @@ void FreeformActivity::join(int32_t x2, int32_t y2)
         ox = 0;
         oy = 0;
     };
-    if (ay < ax) {
-        int32_t d = -(ax / 2);
+    // The walk along the major axis m, the minor one n following.
+    auto walk = [&](int32_t& m, int32_t m2, int32_t sm, int32_t am, int32_t& om, int32_t sn, int32_t an,
+                    int32_t& on) {
+        int32_t d = -(am / 2);
         for (;;) {
-            d += ay;
-            if (x == x2)
+            d += an;
+            if (m == m2)
                 break;
             if (d >= 0) {
-                d -= ax;
-                oy += sy;
+                d -= am;
+                on += sn;
             }
-            x += sx;
-            ox += sx;
-            if (ox * sx > 2)
+            m += sm;
+            om += sm;
+            if (om * sm > 2)
                 dabAndMove();
         }
-    } else {
-        int32_t d = -(ay / 2);
-        for (;;) {
-            d += ax;
-            if (y == y2)
-                break;
-            if (d >= 0) {
-                d -= ay;
-                ox += sx;
-            }
-            y += sy;
-            oy += sy;
-            if (oy * sy > 2)
-                dabAndMove();
-        }
-    }
+    };
+    if (ay < ax)
+        walk(x, x2, sx, ax, ox, sy, ay, oy);
+    else
+        walk(y, y2, sy, ay, oy, sx, ax, ox);
     if (ox != 0 || oy != 0)
         dabAndMove();
     lastX_ = x2;

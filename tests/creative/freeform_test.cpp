@@ -111,12 +111,12 @@ protected:
 TEST_F(Freeform, StrokesFillAndBlendPaintTheBackgroundAndUndoSwapsTwice)
 {
     // Tool 0 (a 2 x 2 pencil) from (100, 100) to (130, 100) with a key
-    // pressed in the middle; tool 2 (a 7 x 7 brush, the point moved up and
+    // pressed in the middle, then from (400, 60) down to (400, 90); tool 2 (a 7 x 7 brush, the point moved up and
     // left by 3) from (100, 200) to (160, 200); the fill pressed at
     // (400, 300); the blend across the brush's line.
     creativetest::StudioStage stage(
         "at 1000 move 100 100\nat 1050 press\nat 1100 move 115 100\nat 1150 key A\nat 1200 move 130 100\n"
-        "at 1300 release\n"
+        "at 1300 release\nat 1350 move 400 60\nat 1360 press\nat 1400 move 400 90\nat 1450 release\n"
         "at 2000 move 100 200\nat 2050 press\nat 2100 move 130 200\nat 2150 move 160 200\nat 2300 release\n"
         "at 3000 move 404 304\nat 3050 press\nat 3400 release\n"
         "at 6050 move 20 330\nat 6060 press\nat 6070 release\nat 6080 click 200 370\nat 6090 move 300 250\n"
@@ -138,6 +138,10 @@ TEST_F(Freeform, StrokesFillAndBlendPaintTheBackgroundAndUndoSwapsTwice)
     for (int32_t x = 98; x < 133; ++x)
         row += pixel(canvas, x, 100) == pencil ? '#' : '.';
     EXPECT_EQ(row, "..##.##.##.##.##.##.##.##.##.##....");
+    std::string column;
+    for (int32_t y = 58; y < 93; ++y)
+        column += pixel(canvas, 400, y) == pencil ? '#' : '.';
+    EXPECT_EQ(column, row);
     EXPECT_FALSE(f->isStroke());
     EXPECT_TRUE(f->isModified());
 
