@@ -147,7 +147,7 @@ private:
     void endStroke();
     void capture();
     void restore();
-    void chooseSlot(int32_t s);
+    void chooseSlot(int32_t s, int16_t id);
     void customColour();
     void takePanelColour();
     void colourPass();

@@ -136,7 +136,7 @@ void FreeformActivity::click(intptr_t value)
     if (isSwatchId(id)) {
         const int32_t s = id - (id >= 17080 ? 17080 : 17060);
         if (s < kColourSlots)
-            chooseSlot(s);
+            chooseSlot(s, id);
     } else if (id == kUndo) {
         if (StudioAnimation* button = entryAt(position))
             button->resume();
@@ -356,13 +356,12 @@ void FreeformActivity::restore()
     markForRedraw(pictureArea_);
 }
 
-void FreeformActivity::chooseSlot(int32_t s)
+void FreeformActivity::chooseSlot(int32_t s, int16_t id)
 {
     if (StudioUserRecord* r = tipRecord()) {
         r->paintingTips[2] = uint8_t(r->paintingTips[2] | 0x40);
         studioUserFile->recordChanged = 1;
     }
-    const int16_t id = screen_->getObjectId(firstSwatch_ + s);
     const bool ownClip = (id >= 17060 && id <= 17067) || (id >= 17080 && id <= 17087);
     playSoundOnce(ownClip ? id : int16_t(17070 + randomExcept(4, -1)), soundOwner_);
     if (firstSwatch_ >= 0)
@@ -411,7 +410,7 @@ void FreeformActivity::colourPass()
             brush->replaceColor(kPlaceholder, colour, -2);
             brushes_[i] = brush;
         }
-        if (firstTool_ < 0)
+        if (firstTool_ < 0 || !isToolId(screen_->getObjectId(firstTool_ + i)))
             continue;
         StudioAnimation* button = screen_->getObjectSprite(firstTool_ + i, -1);
         if (!button)
@@ -425,7 +424,10 @@ void FreeformActivity::colourPass()
     }
     if (firstSwatch_ >= 0) {
         const int32_t custom = freeformRun().customSlot;
-        if (StudioAnimation* swatch = screen_->getObjectSprite(firstSwatch_ + custom, -1)) {
+        StudioAnimation* swatch = isSwatchId(screen_->getObjectId(firstSwatch_ + custom))
+                                      ? screen_->getObjectSprite(firstSwatch_ + custom, -1)
+                                      : nullptr;
+        if (swatch) {
             swatch->replaceColor(kPlaceholder, colours_[custom], -2);
             swatch->setTouchy(1);
             swatch->setVisible(1);

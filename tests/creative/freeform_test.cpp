@@ -442,4 +442,47 @@ TEST_F(Freeform, EscapeWithAStampInHandSavesAndASecondExitClickIsIgnored)
     EXPECT_FALSE(std::filesystem::exists(picture(16)));
 }
 
+TEST_F(Freeform, TheProductsChooseTheScreenCaptionsWordClipsAndBackgrounds)
+{
+    struct Case {
+        const char* name;
+        int32_t first, third;
+        int16_t firstTool;
+        const char* caption;
+        int lowest, highest;
+        int wordClip;  // set 3's clip at position 17
+    };
+    const Case cases[] = {
+        {"the first product", 1, 0, 17100, "sun", 0, 6, 17432},
+        {"the third product", 0, 1, 17110, "big sun", 7, 13, 17458},
+        {"both", 1, 1, 17110, "red sun", 0, 13, 17414},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        productFlags[0] = c.first;
+        productFlags[2] = c.third;
+        updateProductFlags();
+        EventLog log;
+        creativetest::StudioStage stage;
+        FreeformActivity* f = enter(stage);
+        ASSERT_TRUE(f);
+        EXPECT_EQ(f->getLayout()->getObjectId(at(f, c.firstTool)), c.firstTool);
+        EXPECT_EQ(f->captionLine(0), c.caption);
+        EXPECT_EQ(f->captionLine(41).empty(), false);
+        EXPECT_EQ(f->captionLine(42), "");
+        EXPECT_GE(f->getCurrentBackground(), c.lowest);
+        EXPECT_LE(f->getCurrentBackground(), c.highest);
+        for (int32_t i = 0; i < 16; ++i)
+            f->click(at(f, 17042));
+        EXPECT_EQ(f->getSetPosition(3), 17);
+        f->pickStampSet(3);
+        const std::vector<std::string> played = log.lines("sound");
+        ASSERT_FALSE(played.empty());
+        EXPECT_EQ(played.back(), "sound " + std::to_string(c.wordClip));
+        switchActivity(-1);
+        delete studioUserFile;
+        studioUserFile = nullptr;
+    }
+}
+
 } // namespace
