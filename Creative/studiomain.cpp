@@ -134,7 +134,7 @@ void studioMain()
     installStudioHandlers();
 
     studioRunning = true;
-    // The stage's dialog class registers itself only when linked in.
+    // Numbered dialogs (the print question 3200) go to the stage from here on.
     OMTrinketDialog::registerStageDialogs();
     stageDialogsEnabled = 1;
     hideWaitCursor();

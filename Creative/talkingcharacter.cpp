@@ -27,6 +27,19 @@ bool isGesture(int16_t item)
 
 } // namespace
 
+void showAwayAnimation(int16_t id, int32_t group, int32_t dx, int32_t dy)
+{
+    StudioAnimation* away = createAnimation(id, group);
+    if (!away)
+        return;
+    away->setTouchy(0);
+    away->show();
+    int32_t x = 0;
+    int32_t y = 0;
+    away->getPosition(x, y);
+    away->setPosition(x + dx, y + dy);
+}
+
 TalkingCharacter::TalkingCharacter(int16_t headId, int16_t bodyId, int32_t dx, int32_t dy, int32_t group,
                                    const OMLink* cue)
     : group_(group), dx_(dx), dy_(dy)

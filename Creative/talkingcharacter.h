@@ -16,6 +16,10 @@ class OMAnimation;
 // clubhouse sets it.
 extern int16_t nameClipId;
 
+// Shows the away animation of the group, untouchable, moved by the offsets
+// (where the guide stands while it is away).
+void showAwayAnimation(int16_t id, int32_t group, int32_t dx, int32_t dy);
+
 class TalkingCharacter {
 public:
     // Speech list items (a list ends with 0).

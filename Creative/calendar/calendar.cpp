@@ -140,14 +140,7 @@ CalendarActivity::CalendarActivity()
     selectedDay_ = todayDay_;
     showMonth();
 
-    if (StudioAnimation* away = createAnimation(kHostAway, group_)) {
-        away->setTouchy(0);
-        away->show();
-        int32_t x = 0;
-        int32_t y = 0;
-        away->getPosition(x, y);
-        away->setPosition(x + kHostX, y + kHostY);
-    }
+    showAwayAnimation(kHostAway, group_, kHostX, kHostY);
     const OMMethodLink<CalendarActivity> cueLink(this, &CalendarActivity::cue, 0);
     host_ = std::make_unique<TalkingCharacter>(kHostHead, kHostBody, kHostX, kHostY, group_, &cueLink);
     host_->awayId = kHostAway;
@@ -176,7 +169,15 @@ CalendarActivity::~CalendarActivity()
     showWaitCursor();
     resetActivityLinks();
     stopTalkers();
+    // An item in hand is let go first; a quit keeps a changed picture as
+    // leaving does.
+    releaseHand();
+    savePictureIfChanged();
     savePage();
+    removeMarkBin();
+    for (StudioAnimation* animation : discarded_)
+        delete animation;
+    discarded_.clear();
     host_.reset();
     narrator_.reset();
     delete idleTimer_;
@@ -284,7 +285,9 @@ void CalendarActivity::buildScreen()
             nextMonthPosition_ = i;
         if (!object)
             continue;
-        if (id == 16168 || id == 16169)
+        // The month arrows lie over the picture: above its hot spot and
+        // the stickers.
+        if (id == 16168 || id == 16169 || id == kNextMonth || id == 16171)
             object->setZ(100);
         const OMMethodLink<CalendarActivity> press(this, &CalendarActivity::click, i);
         object->setMouseDownLink(&press);
@@ -299,10 +302,14 @@ void CalendarActivity::buildScreen()
         background->getPalette(colors);
         page_->setPalette(colors);
     }
+    showMarkBin();
 }
 
 void CalendarActivity::runLoop()
 {
+    for (StudioAnimation* animation : discarded_)
+        delete animation;
+    discarded_.clear();
     if (overlayPanelUp || pictureOptionsUp || leaving_)
         return;
     if (lastDialogId == kPrintDialog) {
@@ -636,6 +643,7 @@ void CalendarActivity::leave()
     if (handlerState_ == kLeave)
         return;
     leaving_ = true;
+    releaseHand();
     savePictureIfChanged();
     stopTalkers();
     handler(kLeave);

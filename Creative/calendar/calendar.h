@@ -17,6 +17,9 @@
 
 class BackgroundMusic;
 class DelayedLink;
+class OMCanvas;
+class PictureThumbnail;
+class StudioAnimation;
 class OMIStream;
 class OMMemCanvas;
 class OMNFNTFont;
@@ -96,6 +99,24 @@ public:
     int32_t getStickerSet() const { return stickerSet_; }
     int32_t gridLeft() const { return gridRect_.left(); }
     int32_t gridTop() const { return gridRect_.top(); }
+    // Stickers on the page in list order, and what is in hand.
+    struct Sticker {
+        StudioAnimation* animation = nullptr;  // a copy, owned
+        int32_t id = 0;
+        int32_t x = 0;  // top-left
+        int32_t y = 0;
+        bool placed = false;
+    };
+    int32_t getStickerCount() const { return stickerCount_; }
+    int32_t getMarkCount() const { return monthPage_.markCount; }
+    const std::vector<std::unique_ptr<Sticker>>& getStickers() const { return stickers_; }
+    const Sticker* getStickerInHand() const { return stickerInHand_; }
+    int32_t getMarkInHand() const { return markInHand_ ? markInHand_->id : 0; }
+    bool isDragging() const { return dragging_; }
+    bool isPageChanged() const { return pageChanged_; }
+    bool isPictureChanged() const { return pictureChanged_; }
+    int32_t getBackgroundColour() const { return backgroundColour_; }
+    OMMemCanvas* getPageCanvas() const { return page_; }
 
 private:
     void buildScreen();
@@ -132,7 +153,42 @@ private:
     void savePictureIfChanged();
     void preparePrint();
     void printPage();
+    void printBand();
+    void capturePage(OMCanvas* canvas, const OMRect& rect);
     void savePage();
+    void clearPage();
+    void removeStickers();
+
+    // Drawing the page (calendarpage.cpp).
+    OMCanvas* backgroundCanvas() const;
+    void applyBackground();
+    void showStickerBin();
+    void removeStickerBin();
+    void showMarkBin();
+    void removeMarkBin();
+    void drawGrid(bool withoutSavedMarks, OMCanvas* canvas);
+    void drawMark(int32_t id, int32_t x, int32_t y, OMCanvas* canvas);
+    void eraseCell(int32_t x, int32_t y);
+    void refresh(const OMRect& rect);
+    // Stickers and marks in hand (calendarhand.cpp).
+    void takeSticker(int32_t binId);
+    Sticker* createSticker(int32_t id, int32_t centreX, int32_t centreY, bool inHand);
+    void pressSticker(intptr_t sticker);
+    void stickerSound(intptr_t sticker);
+    void createMarkInHand(int32_t id, const OMPoint& point);
+    void handLinks(StudioAnimation* animation, int32_t id);
+    void handDrag(intptr_t id);
+    void handRelease(intptr_t id);
+    void handFlyOn(intptr_t id);
+    void handFlyOff(intptr_t id);
+    void drop();
+    void dropSticker(const OMPoint& point);
+    void dropMark(const OMPoint& point);
+    bool takeMarkFromCell(const OMPoint& point);
+    void releaseHand();
+    void discard(StudioAnimation* animation);
+    void react(int32_t reaction);
+    OMPoint pointer() const;
 
     int32_t group_ = 0;
     int32_t soundOwner_ = 0;
@@ -191,4 +247,23 @@ private:
     int32_t stickerSet_ = 0;
     int32_t stickerBinFirst_ = 16450;
     int32_t markBinFirst_ = calendarpage::kFirstMark;
+    int32_t backgroundColour_ = 0;
+    // The cell eraser's colour now (its picture follows the background).
+    int32_t eraserColour_ = 2;
+    bool firstDraw_ = false;
+    bool pictureChanged_ = false;
+    bool dragging_ = false;
+    int32_t stickerCount_ = 0;
+    std::vector<std::unique_ptr<Sticker>> stickers_;
+    Sticker* stickerInHand_ = nullptr;
+    std::unique_ptr<Sticker> markInHand_;
+    OMPoint stickerPickup_;
+    OMPoint markPickup_;
+    int32_t stickerBin_[4] = {};
+    int32_t markBin_[4] = {};
+    PictureThumbnail* markThumbnails_[4] = {};
+    // Animations let go from inside their own links, deleted at the next
+    // idle pass.
+    std::vector<StudioAnimation*> discarded_;
+    int32_t printCounter_ = 0;
 };

@@ -1,9 +1,12 @@
 #include "Creative/musicomp/musicompactivity.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
+#include "Creative/delayedlink.h"
 #include "Creative/overlaypanel.h"
+#include "Creative/pickopts/pictureoptions.h"
 #include "Creative/resourcefiles.h"
 #include "Creative/screenlayout.h"
 #include "Creative/stafftables.h"
@@ -14,14 +17,36 @@
 #include "Creative/studiouserfile.h"
 #include "Creative/studiousers.h"
 #include "Creative/studioworld.h"
+#include "Creative/talkingcharacter.h"
+#include "omcanvs.h"
+#include "omcolor.h"
+#include "omdialog.h"
 #include "omevent.h"
+#include "omistream.h"
+#include "omnfnt.h"
+#include "omprint.h"
 #include "omqtmusic.h"
+#include "omresfile.h"
 #include "rhotspot.h"
 #include "omutil.h"
 
 namespace {
 
 constexpr const char* kResourceFile = "Musicomp";
+// Opened after the activity's file, closed before it.
+constexpr const char* kSpeechFile = "MMSpeech";
+constexpr const char* kSharedFile = "qv2000";
+constexpr int16_t kPrintFont = 1014;
+constexpr int16_t kBanner = 29048;
+constexpr int32_t kBannerTop = 10;
+constexpr int32_t kNameGap = 30;
+constexpr const char* kDocumentName = "Bramblewick";
+// One page, the page link called after each band.
+constexpr uint32_t kBandedPage = 0x101;
+constexpr int16_t kPanelSound = 29051;
+constexpr int16_t kPlaySound = 29054;
+constexpr int32_t kSpotDepth = 500;
+constexpr int32_t kGuideSpotDepth = 240;
 constexpr int16_t kStaffArea = -9997;
 constexpr int16_t kFirstNavigationStop = -198;
 constexpr int16_t kLastNavigationStop = -100;
@@ -49,9 +74,14 @@ constexpr int32_t kRestButtonY = 108;
 constexpr uintptr_t kEngineEscape = 0xE804;
 // Clicks on placed symbols carry their id above this.
 constexpr int32_t kPlacedClick = 100000;
+// The record's feature flags (offsets 43 to 49).
 constexpr int32_t kFeaturePlay = 0;
+constexpr int32_t kFeatureTempo = 1;
 constexpr int32_t kFeatureDrag = 2;
+constexpr int32_t kFeatureInstrument = 3;
+constexpr int32_t kFeatureTune = 4;
 constexpr int32_t kFeatureLetter = 5;
+constexpr int32_t kFeaturePrint = 6;
 // Key modes of setKeyPitch.
 constexpr int32_t kModeKeyboard = 0;
 constexpr int32_t kModePitchButton = 1;
@@ -61,11 +91,9 @@ constexpr int32_t kModePlayback = 4;
 bool isPitchButton(int32_t id) { return id >= MusicompActivity::kFirstPitchButton && id < MusicompActivity::kFirstPitchButton + 12; }
 bool isSymbol(int32_t id) { return id >= kFirstSymbol && id < kFirstSymbol + 6; }
 
-void setFeature(int32_t index)
-{
-    if (studioUserFile)
-        studioUserFile->record.composerFeatures[index] = 1;
-}
+bool featureUsed(int32_t index) { return studioUserFile && studioUserFile->record.composerFeatures[index] != 0; }
+
+MusicompRun run;
 
 // Shows a frame and puts the picture where the place says.
 void placePicture(StudioAnimation* picture, const SymbolPlace& place)
@@ -83,6 +111,10 @@ void placePicture(StudioAnimation* picture, const SymbolPlace& place)
 
 } // namespace
 
+MusicompRun& musicompRun() { return run; }
+
+void resetMusicompRun() { run = MusicompRun(); }
+
 MusicompActivity::MusicompActivity()
     : grand_(productFlags[3] != 0),
       allInstruments_(productFlags[1] != 0),
@@ -91,9 +123,17 @@ MusicompActivity::MusicompActivity()
       pacer_(getMilliseconds())
 {
     openResourceFile(kResourceFile);
+    openResourceFile(kSpeechFile);
+    openResourceFile(kSharedFile);
     qtInitialize();
+    fontResource_ = OMResFile::openResource(kPrintFont, "NFNT", -1);
+    if (fontResource_)
+        printFont_ = new OMNFNTFont(fontResource_);
+    if (studioUserFile)
+        visits_ = studioUserFile->record.composerVisits;
     player_.setListener(this);
     buildScreen();
+    makeTalkers();
     revealStage();
     optionsEnabled = true;
     overlayEnabled = true;
@@ -117,7 +157,13 @@ MusicompActivity::~MusicompActivity()
         studioUserFile->record.composerTempo = int16_t(tempo_);
     showWaitCursor();
     resetActivityLinks();
+    pictureOptionsResult = -1;
+    pickerApplied_ = -1;
+    stopTalkers();
     player_.stop();
+    delete idleTimer_;
+    idleTimer_ = nullptr;
+    stopHintTimer();
     delete hand_;
     hand_ = nullptr;
     melody_.clear();
@@ -132,11 +178,25 @@ MusicompActivity::~MusicompActivity()
             delete picture;
         list->clear();
     }
+    for (RHotSpot* spot : hotSpots_)
+        delete spot;
+    hotSpots_.clear();
+    delete hiddenSpot_;
+    hiddenSpot_ = nullptr;
+    cued_ = nullptr;
     layout_.reset();
+    delete printCanvas_;
+    printCanvas_ = nullptr;
+    guide_.reset();
+    feedback_.reset();
     player_.closeMusic();
     removeAnimationGroup(group_);
     removeOwnerSounds(soundOwner_);
+    delete printFont_;
+    delete fontResource_;
     qtTerminate();
+    closeResourceFile(kSharedFile);
+    closeResourceFile(kSpeechFile);
     closeResourceFile(kResourceFile);
     hideWaitCursor();
 }
@@ -149,6 +209,9 @@ void MusicompActivity::handler(int32_t state)
     case 5:
         player_.stopSounding();
         break;
+    case 6:
+        queueHint(0);
+        break;
     case 7:
         changeActivity(0);
         break;
@@ -160,6 +223,8 @@ void MusicompActivity::handler(int32_t state)
 void MusicompActivity::buildScreen()
 {
     const int32_t first = grand_ && !allInstruments_ ? 7 : 0;
+    pictureOptionsResult = first;
+    pickerApplied_ = first;
     instrumentIndex_ = instrumentFor(first, grand_, allInstruments_);
     player_.setInstrument(composerInstruments[instrumentIndex_]);
     tempo_ = studioUserFile ? std::clamp<int32_t>(studioUserFile->record.composerTempo, 0, 2) : 0;
@@ -171,10 +236,23 @@ void MusicompActivity::buildScreen()
     for (int32_t i = 0; layout_->getObjectId(i) != 0; ++i) {
         const int16_t id = layout_->getObjectId(i);
         if (id < 0) {
-            if (id == kStaffArea)
-                staffArea_ = layout_->getObjectRect(i);
-            else if (id >= kFirstNavigationStop && id <= kLastNavigationStop)
-                navigationStops_.push_back(layout_->getObjectRect(i));
+            const OMRect rect = layout_->getObjectRect(i);
+            if (id == kStaffArea) {
+                staffArea_ = rect;
+            } else if (id >= kFirstNavigationStop && id <= kLastNavigationStop) {
+                // The pointer starts on the first stop.
+                if (navigationStops_.empty())
+                    setMousePosition(rect.left() + rect.width() / 2, rect.top() + rect.height() / 2);
+                navigationStops_.push_back(rect);
+            } else if (id == kInstrumentSpot) {
+                instrumentRect_ = rect;
+                makeHotSpot(rect, kSpotDepth, id);
+            } else if (id == kGuideSpot) {
+                makeHotSpot(rect, kGuideSpotDepth, id);
+            } else if (id == kSlowSpot || id == kFastSpot ||
+                       (id >= kFirstExplanationSpot && id <= kLastExplanationSpot)) {
+                makeHotSpot(rect, kSpotDepth, id);
+            }
             continue;
         }
         StudioAnimation* sprite = layout_->getObjectSprite(i, 0);
@@ -183,7 +261,7 @@ void MusicompActivity::buildScreen()
         const bool hidden = id == kTrebleHighlight || id == kGrandHighlight || id == kSymbolName ||
                             id == kSharpNames || id == kFlatNames || isSymbol(id);
         const bool inert = hidden || id == kTrebleCursor || id == kGrandCursor || id == 21198 || id == 21199 ||
-                           id == 21500;
+                           id == kInstrumentPicture;
         if (id == kTrebleHighlight || id == kGrandHighlight)
             keyHighlight_ = sprite;
         else if (id == kSharpNames || id == kFlatNames)
@@ -196,6 +274,12 @@ void MusicompActivity::buildScreen()
             flatsToggle_ = sprite;
         else if (isPitchButton(id))
             pitchButtons_[id - kFirstPitchButton] = sprite;
+        else if (id == kSymbolName)
+            symbolName_ = sprite;
+        else if (id == kInstrumentPicture)
+            instrumentPicture_ = sprite;
+        else if (id == kTempoKnob)
+            knob_ = sprite;
         sprite->setVisible(hidden ? 0 : 1);
         if (inert)
             continue;
@@ -205,6 +289,21 @@ void MusicompActivity::buildScreen()
         sprite->setMouseDownLink(&link);
     }
 
+    if (knob_)
+        placeKnob(kTempoStops[tempo_]);
+    showInstrument();
+
+    // The staff's part of the stage, copied for printing.
+    printCanvas_ = new OMMemCanvas(kPrintRight - kPrintLeft, kPrintBottom - kPrintTop, 8);
+    if (OMCanvas* stage = studioStage ? studioStage->getOffscreenCanvas() : nullptr) {
+        OMColor colors[256];
+        stage->getPalette(colors);
+        printCanvas_->setPalette(colors);
+    }
+    hiddenSpot_ = new RHotSpot(instrumentRect_, 0, studioStage);
+    hiddenSpot_->setVisible(0);
+    hiddenSpot_->setTouchy(0);
+
     group_ = newAnimationGroup();
     setCurrentAnimationGroup(group_);
     soundOwner_ = newSoundOwnerKey();
@@ -213,6 +312,36 @@ void MusicompActivity::buildScreen()
     makeLabels();
     makeKeyboard();
     loadTune(first);
+}
+
+void MusicompActivity::makeHotSpot(const OMRect& rect, int32_t depth, int32_t clickId)
+{
+    auto* spot = new RHotSpot(rect, 0, studioStage);
+    spot->setZ(depth);
+    spot->setVisible(1);
+    spot->setTouchy(1);
+    const OMMethodLink<MusicompActivity> press(this, &MusicompActivity::click, clickId);
+    spot->setMouseDownLink(&press);
+    hotSpots_.push_back(spot);
+}
+
+// The instrument's picture centred in the instrument spot, its bottom 14
+// pixels below the spot's.
+void MusicompActivity::showInstrument()
+{
+    if (!instrumentPicture_)
+        return;
+    instrumentPicture_->showVisibleFrame(instrumentIndex_ + 1, true);
+    const OMRect bounds = instrumentPicture_->getBounds();
+    instrumentPicture_->setPosition(instrumentRect_.left() + (instrumentRect_.width() - bounds.width()) / 2,
+                                    instrumentRect_.bottom() + 14 - bounds.height());
+    instrumentPicture_->setVisible(1);
+}
+
+void MusicompActivity::placeKnob(int32_t x)
+{
+    if (knob_)
+        knob_->setPosition(x, kKnobY);
 }
 
 StudioAnimation* MusicompActivity::copyOf(StudioAnimation* source, int32_t clickId)
@@ -240,6 +369,10 @@ void MusicompActivity::makeButtons()
         StudioAnimation* button = copyOf(buttonSource_, kFirstSymbol + k);
         button->showVisibleFrame(k + 1, true);
         button->setPosition(kButtonX[k % 3], k < 3 ? kNoteButtonY : kRestButtonY);
+        const OMMethodLink<MusicompActivity> over(this, &MusicompActivity::pointerOverSymbol, k);
+        const OMMethodLink<MusicompActivity> off(this, &MusicompActivity::pointerOffSymbol, k);
+        button->setFlyOnLink(&over);
+        button->setFlyOffLink(&off);
         button->setVisible(1);
         symbolButtons_.push_back(button);
     }
@@ -385,10 +518,24 @@ void MusicompActivity::showLabels()
     }
 }
 
+void MusicompActivity::interrupt()
+{
+    restartIdleTimer();
+    stopHintTimer();
+    // A name asked for by the pointer and not said yet is dropped.
+    if (state_ == 8)
+        state_ = 2;
+    if (guideSpeaking_ || feedbackSpeaking_) {
+        player_.closeMusic();
+        stopTalkers();
+    }
+    stopPlayback();
+}
+
 void MusicompActivity::click(OMLinkArgument arg)
 {
     const int32_t id = int32_t(arg);
-    stopPlayback();
+    interrupt();
     if (id >= kPlacedClick || isSymbol(id)) {
         pickUpSymbol(id);
         return;
@@ -398,23 +545,69 @@ void MusicompActivity::click(OMLinkArgument arg)
         uint32_t buttons = 0;
         dropSymbol(studioStage ? studioStage->getMousePoint(&buttons) : OMPoint());
     }
-    if (id >= kFirstKeyClick && id < kFirstKeyClick + keyCount(grand_)) {
+    // The rows from the play button on: no music and no speech under their
+    // sounds.
+    const bool quiet = id == kPlayButton || id == kExitDoor || id == kOtherExitDoor || id == kPrintButton ||
+                       id == kOtherPrintButton;
+    if (quiet) {
+        player_.closeMusic();
+        stopTalkers();
+    }
+    if (id == kGuideSpot) {
+        state_ = 11;
+    } else if (id >= kFirstExplanationSpot && id <= kLastExplanationSpot) {
+        feedbackClip_ = explanationClip(kLastExplanationSpot - id);
+        state_ = 16;
+    } else if (id == kInstrumentSpot) {
+        setFeatureFlag(kFeatureInstrument);
+        player_.closeMusic();
+        stopTalkers();
+        playSoundOnce(kPanelSound, soundOwner_);
+        openPicker(3);
+    } else if (id == kSlowSpot || id == kFastSpot) {
+        chooseTempo(id == kSlowSpot ? 0 : 2);
+    } else if (id >= kFirstNoteNameClick && id < kFirstNoteNameClick + kMelodySlots) {
+        const MelodySlot& slot = melody_.slot(id - kFirstNoteNameClick);
+        if (slot.duration > 0) {
+            feedbackClip_ = noteNameClip(slot.pitchClass, melody_.flats() != 0);
+            state_ = 6;
+        }
+    } else if (id >= kFirstKeyClick && id < kFirstKeyClick + keyCount(grand_)) {
         keyDrag_ = true;
         setKeyPitch(id - kFirstKeyClick, true, kModeKeyboard);
     } else if (isPitchButton(id)) {
         player_.closeMusic();
         setKeyPitch(id - kFirstPitchButton + (grand_ ? 19 : 0), true, kModePitchButton);
+    } else if (id == kTempoKnob) {
+        knobDrag_ = true;
     } else if (id == kFlatsToggle) {
         player_.closeMusic();
         setFlatsMode(melody_.flats() ? 0 : 1);
-    } else if (id == kPlayButton) {
-        player_.closeMusic();
+        if (!run.flatsExplained) {
+            run.flatsExplained = true;
+            state_ = 5;
+        } else {
+            feedbackClip_ = modeWordClip(melody_.flats());
+            state_ = 9;
+        }
+    } else if (id == kTuneButton) {
         if (StudioAnimation* button = layout_->getObjectSprite(layout_->findObject(int16_t(id)), 0))
             button->playFromStart();
-        setFeature(kFeaturePlay);
+        setFeatureFlag(kFeatureTune);
+        player_.closeMusic();
+        playSoundOnce(kPanelSound, soundOwner_);
+        openPicker(4);
+    } else if (id == kPlayButton) {
+        if (StudioAnimation* button = layout_->getObjectSprite(layout_->findObject(int16_t(id)), 0))
+            button->playFromStart();
+        setFeatureFlag(kFeaturePlay);
+        // The second play of the run, on a first visit, before any tune was
+        // picked, brings a hint.
+        if (++run.plays == 1 && visits_ == 0 && !featureUsed(kFeatureTune))
+            queueHint(1);
+        playSoundOnce(kPlaySound, soundOwner_);
         startPlayback();
     } else if (id == kExitDoor || id == kOtherExitDoor) {
-        player_.closeMusic();
         if (leaving_)
             return;
         leaving_ = true;
@@ -423,11 +616,144 @@ void MusicompActivity::click(OMLinkArgument arg)
         const OMMethodLink<MusicompActivity> ended(this, &MusicompActivity::doorSoundEnded);
         if (!playCurrent(int16_t(id), &ended))
             doorSoundEnded();
-    } else if (id >= kFirstNoteNameClick && id < kFirstNoteNameClick + kMelodySlots) {
-        // The note's name is spoken by the guide.
+    } else if (id == kPrintButton || id == kOtherPrintButton) {
+        setFeatureFlag(kFeaturePrint);
+        playSoundOnce(int16_t(id), soundOwner_);
+        preparePrint();
     } else if (StudioAnimation* sprite = layout_->getObjectSprite(layout_->findObject(int16_t(id)), 0)) {
         sprite->playFromStart();
     }
+}
+
+void MusicompActivity::setFeatureFlag(int32_t index)
+{
+    if (!studioUserFile)
+        return;
+    studioUserFile->record.composerFeatures[index] = 1;
+    studioUserFile->recordChanged = 1;
+}
+
+void MusicompActivity::openPicker(int32_t mode)
+{
+    pictureOptionsResult = -1;
+    pickerApplied_ = -1;
+    pickerMode_ = mode;
+    pictureOptionsMode = mode;
+    pictureOptionsRequested = true;
+}
+
+// The panel's result is the instrument's or the tune's own index: the
+// instruments' items are numbered 0-13 on both pages, a tune's icon shows
+// the tune of its slot plus the page start.
+void MusicompActivity::applyPicker()
+{
+    if (pictureOptionsResult == pickerApplied_)
+        return;
+    pickerApplied_ = pictureOptionsResult;
+    if (pickerApplied_ < 0)
+        return;
+    if (pickerMode_ == 3) {
+        setInstrument(pickerApplied_);
+        showInstrument();
+    } else if (pickerApplied_ < kComposerSongCount) {
+        loadTune(pickerApplied_);
+    }
+}
+
+void MusicompActivity::chooseTempo(int32_t tempo)
+{
+    setFeatureFlag(kFeatureTempo);
+    setTempo(tempo);
+    placeKnob(kTempoStops[tempo_]);
+    if (tempo_ != 1) {
+        feedbackClip_ = tempoWordClip(tempo_);
+        state_ = 10;
+    }
+}
+
+void MusicompActivity::dragKnob(const OMPoint& point)
+{
+    const int32_t x = point.x();
+    placeKnob(x < kTempoStops[0] ? kTempoStops[0] - 6 : x < 623 ? x - 6 : kTempoStops[2]);
+}
+
+void MusicompActivity::releaseKnob(const OMPoint& point)
+{
+    const int32_t x = point.x();
+    chooseTempo(x <= 540 ? 0 : x <= 591 ? 1 : 2);
+}
+
+void MusicompActivity::pointerOverSymbol(OMLinkArgument k)
+{
+    if (symbolName_) {
+        symbolName_->showVisibleFrame(int32_t(k) + 1, true);
+        symbolName_->setVisible(1);
+    }
+    if (state_ == 2 && !melody_.holding()) {
+        feedbackClip_ = symbolNameClip(int32_t(k));
+        state_ = 8;
+    }
+}
+
+void MusicompActivity::pointerOffSymbol(OMLinkArgument)
+{
+    if (symbolName_)
+        symbolName_->setVisible(0);
+}
+
+// The staff's part of the stage as it shows, without the slot cursor.
+void MusicompActivity::preparePrint()
+{
+    if (printCanvas_ && studioStage) {
+        if (slotCursor_)
+            slotCursor_->setVisible(0);
+        studioStage->restoreDamage();
+        studioStage->drawTrinkets();
+        printCanvas_->blt(studioStage->getOffscreenCanvas(), kPrintLeft, kPrintTop, kPrintRight - kPrintLeft,
+                          kPrintBottom - kPrintTop, 0, 0, host::SRCCOPY, nullptr);
+        showCursor();
+    }
+    showDialog(kPrintDialog);
+}
+
+void MusicompActivity::printStaff()
+{
+    if (!printCanvas_)
+        return;
+    pageCalls_ = 0;
+    const OMMethodLink<MusicompActivity> link(this, &MusicompActivity::pageLink);
+    OMPrint::setOptions(&link, kBandedPage);
+    OMPrint::print(printCanvas_, kDocumentName);
+    OMPrint::setOptions(nullptr, 1);
+}
+
+// After the staff's band: the banner and the player's name as the next
+// band; after that band the page ends.
+void MusicompActivity::pageLink()
+{
+    if (++pageCalls_ != 1) {
+        OMPrint::resetOptions();
+        return;
+    }
+    printCanvas_->clear(OMColor(0xFFFF, 0xFFFF, 0xFFFF));
+    int32_t width = 0;
+    int32_t height = 0;
+    if (StudioAnimation* banner = createAnimation(kBanner, group_)) {
+        banner->setVisible(0);
+        banner->drawImageAt(0, kBannerTop, printCanvas_);
+        width = banner->getBounds().width();
+        height = banner->getBounds().height();
+        removeAnimation(kBanner, group_);
+    }
+    if (!printFont_)
+        return;
+    char text[80];
+    std::snprintf(text, sizeof text, "by %s", getPlayerName());
+    printCanvas_->setFont(printFont_);
+    printCanvas_->setTextColor(OMColor(0, 0, 0));
+    // One line whose bottom is the banner's bottom.
+    printCanvas_->drawText(width + kNameGap, height + kBannerTop - printFont_->getDescent(), text);
+    printCanvas_->setFont(nullptr);
 }
 
 void MusicompActivity::doorSoundEnded()
@@ -438,6 +764,7 @@ void MusicompActivity::doorSoundEnded()
 
 void MusicompActivity::leave()
 {
+    stopTalkers();
     stopPlayback();
     player_.closeMusic();
     handler(7);
@@ -465,7 +792,7 @@ void MusicompActivity::pickUpSymbol(int32_t id)
         if (!source)
             return;
         melody_.pickUpNew(id);
-        setFeature(kFeatureDrag);
+        setFeatureFlag(kFeatureDrag);
         hand_ = copyOf(source, 0);
         hand_->showVisibleFrame(1, true);
         handEntered_ = false;
@@ -522,6 +849,12 @@ void MusicompActivity::dropSymbol(const OMPoint& point)
     const DropResult result = melody_.drop(melody_.cursor(), false, point.y(), 0, staffArea_.contains(point));
     delete hand_;
     hand_ = nullptr;
+    // The run's first refused drop, on a first visit, brings a hint.
+    if (!result.valid && !run.invalidDropHinted) {
+        run.invalidDropHinted = true;
+        if (visits_ == 0)
+            queueHint(3);
+    }
     afterDrop(result);
 }
 
@@ -644,7 +977,7 @@ void MusicompActivity::noteEnded()
 void MusicompActivity::onKey()
 {
     const uintptr_t key = OMEvent::getKey();
-    stopPlayback();
+    interrupt();
     if (key == kEngineEscape) {
         leave();
         return;
@@ -652,6 +985,9 @@ void MusicompActivity::onKey()
     if (keyPending_)
         return;
     keyPending_ = true;
+    // The run's 41st key, on a first visit, before any play, brings a hint.
+    if (++run.keys == 40 && visits_ == 0 && !featureUsed(kFeaturePlay))
+        queueHint(2);
     // A symbol in hand goes back as a refused drop goes.
     if (melody_.holding()) {
         putHandAway();
@@ -659,7 +995,7 @@ void MusicompActivity::onKey()
     }
     const int32_t index = key < 128 ? pitchForLetter(int32_t(key), grand_) : -1;
     if (index >= 0) {
-        setFeature(kFeatureLetter);
+        setFeatureFlag(kFeatureLetter);
         setKeyPitch(index, true, kModeLetter);
     } else {
         nextNavigationStop();
@@ -708,11 +1044,17 @@ void MusicompActivity::pollMouse()
     uint32_t buttons = 0;
     const OMPoint point = studioStage ? studioStage->getMousePoint(&buttons) : OMPoint();
     if ((buttons & 7u) == 0) {
+        if (knobDrag_) {
+            knobDrag_ = false;
+            releaseKnob(point);
+        }
         keyDrag_ = false;
         if (litKey_ != 0 && !player_.playing() && !keyPending_)
             releaseKey();
         return;
     }
+    if (knobDrag_)
+        dragKnob(point);
     if (keyDrag_) {
         const int32_t key = keyUnder(point);
         if (key >= 0 && key + 1 != litKey_)
@@ -722,9 +1064,18 @@ void MusicompActivity::pollMouse()
 
 void MusicompActivity::runStep()
 {
-    if (overlayPanelUp)
+    if (overlayPanelUp || pictureOptionsUp)
         return;
+    if (lastDialogId == kPrintDialog) {
+        lastDialogId = 0;
+        if (lastDialogResult == 1)
+            printStaff();
+    }
+    applyPicker();
     pollMouse();
-    if (pacer_.due(getMilliseconds()))
+    updateTalkers();
+    if (pacer_.due(getMilliseconds())) {
         player_.step();
+        speechStep();
+    }
 }

@@ -302,4 +302,127 @@ void doFizTalk(FizTalk& talk, const TalkFacts& facts, const TalkScreen& screen);
 // nothing.
 int16_t itemSpeech(int16_t item, const TalkFacts& facts);
 
+// The game's state, shared by its screen and its flow (the tests read it).
+extern int16_t level;
+extern int16_t gCurrPattern;
+extern int16_t gTargetNumber;
+extern int16_t doorNumber[kDoors];
+extern int16_t doorValue[kDoors];
+extern int16_t doorSeqPos[kDoors];
+extern int16_t doorSelected;
+extern int16_t gCurrDoor;
+extern int16_t gTargetAnimal;
+extern int16_t gTargetMovement;
+extern int16_t gCreatureCount;
+extern int16_t gCreatureNumber;
+extern int16_t gWrongNumber;
+extern int16_t gNumAttempts;
+extern int16_t gDoorAWait;
+extern int16_t nobodyHome;
+extern int16_t gCountOut;
+extern int16_t gFoundFlag;
+extern int16_t gTargetDir;
+extern int16_t hideFlag;
+extern int16_t whimseyFlag;
+extern int16_t hostAnimFlag;
+extern int16_t gIntroFlag;
+extern int16_t gIntroCount;
+extern int16_t gWelcomeFlag;
+extern int16_t gPlayAgain;
+extern int16_t gHintFlag;
+extern int16_t gHintCount;
+extern int16_t gHelpFlag;
+extern int16_t keyIncrement;
+extern int16_t levelIncrement;
+extern int16_t gHostAnim;
+extern int16_t gBushHelp;
+extern int16_t gDanceAnimal;
+extern int16_t gDanceIndx;
+extern uint32_t gElapsedTime;
+extern uint32_t gIdleTime;
+extern uint32_t gSmHelpTime;
+extern int16_t animSeq;
+extern FizTalk fizTalk;
+
+// A creature out in front of the doors (creature slot k of gObject).
+struct CreatureOut {
+    int16_t kind = 0;
+    int16_t door = -1;
+    // 0 still, 1 dancing, 2 dancing alone with its sounds, 9 a dancer.
+    int16_t dance = 0;
+    bool removed = false;
+};
+extern CreatureOut critterOut[kMaxCreatures];
+// The problem's creatures behind the doors.
+extern Creatures critterInfo;
+
+// The screen (clubscreen.cpp).
+void loadImages();
+void loadCreature();
+void loadDancer();
+void setupDance();
+void loadResponse(int16_t id);
+void freeResponse();
+void setupScreen();
+void displayScreen(int16_t ys);
+void setupBackground(int16_t ys);
+void displayTarget(int16_t ys, bool show);
+void displayNumber(int16_t door, int16_t ys, bool show);
+// The target sign and the four door signs, in both halves, shown.
+void redrawSigns();
+void closeDoor(int16_t door);
+void openDoor(int16_t door);
+// Brings the door's creatures out (placesOut); answers how many.
+int setupCreature(int16_t door);
+// Every creature stops and hides.
+void removeCreature();
+void startDance(int16_t k, int16_t how);
+void prepareHost(int16_t object);
+void initFizTalk(int16_t object);
+// The host says a lip-sync id (a plain sound when it has no track).
+void speak(int16_t id);
+// A lip track or a sound still plays.
+bool talkBusy();
+// The talk and the sound stop, the host goes back to his idle pose.
+void hush();
+// Steps the talk over a script; a stopped talk starts it afresh.
+void talk(const int16_t* script);
+void resetTalk();
+// The line being said stops; the script goes on with its next item.
+void cutLine();
+// The host plays a response once (whimseyFlag flag: 2 an idle animation,
+// 3 the celebration), then stands idle again.
+void playHostAnim(int16_t id, int16_t flag = 2);
+void idleAnim();
+// Creature k leaves the screen.
+void creatureLeaves(int16_t k);
+void playCreatureSound(int n, int16_t animal);
+// The bush plays a response: a rustle (how -1) or a put-back (1).
+void startBush(int16_t how, int16_t response);
+// The host's celebration (response 11014) plays once.
+void startCelebration();
+bool celebrating();
+// A lip track loaded this frame starts.
+void startLips();
+bool bushBusy();
+bool hostIdleAnimating();
+bool doorOpening();
+// The frame's animation steps and the update.
+void animateFrame();
+// The game's reaction to a door that finished opening.
+void doorOpened(int16_t door);
+// The bush took creatures back: they leave the count.
+void creaturesRemoved();
+// The reward animation ended (state 45 follows).
+bool rewardDone();
+void startReward();
+// Screen objects: the exit sign's and a door's click areas.
+bool onExit(int16_t x, int16_t y);
+bool onDoor(int16_t door, int16_t x, int16_t y);
+bool onHost(int16_t x, int16_t y);
+bool onTargetSign(int16_t x, int16_t y);
+bool onBush(int16_t x, int16_t y);
+bool onCreature(int16_t k, int16_t x, int16_t y);
+void disposeScreen();
+
 } // namespace club

@@ -48,6 +48,10 @@ void setupActivity(int16_t id);
 // Jov holds ticket gTicketLevel when the scene is entered from its gateway
 // with a key just earned; else no ticket and gJustGotTicket cleared.
 void UpdateTickets();
+// A skill game over with a key earned leaves with transition 30 and the
+// sound given, the map told (gMapFlag -1): to the gateway when the finale
+// has opened (the ticket handed to Jov first), else to the scene.
+void LeaveWithKey(int16_t sound);
 
 void SceneDriver();
 // The scene's state (animSeq) and its own transition (0 none, -1 Jov

@@ -75,6 +75,5 @@ void startPlaceholder(const char* name, int16_t background, int16_t game)
 
 } // namespace
 
-void CountingClubDriver() { startPlaceholder("CountingClubDriver", 11000, 1); }
 void WhereQVDriver() { startPlaceholder("WhereQVDriver", 2100, kNoGame); }
 void CostumeDriver() { startPlaceholder("CostumeDriver", 2500, kNoGame); }

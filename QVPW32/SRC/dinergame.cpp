@@ -49,7 +49,6 @@ constexpr int16_t kExitX = 480;
 constexpr int16_t kExitY = 406;
 constexpr int16_t kLeaveSound = 32027;
 constexpr int16_t kLeaveTransition = 21;
-constexpr int16_t kKeyTransition = 30;
 
 // The fixed objects; the list index is the object number. The plate is
 // 8320: 8321 is scene 1's background picture.
@@ -516,15 +515,7 @@ void updateLevel() {}
 void endGame()
 {
     updateLevel();
-    gTransitionFlag = kKeyTransition;
-    gTransitionSound = int16_t(kLeaveSound + xRandom(6));
-    gMapFlag = -1;
-    if (FinaleAvailable()) {
-        UpdateTickets();
-        gMainNewProc = GateWayDriver;
-    } else {
-        gMainNewProc = SceneDriver;
-    }
+    LeaveWithKey(int16_t(kLeaveSound + xRandom(6)));
 }
 
 // The letters on the doors and the foods behind them, for the line asked.

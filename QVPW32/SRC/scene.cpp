@@ -915,6 +915,19 @@ void UpdateTickets()
     gJustGotTicket = 0;
 }
 
+void LeaveWithKey(int16_t sound)
+{
+    gTransitionFlag = 30;
+    gTransitionSound = sound;
+    gMapFlag = -1;
+    if (FinaleAvailable()) {
+        UpdateTickets();
+        gMainNewProc = GateWayDriver;
+    } else {
+        gMainNewProc = SceneDriver;
+    }
+}
+
 void InitScene()
 {
     for (int s = 0; s < kScenes; ++s) {

@@ -2,6 +2,5 @@
 // levels there. Each screen's module takes its own over.
 #include "screeninit.h"
 
-void InitCountingClub() {}
 void InitCostume() {}
 void InitWhereQV() {}

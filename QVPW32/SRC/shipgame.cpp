@@ -50,7 +50,6 @@ constexpr int16_t kExitX = 550;
 constexpr int16_t kExitY = 408;
 constexpr int16_t kLeaveSound = 32033;
 constexpr int16_t kLeaveTransition = 22;
-constexpr int16_t kKeyTransition = 30;
 constexpr int16_t kWaiting = 21;
 constexpr int16_t kHalfKey = 4;
 constexpr int16_t kHelpLimit[kLevels] = {7, 5, 6, 7};
@@ -191,15 +190,7 @@ void exitActivity()
 
 void endGame()
 {
-    gTransitionFlag = kKeyTransition;
-    gTransitionSound = int16_t(kLeaveSound + xRandom(3));
-    gMapFlag = -1;
-    if (FinaleAvailable()) {
-        UpdateTickets();
-        gMainNewProc = GateWayDriver;
-    } else {
-        gMainNewProc = SceneDriver;
-    }
+    LeaveWithKey(int16_t(kLeaveSound + xRandom(3)));
 }
 
 // The talk and the sound stop.

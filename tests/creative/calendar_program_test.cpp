@@ -3,13 +3,18 @@
 // and back; the greetings in turn on later visits with the month and the
 // countdown, the tips for buttons not used yet, the keyboard spots and
 // Escape; a child who used every button, on the birthday, hears the
-// families and, after two idle minutes, a prompt.
+// families and, after two idle minutes, a prompt; the month page walk
+// (a sticker, a mark, the months, a print, the way back and in again),
+// and a page of the seed shown again with a quit right after a drop.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "host/ui/png_file.h"
 #include "tests/creative/creativeprogram.h"
 
 namespace {
@@ -106,8 +111,8 @@ TEST_F(CalendarProgram, LaterVisitsGreetInTurnWithTheMonthAndTheCountdown)
     for (const std::string& line : hosttest::splitLines(r.log))
         if (line.find(" pointer ") != std::string::npos)
             pointers.push_back(line.substr(line.find(" pointer ") + 1));
-    EXPECT_EQ(std::count(pointers.begin(), pointers.end(), "pointer 560 120"), 1) << r.log;
-    EXPECT_EQ(std::count(pointers.begin(), pointers.end(), "pointer 60 430"), 1) << r.log;
+    EXPECT_EQ(std::count(pointers.begin(), pointers.end(), "pointer 514 462"), 1) << r.log;
+    EXPECT_EQ(std::count(pointers.begin(), pointers.end(), "pointer 586 462"), 1) << r.log;
     EXPECT_EQ(record().calendarVisits, 1);
 }
 
@@ -128,6 +133,94 @@ TEST_F(CalendarProgram, EveryButtonUsedGivesTheFamiliesThenAnIdlePrompt)
     EXPECT_EQ(hostClips(r.log), (std::vector<int>{16870, 16805, 16827, 16900, 16880})) << r.log;
     EXPECT_EQ(count(r.log, "activity 0"), 2) << r.log;
     EXPECT_EQ(record().calendarVisits, 1);
+}
+
+// A page slot as the record holds it (packed there).
+::CalendarPage pageOf(const StudioUserRecord& r, int slot)
+{
+    ::CalendarPage page;
+    std::memcpy(&page, &r.calendarPages[slot], sizeof page);
+    return page;
+}
+
+TEST_F(CalendarProgram, ThePageWalkKeepsThePagePrintsAndShowsItAgain)
+{
+    const std::string print = folder_ / "print";
+    const ProgramRun r = run(walk("calendar-page"), "--host-printer=pdf --host-print-dir='" + print + "'");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_EQ(count(r.log, "activity 1"), 2) << r.log;
+    EXPECT_TRUE(has(r.log, "print document \"Bramblewick\" 1 page(s)")) << r.log;
+    EXPECT_TRUE(std::filesystem::exists(print + "/Bramblewick.pdf"));
+
+    // Slot 1: January 2000 with the sticker where it was dropped and the
+    // mark in the cell of the 1st (a Saturday: row 0, column 6).
+    const StudioUserRecord rec = record();
+    EXPECT_EQ(rec.calendarLastPage, 1);
+    const ::CalendarPage page = pageOf(rec, 1);
+    EXPECT_EQ(page.monthIndex, 0);
+    EXPECT_EQ(page.year, 2000);
+    EXPECT_EQ(page.stickerCount, 1);
+    EXPECT_GE(page.stickers[0].id, 16250);
+    EXPECT_LE(page.stickers[0].id, 16389);
+    EXPECT_EQ(page.stickers[0].centreX, 300);
+    EXPECT_EQ(page.stickers[0].centreY, 180);
+    EXPECT_EQ(page.stickers[1].id, 0);
+    EXPECT_EQ(page.markCount, 1);
+    EXPECT_EQ(page.cells[0][6].smallMark, 16700);
+    EXPECT_EQ(page.cells[0][6].bigMark, 0);
+    // The way back kept the picture as picture 1.
+    EXPECT_EQ(rec.calendarPictureCount, 1);
+    EXPECT_EQ(rec.calendarPictureLast, 1);
+    EXPECT_EQ(std::filesystem::file_size(root_ + "/c/install/users/user3P1.dat"), uintmax_t(8 + 485 * 345));
+
+    // In again, the picture is as it was left; the next month's was not.
+    const auto decorated = host::readPngFile(capture("decorated"), host::PngKind::Rgb);
+    const auto next = host::readPngFile(capture("next"), host::PngKind::Rgb);
+    const auto again = host::readPngFile(capture("again"), host::PngKind::Rgb);
+    ASSERT_TRUE(decorated && next && again);
+    int differ = 0;
+    for (int y = 5; y < 350; ++y)
+        for (int x = 5; x < 490; ++x) {
+            const size_t at = size_t(y * 640 + x) * 3;
+            differ += std::memcmp(&decorated->bytes[at], &again->bytes[at], 3) != 0;
+        }
+    EXPECT_EQ(differ, 0);
+    differ = 0;
+    for (int y = 160; y < 200; ++y)
+        for (int x = 278; x < 322; ++x) {
+            const size_t at = size_t(y * 640 + x) * 3;
+            differ += std::memcmp(&decorated->bytes[at], &next->bytes[at], 3) != 0;
+        }
+    EXPECT_GT(differ, 1000);
+}
+
+TEST_F(CalendarProgram, ASeedPageComesBackAndAQuitAfterADropKeepsThePicture)
+{
+    useSeed("ann-pictures");
+    // January 2000 from slot 1, February new; a sticker dropped on it, then
+    // the quit panel's two closes.
+    const ProgramRun r = run("at 3000 click 340 80\nafter 3000 click 460 23\nafter 1500 press 531 40\n"
+                             "after 300 move 300 180\nafter 300 release\nafter 300 close\nafter 1500 close\n");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    // The restored sticker sounded as it landed.
+    const size_t entered = r.log.find(" activity 1\n");
+    ASSERT_NE(entered, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find(" sound 16250\n", entered), std::string::npos) << r.log;
+    const StudioUserRecord rec = record();
+    EXPECT_EQ(rec.calendarLastPage, 2);
+    const ::CalendarPage january = pageOf(rec, 1);
+    EXPECT_EQ(january.monthIndex, 0);
+    EXPECT_EQ(january.stickers[0].id, 16250);
+    EXPECT_EQ(january.cells[1][1].smallMark, 16701);
+    const ::CalendarPage february = pageOf(rec, 2);
+    EXPECT_EQ(february.monthIndex, 1);
+    EXPECT_EQ(february.year, 2000);
+    EXPECT_EQ(february.stickerCount, 1);
+    EXPECT_EQ(february.stickers[0].centreX, 300);
+    // The quit wrote the new picture after the seed's picture 1.
+    EXPECT_EQ(rec.calendarPictureCount, 2);
+    EXPECT_EQ(rec.calendarPictureLast, 2);
+    EXPECT_EQ(std::filesystem::file_size(root_ + "/c/install/users/user3P2.dat"), uintmax_t(8 + 485 * 345));
 }
 
 } // namespace

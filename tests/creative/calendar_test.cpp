@@ -20,52 +20,21 @@
 #include "Creative/studiousers.h"
 #include "tests/creative/creativeprogram.h"
 #include "host/system/clock.h"
+#include "tests/creative/calendarstage.h"
 #include "tests/creative/studiostage.h"
 
 namespace {
 
 using creativetest::EventLog;
 
-class CalendarButtons : public creativetest::CreativeProgram {
+// With the first sibling product installed.
+class CalendarButtons : public creativetest::CalendarStage {
 protected:
     void SetUp() override
     {
-        CreativeProgram::SetUp();
-        useSeed("ann-pictures");
-        resetCalendarRun();
-        for (int32_t& flag : productFlags)
-            flag = 0;
+        CalendarStage::SetUp();
         productFlags[0] = 1;
         updateProductFlags();
-    }
-    void TearDown() override
-    {
-        productFlags[0] = 0;
-        updateProductFlags();
-    }
-    std::unique_ptr<creativetest::StudioStage> makeStage()
-    {
-        auto stage = std::make_unique<creativetest::StudioStage>();
-        setupSearchPath((creativetest::windowsPath(root_ + "/e/data") + "\\").c_str());
-        openResourceFile("Cursors");
-        openResourceFile("CMSpeech");
-        studioUserFile = new StudioUserFile(userFile().c_str());
-        studioUserFile->readRecord();
-        activityFactories[1] = &createCalendar;
-        switchActivity(1);
-        stage->run(3);
-        return stage;
-    }
-    static void finish()
-    {
-        switchActivity(-1);
-        closeResourceFile("CMSpeech");
-        closeResourceFile("Cursors");
-    }
-    static CalendarActivity* calendar() { return dynamic_cast<CalendarActivity*>(currentActivity); }
-    static void press(int16_t id)
-    {
-        calendar()->click(calendar()->getLayout()->findObject(id));
     }
 };
 
@@ -97,7 +66,7 @@ TEST_F(CalendarButtons, EachButtonSoundsMarksItsHintAndActs)
         ASSERT_NE(calendar(), nullptr);
         const int before = calendar()->getShownYear() * 12 + calendar()->getShownMonth() - 1;
         for (int i = 0; i < c.presses; ++i)
-            press(c.id);
+            pressButton(c.id);
         stage->run(3);
         EXPECT_EQ(calendar()->getShownYear() * 12 + calendar()->getShownMonth() - 1, before + c.months);
         EXPECT_GE(calendar()->getShownMonth(), 1);
@@ -124,8 +93,8 @@ TEST_F(CalendarButtons, AWayBackPressedTwiceLeavesOnce)
         SCOPED_TRACE(id);
         EventLog log;
         auto stage = makeStage();
-        press(id);
-        press(id);
+        pressButton(id);
+        pressButton(id);
         stage->runUntil(host::timeGetTime() + 3000);
         EXPECT_EQ(log.lines("activity"), (std::vector<std::string>{"activity 1", "activity 0 none"}));
         const std::vector<std::string> sounds = log.lines("sound");
@@ -176,7 +145,7 @@ TEST_F(CalendarButtons, MonthsComeBackFromTheRecordAndNewMonthsStartEmpty)
     };
     int32_t shown = (year * 12 + month - 1);
     for (const Step& step : steps) {
-        press(step.button);
+        pressButton(step.button);
         shown += step.button == 16170 ? 1 : -1;
         SCOPED_TRACE(shown);
         ASSERT_EQ(cal->getShownYear() * 12 + cal->getShownMonth() - 1, shown);
@@ -256,7 +225,7 @@ TEST_F(CalendarButtons, APictureChosenSetsTheThemeAndTheStickerSet)
         ASSERT_NE(cal, nullptr);
         const int32_t before = cal->getStickerSet();
         const uint8_t lastPage = studioUserFile->record.calendarLastPage;
-        press(16173);
+        pressButton(16173);
         stage->run(3);
         pictureOptionsResult = c.choice;
         closePictureOptionsPanel();
@@ -266,7 +235,7 @@ TEST_F(CalendarButtons, APictureChosenSetsTheThemeAndTheStickerSet)
         EXPECT_EQ(cal->getStickerSet(), set);
         EXPECT_EQ(cal->getStickerBinFirst(), 16450 + 10 * set);
         // Leaving the month does not write a page for the choice alone.
-        press(16170);
+        pressButton(16170);
         EXPECT_EQ(int32_t(studioUserFile->record.calendarLastPage), int32_t(lastPage));
         finish();
     }
