@@ -5,6 +5,7 @@
 #include "Creative/calendar/calendar.h"
 #include "Creative/clubhouse/clubhouse.h"
 #include "Creative/musicomp/musicompactivity.h"
+#include "Creative/painting/freeform.h"
 #include "Creative/resourcefiles.h"
 #include "Creative/songfolders.h"
 #include "Creative/studioactivity.h"
@@ -127,6 +128,7 @@ void studioMain()
 
     activityFactories[1] = &createCalendar;
     activityFactories[0] = &createClubHouse;
+    activityFactories[2] = &createFreeform;
     activityFactories[3] = &MusicompActivity::make;
     switchActivity(0);
     installStudioHandlers();
