@@ -6,6 +6,7 @@
 #include "Creative/clubhouse/clubhouse.h"
 #include "Creative/musicomp/musicompactivity.h"
 #include "Creative/resourcefiles.h"
+#include "Creative/rhythm/rhythmactivity.h"
 #include "Creative/songfolders.h"
 #include "Creative/studioactivity.h"
 #include "Creative/studioanimations.h"
@@ -127,6 +128,7 @@ void studioMain()
     activityFactories[1] = &createCalendar;
     activityFactories[0] = &createClubHouse;
     activityFactories[3] = &MusicompActivity::make;
+    activityFactories[4] = &RhythmActivity::make;
     switchActivity(0);
     installStudioHandlers();
 
