@@ -1,5 +1,6 @@
 #include "Creative/rhythm/rhythmtables.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Creative/studiousers.h"
@@ -82,7 +83,7 @@ int32_t drummerOfPad(int32_t pad)
 int32_t nextFeatureHint(const uint8_t features[5], int32_t last)
 {
     for (int32_t tried = 1; tried <= 5; ++tried) {
-        const int32_t f = ((last < 0 ? -1 : last) + tried) % 5;
+        const int32_t f = (std::max<int32_t>(last, -1) + tried) % 5;
         if ((features[f] & (64 | 32)) == 0)
             return f;
     }
