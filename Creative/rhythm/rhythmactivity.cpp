@@ -144,14 +144,7 @@ RhythmActivity::RhythmActivity() : products_(rhythmProducts())
     showPage(0, -1);
     hideLyrics();
 
-    if (StudioAnimation* away = createAnimation(kGuideAway, group_)) {
-        away->setTouchy(0);
-        away->show();
-        int32_t x = 0;
-        int32_t y = 0;
-        away->getPosition(x, y);
-        away->setPosition(x + kGuideX, y + kGuideY);
-    }
+    TalkingCharacter::showAway(kGuideAway, group_, kGuideX, kGuideY);
     const OMMethodLink<RhythmActivity> cueLink(this, &RhythmActivity::cue, 0);
     guide_ = std::make_unique<TalkingCharacter>(kGuideHead, kGuideBody, kGuideX, kGuideY, group_, &cueLink);
     guide_->awayId = kGuideAway;

@@ -161,22 +161,24 @@ TEST_F(Rhythm, TheButtonsAndMusiciansSetTheSongsTracks)
     EXPECT_EQ(rhythm_->word(), -1);
 
     // Another song chosen while one plays: the song stops, the player goes,
-    // the picker's panel chooses song 2 and the guide says its title.
+    // the picker's panel (on its second page) chooses its third song, 9,
+    // and the guide says its title.
     rhythm_->click(RhythmActivity::kPlay);
+    pictureOptionsPageStart[5] = 7;
     rhythm_->click(RhythmActivity::kPicker);
     EXPECT_FALSE(rhythm_->playing());
     EXPECT_FALSE(rhythm_->hasPlayer());
     stage.run(3);
     ASSERT_TRUE(pictureOptionsPanel);
-    EXPECT_EQ(pictureOptionsPanel->getPageStart(), 0);
+    EXPECT_EQ(pictureOptionsPanel->getPageStart(), 7);
     m = mark();
     pictureOptionsPanel->choose(2);
     stage.run(3);
     EXPECT_FALSE(pictureOptionsPanel);
-    EXPECT_EQ(rhythm_->song(), 2);
-    EXPECT_EQ(rhythm_->entry(RhythmActivity::kPicker)->getVisibleFrame(), 3);
+    EXPECT_EQ(rhythm_->song(), 9);
+    EXPECT_EQ(rhythm_->entry(RhythmActivity::kPicker)->getVisibleFrame(), 10);
     stage.runUntil(now() + 2000);
-    EXPECT_NE(joined(since(log_, m, "sound")).find("sound 22742"), std::string::npos) << joined(since(log_, m, "sound"));
+    EXPECT_NE(joined(since(log_, m, "sound")).find("sound 22749"), std::string::npos) << joined(since(log_, m, "sound"));
 
     // Play, musicians and sing-along were used; the drums and lyrics not.
     const uint8_t* features = studioUserFile->record.rhythmFeatures;
@@ -227,6 +229,32 @@ TEST_F(Rhythm, TheLyricsAndTheSingerFollowTheirTiming)
     EXPECT_FALSE(rhythm_->lyricsShown());
     EXPECT_EQ(rhythm_->pagePictureCount(), 0u);
     EXPECT_FALSE(rhythm_->lyrics()->isVisible());
+}
+
+TEST_F(Rhythm, ASongThatCannotBeOpenedRunsSilentlyUntilStopped)
+{
+    creativetest::StudioStage stage("at 13000 key Esc\n");
+    enter(stage, true, false);
+    hosttest::TempFolder empty;
+    OMQTMusicPlayer::setSongFolders({creativetest::windowsPath(empty.path()) + "\\"});
+    const size_t m = mark();
+    rhythm_->click(RhythmActivity::kPlay);
+    const uint32_t start = now();
+    const std::vector<std::string> songs = since(log_, m, "song");
+    ASSERT_EQ(songs.size(), 1u);
+    EXPECT_EQ(songs[0], std::string("song MIDI\\") + rhythmSongs[rhythm_->song()].movie + ".MOV 2");
+    EXPECT_TRUE(since(log_, m, "track-volume").empty());
+    // The words follow their timing; the song never ends by itself.
+    stage.runUntil(start + 2190);
+    EXPECT_EQ(rhythm_->word(), 0);
+    stage.runUntil(start + 12000);
+    EXPECT_TRUE(rhythm_->playing());
+    rhythm_->click(RhythmActivity::kStop);
+    EXPECT_FALSE(rhythm_->playing());
+    // Escape leaves for the clubhouse (no hub in this table).
+    stage.runUntil(start + 14000);
+    EXPECT_EQ(getActivityIndex(), 0);
+    EXPECT_EQ(currentActivity, nullptr);
 }
 
 TEST_F(Rhythm, PadsStrikeByMouseAndKeysAsTheProductsSay)
