@@ -7,6 +7,7 @@
 #include "Creative/musicomp/musicompactivity.h"
 #include "Creative/painting/freeform.h"
 #include "Creative/resourcefiles.h"
+#include "Creative/rhythm/rhythmactivity.h"
 #include "Creative/songfolders.h"
 #include "Creative/studioactivity.h"
 #include "Creative/studioanimations.h"
@@ -130,6 +131,7 @@ void studioMain()
     activityFactories[0] = &createClubHouse;
     activityFactories[2] = &createFreeform;
     activityFactories[3] = &MusicompActivity::make;
+    activityFactories[4] = &RhythmActivity::make;
     switchActivity(0);
     installStudioHandlers();
 

@@ -5,6 +5,8 @@
 
 #include "formats/aseq.h"
 #include "formats/comb.h"
+#include "formats/lips.h"
+#include "formats/qtmusic.h"
 #include "formats/nc1.h"
 #include "tools/lib/container_writer.h"
 #include "tools/lib/demo/demo_readers.h"
@@ -53,8 +55,11 @@ TEST_F(DemoGenerateTest, LayoutStatements)
                                "text E:\\ZNTDescriptor.txt d.txt\n"
                                "registry HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\http\\shell\\open\\command @=xdg-open \"%1\"\n"
                                "registry HKEY_LOCAL_MACHINE\\SOFTWARE\\X Name=a b\n"
-                               "registry other-1.txt HKEY_LOCAL_MACHINE\\SOFTWARE\\Y @=C:\\y\\\n"},
-                {"d.txt", "WinExeName QVPW32.exe\nsecond\n"}});
+                               "registry other-1.txt HKEY_LOCAL_MACHINE\\SOFTWARE\\Y @=C:\\y\\\n"
+                               "song E:\\data\\MIDI\\tune.MOV songs/tune.song\n"},
+                {"d.txt", "WinExeName QVPW32.exe\nsecond\n"},
+                {"songs/tune.song", "# two tracks\ntrack\npart 1 54\nnote 1 60 100 300\ntrack 600\npart 1 33\n"
+                                    "at 300\nnote 1 48 90 300\n"}});
     const auto tree = readTree(out());
     auto text = [&](const std::string& path) {
         const auto& b = tree.at(path);
@@ -63,6 +68,13 @@ TEST_F(DemoGenerateTest, LayoutStatements)
     EXPECT_EQ(text("c/install/QVCREATE.INI"), "[Artlumen]\r\nCDDrive=E:\\\r\nCheckSound=1\r\n");
     EXPECT_EQ(text("e/ZNTDescriptor.txt"), "WinExeName QVPW32.exe\r\nsecond\r\n");
     EXPECT_EQ(text("e/HDInstall/QVPW32.exe"), "");
+    // The song as the music player reads it: a track per description track.
+    const auto& song = tree.at("e/data/MIDI/tune.MOV");
+    const auto movie = formats::parseQtMovie({song.data(), song.size()});
+    ASSERT_TRUE(movie);
+    ASSERT_EQ(movie->tracks.size(), 2u);
+    ASSERT_EQ(movie->tracks[1].events.size(), 1u);
+    EXPECT_EQ(movie->tracks[1].events[0].key, 48);
     EXPECT_TRUE(tree.count("c/windows/"));
     EXPECT_TRUE(tree.count("timelines/"));
     EXPECT_EQ(text("registry.txt"), "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\http\\shell\\open\\command]\r\n"
@@ -102,7 +114,9 @@ TEST_F(DemoGenerateTest, ListResourcesByKind)
                                 "COMB 2000 @map.comb\n"
                                 "TEXT 5 @words.txt\n"
                                 "ASEQ 7 @a.anim pack=nc1\n"
-                                "include shared/more.list\n"},
+                                "include shared/more.list\n"
+                                "LIPS 9 @words.lips\n"},
+                {"p/words.lips", "# timing\n0 0 1\n2 25 -3 # a comment\n"},
                 {"p/shared/more.list", "QVGB 7 @../pal.pal\n\"snd \" 3 @click.bin\n"},
                 {"p/shared/click.bin", std::string("\x01\x00\xff", 3)},
                 {"p/map.comb", "scene 2001\nobject 2850 10 20 30 40 sound 2203 4\n"},
@@ -112,7 +126,16 @@ TEST_F(DemoGenerateTest, ListResourcesByKind)
     for (const char* container : {"e/PRsc/one.rsc", "c/install/two.rsc"}) {
         SCOPED_TRACE(container);
         const auto found = containerResources(out() + "/" + container);
-        ASSERT_EQ(found.size(), 5u);
+        ASSERT_EQ(found.size(), 6u);
+        const auto lips = found.at("LIPS 9");
+        const auto track = formats::parseLips({lips.data(), lips.size()}, formats::ByteOrder::Little);
+        ASSERT_TRUE(track);
+        EXPECT_EQ(track->aoID, 9);
+        std::vector<int16_t> cels;
+        for (const formats::LipsEntry& e : track->entries)
+            cels.push_back(e.cel);
+        cels.resize(6);
+        EXPECT_EQ(cels, (std::vector<int16_t>{0, 0, 1, 2, 25, -3}));
         const auto comb = found.at("COMB 2000");
         const auto record = formats::parseComb({comb.data(), comb.size()}, formats::ByteOrder::Little);
         ASSERT_TRUE(record);
@@ -258,6 +281,13 @@ TEST_F(DemoGenerateTest, SourceErrorsNameFileAndLineAndKeepTheOldOutput)
         {{{"layout.txt", "registry ..\\r.txt HKEY_LOCAL_MACHINE\\K @=x\n"}}, "{src}/layout.txt:1: registry [FILE.txt]"},
         {{{"layout.txt", "registry r.reg HKEY_LOCAL_MACHINE\\K @=x\n"}}, "{src}/layout.txt:1: registry [FILE.txt]"},
         {{{"layout.txt", "text C:\\a.txt missing.txt\n"}}, "{src}/layout.txt:1: cannot read"},
+        {{{"layout.txt", "song E:\\a.MOV missing.song\n"}}, "{src}/layout.txt:1: cannot read"},
+        {{{"layout.txt", "song E:\\a.MOV s.song\n"}, {"s.song", "note 1 60 100 10\n"}},
+         "{src}/layout.txt:1: s.song: line 1: a track must come first"},
+        {{{"layout.txt", "container C:\\a.rsc l.list\n"}, {"l.list", "LIPS 1 @m.lips\n"}, {"m.lips", "1\n2 x\n"}},
+         "{src}/m.lips:2: a cel is a number"},
+        {{{"layout.txt", "container C:\\a.rsc l.list\n"}, {"l.list", "LIPS 1 @m.lips\n"}, {"m.lips", "# none\n"}},
+         "{src}/m.lips: a lip-sync track needs"},
         {{{"layout.txt", "users nobody\n"}}, "{src}/layout.txt:1: no seed 'nobody'"},
         {{{"layout.txt", "container C:\\a.rsc l.list place=random\n"}}, "{src}/layout.txt:1: unknown 'place=random'"},
         {{{"layout.txt", "container C:\\a.rsc,C:\\b.rsc l.list place=sound-dll\n"}, {"l.list", "TEXT 1 @t\n"}, {"t", "x"}},

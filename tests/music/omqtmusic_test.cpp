@@ -12,6 +12,7 @@
 
 #include "Creative/songfolders.h"
 #include "Creative/studiopaths.h"
+#include "host/system/eventlog.h"
 #include "host/system/paths.h"
 #include "host/system/settings.h"
 #include "music_test_support.h"
@@ -355,6 +356,49 @@ TEST_F(SongFolders, APlayerGoingLeavesTheMusicOfAnotherOpen)
     first.reset();
     EXPECT_EQ(device().sourceCount(), 0u);
     EXPECT_TRUE(device().isOpen());
+}
+
+} // namespace
+
+namespace {
+
+// The event log's lines of the music player's kinds, without their times.
+std::vector<std::string> musicLines(const std::string& path)
+{
+    std::vector<std::string> out;
+    for (const std::string& line : hosttest::splitLines(hosttest::readText(path))) {
+        const size_t space = line.find(' ');
+        const std::string rest = space == std::string::npos ? "" : line.substr(space + 1);
+        for (const char* kind : {"song ", "track-volume ", "drum "})
+            if (rest.rfind(kind, 0) == 0)
+                out.push_back(rest);
+    }
+    return out;
+}
+
+TEST_F(SongFolders, TheLogSaysEachSongOpenedEachTrackVolumeAndEachDrum)
+{
+    const std::string log = folder_ / "events.log";
+    host::openEventLog(log);
+    ASSERT_EQ(qtInitialize(), 0);
+    qtPlayDrumNote(1);  // the music is not open: no drum
+    writeSong({noteTrack(0), noteTrack(0)});
+    tools::writeFileBytes(folder_ / "data/MIDI/junk.MOV", std::vector<uint8_t>(100, 7));
+    {
+        OMQTMusicPlayer player;
+        player.setTrackVolume(0, 0x100);  // no song: nothing
+        player.open("MIDI\\missing.MOV");
+        player.open("MIDI\\junk.MOV");
+        player.open("MIDI\\tune.MOV");
+        player.setTrackVolume(1, 510);
+        player.setTrackVolume(2, 0x100);  // no such track: nothing
+        qtPlayDrumNote(8);
+        qtPlayDrumNote(9);  // no such drum
+    }
+    qtPlayDrumNote(0);  // the music closed with the player
+    host::openEventLog("");
+    EXPECT_EQ(musicLines(log), (std::vector<std::string>{"song MIDI\\missing.MOV 2", "song MIDI\\junk.MOV -2010",
+                                                          "song MIDI\\tune.MOV -1", "track-volume 1 510", "drum 8"}));
 }
 
 } // namespace

@@ -57,6 +57,8 @@ public:
     int16_t getTrackVolume(int32_t track);
 
 private:
+    int32_t openSongFile(const char* fileName);
+
     std::unique_ptr<OMQTSong> movie_;
     bool controller_ = false;
     int16_t fileReference_ = -1;

@@ -236,6 +236,8 @@ void qtPlayDrumNote(int32_t i)
     host::MusicSynth* synth = openSynth();
     if (!synth || i < 0 || i >= int32_t(std::size(kDrumKeys)))
         return;
+    // Walks read the drums that reach the synthesizer from the log.
+    host::logEvent("drum", std::to_string(i));
     synth->playDrum(kDrumKeys[i], 127);
 }
 
@@ -275,6 +277,14 @@ int32_t OMQTMusicPlayer::open(const char* fileName)
 {
     if (!fileName)
         return 2;
+    const int32_t result = openSongFile(fileName);
+    // Walks read which song opened, and why not, from the log.
+    host::logEvent("song", std::string(fileName) + " " + std::to_string(result));
+    return result;
+}
+
+int32_t OMQTMusicPlayer::openSongFile(const char* fileName)
+{
     std::string path;
     std::FILE* file = nullptr;
     for (const std::string& folder : music().songFolders) {
@@ -361,6 +371,7 @@ void OMQTMusicPlayer::setTrackVolume(int32_t track, int16_t volume)
     if (!movie_ || track < 0 || track >= kSongTracks || !m.tracks[track].present)
         return;
     m.tracks[track].volume = volume;
+    host::logEvent("track-volume", std::to_string(track) + " " + std::to_string(volume));
     applyTrackGains();
 }
 

@@ -10,6 +10,7 @@
 #include "tools/lib/manifest.h"
 #include "tools/lib/registry_writer.h"
 #include "tools/lib/sha256.h"
+#include "tools/lib/song_description.h"
 #include "tools/lib/source_lines.h"
 #include "tools/lib/windows_text.h"
 
@@ -175,6 +176,18 @@ bool Generator::statement(const tools::SourceLine& line)
                (tree_.addFile(path, bytesOf(tools::crlfText(std::string(source.begin(), source.end()))), why) ||
                 fail(line.number, why));
     }
+    if (kind == "song" && w.size() == 3) {
+        std::vector<uint8_t> source;
+        const std::string sourcePath = (fs::path(options_.sources) / w[2]).string();
+        if (!tools::readFileBytes(sourcePath, source))
+            return fail(line.number, "cannot read " + sourcePath);
+        std::vector<tools::QtSongTrack> tracks;
+        std::string why;
+        if (!tools::parseSongDescription(std::string(source.begin(), source.end()), tracks, why))
+            return fail(line.number, w[2] + ": " + why);
+        return treePath(line, w[1], path) &&
+               (tree_.addFile(path, tools::writeQtSong(tracks), why) || fail(line.number, why));
+    }
     if (kind == "container" && (w.size() == 3 || w.size() == 4))
         return containerStatement(line);
     if (kind == "registry" && w.size() >= 3) {
@@ -199,7 +212,7 @@ bool Generator::statement(const tools::SourceLine& line)
         seedLine_ = line.number;
         return true;
     }
-    return fail(line.number, "expected folder, placeholder, ini, text, container, registry or users, "
+    return fail(line.number, "expected folder, placeholder, ini, text, song, container, registry or users, "
                              "with its words");
 }
 

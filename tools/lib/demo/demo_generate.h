@@ -7,6 +7,8 @@
 //   placeholder PATH                     an empty file
 //   ini PATH SECTION KEY=VALUE           an INI line, CR LF, in the order given
 //   text PATH SOURCE                     a file of SOURCES, LF written as CR LF
+//   song PATH SOURCE                     a song file from a song description of
+//                                        SOURCES (tools/lib/song_description.h)
 //   container PATH[,PATH...] LIST [place=RULE]
 //                                        resource containers from a list of
 //                                        SOURCES (demo_list.h); without a

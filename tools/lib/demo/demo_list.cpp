@@ -8,6 +8,7 @@
 #include "tools/lib/demo/demo_roles.h"
 #include "tools/lib/demo/demo_tree.h"
 #include "tools/lib/file_bytes.h"
+#include "tools/lib/lips_writer.h"
 #include "tools/lib/nc1_packer.h"
 #include "tools/lib/qvgb_writer.h"
 #include "tools/lib/source_lines.h"
@@ -70,6 +71,34 @@ std::string aseqError(const std::string& file, const std::string& error)
     return sourceError(file, 0, error);
 }
 
+// A lip-sync track from its cels, written as words (-32768 to 32767) on
+// any number of lines; its aoID is the resource's number.
+bool lipsResource(const std::string& source, ListResource& r, int& line, std::string& reason)
+{
+    std::vector<tools::SourceLine> lines;
+    if (!tools::readSourceLines(source, tools::Comments::FromHash, lines, line, reason))
+        return false;
+    tools::LipsTrack track;
+    track.aoID = r.id;
+    for (const tools::SourceLine& l : lines) {
+        for (const std::string& word : l.words) {
+            int32_t cel = 0;
+            if (!tools::parseDecimal(word, cel) || cel < -32768 || cel > 32767) {
+                line = l.number;
+                reason = "a cel is a number from -32768 to 32767, not \"" + word + "\"";
+                return false;
+            }
+            track.cels.push_back(int16_t(cel));
+        }
+    }
+    if (track.cels.empty()) {
+        reason = "a lip-sync track needs at least one cel";
+        return false;
+    }
+    r.data = tools::writeLips(track);
+    return true;
+}
+
 // A resource from a file beside the list, made by the writer its ending
 // names. Errors in the file name the file and its line.
 bool fileResource(const std::string& path, ListResource& r, std::string& listReason, std::string& error)
@@ -117,6 +146,12 @@ bool fileResource(const std::string& path, ListResource& r, std::string& listRea
         tools::CursorDescription cursor;
         if (!tools::parseCursorDescription(text(bytes), cursor, line, reason) ||
             !tools::writeCursor(cursor, r.data, reason)) {
+            error = sourceError(path, line, reason);
+            return false;
+        }
+    } else if (ending == ".lips") {
+        r.role = "lips";
+        if (!lipsResource(text(bytes), r, line, reason)) {
             error = sourceError(path, line, reason);
             return false;
         }
