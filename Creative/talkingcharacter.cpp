@@ -82,19 +82,6 @@ void TalkingCharacter::init(const OMLink* cue)
     nextStep_ = now_ + kStepMs;
 }
 
-void TalkingCharacter::showAway(int16_t awayId, int32_t group, int32_t dx, int32_t dy)
-{
-    StudioAnimation* away = createAnimation(awayId, group);
-    if (!away)
-        return;
-    away->setTouchy(0);
-    away->show();
-    int32_t x = 0;
-    int32_t y = 0;
-    away->getPosition(x, y);
-    away->setPosition(x + dx, y + dy);
-}
-
 TalkingCharacter::~TalkingCharacter()
 {
     stop();

@@ -45,9 +45,6 @@ public:
     TalkingCharacter(OMAnimation* head, const OMLink* cue);
     // A voice only.
     explicit TalkingCharacter(const OMLink* cue);
-    // The away animation of the group shown where a guide made with these
-    // offsets stands, before the guide arrives.
-    static void showAway(int16_t awayId, int32_t group, int32_t dx, int32_t dy);
     ~TalkingCharacter();
     TalkingCharacter(const TalkingCharacter&) = delete;
     TalkingCharacter& operator=(const TalkingCharacter&) = delete;

@@ -144,7 +144,7 @@ RhythmActivity::RhythmActivity() : products_(rhythmProducts())
     showPage(0, -1);
     hideLyrics();
 
-    TalkingCharacter::showAway(kGuideAway, group_, kGuideX, kGuideY);
+    showAwayAnimation(kGuideAway, group_, kGuideX, kGuideY);
     const OMMethodLink<RhythmActivity> cueLink(this, &RhythmActivity::cue, 0);
     guide_ = std::make_unique<TalkingCharacter>(kGuideHead, kGuideBody, kGuideX, kGuideY, group_, &cueLink);
     guide_->awayId = kGuideAway;
