@@ -13,7 +13,7 @@ PACKAGES=(
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
   libfluidsynth-dev timgm6mb-soundfont
   xvfb imagemagick icoutils poppler-utils
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
 )
 for arg in "$@"; do
   case "$arg" in

@@ -9,6 +9,7 @@
 // the name picker and picks another by a double click.
 #include "Assessment/settingsfile.h"
 #include "tests/assessment/assessmentrun.h"
+#include "tests/support/built_demo.h"
 #include "tests/support/child_status.h"
 #include "tests/support/tool_run.h"
 
@@ -32,17 +33,15 @@ using assessmenttest::ProgramFolder;
 using assessmenttest::RunResult;
 using Lines = std::vector<std::string>;
 
-// Makes the demo install in the folder (with the players' seed, if one is
-// named) and runs the pre-assessment in its install folder with the demo's
+// Copies the build's demo install into the folder (with the players' seed,
+// if one is named) and runs the pre-assessment in its install folder with the demo's
 // settings and the walk's timeline.
 RunResult runDemoWalk(ProgramFolder& folder, const std::string& walk, const std::string& timeLimit = "30000",
                       const std::string& seed = "")
 {
     const std::string demo = folder.path("demo");
-    const std::string mkdemo = "'" QV_MKDEMO "' '" QV_SOURCE_DIR "/demo' '" + demo + "' --programs '" +
-                               folder.path("programs") + "'" + (seed.empty() ? "" : " --players " + seed) +
-                               " >'" + folder.path("mkdemo.txt") + "' 2>&1";
-    EXPECT_EQ(testsupport::runCommand(mkdemo), 0);
+    std::string error;
+    EXPECT_TRUE(testsupport::copyBuiltDemo(QV_BINARY_DIR "/demo", demo, seed, error)) << error;
     folder.runIn("demo/c/install");
     std::filesystem::create_directories(folder.path("captures"));
     return folder.run({"drive-c=" + demo + "/c", "drive-e=" + demo + "/e", "windows=" + demo + "/c/windows",

@@ -1,6 +1,6 @@
 #pragma once
 // The creative program run as a process on a generated demo install,
-// headless on the virtual clock: one demo for the test suite, a fresh copy
+// headless on the virtual clock: one demo for the test suite (the build's), a fresh copy
 // for each test, a players' seed copied in, the timeline written, the
 // event log read back.
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 
 #include "Creative/studiouserfile.h"
 #include "tests/host/temp_folder.h"
+#include "tests/support/built_demo.h"
 #include "tests/support/child_status.h"
 
 namespace creativetest {
@@ -31,12 +32,9 @@ protected:
     static void SetUpTestSuite()
     {
         demo_ = new hosttest::TempFolder;
-        // The generator's own leak check is not under test here (fontconfig
-        // under load has made it fail).
-        const std::string command = "ASAN_OPTIONS=detect_leaks=0 '" + std::string(QV_BINARY_DIR) + "/tools/mkdemo' '" +
-                                    QV_SOURCE_DIR + "/demo' '" + (*demo_ / "demo") + "' --players ann >/dev/null 2>'" +
-                                    (*demo_ / "mkdemo.txt") + "'";
-        ASSERT_EQ(testsupport::runCommand(command), 0) << command << "\n" << hosttest::readText(*demo_ / "mkdemo.txt");
+        std::string error;
+        ASSERT_TRUE(testsupport::copyBuiltDemo(std::string(QV_BINARY_DIR) + "/demo", *demo_ / "demo", "ann", error))
+            << error;
     }
     static void TearDownTestSuite()
     {

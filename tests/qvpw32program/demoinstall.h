@@ -3,6 +3,7 @@
 // sources with a players' seed, run headless on the virtual clock, and the
 // event log's lines.
 #include "tests/host/temp_folder.h"
+#include "tests/support/built_demo.h"
 #include "tests/support/child_status.h"
 
 #include <filesystem>
@@ -33,25 +34,27 @@ class DemoInstall {
 public:
     explicit DemoInstall(const std::string& seed, const std::vector<DemoEdit>& edits = {}) : out_(temp_ / "out")
     {
-        std::string sources = std::string(QV_SOURCE_DIR) + "/demo";
-        if (!edits.empty()) {
-            const std::filesystem::path copy = temp_ / "demo";
-            std::filesystem::copy(sources, copy, std::filesystem::copy_options::recursive);
-            for (const DemoEdit& edit : edits) {
-                std::ifstream in(copy / edit.file);
-                std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-                const size_t at = text.find(edit.from);
-                EXPECT_NE(at, std::string::npos) << edit.file << ": " << edit.from;
-                if (at != std::string::npos)
-                    text.replace(at, edit.from.size(), edit.to);
-                in.close();
-                std::ofstream(copy / edit.file, std::ios::trunc) << text;
-            }
-            sources = copy.string();
+        // Unedited sources: the install the build generated, with the seed.
+        if (edits.empty()) {
+            std::string error;
+            EXPECT_TRUE(testsupport::copyBuiltDemo(std::string(QV_BINARY_DIR) + "/demo", out_, seed, error)) << error;
+            return;
+        }
+        const std::filesystem::path copy = temp_ / "demo";
+        std::filesystem::copy(std::string(QV_SOURCE_DIR) + "/demo", copy, std::filesystem::copy_options::recursive);
+        for (const DemoEdit& edit : edits) {
+            std::ifstream in(copy / edit.file);
+            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const size_t at = text.find(edit.from);
+            EXPECT_NE(at, std::string::npos) << edit.file << ": " << edit.from;
+            if (at != std::string::npos)
+                text.replace(at, edit.from.size(), edit.to);
+            in.close();
+            std::ofstream(copy / edit.file, std::ios::trunc) << text;
         }
         const testsupport::CommandOutput made =
-            testsupport::commandOutput(std::string("'") + QV_BINARY_DIR + "/tools/mkdemo' '" + sources + "' '" + out_ +
-                                       "' --programs '" + QV_BINARY_DIR + "/programs' --players " + seed + " 2>&1");
+            testsupport::commandOutput(std::string("'") + QV_BINARY_DIR + "/tools/mkdemo' '" + copy.string() + "' '" +
+                                       out_ + "' --programs '" + QV_BINARY_DIR + "/programs' --players " + seed + " 2>&1");
         EXPECT_EQ(made.exitCode, 0) << made.out;
     }
 
