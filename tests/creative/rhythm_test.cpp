@@ -393,7 +393,7 @@ TEST_F(Rhythm, TheRhythmWalkPlaysTheBandPrintsAndReturns)
 {
     const creativetest::ProgramRun r =
         run(walk("rhythm"), "--host-registry='" + root_ + "/registry-all.txt' --host-printer=pdf --host-print-dir='" +
-                                (folder_ / "print") + "' --host-dialog-answers=3200:1002");
+                                (folder_ / "print") + "'");
     EXPECT_EQ(r.exitCode, 0) << r.log;
     const size_t in = r.log.find(" activity 4\n");
     ASSERT_NE(in, std::string::npos) << r.log;
