@@ -5,7 +5,7 @@
 #include "Creative/calendar/calendar.h"
 #include "Creative/clubhouse/clubhouse.h"
 #include "Creative/musicomp/musicompactivity.h"
-#include "Creative/painting/freeform.h"
+#include "Creative/freeform/freeform.h"
 #include "Creative/resourcefiles.h"
 #include "Creative/rhythm/rhythmactivity.h"
 #include "Creative/songfolders.h"

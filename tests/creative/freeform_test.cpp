@@ -5,7 +5,7 @@
 // custom colour slots, the guide's first greeting and its hints, and the
 // printed page; then the program's painting walk and a quit right after a
 // stroke on the demo install.
-#include "Creative/painting/freeform.h"
+#include "Creative/freeform/freeform.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Creative/painting/freeform.h"
+#include "Creative/freeform/freeform.h"
 
 #include <algorithm>
 #include <array>

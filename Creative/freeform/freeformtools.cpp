@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "Creative/painting/freeform.h"
+#include "Creative/freeform/freeform.h"
 #include "Creative/painttools.h"
 #include "Creative/pickopts/pictureoptions.h"
 #include "Creative/randombag.h"
