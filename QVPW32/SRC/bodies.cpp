@@ -4,6 +4,7 @@
 // blinks, recording and playing back the child's voice, printing, the
 // music and the keys and mouse.
 #include "activities.h"
+#include "actslots.h"
 #include "shipshape.h"
 #include "bodies.h"
 
@@ -174,20 +175,12 @@ uint32_t now()
     return timerGetMilliSecondCount();
 }
 
-ACT& slot(int16_t s)
-{
-    return gObject[s];
-}
-
-A* image(int16_t n)
-{
-    return n < aoCount ? aoList[n] : nullptr;
-}
-
-bool placed(const ACT& o)
-{
-    return o.anim && o.next;
-}
+using actslots::hide;
+using actslots::image;
+using actslots::place;
+using actslots::placed;
+using actslots::setStep;
+using actslots::slot;
 
 bool hidden(const ACT& o)
 {
@@ -202,38 +195,6 @@ bool printAllowed()
 bool recordAllowed()
 {
     return gUser && gUser->record != 0;
-}
-
-void hide(int16_t s)
-{
-    if (placed(slot(s)))
-        slot(s).next->cel = -1;
-}
-
-// The slot shows step of image n at (x, y); what it showed before is
-// erased at the next update.
-void place(int16_t s, int16_t n, int16_t x, int16_t y, int16_t step)
-{
-    ACT& o = slot(s);
-    if (!image(n)) {
-        hide(s);
-        return;
-    }
-    if (placed(o) && o.curr) {
-        cSetAnimPos(&o, image(n), step, x, y);
-        o.wait = 0;
-        return;
-    }
-    o = ACT{};
-    cInitImage(&o, image(n), x, y, step);
-    o.curr->cel = -1;
-}
-
-void setStep(int16_t s, int16_t step)
-{
-    ACT& o = slot(s);
-    if (placed(o))
-        cSetAnimPos(&o, o.anim, step, o.x, o.y);
 }
 
 // Every picture loaded after the ones kept for the visit.
