@@ -1,8 +1,11 @@
 # Unity builds for the tests' build (QV_UNITY, set by
-# scripts/configure-tests.sh): each target compiles its sources in batches,
-# one compiler run per batch, so the headers they share are read once per
-# batch rather than once per source. The sources listed here compile on their
-# own instead:
+# scripts/configure-tests.sh): each target compiles its sources in batches of
+# eight, one compiler run per batch, so the headers they share are read once
+# per batch rather than once per source. A batch is a file in the build folder
+# that includes its sources by their paths from the repository root (the
+# include root), so that it reads the same in every checkout and a fresh clone
+# hits the compiler cache another clone filled. The sources listed here
+# compile on their own instead:
 # - the programs' modules and the tests keep internal names of their own
 #   (constants, handlers, registries, fixtures) that a neighbour uses too;
 # - a static library's member is linked only where a symbol of it is needed:
@@ -106,21 +109,96 @@ set(QV_UNITY_ALONE
   trinkets/standard/rdatvariable.cpp
 )
 
-# Source properties belong to the folder that defines the target, and a
-# library source may be compiled again by a fuzz target's library in tests/:
-# the property is set in every folder of the build.
-function(qv_unity_folders dir out)
+set(QV_UNITY_BATCH 8)
+
+# Every target defined in a folder of the build and its subfolders.
+function(qv_unity_targets dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-  set(all ${dir})
   foreach(sub ${subdirs})
-    qv_unity_folders(${sub} more)
-    list(APPEND all ${more})
+    qv_unity_targets(${sub} more)
+    list(APPEND targets ${more})
   endforeach()
-  set(${out} ${all} PARENT_SCOPE)
+  set(${out} ${targets} PARENT_SCOPE)
 endfunction()
 
-function(qv_unity_alone)
-  qv_unity_folders(${CMAKE_SOURCE_DIR} dirs)
-  list(TRANSFORM QV_UNITY_ALONE PREPEND ${CMAKE_SOURCE_DIR}/ OUTPUT_VARIABLE files)
-  set_source_files_properties(${files} DIRECTORY ${dirs} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+# Writes a batch file only when its text changed, so that a new configure
+# does not rebuild it.
+function(qv_unity_write file text)
+  if(EXISTS ${file})
+    file(READ ${file} old)
+    if(old STREQUAL text)
+      return()
+    endif()
+  endif()
+  file(WRITE ${file} "${text}")
+endfunction()
+
+# Replaces a target's C++ sources from the repository by batches of them.
+function(qv_unity_target target alone)
+  get_target_property(type ${target} TYPE)
+  if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(srcdir ${target} SOURCE_DIR)
+  get_target_property(bindir ${target} BINARY_DIR)
+  set(kept)
+  set(batches)
+  set(text)
+  set(count 0)
+  foreach(src IN LISTS sources)
+    set(abs)
+    if(src MATCHES "\\.cpp$" AND NOT src MATCHES "\\$<")
+      cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY ${srcdir} NORMALIZE OUTPUT_VARIABLE abs)
+      cmake_path(IS_PREFIX CMAKE_SOURCE_DIR ${abs} NORMALIZE inside)
+      cmake_path(IS_PREFIX CMAKE_BINARY_DIR ${abs} NORMALIZE generated)
+      if(NOT inside OR generated OR abs IN_LIST alone)
+        set(abs)
+      endif()
+      # A source built with flags of its own keeps them.
+      foreach(prop COMPILE_DEFINITIONS COMPILE_OPTIONS COMPILE_FLAGS INCLUDE_DIRECTORIES HEADER_FILE_ONLY)
+        get_source_file_property(value ${src} TARGET_DIRECTORY ${target} ${prop})
+        if(value)
+          set(abs)
+        endif()
+      endforeach()
+    endif()
+    if(NOT abs)
+      list(APPEND kept ${src})
+      continue()
+    endif()
+    set(last ${src})
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${abs})
+    string(APPEND text "#include \"${rel}\"\n")
+    math(EXPR count "${count} + 1")
+    list(LENGTH batches n)
+    if(count EQUAL QV_UNITY_BATCH)
+      set(file ${bindir}/unity/${target}_${n}.cpp)
+      qv_unity_write(${file} "${text}")
+      list(APPEND batches ${file})
+      set(text)
+      set(count 0)
+    endif()
+  endforeach()
+  # A last source on its own stays as it is.
+  if(count EQUAL 1)
+    list(APPEND kept ${last})
+  elseif(count GREATER 1)
+    list(LENGTH batches n)
+    set(file ${bindir}/unity/${target}_${n}.cpp)
+    qv_unity_write(${file} "${text}")
+    list(APPEND batches ${file})
+  endif()
+  if(batches)
+    set_property(TARGET ${target} PROPERTY SOURCES ${kept} ${batches})
+  endif()
+endfunction()
+
+function(qv_unity_build)
+  list(TRANSFORM QV_UNITY_ALONE PREPEND ${CMAKE_SOURCE_DIR}/ OUTPUT_VARIABLE alone)
+  qv_unity_targets(${CMAKE_SOURCE_DIR} targets)
+  foreach(target ${targets})
+    qv_unity_target(${target} "${alone}")
+  endforeach()
 endfunction()
