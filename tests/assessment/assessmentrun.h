@@ -135,7 +135,7 @@ public:
                 ch = ch == '-' ? '_' : char(std::toupper(static_cast<unsigned char>(ch)));
             command += " 'QVHOST_" + name + "=" + s.substr(s.find('=') + 1) + "'";
         }
-        command += " '" QV_ASSESSMENT "' >'" + (root_ / "out.txt") + "' 2>&1";
+        command += " '" + std::string(QV_ASSESSMENT) + "' >'" + (root_ / "out.txt") + "' 2>&1";
         RunResult result;
         result.exitCode = testsupport::runCommand(command);
         for (const std::string& line : hosttest::splitLines(hosttest::readText(root_ / "log.txt")))

@@ -41,7 +41,7 @@ RunResult runDemoWalk(ProgramFolder& folder, const std::string& walk, const std:
 {
     const std::string demo = folder.path("demo");
     std::string error;
-    EXPECT_TRUE(testsupport::copyBuiltDemo(QV_BINARY_DIR "/demo", demo, seed, error)) << error;
+    EXPECT_TRUE(testsupport::copyBuiltDemo(std::string(QV_BINARY_DIR) + "/demo", demo, seed, error)) << error;
     folder.runIn("demo/c/install");
     std::filesystem::create_directories(folder.path("captures"));
     return folder.run({"drive-c=" + demo + "/c", "drive-e=" + demo + "/e", "windows=" + demo + "/c/windows",

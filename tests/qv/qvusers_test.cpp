@@ -68,7 +68,7 @@ TEST_F(QvusersTest, TheDemoSeedsPlayers)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.seed);
         std::filesystem::remove_all(install.root / "Quill/Users");
-        std::filesystem::copy(std::string(QV_BINARY_DIR "/demo/seeds/") + row.seed + "/users",
+        std::filesystem::copy(std::string(QV_BINARY_DIR) + "/demo/seeds/" + row.seed + "/users",
                               install.root / "Quill/Users");
         const ToolResult r = qvusers("list signin Dana");
         EXPECT_EQ(r.exitCode, 0) << r.out;

@@ -91,7 +91,7 @@ TEST_F(QvplugTest, RefusesWhatItCannotLoadOrRead)
     const Case cases[] = {
         {"", "usage"},
         {"'" + install.root / "none.pol" + "'", "cannot load"},
-        {"'" QV_BINARY_DIR "/tests/qvpw/NOENTRY.pol'", "no entry ZNTPlug"},
+        {"'" + std::string(QV_BINARY_DIR) + "/tests/qvpw/NOENTRY.pol'", "no entry ZNTPlug"},
         {"'" + qvpwtest::kPluginPath + "' 4294967296", "bad code"},
         {"'" + qvpwtest::kPluginPath + "' 3:x", "bad index"},
         {"'" + qvpwtest::kPluginPath + "' 3:0:big", "bad buffer length"},

@@ -20,7 +20,7 @@
 
 namespace qvpwtest {
 
-inline const std::string kPluginPath = QV_BINARY_DIR "/programs/QVPW.pol";
+inline const std::string kPluginPath = std::string(QV_BINARY_DIR) + "/programs/QVPW.pol";
 
 // A record from assignments on a new player's record.
 inline void writeRecord(const std::string& path, std::initializer_list<const char*> assignments)

@@ -70,7 +70,7 @@ TEST_F(ComponentLibraries, LoadsALibraryByClassOrFileNameInAnyCase)
 
 TEST_F(ComponentLibraries, RefusesPathsDottedNamesAndOtherTexts)
 {
-    const std::string folder = QV_BINARY_DIR "/tests";
+    const std::string folder = std::string(QV_BINARY_DIR) + "/tests";
     const std::string names[] = {
         folder + "/LrnAlpha.lrn",
         folder + "/LrnAlpha",

@@ -72,7 +72,7 @@ TEST(Qvmps, LoadsLibrariesBesideTheTool)
         GTEST_SKIP() << tool << " is not built";
     hosttest::TempFolder folder;
     std::filesystem::copy_file(tool, folder / "qvmps");
-    std::filesystem::copy_file(QV_BINARY_DIR "/tests/LrnAlpha.lrn", folder / "lrnalpha.LRN");
+    std::filesystem::copy_file(std::string(QV_BINARY_DIR) + "/tests/LrnAlpha.lrn", folder / "lrnalpha.LRN");
 
     const testsupport::CommandOutput run =
         testsupport::commandOutput("'" + (folder / "qvmps") + "' classes --profile assessment --use LrnAlpha");
