@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/drawing/font.h"
+#include "host/drawing/fontconfig_ready.h"
 
 namespace host {
 
@@ -67,12 +68,6 @@ std::vector<AddedFile>& addedFiles()
 {
     static std::vector<AddedFile> files;
     return files;
-}
-
-bool initFontconfig()
-{
-    static const bool ready = FcInit() == FcTrue;
-    return ready;
 }
 
 bool isBold(const FcPattern* p)
@@ -157,7 +152,7 @@ std::optional<FaceLocation> findFace(const std::string& family, bool bold, bool 
         if (best)
             return best->location;
     }
-    if (!initFontconfig())
+    if (!fontconfigReady())
         return std::nullopt;
     Pattern p(FcPatternCreate());
     if (!family.empty())
@@ -191,7 +186,7 @@ bool isTrueTypeFamilyInstalled(const std::string& family)
                 return true;
         }
     }
-    if (!initFontconfig())
+    if (!fontconfigReady())
         return false;
     if (installedExactly(family))
         return true;
@@ -224,7 +219,7 @@ bool addFontResource(const std::string& hostPath)
             return true;
         }
     }
-    if (!initFontconfig())
+    if (!fontconfigReady())
         return false;
     AddedFile file;
     file.path = hostPath;

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "host/drawing/fontconfig_ready.h"
+
 namespace host {
 
 namespace {
@@ -109,7 +111,7 @@ bool MonoFace::glyph(uint32_t unicode, MonoGlyph& out) const
 
 std::optional<std::string> fontFileOf(const std::string& face)
 {
-    if (face.empty() || FcInit() != FcTrue)
+    if (face.empty() || !fontconfigReady())
         return std::nullopt;
     const auto* name = reinterpret_cast<const FcChar8*>(face.c_str());
     std::optional<std::string> best;

@@ -35,24 +35,44 @@ void putImage(const std::vector<uint8_t>& cel, formats::ByteOrder order, std::ve
     out.insert(out.end(), cel.begin() + 6, cel.end());
 }
 
+bool countsFit(const AseqDescription& d, size_t images, std::string& error)
+{
+    if (d.sequences.empty() || d.sequences.size() > kMaxCount || images > kMaxCount) {
+        error = "a block holds 1 to 32767 sequences and up to 32767 images";
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool writeAseq(const AseqDescription& d, std::vector<uint8_t>& out, std::string& error)
 {
     out.clear();
-    if (d.sequences.empty() || d.sequences.size() > kMaxCount || d.images.size() > kMaxCount) {
-        error = "a block holds 1 to 32767 sequences and up to 32767 images";
+    if (!countsFit(d, d.images.size(), error))
         return false;
-    }
     std::vector<std::vector<uint8_t>> cels;
     for (const RlePicture& picture : d.images) {
         cels.emplace_back();
         if (!writeRleCel(picture, cels.back(), error))
             return false;
     }
+    return writeAseqCels(d, cels, out, error);
+}
+
+bool writeAseqCels(const AseqDescription& d, const std::vector<std::vector<uint8_t>>& cels, std::vector<uint8_t>& out,
+                   std::string& error)
+{
+    out.clear();
+    if (!countsFit(d, cels.size(), error))
+        return false;
+    size_t celBytes = 0;
+    for (const std::vector<uint8_t>& cel : cels)
+        celBytes += cel.size();
+    out.reserve(celBytes + 4 * cels.size() + 4 * d.sequences.size() + 10);
     const FieldWriter w{d.order, out};
     w.word(uint32_t(d.sequences.size()));
-    w.word(uint32_t(d.images.size()));
+    w.word(uint32_t(cels.size()));
     w.word(uint16_t(d.framesPerSecond));
     w.word(uint16_t(d.invisibleColor));
     w.word(uint16_t(d.numberOfRects));

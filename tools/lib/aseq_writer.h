@@ -49,6 +49,12 @@ struct AseqDescription {
 // sequence, too many sequences, steps or images, a bad image).
 bool writeAseq(const AseqDescription& description, std::vector<uint8_t>& out, std::string& error);
 
+// The same block with cels writeRleCel has encoded already in place of the
+// description's images, for a writer that draws one cel at a time and
+// keeps only its encoding.
+bool writeAseqCels(const AseqDescription& description, const std::vector<std::vector<uint8_t>>& cels,
+                   std::vector<uint8_t>& out, std::string& error);
+
 // False, with the line number and the reason in error, when the text is not
 // a description.
 bool parseAseqDescription(std::string_view text, AseqDescription& description, std::string& error);

@@ -185,7 +185,8 @@ bool drawCel(const CelContent& c, const CelStyle& style, Lettering& lettering, R
     std::vector<std::string> lines;
     if (!layout(c, style.shape, lettering, at, lines, error))
         return false;
-    picture = RlePicture();
+    // The canvas of the picture's previous cel, if any, is drawn over.
+    picture.firstWord = 0;
     picture.width = c.width;
     picture.height = c.height;
     picture.pixels.assign(size_t(c.width) * size_t(c.height), style.fill);

@@ -47,7 +47,8 @@ struct CelLayout {
 // The text size and the id's rows for a cel of this size and shape.
 CelLayout celLayout(const CelContent& content, CelShape shape, Lettering& lettering);
 
-// False, with the reason in error, when the face cannot be opened.
+// The cel drawn into picture, whose pixel buffer is reused from a previous
+// cel. False, with the reason in error, when the face cannot be opened.
 bool drawCel(const CelContent& content, const CelStyle& style, Lettering& lettering, RlePicture& picture,
              std::string& error);
 

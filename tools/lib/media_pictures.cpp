@@ -4,6 +4,7 @@
 #include "tools/lib/media_palette.h"
 #include "tools/lib/media_words.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace tools {
@@ -231,6 +232,13 @@ std::vector<std::vector<AseqStepRecord>> pictureSequences(PictureRole role, cons
 bool makePicture(PictureRole role, int id, const PictureParams& p, Lettering& lettering, std::vector<uint8_t>& out,
                  std::string& error)
 {
+    RlePicture canvas;
+    return makePicture(role, id, p, lettering, canvas, out, error);
+}
+
+bool makePicture(PictureRole role, int id, const PictureParams& p, Lettering& lettering, RlePicture& canvas,
+                 std::vector<uint8_t>& out, std::string& error)
+{
     const RoleFacts& f = factsOf(role);
     AseqDescription d;
     d.order = p.order;
@@ -249,14 +257,15 @@ bool makePicture(PictureRole role, int id, const PictureParams& p, Lettering& le
         }
     }
     const CelStyle style{f.shape, p.fill, f.border, kInkIndex};
+    // Each cel drawn on the canvas in turn; only the encoded cels are kept.
+    std::vector<std::vector<uint8_t>> cels(size_t(std::max(p.frames, 0)));
     for (int cel = 0; cel < p.frames; ++cel) {
-        RlePicture picture;
         const std::string& label = p.labels.empty() ? p.label : p.labels[size_t(cel)];
-        if (!drawCel({p.width, p.height, cel, id, label, p.group}, style, lettering, picture, error))
+        if (!drawCel({p.width, p.height, cel, id, label, p.group}, style, lettering, canvas, error) ||
+            !writeRleCel(canvas, cels[size_t(cel)], error))
             return false;
-        d.images.push_back(std::move(picture));
     }
-    return writeAseq(d, out, error);
+    return writeAseqCels(d, cels, out, error);
 }
 
 } // namespace tools

@@ -84,5 +84,9 @@ std::vector<std::vector<AseqStepRecord>> pictureSequences(PictureRole role, cons
 // when a step names a cel the block lacks or the face cannot be opened.
 bool makePicture(PictureRole role, int id, const PictureParams& p, Lettering& lettering, std::vector<uint8_t>& out,
                  std::string& error);
+// The same, drawing on canvas, whose pixel buffer a maker of many pictures
+// keeps from one to the next.
+bool makePicture(PictureRole role, int id, const PictureParams& p, Lettering& lettering, RlePicture& canvas,
+                 std::vector<uint8_t>& out, std::string& error);
 
 } // namespace tools

@@ -21,6 +21,7 @@
 #include "tools/lib/container_writer.h"
 #include "tools/lib/media_lettering.h"
 #include "tools/lib/media_speech.h"
+#include "tools/lib/rle_writer.h"
 #include "tools/lib/media_words.h"
 
 namespace tools {
@@ -87,6 +88,8 @@ private:
     bool makeFont(const RoleRequest& request, std::vector<uint8_t>& out, std::string& error);
 
     Lettering lettering_;
+    // The pixels of the picture drawn last, drawn over by the next.
+    RlePicture canvas_;
     SpeechMaker speech_;
     std::string freeType_;
     std::string faceSha_;
