@@ -50,6 +50,7 @@ set(QV_UNITY_ALONE
   host/media/changed_rects.cpp
   host/media/ffmpeg/audio_tracks.cpp
   host/media/ffmpeg/ffmpeg_input.cpp
+  host/media/ffmpeg/ffmpeg_library.cpp
   host/media/ffmpeg/ffmpegmovie.cpp
   host/media/ffmpeg/song_sound.cpp
   host/media/ffmpeg/soundtrack_decoder.cpp

@@ -71,7 +71,7 @@ target_link_libraries(qv_fuzz_template_reader PUBLIC qvhost)
 file(GLOB qv_fuzz_media_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/host/media/*.cpp
   ${CMAKE_SOURCE_DIR}/host/media/ffmpeg/*.cpp)
 add_library(qv_fuzz_media OBJECT ${qv_fuzz_media_sources})
-target_link_libraries(qv_fuzz_media PUBLIC qvhost PkgConfig::FFMPEG)
+target_link_libraries(qv_fuzz_media PUBLIC qvhost qv_ffmpeg_headers)
 foreach(lib qv_fuzz_formats qv_fuzz_wavefmt qv_fuzz_qmx qv_fuzz_template_reader qv_fuzz_media)
   target_compile_options(${lib} PRIVATE ${QV_FUZZ_COMPILE})
 endforeach()
@@ -237,14 +237,14 @@ qv_fuzzer(lips_fuzz SOURCES
 # Movie files opened and decoded through FFmpeg, with their soundtracks.
 qv_fuzzer(movie_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/media/fuzz/movie_fuzz.cpp
   ${CMAKE_SOURCE_DIR}/host/audio/test/testwavedevice.cpp
-  LIBS qv_fuzz_media qvhost PkgConfig::FFMPEG)
+  LIBS qv_fuzz_media qvhost qv_ffmpeg_headers)
 
 # Songs: atoms, sample tables, tune headers and music events.
 qv_fuzzer(qtmusic_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/formats/fuzz/qtmusic_fuzz.cpp
   LIBS qv_fuzz_formats)
 # Songs' sound tracks read through FFmpeg.
 qv_fuzzer(song_sound_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/media/fuzz/song_sound_fuzz.cpp
-  LIBS qv_fuzz_media qvhost PkgConfig::FFMPEG)
+  LIBS qv_fuzz_media qvhost qv_ffmpeg_headers)
 
 # ASEQ blocks through the engine's animation: the checks before the in-place
 # conversion, playback, drawing and hit testing on an 8-bit stage.

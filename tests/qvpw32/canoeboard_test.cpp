@@ -23,10 +23,6 @@ std::pair<int16_t, int16_t> picture(int i)
     return {ObjectA[i], ObjectB[i]};
 }
 
-bool inTable(const int16_t* table, int n, int16_t id)
-{
-    return std::find(table, table + n, id) != table + n;
-}
 
 TEST(CanoeBoardTest, EveryBoardHoldsFiveDistinctPairsOfItsLevelsPictures)
 {

@@ -19,7 +19,7 @@ namespace {
 bool append(AudioTrack& track, const AVFrame* frame, uint64_t maxFrames)
 {
     const int inFrames = frame ? frame->nb_samples : 0;
-    const int room = swr_get_out_samples(track.resampler.get(), inFrames);
+    const int room = ff().swr_get_out_samples(track.resampler.get(), inFrames);
     if (room < 0)
         return false;
     if (room == 0)
@@ -31,7 +31,7 @@ bool append(AudioTrack& track, const AVFrame* frame, uint64_t maxFrames)
     }
     track.converted.resize(size_t(room) * size_t(track.channels));
     uint8_t* out = reinterpret_cast<uint8_t*>(track.converted.data());
-    const int got = swr_convert(track.resampler.get(), &out, room,
+    const int got = ff().swr_convert(track.resampler.get(), &out, room,
                                 frame ? const_cast<const uint8_t**>(frame->extended_data) : nullptr, inFrames);
     if (got < 0)
         return false;
@@ -45,10 +45,10 @@ bool append(AudioTrack& track, const AVFrame* frame, uint64_t maxFrames)
 
 void drain(AudioTrack& track, AVFrame* frame, uint64_t maxFrames)
 {
-    while (avcodec_receive_frame(track.codec.get(), frame) == 0) {
+    while (ff().avcodec_receive_frame(track.codec.get(), frame) == 0) {
         if (!track.full && frame->nb_samples > 0)
             append(track, frame, maxFrames);
-        av_frame_unref(frame);
+        ff().av_frame_unref(frame);
     }
 }
 
@@ -56,7 +56,7 @@ void drain(AudioTrack& track, AVFrame* frame, uint64_t maxFrames)
 
 void ResamplerFreer::operator()(SwrContext* s) const
 {
-    swr_free(&s);
+    ff().swr_free(&s);
 }
 
 std::optional<AudioTrack> openAudioTrack(AVStream& stream, uint32_t& rate)
@@ -83,15 +83,15 @@ std::optional<AudioTrack> openAudioTrack(AVStream& stream, uint32_t& rate)
     }
     AVChannelLayout in{};
     if (track.codec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
-        av_channel_layout_default(&in, track.codec->ch_layout.nb_channels);
-    else if (av_channel_layout_copy(&in, &track.codec->ch_layout) < 0)
+        ff().av_channel_layout_default(&in, track.codec->ch_layout.nb_channels);
+    else if (ff().av_channel_layout_copy(&in, &track.codec->ch_layout) < 0)
         return std::nullopt;
     SwrContext* resampler = nullptr;
-    const int made = swr_alloc_set_opts2(&resampler, &out, AV_SAMPLE_FMT_S16, int(rate), &in,
+    const int made = ff().swr_alloc_set_opts2(&resampler, &out, AV_SAMPLE_FMT_S16, int(rate), &in,
                                          track.codec->sample_fmt, track.codec->sample_rate, 0, nullptr);
-    av_channel_layout_uninit(&in);
+    ff().av_channel_layout_uninit(&in);
     track.resampler.reset(resampler);
-    if (made < 0 || swr_init(resampler) < 0)
+    if (made < 0 || ff().swr_init(resampler) < 0)
         return std::nullopt;
     stream.discard = AVDISCARD_DEFAULT;
     return track;
@@ -99,25 +99,25 @@ std::optional<AudioTrack> openAudioTrack(AVStream& stream, uint32_t& rate)
 
 void decodeAudioTracks(AVFormatContext& format, std::vector<AudioTrack>& tracks, uint64_t maxFrames)
 {
-    Packet packet(av_packet_alloc());
-    Frame frame(av_frame_alloc());
+    Packet packet(ff().av_packet_alloc());
+    Frame frame(ff().av_frame_alloc());
     if (!packet || !frame)
         return;
     auto allFull = [&] {
         return std::all_of(tracks.begin(), tracks.end(), [](const AudioTrack& t) { return t.full; });
     };
     // Packets past what every track keeps are not read at all.
-    while (!allFull() && av_read_frame(&format, packet.get()) >= 0) {
+    while (!allFull() && ff().av_read_frame(&format, packet.get()) >= 0) {
         for (AudioTrack& track : tracks) {
             if (track.stream == packet->stream_index && !track.full) {
-                if (avcodec_send_packet(track.codec.get(), packet.get()) >= 0)
+                if (ff().avcodec_send_packet(track.codec.get(), packet.get()) >= 0)
                     drain(track, frame.get(), maxFrames);
             }
         }
-        av_packet_unref(packet.get());
+        ff().av_packet_unref(packet.get());
     }
     for (AudioTrack& track : tracks) {
-        if (avcodec_send_packet(track.codec.get(), nullptr) >= 0)
+        if (ff().avcodec_send_packet(track.codec.get(), nullptr) >= 0)
             drain(track, frame.get(), maxFrames);
         if (!track.full)
             append(track, nullptr, maxFrames);

@@ -4,10 +4,6 @@
 
 #include "host/media/movie_header.h"
 
-extern "C" {
-#include <libavutil/log.h>
-}
-
 namespace host {
 
 namespace {
@@ -15,15 +11,17 @@ namespace {
 // The file read by the named demuxer, without probing.
 FormatContext openInput(const std::string& hostPath, const char* demuxer)
 {
+    if (!ffmpegLibrary())
+        return nullptr;
     // Damaged files are expected here; FFmpeg's complaints would only fill
     // the terminal.
     static std::once_flag quiet;
-    std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
-    const AVInputFormat* input = av_find_input_format(demuxer);
+    std::call_once(quiet, [] { ff().av_log_set_level(AV_LOG_QUIET); });
+    const AVInputFormat* input = ff().av_find_input_format(demuxer);
     if (!input)
         return nullptr;
     AVFormatContext* format = nullptr;
-    if (avformat_open_input(&format, hostPath.c_str(), input, nullptr) != 0)
+    if (ff().avformat_open_input(&format, hostPath.c_str(), input, nullptr) != 0)
         return nullptr;
     return FormatContext(format);
 }
@@ -45,14 +43,14 @@ FormatContext openSongInput(const std::string& hostPath)
 
 CodecContext openStreamDecoder(const AVStream& stream)
 {
-    const AVCodec* codec = avcodec_find_decoder(stream.codecpar->codec_id);
+    const AVCodec* codec = ff().avcodec_find_decoder(stream.codecpar->codec_id);
     if (!codec)
         return nullptr;
-    CodecContext context(avcodec_alloc_context3(codec));
-    if (!context || avcodec_parameters_to_context(context.get(), stream.codecpar) < 0)
+    CodecContext context(ff().avcodec_alloc_context3(codec));
+    if (!context || ff().avcodec_parameters_to_context(context.get(), stream.codecpar) < 0)
         return nullptr;
     context->thread_count = 1;
-    if (avcodec_open2(context.get(), codec, nullptr) < 0)
+    if (ff().avcodec_open2(context.get(), codec, nullptr) < 0)
         return nullptr;
     return context;
 }

@@ -4,36 +4,33 @@
 #include <memory>
 #include <string>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-}
+#include "host/media/ffmpeg/ffmpeg_library.h"
 
 namespace host {
 
 struct FormatCloser {
-    void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
+    void operator()(AVFormatContext* f) const { ff().avformat_close_input(&f); }
 };
 using FormatContext = std::unique_ptr<AVFormatContext, FormatCloser>;
 
 struct CodecCloser {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+    void operator()(AVCodecContext* c) const { ff().avcodec_free_context(&c); }
 };
 using CodecContext = std::unique_ptr<AVCodecContext, CodecCloser>;
 
 struct PacketFreer {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
+    void operator()(AVPacket* p) const { ff().av_packet_free(&p); }
 };
 using Packet = std::unique_ptr<AVPacket, PacketFreer>;
 
 struct FrameFreer {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
+    void operator()(AVFrame* f) const { ff().av_frame_free(&f); }
 };
 using Frame = std::unique_ptr<AVFrame, FrameFreer>;
 
 // The movie file read by the "smk" demuxer (no probing: any other file
 // fails here), once its header has passed readMovieHeader. Null when it
-// cannot be opened.
+// cannot be opened or FFmpeg's libraries cannot be loaded.
 FormatContext openMovieInput(const std::string& hostPath);
 // A song file (big-endian atoms) read by the "mov" demuxer, without
 // probing. Null when it cannot be opened.

@@ -22,7 +22,7 @@ uint32_t frameTimeOf(const AVStream& stream)
     const AVRational tb = stream.time_base;
     if (tb.num <= 0 || tb.den <= 0)
         return kDefaultFrameTime;
-    const int64_t t = av_rescale(100000, tb.num, tb.den);
+    const int64_t t = ff().av_rescale(100000, tb.num, tb.den);
     return t > 0 && t <= INT32_MAX ? uint32_t(t) : kDefaultFrameTime;
 }
 
@@ -83,8 +83,8 @@ bool FfmpegMovie::openVideo()
     if (frames <= 0 || frames > INT32_MAX)
         return false;
     codec_ = openStreamDecoder(stream);
-    packet_.reset(av_packet_alloc());
-    frame_.reset(av_frame_alloc());
+    packet_.reset(ff().av_packet_alloc());
+    frame_.reset(ff().av_frame_alloc());
     if (!codec_ || !packet_ || !frame_)
         return false;
     record_.width = uint32_t(par.width);
@@ -102,19 +102,19 @@ bool FfmpegMovie::decodeNext()
     AVCodecContext* codec = codec_.get();
     AVFrame* frame = frame_.get();
     for (;;) {
-        const int got = avcodec_receive_frame(codec, frame);
+        const int got = ff().avcodec_receive_frame(codec, frame);
         if (got == 0)
             break;
         if (got != AVERROR(EAGAIN))
             return false;
-        const int read = av_read_frame(format_.get(), packet_.get());
+        const int read = ff().av_read_frame(format_.get(), packet_.get());
         if (read < 0) {
-            avcodec_send_packet(codec, nullptr);
+            ff().avcodec_send_packet(codec, nullptr);
             continue;
         }
         if (packet_->stream_index == stream_)
-            avcodec_send_packet(codec, packet_.get());
-        av_packet_unref(packet_.get());
+            ff().avcodec_send_packet(codec, packet_.get());
+        ff().av_packet_unref(packet_.get());
     }
     // Everything the decoder says about the frame is checked before it is
     // copied.
@@ -127,7 +127,7 @@ bool FfmpegMovie::decodeNext()
                         record_.width);
         std::memcpy(palette_.data(), frame->data[1], palette_.size());
     }
-    av_frame_unref(frame);
+    ff().av_frame_unref(frame);
     return usable;
 }
 
@@ -197,8 +197,8 @@ void FfmpegMovie::goTo(uint32_t frame)
 {
     frame = std::min(frame, record_.frames - 1);
     // Back to the start: the demuxer can seek there, else it is opened anew.
-    if (av_seek_frame(format_.get(), stream_, 0, AVSEEK_FLAG_BACKWARD) >= 0) {
-        avcodec_flush_buffers(codec_.get());
+    if (ff().av_seek_frame(format_.get(), stream_, 0, AVSEEK_FLAG_BACKWARD) >= 0) {
+        ff().avcodec_flush_buffers(codec_.get());
     } else if (!openVideo()) {
         record_.frames = 1;
         record_.frameNumber = 0;
