@@ -288,6 +288,8 @@ bool read(const uint8_t* bytes, size_t size, bool swap, RCompiledScript& script)
     }
     // A procedure's variable reads "+N" with N the index of a procedure
     // header (the last one of that name when a script declares it twice).
+    // Only an ordinary variable takes the label: a procedure named by a
+    // literal keeps the literal's own text, which may start with '+' too.
     for (uint32_t i = 0; i < n; ++i) {
         if (code[i].opcode != kOpProcedure)
             continue;
@@ -295,7 +297,7 @@ bool read(const uint8_t* bytes, size_t size, bool swap, RCompiledScript& script)
         if (name < RVarTable::kFirstScriptVariable)
             continue;
         const RVar& label = *records[size_t(name - RVarTable::kFirstScriptVariable)];
-        if (!label.hasText_ || label.text_.empty() || label.text_[0] != '+')
+        if (label.form_ != kRVarOrdinary || !label.hasText_ || label.text_.empty() || label.text_[0] != '+')
             continue;
         double target = RVarReadNumber(label.text_.data() + 1, label.text_.size() - 1);
         if (target < 0 || target >= double(n) || code[size_t(target)].opcode != kOpProcedure)
