@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -22,7 +21,6 @@ std::pair<int16_t, int16_t> picture(int i)
 {
     return {ObjectA[i], ObjectB[i]};
 }
-
 
 TEST(CanoeBoardTest, EveryBoardHoldsFiveDistinctPairsOfItsLevelsPictures)
 {

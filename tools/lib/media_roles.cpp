@@ -236,7 +236,8 @@ bool MediaMaker::make(const RoleRequest& r, std::vector<ContainerResource>& out,
         PictureRole role;
         pictureRoleOf(r.words.role, role);
         PictureParams p = pictureDefaults(role);
-        if (!applyPictureParams(role, r.words.params, p, error) || !makePicture(role, r.id, p, lettering_, canvas_, data, error))
+        if (!applyPictureParams(role, r.words.params, p, error) ||
+            !makePicture(role, r.id, p, lettering_, canvas_, data, error))
             return false;
         out.push_back({"ASEQ", id, "", std::move(data)});
         if (role == PictureRole::Background)

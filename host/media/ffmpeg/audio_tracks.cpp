@@ -32,7 +32,7 @@ bool append(AudioTrack& track, const AVFrame* frame, uint64_t maxFrames)
     track.converted.resize(size_t(room) * size_t(track.channels));
     uint8_t* out = reinterpret_cast<uint8_t*>(track.converted.data());
     const int got = ff().swr_convert(track.resampler.get(), &out, room,
-                                frame ? const_cast<const uint8_t**>(frame->extended_data) : nullptr, inFrames);
+                                     frame ? const_cast<const uint8_t**>(frame->extended_data) : nullptr, inFrames);
     if (got < 0)
         return false;
     for (size_t i = 0; i < size_t(got); ++i) {
@@ -88,7 +88,7 @@ std::optional<AudioTrack> openAudioTrack(AVStream& stream, uint32_t& rate)
         return std::nullopt;
     SwrContext* resampler = nullptr;
     const int made = ff().swr_alloc_set_opts2(&resampler, &out, AV_SAMPLE_FMT_S16, int(rate), &in,
-                                         track.codec->sample_fmt, track.codec->sample_rate, 0, nullptr);
+                                              track.codec->sample_fmt, track.codec->sample_rate, 0, nullptr);
     ff().av_channel_layout_uninit(&in);
     track.resampler.reset(resampler);
     if (made < 0 || ff().swr_init(resampler) < 0)

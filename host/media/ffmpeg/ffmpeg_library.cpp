@@ -50,11 +50,9 @@ bool load(FfmpegLibrary& library)
 
 const FfmpegLibrary* ffmpegLibrary()
 {
-    static const FfmpegLibrary* const loaded = [] {
-        static FfmpegLibrary library;
-        return load(library) ? &library : nullptr;
-    }();
-    return loaded;
+    static FfmpegLibrary library;
+    static const bool loaded = load(library);
+    return loaded ? &library : nullptr;
 }
 
 } // namespace host
