@@ -154,6 +154,44 @@ TEST_F(PictureOptions, ProductPairsChooseTheItemsAndTheArrowsWrapWithinThem)
     }
 }
 
+TEST_F(PictureOptions, EachModeShowsOneBackgroundForTheProductsInstalled)
+{
+    // The pictures' pair is products 0 and 2, the music's 1 and 3; the
+    // colour mixer follows no pair.
+    struct Case {
+        int32_t mode;
+        std::vector<int32_t> installed;
+        int16_t background;
+    };
+    const Case cases[] = {
+        {0, {0}, 15000}, {0, {2}, 15003}, {0, {0, 2}, 15001}, {0, {0, 1, 2, 3}, 15001},
+        {1, {0}, 15000}, {1, {0, 1, 2, 3}, 15001},
+        {2, {0}, 15001}, {2, {2}, 15001}, {2, {0, 2}, 15001}, {2, {0, 1, 2, 3}, 15001},
+        {5, {1}, 15001}, {5, {3}, 15002}, {5, {0, 1, 2, 3}, 15001},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("mode " + std::to_string(c.mode) + ", " + std::to_string(c.installed.size()) + " products");
+        for (int32_t& flag : productFlags)
+            flag = 0;
+        for (int32_t p : c.installed)
+            productFlags[p] = 1;
+        updateProductFlags();
+        auto stage = makeStage();
+        PictureOptionsPanel* panel = open(*stage, c.mode);
+        ASSERT_NE(panel, nullptr);
+        std::vector<int16_t> shown;
+        for (int16_t id = 15000; id <= 15003; ++id)
+            for (int32_t i = 0; panel->getLayout()->getObjectId(i) != 0; ++i)
+                if (panel->getLayout()->getObjectId(i) == id) {
+                    StudioAnimation* picture = panel->getLayout()->getObjectSprite(i, 0);
+                    if (picture && picture->isVisible())
+                        shown.push_back(id);
+                }
+        EXPECT_EQ(shown, std::vector<int16_t>{c.background});
+        finish();
+    }
+}
+
 TEST_F(PictureOptions, EachWayOutLeavesItsResultAndGivesTheKeysBack)
 {
     struct Case {
