@@ -315,6 +315,30 @@ TEST_F(Rhythm, APadStruckWithoutASongIsNamedNotSounded)
     EXPECT_EQ(studioUserFile->record.rhythmFeatures[1], 64);
 }
 
+TEST_F(Rhythm, APadComesBackLitOnlyWhenThePointerIsOverIt)
+{
+    // Pad 4 (260, 290)-(310, 330) lit under the pointer and struck; the
+    // pointer leaves while the strike plays. Struck again, the pointer
+    // stays on it.
+    creativetest::StudioStage stage("at 1000 move 285 310\nat 1100 click\nat 1200 move 285 370\n"
+                                    "at 3000 move 285 310\nat 3100 click\n");
+    enter(stage, true, true);
+    StudioAnimation* pad = rhythm_->entry(RhythmActivity::kFirstPad + 4);
+    ASSERT_TRUE(pad);
+    stage.runUntil(1050);
+    EXPECT_EQ(pad->getVisibleFrame(), 2) << "lit under the pointer";
+    stage.runUntil(1250);
+    EXPECT_FALSE(pad->isVisible()) << "the strike shows";
+    stage.runUntil(2500);
+    ASSERT_TRUE(pad->isVisible());
+    EXPECT_EQ(pad->getVisibleFrame(), 1) << "the pointer left while it struck";
+    stage.runUntil(3150);
+    EXPECT_FALSE(pad->isVisible());
+    stage.runUntil(4500);
+    ASSERT_TRUE(pad->isVisible());
+    EXPECT_EQ(pad->getVisibleFrame(), 2) << "the pointer stayed on it";
+}
+
 TEST_F(Rhythm, EachPageHoldsFifteenBandsOfTheSongsPrintFile)
 {
     struct Case {
