@@ -343,7 +343,7 @@ TEST_F(Musicomp, TheGuideIntroducesTheFirstVisitAndHintsAtFeaturesNotUsedYet)
 {
     // Visit 1 from 0; visit 2 from 14000 with play and tempo used; visit 3
     // from 17000 with every feature used, the guide clicked three times.
-    creativetest::StudioStage stage("at 20000 click 600 450\nat 22000 click 600 450\nat 24000 click 600 450\n");
+    creativetest::StudioStage stage("at 20000 click 600 360\nat 22000 click 600 360\nat 24000 click 600 360\n");
     studioUserFile = new StudioUserFile(creativetest::windowsPath(folder_ / "user.dat").c_str());
     StudioUserRecord& r = studioUserFile->record;
     ASSERT_EQ(r.composerVisits, -1);
