@@ -2,8 +2,9 @@
 // the virtual clock: the screen of each range (keys where their frames put
 // them, the symbol buttons, the first tune and instrument), a melody edited
 // with the mouse and a letter key and played before and after, refused
-// drops, and Escape back to the clubhouse; the guide's speech by visit,
-// the tempo knob, printing the staff with its banner band; and the
+// drops, a note carried when a key or a close comes, and Escape back to
+// the clubhouse; the guide's speech by visit, the tempo knob, printing the
+// staff with its banner band; and the
 // program's walks on the demo install with every sibling product (the
 // grand staff, tune 0 first): the edit walk, in by the clubhouse's
 // composer door and out by its own, and the controls' walk (tempo,

@@ -1,5 +1,6 @@
 // Paint tools: the nearest-colour search over a palette snapshot, the
-// animated flood fill on a fixture map (seeded), and the blend's 70/30 mix;
+// animated flood fill on a fixture map (seeded), and the blend's 70/30 mix
+// and its colours carried along a stroke;
 // the mouse-button test against the headless timeline.
 #include "Creative/painttools.h"
 

@@ -1,5 +1,6 @@
 // The picture-options panel over a test activity, on the demo install's
-// files: the items the product pairs offer and the page arrows, the ways
+// files: the items the product pairs offer and the page arrows, each
+// mode's background by the products installed, the ways
 // out (an item and its clip, done, Escape, Enter), the saved pictures
 // after the items and their choice, and the paint-pot mixer.
 #include "Creative/pickopts/pictureoptions.h"

@@ -1,7 +1,7 @@
 // The rhythm activity on the demo's files, in-process on the virtual clock:
 // the band's buttons and musicians as the song's tracks, the lyrics and the
-// singer following their timing, the drum pads under each mix of products,
-// the colouring bands printed, the visits and the hints; and the program's
+// singer following their timing, the drum pads under each mix of products
+// and lit under the pointer after a strike, the colouring bands printed, the visits and the hints; and the program's
 // rhythm walk on the demo install with every sibling product.
 #include "Creative/rhythm/rhythmactivity.h"
 
