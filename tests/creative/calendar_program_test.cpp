@@ -1,6 +1,7 @@
 // The calendar in the creative program on the demo install (seeds ann and
-// ann-pictures, her birthday on 3 June): the walk from the hub through the picture options
-// and back, the print button and the ways back clear of the host; the greetings in turn on later visits with the month and the
+// ann-pictures, her birthday on 3 June): the walk from the hub through the
+// picture options and back, the print button and the ways back clear of
+// the host; the greetings in turn on later visits with the month and the
 // countdown, the tips for buttons not used yet, the keyboard spots and
 // Escape; a child who used every button, on the birthday, hears the
 // families and, after two idle minutes, a prompt; the month page walk
