@@ -9,8 +9,8 @@
 // (128 + N for signal N), forwards Ctrl+C, hang-up and termination to the
 // whole chain once, and exits with the first non-zero code, else 0 (2 for
 // bad arguments, 127 when PROGRAM cannot be started). PROGRAM starts with
-// those signals blocked, as program starts start the suite's programs: each
-// takes them as its first step (host/system/ending.h).
+// those signals blocked: a program of the suite takes them as its first
+// step (host/system/ending.h), so none sent while it starts is lost.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/prctl.h>

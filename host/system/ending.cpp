@@ -88,8 +88,8 @@ void installEndingSignals()
         handle(signal, onSignal);
         ::sigaddset(&ending, signal);
     }
-    // A starter that held them back over the start (qvchain, program
-    // starts) hands them over now; one already sent arrives here.
+    // A starter that held them back over the start (qvchain) hands them
+    // over now; one already sent arrives here.
     ::sigprocmask(SIG_UNBLOCK, &ending, nullptr);
 }
 

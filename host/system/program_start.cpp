@@ -118,8 +118,7 @@ int winExec(std::string_view commandLine, int)
     std::vector<std::string> args{hostPath};
     args.insert(args.end(), items.begin() + 1, items.end());
     const std::vector<std::string> env = settings().childEnvironment();
-    // The ending signals held until the program takes them, its first step.
-    const SpawnResult started = spawnProgram(args, false, &env, true);
+    const SpawnResult started = spawnProgram(args, false, &env);
     if (!started.started) {
         const int result = started.error == ENOENT ? kWinExecNotFound : kWinExecNoResources;
         return failed(line, std::string("spawn: ") + std::strerror(started.error), result);

@@ -49,8 +49,7 @@ std::vector<char*> pointers(const std::vector<std::string>& texts)
 
 } // namespace
 
-SpawnResult spawnProgram(const std::vector<std::string>& args, bool searchPath, const std::vector<std::string>* env,
-                         bool holdEnding)
+SpawnResult spawnProgram(const std::vector<std::string>& args, bool searchPath, const std::vector<std::string>* env)
 {
     SpawnResult result;
     if (args.empty() || args[0].empty()) {
@@ -63,19 +62,15 @@ SpawnResult spawnProgram(const std::vector<std::string>& args, bool searchPath, 
         return result;
     }
     ::posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    // The child starts with every signal at its default, whatever the
-    // starter's ending had set, and none blocked but those it holds.
+    // The child starts with no signal blocked and every signal at its
+    // default, whatever the starter's ending had set.
     posix_spawnattr_t attributes;
     ::posix_spawnattr_init(&attributes);
-    sigset_t held;
+    sigset_t none;
     sigset_t all;
-    ::sigemptyset(&held);
+    ::sigemptyset(&none);
     ::sigfillset(&all);
-    if (holdEnding) {
-        for (const int signal : {SIGTERM, SIGHUP, SIGINT})
-            ::sigaddset(&held, signal);
-    }
-    ::posix_spawnattr_setsigmask(&attributes, &held);
+    ::posix_spawnattr_setsigmask(&attributes, &none);
     ::posix_spawnattr_setsigdefault(&attributes, &all);
     ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 

@@ -14,12 +14,8 @@ struct SpawnResult {
 };
 
 // args[0] is the program: a host path, or with searchPath a name looked up
-// on the search path. env null: this process's environment. The child starts
-// with every signal at its default and none blocked, or with holdEnding the
-// ending signals (SIGTERM, SIGHUP, SIGINT) blocked: one of the suite's
-// programs unblocks them once it takes them (host/system/ending.h), so one
-// sent while it starts is not lost.
+// on the search path. env null: this process's environment.
 SpawnResult spawnProgram(const std::vector<std::string>& args, bool searchPath,
-                         const std::vector<std::string>* env = nullptr, bool holdEnding = false);
+                         const std::vector<std::string>* env = nullptr);
 
 } // namespace host

@@ -1,8 +1,8 @@
 // Each of the suite's programs, sent SIGTERM the moment its process exists,
 // ends in order: exit code 143 and its event log's signal and exit lines.
-// The program starts as qvchain and the programs' own starts start it, with
-// the ending signals held over the exec, so the signal is waiting when the
-// program's first instruction runs and arrives as soon as it takes it.
+// The program starts as qvchain starts it, with the ending signals held over
+// the exec, so the signal is waiting when the program's first instruction
+// runs and arrives as soon as it takes it.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
