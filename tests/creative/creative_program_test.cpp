@@ -104,8 +104,9 @@ TEST_F(CreativeProgram, TheDemoCommandsMusicDoorLeadsToTheComposerAndAlsaStaysQu
     EXPECT_TRUE(has(output, " activity 3\n")) << output;
     EXPECT_FALSE(has(output, "ALSA lib")) << output;
     // No card, and no sound server named outside the test's own folder.
-    if (!fs::exists("/dev/snd") && !std::getenv("PULSE_SERVER"))
+    if (!fs::exists("/dev/snd") && !std::getenv("PULSE_SERVER")) {
         EXPECT_TRUE(has(output, " audio no sound output (")) << output;
+    }
 }
 
 } // namespace
