@@ -8,12 +8,13 @@
 
 namespace {
 
+using PreinitEntry = void (*)(int, char**, char**);
+
 void takeEndingSignals(int, char**, char**)
 {
     host::installEndingSignals();
 }
 
-} // namespace
+__attribute__((section(".preinit_array"), used)) const PreinitEntry gEndingSignalsFirst = takeEndingSignals;
 
-__attribute__((section(".preinit_array"), used)) static void (*const gEndingSignalsFirst)(int, char**,
-                                                                                         char**) = takeEndingSignals;
+} // namespace
