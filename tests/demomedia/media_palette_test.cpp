@@ -22,8 +22,9 @@ TEST(MediaPaletteTest, ColoursWhereTheProgramsDraw)
         for (int index : tools::kDrawnIndices) {
             seen.insert({p[size_t(index)].red, p[size_t(index)].green, p[size_t(index)].blue});
             // Readable on white (255 is the sign-in list's selection bar).
-            if (size_t(index) != white)
+            if (size_t(index) != white) {
                 EXPECT_GE(tools::contrastRatio(p[size_t(index)], p[white]), 4.5) << index;
+            }
         }
         EXPECT_EQ(seen.size(), tools::kDrawnIndices.size());
         // Every other colour is light enough for the ink.
