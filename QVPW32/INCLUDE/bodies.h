@@ -84,8 +84,10 @@ constexpr int32_t kRecordingBytes = 1000000;
 inline bool RecordingOffered(int32_t freeBytes) { return freeBytes >= kRecordingBytes; }
 inline bool RecordingMade(int32_t freeBytes) { return freeBytes > kRecordingBytes; }
 
-// The child's voice recorded into the shared recording file, the music
-// stopped and the mixer closed meanwhile; true when there was room for it.
+// The child's voice recorded into the shared recording file when there is
+// room for it, the music stopped and the mixer closed meanwhile; the file
+// takes the new recording only once it is saved whole. True when a
+// recording is there to play back (the new one, or the earlier one kept).
 bool RecordVoice();
 // The recording played back likewise.
 void PlayVoice();

@@ -44,6 +44,12 @@ void RemoveRecordedPage()
     removeIfThere(gSoundInputFName);
 }
 
+bool RecordedPageExists()
+{
+    setupRecording(-1, 0);
+    return host::fileExists(gSoundInputFName);
+}
+
 void RemoveRecordedBook(int16_t book)
 {
     for (int16_t page = 0; page < 5; ++page) {
@@ -52,10 +58,12 @@ void RemoveRecordedBook(int16_t book)
     }
 }
 
+// The earlier recording of that name stays until the new one is saved
+// whole over it: a recording that fails, or finds no room, leaves it
+// playable.
 void RecordToFile(int16_t book, int16_t page)
 {
     setupRecording(book, page);
-    removeIfThere(gSoundInputFName);
     const host::MCIDEVICEID device = snd_SetupAudio();
     if (!device)
         return;
