@@ -424,12 +424,14 @@ void RAssess::holdGame()
     for (OMAnimation* animation : {planeArrival_, planeLoop_, planeDeparture_, rightAnswer_, finishAnimation_, horn_,
                                    problemPicture_, answerSlots_[0], answerSlots_[1], answerSlots_[2],
                                    answerSlots_[3]}) {
-        if (animation && animation->isPlaying(nullptr, nullptr)) {
+        bool playing = false;
+        if (animation && animation->isPlaying(&playing) && playing) {
             animation->pause();
             heldAnimations_.push_back(animation);
         }
     }
-    // The engine's start sound ends in the next step of the game.
+    // The engine is the game's sound: the end of its start sound is the
+    // game's next step.
     if (engineSound_.sound && !engineSound_.sound->isPaused())
         engineSound_.sound->pause();
     const int32_t left = int32_t(nextFrameDue_ - getTicks());
