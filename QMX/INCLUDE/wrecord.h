@@ -33,8 +33,9 @@ bool RecordedPageExists();
 // Deletes the book's recordings of pages 0 to 4 that exist.
 void RemoveRecordedBook(int16_t book);
 // Records into the page's file, which takes the new recording only once it
-// is saved whole; until then an earlier one stays.
-void RecordToFile(int16_t book, int16_t page);
+// is saved whole; until then an earlier one stays. True when the new
+// recording was saved.
+bool RecordToFile(int16_t book, int16_t page);
 void PlayFromFile(int16_t book, int16_t page);
 // 1 raises the microphone to its maximum, remembering the level found
 // first; 0 puts the remembered level back and forgets it.

@@ -32,6 +32,8 @@
 
 namespace bodies {
 
+bool gVoiceRecorded;
+
 int16_t gWelcomeFlag = -1;
 int16_t gDirectionFlag;
 int16_t gRewardIndx;
@@ -420,7 +422,7 @@ void SetupRecording()
 {
     gFreeSpace = GetDiskSpace();
     gRecordAvail = RecordingOffered(gFreeSpace) ? 1 : 0;
-    gPlaybackAvail = RecordedPageExists() ? 1 : 0;
+    gPlaybackAvail = VoiceRecorded() ? 1 : 0;
     setStep(kRecordSlot, gRecordAvail ? 1 : 3);
     setStep(kPlaybackSlot, gPlaybackAvail ? 1 : 3);
 }
@@ -1050,10 +1052,16 @@ bool RecordVoice()
     // The earlier recording is replaced only by a new one saved whole.
     if (RecordingMade(GetDiskSpace())) {
         smEnd();
-        RecordToFile(-1, 0);
+        if (RecordToFile(-1, 0))
+            gVoiceRecorded = true;
         smInit();
     }
-    return RecordedPageExists();
+    return VoiceRecorded();
+}
+
+bool VoiceRecorded()
+{
+    return gVoiceRecorded && RecordedPageExists();
 }
 
 void PlayVoice()

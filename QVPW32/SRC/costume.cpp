@@ -455,7 +455,7 @@ void setupScreen()
 void SetupRecording()
 {
     gRecordAvail = bodies::RecordingOffered(GetDiskSpace()) ? 1 : 0;
-    gPlaybackAvail = RecordedPageExists() ? 1 : 0;
+    gPlaybackAvail = bodies::VoiceRecorded() ? 1 : 0;
     setStep(kRecordSlot, gRecordAvail ? 1 : 3);
     setStep(kPlaybackSlot, gPlaybackAvail ? 1 : 3);
 }

@@ -2,6 +2,8 @@
 // through the bodies module): a new recording replaces the earlier one only
 // once it is saved whole, so a folder too full for it keeps the earlier one
 // whole and playable and says so; with too little room nothing is recorded.
+// The file is shared by every player, so only a recording of this run is
+// offered for playback.
 #include "bodies.h"
 #include "syspaths.h"
 
@@ -55,6 +57,7 @@ protected:
     void TearDown() override
     {
         host::setSafeSaveProbe(nullptr);
+        bodies::gVoiceRecorded = false;
         if (gWnd)
             host::destroyWindow(gWnd);
         gWnd = nullptr;
@@ -111,43 +114,50 @@ TEST_F(ActivityRecordingTest, TheEarlierRecordingStaysUntilANewOneIsSavedWhole)
     const std::vector<uint8_t> voice = samples(31 * 22050, 7);
     const std::vector<uint8_t> earlierFile = tools::writePcmWave(tools::monoPcm(22050, 8, earlier));
     const std::string unsaved = "The sound file cannot be written. Make sure the folder exists and the disk has room.";
+    // Where the file there before came from: nowhere, a recording of this
+    // run, or an earlier run (which may be another child's voice).
+    enum Earlier { kNone, kThisRun, kOtherRun };
     struct Row {
         const char* what;
-        bool earlierThere;
+        Earlier earlier;
         const char* free;
         bool full;
-        bool playable;
+        bool offered;
         bool replaced;
         size_t errors;
     };
     const Row rows[] = {
-        {"room: the new one replaces it", true, "2000000", false, true, true, 0},
-        {"a full folder: the earlier one stays and is said", true, "2000000", true, true, false, 1},
-        {"too little room: nothing recorded", true, "1000000", false, true, false, 0},
-        {"a full folder and nothing earlier: nothing to play", false, "2000000", true, false, false, 1},
+        {"room: the new one replaces it", kThisRun, "2000000", false, true, true, 0},
+        {"a full folder: the earlier one stays and is said", kThisRun, "2000000", true, true, false, 1},
+        {"too little room: nothing recorded", kThisRun, "1000000", false, true, false, 0},
+        {"a full folder and nothing earlier: nothing to play", kNone, "2000000", true, false, false, 1},
+        {"a full folder and an earlier run's file: kept, never offered", kOtherRun, "2000000", true, false, false, 1},
+        {"room and an earlier run's file: the new one replaces it", kOtherRun, "2000000", false, true, true, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         start(row.free, voice);
         fs::remove(recording());
-        if (row.earlierThere)
+        if (row.earlier != kNone)
             tools::writeFileBytes(recording().string(), earlierFile);
+        bodies::gVoiceRecorded = row.earlier == kThisRun;
         if (row.full)
             host::setSafeSaveProbe(&programtest::diskFull);
-        EXPECT_EQ(bodies::RecordVoice(), row.playable);
+        EXPECT_EQ(bodies::RecordVoice(), row.offered);
+        EXPECT_EQ(bodies::VoiceRecorded(), row.offered);
         host::setSafeSaveProbe(nullptr);
         EXPECT_EQ(programtest::occurrences(eventLog(), host::quotedForLog(unsaved)), row.errors) << eventLog();
         if (row.replaced) {
             const std::vector<uint8_t> bytes = saved();
             ASSERT_EQ(bytes.size(), 44u + 30000u * 22050u / 1000u);
             EXPECT_TRUE(std::equal(bytes.begin() + 44, bytes.end(), voice.begin()));
-        } else if (row.earlierThere) {
+        } else if (row.earlier != kNone) {
             EXPECT_EQ(saved(), earlierFile);
         } else {
             EXPECT_FALSE(fs::exists(recording()));
         }
         // What is kept plays back as it was recorded.
-        if (row.earlierThere && !row.replaced) {
+        if (row.offered && !row.replaced) {
             bodies::PlayVoice();
             EXPECT_EQ(output_->played(), earlier);
         }
