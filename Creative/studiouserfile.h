@@ -146,7 +146,8 @@ public:
     StudioUserFile& operator=(const StudioUserFile&) = delete;
 
     // Reads the current record from the file; a short read leaves the rest
-    // as it was.
+    // as it was. A field outside its owner's range takes the value a new
+    // record has, and a record so mended is saved at once.
     void readRecord();
     // Writes the header when it has changed, then the current record, the
     // whole file at once. A file that cannot be opened is skipped.
@@ -165,7 +166,18 @@ private:
     void openHeader();
     void newHeader();
     void setDefaults();
+    // Brings every field of the record into its range; true when one was
+    // outside.
+    bool mendRecord();
     // The current record's offset in the file; -1 when its slot is not one
     // the header's entries can own.
     int64_t recordOffset() const;
 };
+
+// A save of the player's data (the user file, a picture) that failed: the
+// event-log line "save-failed PATH" each time and, while the program is on
+// screen and not ending, the alert "Unable to save PATH" once a run for each
+// file. The file on disk stays as it was.
+void sayNotSaved(const std::string& path);
+// The alert alone, for a file whose failure was logged already.
+void alertNotSaved(const std::string& path);
