@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Creative/canvasrows.h"
-#include "Creative/studiouserfile.h"
+#include "Creative/savefailure.h"
 #include "Creative/studiousers.h"
 #include "host/system/paths.h"
 #include "host/system/safe_save.h"

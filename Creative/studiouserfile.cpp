@@ -2,23 +2,15 @@
 
 #include <cstdio>
 #include <cstring>
-#include <set>
 #include <vector>
 
 #include "Creative/calendar/monthpage.h"
+#include "Creative/savefailure.h"
 #include "Creative/studiousers.h"
-#include "host/system/ending.h"
-#include "host/system/eventlog.h"
 #include "host/system/paths.h"
 #include "host/system/safe_save.h"
-#include "omalert.h"
-#include "omapp.h"
 
 namespace {
-
-// The engine's alert for players' data that could not be saved.
-constexpr uint32_t kFailureAlertFlags = 0x3000;
-constexpr const char* kFailureCaption = "TAVRIN Fatal Error!";
 
 constexpr size_t kHeaderSize = sizeof(StudioUserHeader);
 constexpr size_t kRecordSize = sizeof(StudioUserRecord);
@@ -296,18 +288,4 @@ void StudioUserFile::save()
     }
     headerChanged = 0;
     recordChanged = 0;
-}
-
-void alertNotSaved(const std::string& path)
-{
-    static std::set<std::string> said;
-    if (!host::endingUnderway() && said.insert(path).second)
-        alertBox(("Unable to save " + path).c_str(), kFailureAlertFlags, kFailureCaption);
-}
-
-void sayNotSaved(const std::string& path)
-{
-    host::logEvent("save-failed", path);
-    if (OMApp::getApp())
-        alertNotSaved(path);
 }

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "Creative/savefailure.h"
 #include "Creative/studiouserfile.h"
 #include "formats/players.h"
 #include "host/system/eventlog.h"
