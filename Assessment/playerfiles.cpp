@@ -6,12 +6,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Assessment/paths.h"
 #include "formats/players.h"
+#include "host/system/ending.h"
+#include "host/system/eventlog.h"
 #include "host/system/paths.h"
+#include "omalert.h"
+#include "omapp.h"
 #include "rdatfile.h"
 
 namespace {
@@ -20,6 +26,9 @@ constexpr int32_t kResultsRecords = 100;
 constexpr int32_t kResetActivities = 9;
 const char* const kResultsFile = "users\\GLOBALS.DAT";
 const char* const kEmpty = "empty";
+// As a variables file that cannot be written back says it.
+constexpr uint32_t kFailureAlertFlags = 0x3000;
+const char* const kFailureCaption = "TAVRIN Fatal Error!";
 
 // A variables file that tells whether it can be written.
 class PlayerFile : public RDatFile {
@@ -32,6 +41,15 @@ struct Results {
     std::unique_ptr<PlayerFile> open;
     // The path the last begin used; empty before any recording.
     std::string used;
+    // The keys the open recording set, with their values, to be found in
+    // the file at its end.
+    std::vector<std::pair<std::string, std::string>> recorded;
+    bool kept = false;
+    // A recording of this run that neither the finish nor the first button
+    // of the confirmation has decided on.
+    bool undecided = false;
+    // A lost recording was said on screen in this run.
+    bool told = false;
 };
 
 Results gResults;
@@ -55,6 +73,29 @@ std::string activityKey(int32_t activity)
     return key;
 }
 
+void setRecorded(const std::string& key, const std::string& value)
+{
+    gResults.open->setVariable(key.c_str(), value.c_str(), 0);
+    for (auto& [name, held] : gResults.recorded) {
+        if (name == key) {
+            held = value;
+            return;
+        }
+    }
+    gResults.recorded.emplace_back(key, value);
+}
+
+// Whether every recorded key reads as recorded in the variables.
+template <class Read>
+bool holdsRecording(Read read)
+{
+    for (const auto& [name, value] : gResults.recorded) {
+        if (read(name) != value)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void beginResults()
@@ -74,26 +115,61 @@ void beginResults()
         gResults.open->setVariable("preAssessment", "1", 0);
     }
     gResults.used = path;
+    gResults.recorded = {{"preAssessment", "1"}};
+    gResults.kept = false;
+    gResults.undecided = true;
     for (int32_t activity = 1; activity <= kResetActivities; ++activity)
-        gResults.open->setVariable(activityKey(activity).c_str(), kEmpty, 0);
+        setRecorded(activityKey(activity), kEmpty);
 }
 
 void recordResult(int32_t activity, int32_t level)
 {
     if (!gResults.open)
         return;
-    const std::string text = std::to_string(level);
-    gResults.open->setVariable(activityKey(activity).c_str(), text.c_str(), 0);
+    setRecorded(activityKey(activity), std::to_string(level));
 }
 
 void endResults()
 {
+    if (!gResults.open)
+        return;
+    const std::string name = gResults.open->getFileName();
+    // A file with no free record for a key loses it without a word.
+    const bool taken = holdsRecording([](const std::string& key) { return valueOf(*gResults.open, key.c_str()); });
+    // The write-back says its own failure.
     gResults.open.reset();
+    const std::optional<formats::VariablesFile> written = formats::openVariablesFile(
+        host::openFile, name, kResultsRecords, RDatVariable::now(), formats::VariablesOpen::ReadOnly);
+    gResults.kept = taken && written &&
+                    holdsRecording([&written](const std::string& key) { return std::string(written->valueOf(key)); });
+    if (taken || gResults.told)
+        return;
+    gResults.told = true;
+    host::logEvent("variables-file", "not written back: " + name);
+    if (OMApp::getApp() && !host::endingUnderway())
+        alertBox(("Unable to save " + name).c_str(), kFailureAlertFlags, kFailureCaption);
+}
+
+bool resultsKept()
+{
+    return gResults.kept;
+}
+
+void keepResults()
+{
+    gResults.undecided = false;
+}
+
+void finishResultsNotKept()
+{
+    if (gResults.undecided)
+        finishAssessment();
 }
 
 void finishAssessment()
 {
     gResults.open.reset();
+    gResults.undecided = false;
     std::unique_ptr<PlayerFile> file;
     if (!gResults.used.empty()) {
         file = openResults(gResults.used);

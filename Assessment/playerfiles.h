@@ -19,12 +19,25 @@ void beginResults();
 // "act%d" of the activity := the level as decimal text; nothing without
 // begin.
 void recordResult(int32_t activity, int32_t level);
-// Closes the results file, which writes it back; nothing without begin.
+// Closes the results file, which writes it back, and reads the file again:
+// a recording that is not there whole (a file with no free record for a
+// key, a write-back that failed) is said on screen once a run, as a
+// variables file that cannot be saved is, and is not kept. Nothing without
+// begin.
 void endResults();
+// Whether the last recording of this run is in its file as recorded; false
+// before any.
+bool resultsKept();
 // The recording is over: "preAssessment" := "empty" in the file begin used
 // in this run; without a recording in this run, in the install folder's
 // file when it holds "act1", else in the current folder's.
 void finishAssessment();
+// The results of this run wait for the product program: only the
+// confirmation's first button says so.
+void keepResults();
+// Every other way out: a recording of this run that was neither kept nor
+// finished is finished, so that it never waits for another child.
+void finishResultsNotKept();
 
 // Closes any open file (it is written back) and forgets the remembered one
 // (tests).

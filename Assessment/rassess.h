@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "omtrinket.h"
 
@@ -63,6 +64,7 @@ public:
     int32_t getScrollSpeed() const { return scrollSpeed_; }
     int32_t getScrollMode() const { return scrollMode_; }
     bool isDialogOpen() const { return dialogOpen_; }
+    bool isHeld() const { return held_; }
     int32_t getSkillNumber() const { return skillNumber_; }
     int32_t getLevel() const { return level_; }
     int32_t getShownSlot() const { return shownSlot_; }
@@ -107,6 +109,11 @@ private:
     void stay();
     void leave();
     void closeDialog();
+    // Every step of the game stops where it stands from the exit press:
+    // the action queue, the scenery, the game's animations, the help
+    // character and the engine sound; "stay" lets them go on.
+    void holdGame();
+    void releaseGame();
     void engineStarted();
 
     // Flow steps.
@@ -155,6 +162,10 @@ private:
     bool dialogOpen_ = false;
     bool dialogOpening_ = false;
     int32_t savedDefaultFlags_ = 0;
+    bool held_ = false;
+    std::vector<OMAnimation*> heldAnimations_;
+    // The ticks the scenery had left to its next frame when held.
+    uint32_t heldFrameTicks_ = 0;
 
     int32_t sceneryFrame_ = 1;
     int32_t sceneryX_ = 40;

@@ -230,7 +230,7 @@ void RAssess::playWithEnd(OMAnimation* animation, void (RAssess::*step)())
 
 void RAssess::tick()
 {
-    if (!scenery_ || scrollSpeed_ == 0 || int32_t(getTicks() - nextFrameDue_) < 0)
+    if (held_ || !scenery_ || scrollSpeed_ == 0 || int32_t(getTicks() - nextFrameDue_) < 0)
         return;
     sceneryFrame_ = sceneryFrame_ == kSceneryFrames ? 1 : sceneryFrame_ + 1;
     markDirty();
@@ -256,7 +256,8 @@ void RAssess::tick()
 
 void RAssess::draw()
 {
-    if (dialogOpen_ || !scenery_)
+    // Also under the exit dialog: the game stays drawn as it stands.
+    if (!scenery_)
         return;
     OMRect clip = getBounds();
     clip &= getClipRect();
@@ -349,6 +350,7 @@ void RAssess::exitPressed()
     if (dialogOpen_ || dialogOpening_)
         return;
     dialogOpening_ = true;
+    holdGame();
     playSound(effectSound_, listNumber("ClickSound", 1), 1, nullptr);
     playWithEnd(exitButton_, &RAssess::openExitDialog);
 }
@@ -409,15 +411,62 @@ void RAssess::closeDialog()
     markDirty();
 }
 
+void RAssess::holdGame()
+{
+    if (held_)
+        return;
+    held_ = true;
+    if (actionQueue_)
+        actionQueue_->pause();
+    if (helpCharacter_)
+        helpCharacter_->pause();
+    heldAnimations_.clear();
+    for (OMAnimation* animation : {planeArrival_, planeLoop_, planeDeparture_, rightAnswer_, finishAnimation_, horn_,
+                                   problemPicture_, answerSlots_[0], answerSlots_[1], answerSlots_[2],
+                                   answerSlots_[3]}) {
+        bool playing = false;
+        if (animation && animation->isPlaying(&playing) && playing) {
+            animation->pause();
+            heldAnimations_.push_back(animation);
+        }
+    }
+    // The engine is the game's sound: the end of its start sound is the
+    // game's next step.
+    if (engineSound_.sound && !engineSound_.sound->isPaused())
+        engineSound_.sound->pause();
+    const int32_t left = int32_t(nextFrameDue_ - getTicks());
+    heldFrameTicks_ = left > 0 ? uint32_t(left) : 0;
+}
+
+void RAssess::releaseGame()
+{
+    if (!held_)
+        return;
+    held_ = false;
+    nextFrameDue_ = getTicks() + heldFrameTicks_;
+    for (OMAnimation* animation : heldAnimations_)
+        animation->continuePlay();
+    heldAnimations_.clear();
+    if (engineSound_.sound && engineSound_.sound->isPaused())
+        engineSound_.sound->resume();
+    if (helpCharacter_)
+        helpCharacter_->resume();
+    if (actionQueue_)
+        actionQueue_->resume();
+}
+
 void RAssess::stay()
 {
     closeDialog();
+    releaseGame();
 }
 
 void RAssess::leave()
 {
     closeDialog();
     clearGates();
+    // The game stays held: nothing of it moves until the script drops it.
+    heldAnimations_.clear();
     if (actionQueue_)
         actionQueue_->halt();
     scrollSpeed_ = 0;

@@ -46,6 +46,11 @@ RConfirm::RConfirm(OMTrinketWorld* world) : OMTrinket(world, 2)
     secondButton_ = animationOf("ConfButton", 2, listNumber("ConfButtonX", 2), buttonY);
     setUp(firstButton_, 1);
     setUp(secondButton_, 1);
+    // A button plays only when it is pressed.
+    for (OMAnimation* button : {firstButton_, secondButton_}) {
+        if (button)
+            button->stop();
+    }
     if (firstButton_) {
         const OMMethodLink<RConfirm> click(this, &RConfirm::firstClicked);
         firstButton_->setMouseDownLink(&click);
@@ -113,6 +118,12 @@ void RConfirm::declareInterface()
 {
     declareEvent("setupUser");
     declareEvent("goToExit");
+    declareProperty("levelsKept", this, nullptr, &RConfirm::getLevelsKept);
+}
+
+void RConfirm::getLevelsKept(OMScriptResult& out)
+{
+    out.setInt(resultsKept() ? 1 : 0);
 }
 
 OMAnimation* RConfirm::animationOf(const char* list, int32_t n, int32_t x, int32_t y)
@@ -154,6 +165,8 @@ void RConfirm::decide()
     }
     if (choice_ == 0)
         finishAssessment();
+    else
+        keepResults();
     execProduct(nullptr);
 }
 

@@ -2,8 +2,8 @@
 // RConfirm: the confirmation screen after the game. It marks, for every
 // activity by its row, the level the game recommended, shows two buttons
 // and a looping sparkle, and then starts the product program: the first
-// button as it stands, the second after marking the assessment as over in
-// the results file. Everything it shows is an animation of its own; the
+// button keeps the results for it, the second marks the assessment as over
+// in the results file first. Everything it shows is an animation of its own; the
 // pictures, places and the click come from the descriptor's lists.
 #include <cstdint>
 #include <vector>
@@ -25,7 +25,9 @@ public:
 
     OMScriptableObject* clone() override { return nullptr; }
     void stateString(OMScriptResult&) override {}
-    // "setupUser" and "goToExit" alone (never raised).
+    // "setupUser" and "goToExit" (never raised), and "levelsKept": 1 when
+    // the levels it shows are in the results file, 0 when their recording
+    // could not be saved (or none was made in this run).
     void declareInterface() override;
     void tick() override {}
     void draw() override {}
@@ -47,6 +49,7 @@ private:
     void press(OMAnimation* button, int32_t choice);
     void decide();
     void sparkleEnded();
+    void getLevelsKept(OMScriptResult& out);
 
     formats::Descriptor* descriptor_ = nullptr;
     int32_t choice_ = 0;

@@ -60,7 +60,43 @@ uint32_t currentKey()
     return uint32_t(OMEvent::getKey());
 }
 
+// Whether a script thread is inside an event handler that has not
+// returned.
+bool handlerRuns()
+{
+    for (const RThread* thread : RThread::threads()) {
+        if (thread->isRunning() && thread->isInInterrupt())
+            return true;
+    }
+    return false;
+}
+
 } // namespace
+
+void KeyTurns::arrived(uint32_t key)
+{
+    if (waiting_.empty() && !handlerRuns()) {
+        // May delete this.
+        raise_(key);
+        return;
+    }
+    waiting_.push_back(key);
+    if (!task_) {
+        task_ = std::make_unique<OMIdleHook>(&nextLink_, 0);
+        if (OMApp* app = OMApp::getApp())
+            app->addIdleHook(task_.get());
+    }
+}
+
+void KeyTurns::next()
+{
+    if (waiting_.empty() || handlerRuns())
+        return;
+    const uint32_t key = waiting_.front();
+    waiting_.pop_front();
+    // May delete this.
+    raise_(key);
+}
 
 std::string keyName(uint32_t code, bool controlDown)
 {
@@ -156,11 +192,16 @@ void REvent::stageClicked()
 
 void REvent::keyArrived()
 {
-    lastKey_ = currentKey();
     lastActivity_ = getMilliseconds();
     // Typing is activity for the scripts' idle handlers, as it is without
     // this object.
     RThread::resetIdleCounts();
+    keyTurns_.arrived(currentKey());
+}
+
+void REvent::raiseKey(uint32_t key)
+{
+    lastKey_ = key;
     const char* event = "keyPressed";
     bool onlyStarted = false;
     switch (lastKey_) {
@@ -258,8 +299,13 @@ void RKbdInp::declareInterface()
 
 void RKbdInp::keyArrived()
 {
-    lastKey_ = currentKey();
     RThread::resetIdleCounts();
+    keyTurns_.arrived(currentKey());
+}
+
+void RKbdInp::raiseKey(uint32_t key)
+{
+    lastKey_ = key;
     DispatchGuard<RKbdInp>::fire(this, "keyPressed");
 }
 

@@ -6,6 +6,8 @@
 // raises "keyPressed" for each. Both give back what they took when they go,
 // in whatever order they go (linktakeover.h).
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,6 +24,28 @@ class OMPaletteURL;
 // "Ctrl-" and the code + 64 (1 reads "Ctrl-A").
 std::string keyName(uint32_t code, bool controlDown);
 
+// Keys take their turn. A script handler runs its first instruction when
+// its event is raised and the rest one instruction per scheduler pass, and
+// the next event abandons it: a key that comes while a script thread is
+// still inside a handler waits, and is raised once no handler runs, one
+// key at a time, in the order they came.
+class KeyTurns {
+public:
+    // Raises one key; it may delete the owner of these turns.
+    using Raise = std::function<void(uint32_t key)>;
+    explicit KeyTurns(Raise raise) : raise_(std::move(raise)) {}
+
+    void arrived(uint32_t key);
+
+private:
+    void next();
+
+    Raise raise_;
+    std::deque<uint32_t> waiting_;
+    OMMethodLink<KeyTurns> nextLink_{this, &KeyTurns::next};
+    std::unique_ptr<OMIdleHook> task_;
+};
+
 class REvent : public OMScriptableObject {
 public:
     REvent();
@@ -37,6 +61,7 @@ private:
     void closeRequested();
     void stageClicked();
     void keyArrived();
+    void raiseKey(uint32_t key);
     void timeOutTask();
 
     void getCursorX(OMScriptResult& out);
@@ -54,6 +79,7 @@ private:
     std::unique_ptr<LinkTakeover> close_;
     std::unique_ptr<LinkTakeover> click_;
     std::unique_ptr<LinkTakeover> key_;
+    KeyTurns keyTurns_{[this](uint32_t key) { raiseKey(key); }};
     // The backdrop whose clicks this object took.
     OMPaletteURL* backdrop_ = nullptr;
     OMIdleHook* timeOutTask_ = nullptr;
@@ -75,9 +101,11 @@ public:
 
 private:
     void keyArrived();
+    void raiseKey(uint32_t key);
     void getKeyName(OMScriptResult& out);
 
     uint32_t lastKey_ = 0;
     OMMethodLink<RKbdInp> keyLink_{this, &RKbdInp::keyArrived};
     std::unique_ptr<LinkTakeover> key_;
+    KeyTurns keyTurns_{[this](uint32_t key) { raiseKey(key); }};
 };

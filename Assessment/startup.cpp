@@ -9,6 +9,7 @@
 #include "Assessment/fontcache.h"
 #include "Assessment/locators.h"
 #include "Assessment/paths.h"
+#include "Assessment/playerfiles.h"
 #include "Assessment/settingsfile.h"
 #include "Assessment/soundeffects.h"
 #include "Assessment/startupdefaults.h"
@@ -188,6 +189,11 @@ void assessmentMain()
     gProgram.thread->wake();
     gProgram.app->run();
 
+    // However the loop ended (exec, a signal, the time limit), the players'
+    // files go back first: a recording no confirmation kept is finished,
+    // and the roster a WorldPort holds open is written.
+    finishResultsNotKept();
+    roster::close();
     delete gProgram.thread;
     gProgram.thread = nullptr;
     // The effects, the music and its fade go before the loop's owner.

@@ -6,6 +6,7 @@
 
 #include "Assessment/playerfiles.h"
 #include "omcomponent.h"
+#include "rthread.h"
 
 namespace {
 
@@ -170,6 +171,7 @@ void WorldPort::add()
     // did not take is not listed.
     if (result.what == roster::Added::added)
         players().selected = append(name, result.number);
+    RThread::setResult(result.what == roster::Added::refused ? 0 : 1);
 }
 
 void WorldPort::remove()
@@ -185,10 +187,11 @@ void WorldPort::remove()
 
 void WorldPort::select()
 {
+    RThread::setResult(0);
     const auto it = named(OMScriptArgs::next());
     if (it == players().entries.end())
         return;
-    roster::selectNumber(it->number);
+    RThread::setResult(roster::selectNumber(it->number) ? 1 : 0);
     players().selected = it->serial;
 }
 

@@ -3,7 +3,9 @@
 // one list of the roster's players (filled once, by the first "load" that
 // finds it empty) and one selected-player cursor; each has its own cursor
 // for walking the list. A cursor whose entry is removed, or that walks past
-// an end, stands off the list, and reads through it give "".
+// an end, stands off the list, and reads through it give "". "add" and
+// "select" answer in RESULT: 1 when the roster made the player its current
+// one, 0 when it did not (no roster open, a full roster, no such player).
 #include <cstdint>
 #include <string>
 

@@ -1,7 +1,6 @@
 #include "Creative/painttools.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include "Creative/canvasrows.h"
@@ -78,10 +77,15 @@ struct FillState {
 
 FillState gFill;
 
+// The buffer has a byte for each place of the dab's square (the rectangle
+// before clipping), so the colours travel with the square along the stroke.
+// Places clipped away when the blend began are recorded when first seen.
 struct BlendState {
     bool begun = false;
-    Box recorded;  // the clipped rectangle the buffer holds
+    int32_t width = 0;
+    int32_t height = 0;
     std::vector<uint8_t> buffer;
+    std::vector<uint8_t> held;  // 1 where the buffer holds a colour
 };
 
 BlendState gBlend;
@@ -222,24 +226,34 @@ void blendStep(const OMRect& rect, OMMemCanvas* canvas, const OMRect& clip)
     Pixels pixels;
     if (!lockTopFirst(canvas, pixels))
         return;
-    const Box clipped = intersect(intersect(boxOf(rect), boxOf(clip)), pixels.bounds);
-    if (!gBlend.begun) {
+    const Box square = boxOf(rect);
+    const Box clipped = intersect(intersect(square, boxOf(clip)), pixels.bounds);
+    const bool begin = !gBlend.begun;
+    if (begin) {
         gBlend.begun = true;
-        gBlend.recorded = clipped;
-        gBlend.buffer.assign(size_t(clipped.width()) * size_t(clipped.height()), 0);
-        for (int32_t y = clipped.top; y < clipped.bottom; ++y)
-            std::memcpy(&gBlend.buffer[size_t(y - clipped.top) * size_t(clipped.width())], &pixels.at(clipped.left, y),
-                        size_t(clipped.width()));
-        canvas->unlockBits();
-        return;
+        gBlend.width = square.width();
+        gBlend.height = square.height();
+        const size_t places = size_t(gBlend.width) * size_t(gBlend.height);
+        gBlend.buffer.assign(places, 0);
+        gBlend.held.assign(places, 0);
     }
-    // Only what the buffer holds can be mixed.
-    const Box& held = gBlend.recorded;
-    const Box mixed = intersect(clipped, held);
-    for (int32_t y = mixed.top; y < mixed.bottom; ++y) {
-        for (int32_t x = mixed.left; x < mixed.right; ++x) {
-            uint8_t& b = gBlend.buffer[size_t(y - held.top) * size_t(held.width()) + size_t(x - held.left)];
+    // b is the buffer's byte at the pixel's place within this square.
+    for (int32_t y = clipped.top; y < clipped.bottom; ++y) {
+        const int32_t row = y - square.top;
+        if (row >= gBlend.height)
+            break;
+        for (int32_t x = clipped.left; x < clipped.right; ++x) {
+            const int32_t column = x - square.left;
+            if (column >= gBlend.width)
+                break;
+            const size_t place = size_t(row) * size_t(gBlend.width) + size_t(column);
+            uint8_t& b = gBlend.buffer[place];
             uint8_t& c = pixels.at(x, y);
+            if (begin || !gBlend.held[place]) {
+                b = c;
+                gBlend.held[place] = 1;
+                continue;
+            }
             const auto mix = [&](const uint16_t* table) {
                 return uint16_t((7 * int32_t(table[b]) + 5 + 3 * int32_t(table[c])) / 10);
             };
@@ -254,7 +268,10 @@ void blendStep(const OMRect& rect, OMMemCanvas* canvas, const OMRect& clip)
 void endBlend()
 {
     gBlend.begun = false;
+    gBlend.width = 0;
+    gBlend.height = 0;
     gBlend.buffer.clear();
     gBlend.buffer.shrink_to_fit();
-    gBlend.recorded = {};
+    gBlend.held.clear();
+    gBlend.held.shrink_to_fit();
 }

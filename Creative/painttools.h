@@ -42,8 +42,11 @@ void startFill(int32_t x, int32_t y, uint8_t colour, OMMemCanvas* canvas, const 
 int32_t stepFill(OMMemCanvas* canvas, const OMRect& area);
 void cancelFill();
 
-// The first call after endBlend records the rectangle (clipped to clip and
-// the canvas); each later call moves its pixels 70 percent back toward the
-// recorded ones (through the palette snapshot) and records the result.
+// The first call after endBlend records the rectangle's pixels (clipped to
+// clip and the canvas); each later call, with the rectangle moved along
+// the stroke, moves each of its pixels 70 percent toward the colour
+// recorded at the same place of the rectangle (through the palette
+// snapshot) and records the result there, so the colours are carried
+// along the stroke.
 void blendStep(const OMRect& rect, OMMemCanvas* canvas, const OMRect& clip);
 void endBlend();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Creative/canvasrows.h"
+#include "Creative/savefailure.h"
 #include "Creative/studiousers.h"
 #include "host/system/paths.h"
 #include "host/system/safe_save.h"
@@ -60,12 +61,12 @@ char* picturePath(int32_t n)
     return gPicturePath.data();
 }
 
-void writePicture(const char* path, OMMemCanvas* canvas)
+bool writePicture(const char* path, OMMemCanvas* canvas)
 {
     uint8_t* top = nullptr;
     int32_t pitch = 0;
     if (!path || !*path || !lockRowsTopFirst(canvas, top, pitch))
-        return;
+        return false;
     const int32_t width = canvas->getWidth();
     const int32_t height = canvas->getHeight();
     std::vector<uint8_t> file;
@@ -77,7 +78,10 @@ void writePicture(const char* path, OMMemCanvas* canvas)
         file.insert(file.end(), row, row + width);
     }
     canvas->unlockBits();
-    host::safeSave(path, file.data(), file.size());
+    if (host::safeSave(path, file.data(), file.size()))
+        return true;
+    sayNotSaved(path);
+    return false;
 }
 
 bool readPictureData(const uint8_t* data, size_t size, OMMemCanvas* canvas, const uint8_t* table)

@@ -15,9 +15,10 @@ inline constexpr int32_t kLargestPictureSide = 4096;
 // The path of picture n of the current player, in a buffer kept here until
 // the next call; empty while there is no user file path.
 char* picturePath(int32_t n);
-// Writes the canvas (8 bits) as a picture file, whole or not at all. An
-// empty path writes nothing.
-void writePicture(const char* path, OMMemCanvas* canvas);
+// Writes the canvas (8 bits) as a picture file, whole or not at all; true
+// when the file holds it. A file that could not be written is said
+// (sayNotSaved) and the old one stays. An empty path writes nothing.
+bool writePicture(const char* path, OMMemCanvas* canvas);
 // Reads a picture file into the 8-bit canvas: a picture of the canvas's
 // width row for row as it lies; a wider one reduced by whole steps (every
 // n-th pixel of every m-th row), its indices through the 256-byte table.

@@ -124,9 +124,6 @@ void studioMain()
     OMSound::setBufferCount(32);
     OMSound::setPrefillCount(12);
 
-    studioUserFile = new StudioUserFile(userFilePath.c_str());
-    studioUserFile->readRecord();
-
     activityFactories[1] = &createCalendar;
     activityFactories[0] = &createClubHouse;
     activityFactories[2] = &createFreeform;
@@ -142,6 +139,10 @@ void studioMain()
     hideWaitCursor();
     loadMusicKey();
     setProductFlags();
+    // Made once the installed products are known: a new record counts them
+    // as introduced.
+    studioUserFile = new StudioUserFile(userFilePath.c_str());
+    studioUserFile->readRecord();
     app->run();
 
     // An end that bypassed the quit (the session's end, a time limit)

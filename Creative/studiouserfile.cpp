@@ -2,25 +2,23 @@
 
 #include <cstdio>
 #include <cstring>
-#include <set>
 #include <vector>
 
+#include "Creative/calendar/monthpage.h"
+#include "Creative/savefailure.h"
 #include "Creative/studiousers.h"
-#include "host/system/ending.h"
-#include "host/system/eventlog.h"
 #include "host/system/paths.h"
 #include "host/system/safe_save.h"
-#include "omalert.h"
-#include "omapp.h"
 
 namespace {
 
-// The engine's alert for players' data that could not be saved.
-constexpr uint32_t kFailureAlertFlags = 0x3000;
-constexpr const char* kFailureCaption = "TAVRIN Fatal Error!";
-
 constexpr size_t kHeaderSize = sizeof(StudioUserHeader);
 constexpr size_t kRecordSize = sizeof(StudioUserRecord);
+// A calendar page's picture: 14 built in, or the player's 28 pictures.
+constexpr int32_t kBuiltInThemes = 14;
+constexpr int32_t kPictureNumbers = 28;
+// Each ring of saved pictures, and the calendar's month pages in use.
+constexpr int32_t kRingSize = 14;
 
 // The whole file; false when it cannot be opened.
 bool readWholeFile(const std::string& name, std::vector<uint8_t>& bytes)
@@ -43,15 +41,73 @@ void place(std::vector<uint8_t>& image, size_t offset, const void* data, size_t 
     std::memcpy(image.data() + offset, data, size);
 }
 
-// A save that failed: logged each time, said on screen once a run for each
-// file (while the program is there to show it and not ending). The file on
-// disk stays as it was.
-void sayNotSaved(const std::string& name)
+// A new record: every field at its default, the birthday the players
+// list's (0 when it gives none in range), each installed product counted
+// as introduced.
+StudioUserRecord newRecord()
 {
-    static std::set<std::string> said;
-    host::logEvent("save-failed", name);
-    if (OMApp::getApp() && !host::endingUnderway() && said.insert(name).second)
-        alertBox(("Unable to save " + name).c_str(), kFailureAlertFlags, kFailureCaption);
+    StudioUserRecord r;
+    std::memset(&r, 0, sizeof r);
+    r.birthMonth = ::birthMonth >= 0 && ::birthMonth <= 12 ? ::birthMonth : 0;
+    r.birthDay = ::birthDay >= 0 && ::birthDay <= 31 ? ::birthDay : 0;
+    for (int32_t i = 0; i < kProductCount; ++i)
+        r.productIntroduced[i] = productFlags[i] ? 1 : 0;
+    r.calendarVisits = -1;
+    r.paintingVisits = -1;
+    r.composerVisits = -1;
+    r.rhythmVisits = -1;
+    return r;
+}
+
+// A field's value, or the new record's when it lies outside lowest ...
+// highest. Fields are taken and given by value: the record is packed.
+template <typename Field>
+Field bounded(Field value, int32_t lowest, int32_t highest, Field fresh, bool& mended)
+{
+    if (value >= lowest && value <= highest)
+        return value;
+    mended = true;
+    return fresh;
+}
+
+// Flag bytes: only the bits in `bits` may be set, else the byte is 0.
+void boundBits(uint8_t& flags, uint8_t bits, bool& mended)
+{
+    if ((flags & ~bits) != 0) {
+        flags = 0;
+        mended = true;
+    }
+}
+
+// A month page: each field in its range; a sticker that is not one of the
+// page's, or lies off the picture, and a mark of the wrong kind for its
+// place go (a new record's pages are zero).
+void boundPage(CalendarPage& page, bool& mended)
+{
+    using namespace calendarpage;
+    page.monthIndex = bounded(page.monthIndex, 0, 11, 0, mended);
+    // A built-in picture, or the player's picture 1-28 as 15-42.
+    const int32_t theme = page.theme;
+    page.theme = bounded(theme, 0, theme == kBuiltInThemes ? -1 : kBuiltInThemes + kPictureNumbers, 0, mended);
+    page.stickerCount = bounded(page.stickerCount, 0, kMaxStickers, 0, mended);
+    page.markCount = bounded(page.markCount, 0, kMaxMarks, 0, mended);
+    for (CalendarSticker& s : page.stickers) {
+        const bool inside = s.centreX >= kPictureLeft && s.centreX < kPictureRight && s.centreY >= kPictureTop &&
+                            s.centreY < kPictureBottom;
+        if (s.id != 0 && (s.id < kFirstSticker || s.id > kLastSticker || !inside)) {
+            s = CalendarSticker{};
+            mended = true;
+        }
+    }
+    for (auto& row : page.cells) {
+        for (CalendarCell& cell : row) {
+            // Small marks 16700-16735, big marks 16736-16747.
+            if (cell.smallMark != 0)
+                cell.smallMark = bounded(cell.smallMark, kFirstMark, kFirstBigMark - 1, 0, mended);
+            if (cell.bigMark != 0)
+                cell.bigMark = bounded(cell.bigMark, kFirstBigMark, kLastMark, 0, mended);
+        }
+    }
 }
 
 } // namespace
@@ -118,15 +174,7 @@ void StudioUserFile::openHeader()
 
 void StudioUserFile::setDefaults()
 {
-    std::memset(&record, 0, sizeof record);
-    record.birthMonth = ::birthMonth;
-    record.birthDay = ::birthDay;
-    for (int32_t i = 0; i < kProductCount; ++i)
-        record.productIntroduced[i] = productFlags[i] ? 1 : 0;
-    record.calendarVisits = -1;
-    record.paintingVisits = -1;
-    record.composerVisits = -1;
-    record.rhythmVisits = -1;
+    record = newRecord();
     recordChanged = 1;
 }
 
@@ -135,6 +183,53 @@ int16_t StudioUserFile::getEntrySlot(int32_t entry) const
     if (entry < 0 || entry >= StudioUserHeader::kEntryCount)
         return -1;
     return header.entries[entry].slot;
+}
+
+bool StudioUserFile::mendRecord()
+{
+    const StudioUserRecord fresh = newRecord();
+    StudioUserRecord& r = record;
+    bool mended = false;
+    r.tuneIndex = bounded(r.tuneIndex, 0, 8, fresh.tuneIndex, mended);
+    for (int32_t i = 0; i < 5; ++i)
+        r.toyStates[i] = bounded(r.toyStates[i], 0, 4, fresh.toyStates[i], mended);
+    r.lastVisitDay = bounded(r.lastVisitDay, 0, 31, fresh.lastVisitDay, mended);
+    // The zero-based month minus 1.
+    r.lastVisitMonth = bounded(r.lastVisitMonth, -1, 10, fresh.lastVisitMonth, mended);
+    r.birthMonth = bounded(r.birthMonth, 0, 12, fresh.birthMonth, mended);
+    r.birthDay = bounded(r.birthDay, 0, 31, fresh.birthDay, mended);
+    for (int32_t i = 0; i < kProductCount; ++i)
+        r.productIntroduced[i] = bounded(r.productIntroduced[i], 0, 1, fresh.productIntroduced[i], mended);
+    for (uint8_t& tried : r.triedFlags)
+        tried = bounded(tried, 0, 1, uint8_t(0), mended);
+    r.composerTempo = bounded(r.composerTempo, 0, 2, fresh.composerTempo, mended);
+    for (uint8_t& feature : r.composerFeatures)
+        feature = bounded(feature, 0, 1, uint8_t(0), mended);
+    // -1 before the first visit, then each activity's turns.
+    r.calendarVisits = bounded(r.calendarVisits, -1, 3, fresh.calendarVisits, mended);
+    r.paintingVisits = bounded(r.paintingVisits, -1, 3, fresh.paintingVisits, mended);
+    r.composerVisits = bounded(r.composerVisits, -1, 1, fresh.composerVisits, mended);
+    r.rhythmVisits = bounded(r.rhythmVisits, -1, 3, fresh.rhythmVisits, mended);
+    for (uint8_t* ring : {&r.calendarPictureCount, &r.calendarPictureLast, &r.paintingPictureCount,
+                          &r.paintingPictureLast, &r.calendarLastPage})
+        *ring = bounded(*ring, 0, kRingSize, uint8_t(0), mended);
+    for (uint8_t& hint : r.calendarHints)
+        hint = bounded(hint, 0, 1, uint8_t(0), mended);
+    // Slot 0 is never used and stays zero; slots 1-14 hold the pages.
+    static const CalendarPage blank{};
+    if (std::memcmp(&r.calendarPages[0], &blank, sizeof blank) != 0) {
+        r.calendarPages[0] = blank;
+        mended = true;
+    }
+    for (int32_t slot = 1; slot < StudioUserRecord::kCalendarPages; ++slot)
+        boundPage(r.calendarPages[slot], mended);
+    // Tip bytes: used (0x40), given this visit (0x20); the first also one
+    // bit per tool. The rhythm activity's features the same, without tools.
+    for (size_t i = 0; i < sizeof r.paintingTips; ++i)
+        boundBits(r.paintingTips[i], i == 0 ? 0x7F : 0x60, mended);
+    for (uint8_t& feature : r.rhythmFeatures)
+        boundBits(feature, 0x60, mended);
+    return mended;
 }
 
 int64_t StudioUserFile::recordOffset() const
@@ -163,6 +258,10 @@ void StudioUserFile::readRecord()
         std::memcpy(&record, bytes, n);
     }
     std::fclose(file);
+    // A damaged or foreign record is mended before any activity reads it,
+    // and the file holds it mended.
+    if (mendRecord())
+        save();
 }
 
 void StudioUserFile::save()

@@ -146,7 +146,8 @@ public:
     StudioUserFile& operator=(const StudioUserFile&) = delete;
 
     // Reads the current record from the file; a short read leaves the rest
-    // as it was.
+    // as it was. A field outside its owner's range takes the value a new
+    // record has, and a record so mended is saved at once.
     void readRecord();
     // Writes the header when it has changed, then the current record, the
     // whole file at once. A file that cannot be opened is skipped.
@@ -165,7 +166,11 @@ private:
     void openHeader();
     void newHeader();
     void setDefaults();
+    // Brings every field of the record into its range; true when one was
+    // outside.
+    bool mendRecord();
     // The current record's offset in the file; -1 when its slot is not one
     // the header's entries can own.
     int64_t recordOffset() const;
 };
+

@@ -5,8 +5,11 @@
 #include <climits>
 #include <cstdlib>
 
+#include "Creative/savefailure.h"
+#include "Creative/studiouserfile.h"
 #include "formats/players.h"
 #include "host/system/eventlog.h"
+#include "omapp.h"
 #include "omdialog.h"
 #include "omqtmusic.h"
 #include "omutil.h"
@@ -92,6 +95,21 @@ void readCurrentPlayer(RDatFile& users)
     userFilePath = fittedPath(studioPath + "users\\" + record + ".dat");
 }
 
+// The players database, read before any window: a write-back that fails
+// is said here, since the engine's own alert waits for the program's
+// window.
+class PlayersDatabaseFile : public RDatFile {
+public:
+    using RDatFile::RDatFile;
+    ~PlayersDatabaseFile() override
+    {
+        if (capacity > 0 && !writeBack() && !OMApp::getApp())
+            alertNotSaved(filename);
+        // Written back: the engine's destructor has nothing left to write.
+        capacity = 0;
+    }
+};
+
 } // namespace
 
 bool loadStudioUsers()
@@ -119,14 +137,14 @@ bool loadStudioUsers()
     birthDay = 0;
 
     {
-        RDatFile* users = new RDatFile(kUsersRecords, (studioPath + "users\\USERS.DAT").c_str());
+        RDatFile* users = new PlayersDatabaseFile(kUsersRecords, (studioPath + "users\\USERS.DAT").c_str());
         int32_t count = readInteger(*users, "totalUsers");
         if (count == 0 && !studioPath.empty()) {
             // No players under the install folder: the users folder is
             // looked for under the current folder from here on.
             delete users;
             studioPath.clear();
-            users = new RDatFile(kUsersRecords, "users\\USERS.DAT");
+            users = new PlayersDatabaseFile(kUsersRecords, "users\\USERS.DAT");
             count = readInteger(*users, "totalUsers");
         }
         if (count != 0)
@@ -134,7 +152,7 @@ bool loadStudioUsers()
         delete users;
     }
 
-    RDatFile globals(kGlobalsRecords, (studioPath + "users\\GLOBALS.DAT").c_str());
+    PlayersDatabaseFile globals(kGlobalsRecords, (studioPath + "users\\GLOBALS.DAT").c_str());
     programFlag = int16_t(readInteger(globals, "programFlag"));
     return true;
 }

@@ -6,7 +6,8 @@
 #   qv_suite_program(<target>)
 #
 # Call it before qv_program_resources, which writes the container beside
-# the target's file.
+# the target's file. A program executable also takes the ending signals
+# before anything else it does (host/system/signals_first.cpp).
 set(QV_PROGRAMS_DIR ${CMAKE_BINARY_DIR}/programs CACHE INTERNAL "")
 
 function(qv_suite_program target)
@@ -16,4 +17,8 @@ function(qv_suite_program target)
   set_target_properties(${target} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${QV_PROGRAMS_DIR}
     LIBRARY_OUTPUT_DIRECTORY ${QV_PROGRAMS_DIR})
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    target_link_libraries(${target} PRIVATE qvhost_signals_first)
+  endif()
 endfunction()

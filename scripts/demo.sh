@@ -20,8 +20,10 @@
 #                log in OUT/events.log, printed at the end
 #   --walk       the timelines' name (default walk)
 #   --registry   one of the install's registry files in OUT (default
-#                registry.txt; registry-all.txt installs every sibling
-#                product)
+#                registry-all.txt: every sibling product installed, so every
+#                door leads somewhere; registry.txt installs only the
+#                creative and the preschool program, for the walks made
+#                with fewer products)
 #   --starts=log programs are not started from one another, only logged
 #   --out        the demo install (default <build>/demo-run)
 #   --no-build   no setup and no build: the build must exist
@@ -38,7 +40,7 @@ usage() {
   exit 2
 }
 
-headless=0 program=QV players="" walk=walk registry="" starts="" out="" build=1
+headless=0 program=QV players="" walk=walk registry=registry-all.txt starts="" out="" build=1
 while [ $# -gt 0 ]; do
   case "$1" in
     --headless) headless=1 ;;
@@ -79,12 +81,10 @@ work=$out/c/install
 # shellcheck source=/dev/null
 source "$out/demo.env"
 [ -n "$starts" ] && export QVHOST_STARTS=$starts
-if [ -n "$registry" ]; then
-  # Only a registry file the install itself holds.
-  case "$registry" in */* | .* | '') usage ;; esac
-  [ -f "$out/$registry" ] || { echo "scripts/demo.sh: no registry file $registry in $out" >&2; exit 2; }
-  export QVHOST_REGISTRY=$out/$registry
-fi
+# Only a registry file the install itself holds.
+case "$registry" in */* | .* | '') usage ;; esac
+[ -f "$out/$registry" ] || { echo "scripts/demo.sh: no registry file $registry in $out" >&2; exit 2; }
+export QVHOST_REGISTRY=$out/$registry
 if [ "$headless" = 1 ]; then
   export QVHOST_DISPLAY=headless QVHOST_CLOCK=virtual
   export QVHOST_TIMELINE="$out/timelines/%p/$walk.txt"

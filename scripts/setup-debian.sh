@@ -11,7 +11,7 @@ PACKAGES=(
   libfreetype-dev libfontconfig-dev fonts-liberation
   cups-client xdg-utils
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
-  libfluidsynth-dev timgm6mb-soundfont
+  libfluidsynth-dev libasound2-dev timgm6mb-soundfont
   xvfb imagemagick icoutils poppler-utils
   clang libclang-rt-14-dev lld
 )

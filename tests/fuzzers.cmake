@@ -263,7 +263,7 @@ qv_fuzzer(namelist_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/creative/fuzz/nameli
 
 # The creative program's picture files: any bytes into canvases of any size.
 qv_fuzzer(picture_fuzz OWN_MAIN SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/creative/fuzz/picture_fuzz.cpp
-  ${CMAKE_SOURCE_DIR}/Creative/picturefiles.cpp
+  ${CMAKE_SOURCE_DIR}/Creative/picturefiles.cpp ${CMAKE_SOURCE_DIR}/Creative/savefailure.cpp
   LIBS qv_fuzz_engine)
 
 # The launcher's name lists over any TEXT resource.

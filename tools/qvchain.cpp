@@ -8,7 +8,9 @@
 // starter has ended. Prints "exit PID NAME CODE" for each program as it ends
 // (128 + N for signal N), forwards Ctrl+C, hang-up and termination to the
 // whole chain once, and exits with the first non-zero code, else 0 (2 for
-// bad arguments, 127 when PROGRAM cannot be started).
+// bad arguments, 127 when PROGRAM cannot be started). PROGRAM starts with
+// those signals blocked: a program of the suite takes them as its first
+// step (host/system/ending.h), so none sent while it starts is lost.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/prctl.h>
@@ -68,20 +70,28 @@ int main(int argc, char** argv)
     struct sigaction action {};
     action.sa_handler = forward;
     ::sigemptyset(&action.sa_mask);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+    sigset_t ending;
+    ::sigemptyset(&ending);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
         ::sigaction(signal, &action, nullptr);
+        ::sigaddset(&ending, signal);
+    }
+    // Held until the chain's group exists, so none is lost; the program
+    // starts with them held too and takes them as its first step.
+    sigset_t before;
+    ::sigprocmask(SIG_BLOCK, &ending, &before);
 
     // The chain's own group: Ctrl+C at the terminal reaches this process
     // alone, and reaches each program of the chain once, forwarded.
     posix_spawnattr_t attributes;
     ::posix_spawnattr_init(&attributes);
     ::posix_spawnattr_setpgroup(&attributes, 0);
-    sigset_t defaults;
-    ::sigemptyset(&defaults);
+    ::posix_spawnattr_setsigdefault(&attributes, &ending);
+    sigset_t held = before;
     for (int signal : {SIGINT, SIGTERM, SIGHUP})
-        ::sigaddset(&defaults, signal);
-    ::posix_spawnattr_setsigdefault(&attributes, &defaults);
-    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF);
+        ::sigaddset(&held, signal);
+    ::posix_spawnattr_setsigmask(&attributes, &held);
+    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     pid_t pid = 0;
     const int e = ::posix_spawnp(&pid, argv[first], nullptr, &attributes, argv + first, environ);
     ::posix_spawnattr_destroy(&attributes);
@@ -90,6 +100,7 @@ int main(int argc, char** argv)
         return 127;
     }
     gChainGroup = pid;
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
 
     int result = 0;
     for (;;) {

@@ -72,10 +72,7 @@ void CalendarActivity::savePictureIfChanged()
     if (!pictureChanged_ || !studioUserFile)
         return;
     StudioUserRecord& r = studioUserFile->record;
-    if (r.calendarPictureCount < kMostPictures)
-        ++r.calendarPictureCount;
-    r.calendarPictureLast = uint8_t(r.calendarPictureLast >= kMostPictures ? 1 : r.calendarPictureLast + 1);
-    studioUserFile->recordChanged = 1;
+    const int32_t next = r.calendarPictureLast >= kMostPictures ? 1 : r.calendarPictureLast + 1;
     OMMemCanvas picture(kPageWidth, kPageHeight, 8);
     if (OMCanvas* bg = backgroundCanvas()) {
         OMColor colors[256];
@@ -83,7 +80,13 @@ void CalendarActivity::savePictureIfChanged()
         picture.setPalette(colors);
     }
     capturePage(&picture, pictureRect_);
-    writePicture(picturePath(r.calendarPictureLast), &picture);
+    // A picture that could not be saved is not counted.
+    if (writePicture(picturePath(next), &picture)) {
+        if (r.calendarPictureCount < kMostPictures)
+            ++r.calendarPictureCount;
+        r.calendarPictureLast = uint8_t(next);
+        studioUserFile->recordChanged = 1;
+    }
     pictureChanged_ = false;
 }
 

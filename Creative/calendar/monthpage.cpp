@@ -72,9 +72,11 @@ MonthPage readPage(const StudioUserRecord& record, int32_t slot)
                 kept.smallMark = cell.smallMark;
             if (isBigMark(cell.bigMark))
                 kept.bigMark = cell.bigMark;
-            page.markCount += (kept.smallMark != 0) + (kept.bigMark != 0);
         }
     }
+    // The marks the child dropped, as stored: the birthday mark the page
+    // puts in its cell is not one of them.
+    page.markCount = p.markCount < 0 ? 0 : p.markCount > kMaxMarks ? kMaxMarks : p.markCount;
     return page;
 }
 

@@ -41,7 +41,7 @@ bool isBigMark(int32_t id);
 int32_t findSlot(const StudioUserRecord& record, int32_t monthIndex, int32_t year);
 // Reads slot `slot`, keeping only stickers with a sticker id and a centre
 // inside the picture area (at most 30) and marks with a mark id in the
-// right field; the counts are those kept.
+// right field; the mark count is the stored one (0-70).
 MonthPage readPage(const StudioUserRecord& record, int32_t slot);
 // Writes the page into its slot, or into the slot after byte 58 (14 wraps
 // to 1) when it has none, storing that slot in byte 58 and in the page.

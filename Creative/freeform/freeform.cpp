@@ -751,13 +751,15 @@ void FreeformActivity::savePicture()
     if (!modified_)
         return;
     if (StudioUserRecord* r = record()) {
-        if (r->paintingPictureCount < kPaintSlots)
-            ++r->paintingPictureCount;
-        if (++r->paintingPictureLast > kPaintSlots)
-            r->paintingPictureLast = 1;
-        studioUserFile->recordChanged = 1;
+        const int32_t next = r->paintingPictureLast >= kPaintSlots ? 1 : r->paintingPictureLast + 1;
         capture();
-        writePicture(picturePath(r->paintingPictureLast + 14), snapshot_);
+        // A picture that could not be saved is not counted.
+        if (writePicture(picturePath(next + 14), snapshot_)) {
+            if (r->paintingPictureCount < kPaintSlots)
+                ++r->paintingPictureCount;
+            r->paintingPictureLast = uint8_t(next);
+            studioUserFile->recordChanged = 1;
+        }
     }
     modified_ = false;
 }

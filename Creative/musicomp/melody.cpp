@@ -219,6 +219,18 @@ void Melody::dropInHand()
     putRest(melody_, hand.originSlot, std::abs(symbolDuration(hand.symbol)), hand.originSide != StaffSide::Lower);
 }
 
+void Melody::putBack()
+{
+    hand_ = Hand();
+}
+
+bool Melody::accepts(int32_t slot, int32_t y, int32_t carried, bool inside) const
+{
+    const int32_t positionPitch = pitchAtStaffIndex(staffIndexFromY(snapStaffY(y), grand_), grand_);
+    return inside && slot >= 0 && slot < kMelodySlots && y < staffLimit(grand_) &&
+           (carried != 0 || positionPitch >= 0);
+}
+
 DropResult Melody::drop(int32_t slot, bool fromKey, int32_t y, int32_t carried, bool inside)
 {
     DropResult result;
@@ -226,9 +238,7 @@ DropResult Melody::drop(int32_t slot, bool fromKey, int32_t y, int32_t carried, 
         return result;
     const int32_t snapped = snapStaffY(y);
     const int32_t positionPitch = pitchAtStaffIndex(staffIndexFromY(snapped, grand_), grand_);
-    const bool valid = inside && slot >= 0 && slot < kMelodySlots && y < staffLimit(grand_) &&
-                       (carried != 0 || positionPitch >= 0);
-    if (!valid) {
+    if (!accepts(slot, y, carried, inside)) {
         dropInHand();
         result.firstRefusal = !refused_;
         refused_ = true;

@@ -123,6 +123,11 @@ public:
     DropResult drop(int32_t slot, bool fromKey, int32_t y, int32_t carried, bool inside);
     // The hand emptied as a refused drop does.
     void dropInHand();
+    // Whether a drop (as drop() takes it) would be taken.
+    bool accepts(int32_t slot, int32_t y, int32_t carried, bool inside) const;
+    // The hand emptied with a symbol from the staff left where it was: its
+    // slot has kept it while it was carried. A new symbol is gone.
+    void putBack();
 
     // A key's pitch given to the symbol under the cursor (a rest becomes a
     // note of its length).

@@ -917,6 +917,22 @@ void MusicompActivity::putHandAway()
     melody_.dropInHand();
 }
 
+void MusicompActivity::dropHeld()
+{
+    if (!melody_.holding())
+        return;
+    uint32_t buttons = 0;
+    const OMPoint point = studioStage ? studioStage->getMousePoint(&buttons) : OMPoint();
+    if (melody_.accepts(melody_.cursor(), point.y(), 0, staffArea_.contains(point))) {
+        dropSymbol(point);
+        return;
+    }
+    delete hand_;
+    hand_ = nullptr;
+    melody_.putBack();
+    showStaff();
+}
+
 void MusicompActivity::startPlayback()
 {
     putHandAway();
@@ -988,11 +1004,7 @@ void MusicompActivity::onKey()
     // The run's 41st key, on a first visit, before any play, brings a hint.
     if (++run.keys == 40 && visits_ == 0 && !featureUsed(kFeaturePlay))
         queueHint(2);
-    // A symbol in hand goes back as a refused drop goes.
-    if (melody_.holding()) {
-        putHandAway();
-        showStaff();
-    }
+    dropHeld();
     const int32_t index = key < 128 ? pitchForLetter(int32_t(key), grand_) : -1;
     if (index >= 0) {
         setFeatureFlag(kFeatureLetter);
@@ -1024,10 +1036,7 @@ void MusicompActivity::onMouseMove()
 void MusicompActivity::onClose()
 {
     stopPlayback();
-    if (melody_.holding()) {
-        putHandAway();
-        showStaff();
-    }
+    dropHeld();
     player_.closeMusic();
 }
 

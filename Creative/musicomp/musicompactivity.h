@@ -126,6 +126,10 @@ private:
     void afterDrop(const DropResult& result);
     // The symbol in hand gone as a refused drop goes.
     void putHandAway();
+    // A key or a close with a symbol in hand: dropped at the cursor's slot
+    // as a click would; where the slot refuses it, a symbol from the staff
+    // goes back where it was taken and a new one is gone.
+    void dropHeld();
     void onKey();
     void onTypedKey();
     void onMouseMove();

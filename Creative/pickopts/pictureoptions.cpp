@@ -210,17 +210,18 @@ void PictureOptionsPanel::walkList()
     const int32_t mode = pictureOptionsMode;
     // Product pairs: modes 3-5 follow products 1 and 3, modes 0 and 1
     // products 0 and 2; with one of a pair only seven items are offered.
+    // The colour mixer (mode 2) follows no pair.
     const bool music = mode >= 3;
     const int32_t a = music ? 1 : 0;
     const int32_t b = music ? 3 : 2;
-    int16_t background = music ? 15001 : 15000;
-    if (!(productFlags[a] && productFlags[b])) {
+    int16_t background = 15001;
+    if (mode != 2 && !(productFlags[a] && productFlags[b])) {
         firstItem_ = productFlags[b] ? kPageItems : 0;
         itemCount_ = firstItem_ + kPageItems;
         if (productFlags[b])
             background = music ? 15002 : 15003;
-    } else {
-        background = 15001;
+        else if (!music)
+            background = 15000;
     }
     const bool fewItems = itemCount_ - firstItem_ < 8;
 

@@ -606,8 +606,13 @@ void RhythmActivity::stepStrikes()
         }
         striking_[n] = false;
         strike->setVisible(0);
-        if (pads_[n])
-            pads_[n]->setVisible(1);
+        // Hidden, the pad heard no pointer leave: it comes back unlit and
+        // lights again when the pointer is over it.
+        if (StudioAnimation* pad = pads_[n]) {
+            showFrame(pad, 1);
+            pad->setVisible(1);
+            pad->recheckMouse();
+        }
         if (StudioAnimation* drummer = drummers_[drummerOfPad(n)])
             drummer->setVisible(1);
     }

@@ -28,9 +28,14 @@ constexpr uint32_t kRecordLoopStopMs = 40000;
 void setupRecording(int16_t book, int16_t page);
 // Deletes GP.WAV when it exists.
 void RemoveRecordedPage();
+// True when GP.WAV exists.
+bool RecordedPageExists();
 // Deletes the book's recordings of pages 0 to 4 that exist.
 void RemoveRecordedBook(int16_t book);
-void RecordToFile(int16_t book, int16_t page);
+// Records into the page's file, which takes the new recording only once it
+// is saved whole; until then an earlier one stays. True when the new
+// recording was saved.
+bool RecordToFile(int16_t book, int16_t page);
 void PlayFromFile(int16_t book, int16_t page);
 // 1 raises the microphone to its maximum, remembering the level found
 // first; 0 puts the remembered level back and forgets it.

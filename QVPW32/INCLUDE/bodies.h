@@ -84,9 +84,20 @@ constexpr int32_t kRecordingBytes = 1000000;
 inline bool RecordingOffered(int32_t freeBytes) { return freeBytes >= kRecordingBytes; }
 inline bool RecordingMade(int32_t freeBytes) { return freeBytes > kRecordingBytes; }
 
-// The child's voice recorded into the shared recording file, the music
-// stopped and the mixer closed meanwhile; true when there was room for it.
+// A recording of this run is in the shared recording file (false at the
+// program's start).
+extern bool gVoiceRecorded;
+
+// The child's voice recorded into the shared recording file when there is
+// room for it, the music stopped and the mixer closed meanwhile; the file
+// takes the new recording only once it is saved whole. True when a
+// recording of this run is there to play back (the new one, or an earlier
+// one of this run kept).
 bool RecordVoice();
+// True when this run has recorded the child's voice and the file is still
+// there. The file is shared by every player: a recording left by an
+// earlier run may be another child's voice, so it is never offered.
+bool VoiceRecorded();
 // The recording played back likewise.
 void PlayVoice();
 

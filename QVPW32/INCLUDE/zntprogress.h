@@ -9,7 +9,10 @@
 // A skill game calls, per problem: zntPuzzleStart, zntValidateKeyPos,
 // zntSelectDataSet, then picks the problem (FindGameIndex); UpdateAttempts
 // at each judged wrong answer; and, once the problem is finished,
-// zntEndProblem, which counts it, marks it done and steps the key meter.
+// zntEndProblem, which counts it, marks it done and steps the key meter. A
+// game that marks the problem later than it counts it (after a
+// celebration) calls UpdateNumProb, then MarkGame and zntUpdateKeyPos
+// itself.
 #include "playerrec.h"
 
 #include "qmxtypes.h"
@@ -90,8 +93,9 @@ void zntDrawBars();
 int32_t getZNTXY(const char* s, const FRAME* f, int16_t font, int16_t* x, int16_t* y);
 
 // The end of a problem: UpdateNumProb; MarkGame of problem (0 to 127,
-// kNoProblem none) unless this answer changed the level; zntUpdateKeyPos
-// when keyStep is not 0. The meter's result, or 0 when it was not stepped.
+// kNoProblem none), in the new level's set when this answer changed the
+// level; zntUpdateKeyPos when keyStep is not 0. The meter's result, or 0
+// when it was not stepped.
 int16_t zntEndProblem(int16_t activity, int16_t correct, int16_t problem, int16_t keyStep, const A* anim);
 
 // The pre-assessment's starting levels: with a record, a new player's

@@ -32,6 +32,8 @@
 
 namespace bodies {
 
+bool gVoiceRecorded;
+
 int16_t gWelcomeFlag = -1;
 int16_t gDirectionFlag;
 int16_t gRewardIndx;
@@ -168,6 +170,7 @@ int16_t gRecordAvail;
 int16_t gPlaybackAvail;
 int16_t gRecPlay;
 bool gInReward;
+bool gPrintPressed;
 HostTalk talk;
 
 uint32_t now()
@@ -408,7 +411,7 @@ void setupScreen()
     for (int16_t i = 0; i < 3; ++i)
         place(int16_t(kAmbientSlot + i), int16_t(kAmbientImage + i), ambientPos[i][0], ambientPos[i][1], 0);
     place(kHiliteSlot, kHiliteImage, 0, 0, gHilite > 0 ? gHilite : 1);
-    place(kPrintSlot, kPrintImage, 527, 5, 1);
+    place(kPrintSlot, kPrintImage, 527, 5, printAllowed() ? 1 : 3);
     place(kRecordSlot, kRecordImage, 10, 10, 1);
     place(kPlaybackSlot, kPlaybackImage, 92, 10, 1);
     setupBackground(0);
@@ -419,13 +422,14 @@ void SetupRecording()
 {
     gFreeSpace = GetDiskSpace();
     gRecordAvail = RecordingOffered(gFreeSpace) ? 1 : 0;
+    gPlaybackAvail = VoiceRecorded() ? 1 : 0;
     setStep(kRecordSlot, gRecordAvail ? 1 : 3);
     setStep(kPlaybackSlot, gPlaybackAvail ? 1 : 3);
 }
 
 void SetupPrinting()
 {
-    setStep(kPrintSlot, 1);
+    setStep(kPrintSlot, printAllowed() ? 1 : 3);
 }
 
 void exitActivity()
@@ -444,8 +448,7 @@ void drawFrame()
             cAddAnim(&slot(s));
     };
     if (!gInReward) {
-        if (printAllowed())
-            add(kPrintSlot);
+        add(kPrintSlot);
         if (gHilite > 0)
             add(kHiliteSlot);
         for (int16_t i = 0; i < 3; ++i)
@@ -513,12 +516,17 @@ void buttons()
         return;
     gButtonTime = now() + kButtonMs;
     // The print button's pressed cel was drawn over the object: back to
-    // its normal cel.
-    if (printAllowed() && !gInReward && placed(slot(kPrintSlot)) && slot(kPrintSlot).curr) {
+    // its normal cel, or over the reward's picture: that picture again.
+    if (gPrintPressed && placed(slot(kPrintSlot)) && slot(kPrintSlot).curr) {
         const FRAME f = slot(kPrintSlot).curr->f;
-        AODrawCel(slot(kPrintSlot).anim, 0, f.xL, f.yT);
+        if (gInReward)
+            cEraseAnim(&f);
+        else
+            AODrawCel(slot(kPrintSlot).anim, 0, f.xL, f.yT);
         cViewAnim(&f);
     }
+    gPrintPressed = false;
+    setStep(kPrintSlot, printAllowed() ? 1 : 3);
     if (recordAllowed()) {
         setStep(kRecordSlot, gRecordAvail ? 1 : 3);
         setStep(kPlaybackSlot, gPlaybackAvail ? 1 : 3);
@@ -890,8 +898,7 @@ void record()
 {
     pressButton(kRecordSlot);
     gRecPlay = 1;
-    if (RecordVoice())
-        gPlaybackAvail = 1;
+    gPlaybackAvail = RecordVoice() ? 1 : 0;
     gRecPlay = 0;
     gMusicTime = 0;
 }
@@ -910,6 +917,7 @@ void print()
     const FRAME f = slot(kPrintSlot).curr->f;
     AODrawCel(slot(kPrintSlot).anim, 1, f.xL, f.yT);
     cViewAnim(&f);
+    gPrintPressed = true;
     DoPrint(kPrintStage);
     gButtonTime = now() + kButtonMs;
 }
@@ -955,7 +963,7 @@ void bodiesMouse()
             return;
         }
     }
-    if (printAllowed() && !gInReward && hit(kPrintSlot, x, y)) {
+    if (printAllowed() && hit(kPrintSlot, x, y)) {
         print();
         return;
     }
@@ -1041,13 +1049,19 @@ void bodiesDispose()
 bool RecordVoice()
 {
     QMXMusicStop();
-    RemoveRecordedPage();
-    if (!RecordingMade(GetDiskSpace()))
-        return false;
-    smEnd();
-    RecordToFile(-1, 0);
-    smInit();
-    return true;
+    // The earlier recording is replaced only by a new one saved whole.
+    if (RecordingMade(GetDiskSpace())) {
+        smEnd();
+        if (RecordToFile(-1, 0))
+            gVoiceRecorded = true;
+        smInit();
+    }
+    return VoiceRecorded();
+}
+
+bool VoiceRecorded()
+{
+    return gVoiceRecorded && RecordedPageExists();
 }
 
 void PlayVoice()
@@ -1081,7 +1095,6 @@ void startBodies()
     figgetFlag = 0;
     whimseyFlag = 0;
     gBlink = 0;
-    gPlaybackAvail = 0;
     gInReward = false;
     talk = HostTalk{};
     setupScreen();

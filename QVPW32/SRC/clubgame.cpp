@@ -262,8 +262,8 @@ void judgeAnswer()
         animSeq = kStateWrong;
         return;
     }
-    const int16_t firstTry = gWrongNumber < 0 ? 1 : 0;
-    zntEndProblem(kGame, firstTry, firstTry ? int16_t(gCurrPattern / 3) : kNoProblem, 0, nullptr);
+    // Counted now; a first try's group is marked after the celebration.
+    UpdateNumProb(kGame, gWrongNumber < 0 ? 1 : 0);
     gCreatureNumber = 0;
     doorsOut(true);
     doorSelected = -1;
@@ -338,8 +338,7 @@ void doorReached()
         else if (gDoorAWait < 0)
             gDoorAWait = 0;
         gHintFlag = waited ? int16_t(16) : int16_t(11 + xRandom(4));
-        resetTalk();
-        animSeq = 15;
+        animSeq = 17;
         return;
     }
     numberSign[1] = numberWord(doorValue[d]);
@@ -577,6 +576,7 @@ void stateStep()
             break;
         if (gWrongNumber < 0) {
             SetUserGameCount(kGame, int16_t(GetUserGameCount(kGame) + 1));
+            MarkGame(kGame, int16_t(gCurrPattern / 3));
             keyIncrement = 1;
         }
         animSeq = 38;

@@ -445,7 +445,8 @@ void setupScreen()
     showItem();
     gDragIndx = 0;
     for (int16_t k = 0; k < 2; ++k)
-        place(int16_t(kPrintSlot + k), int16_t(kPrintImage + k), printPos[k][0], printPos[k][1], 1);
+        place(int16_t(kPrintSlot + k), int16_t(kPrintImage + k), printPos[k][0], printPos[k][1],
+              printAllowed() ? 1 : 3);
     place(kRecordSlot, kRecordImage, 10, 10, 1);
     place(kPlaybackSlot, kPlaybackImage, 92, 10, 1);
     setupBackground();
@@ -454,6 +455,7 @@ void setupScreen()
 void SetupRecording()
 {
     gRecordAvail = bodies::RecordingOffered(GetDiskSpace()) ? 1 : 0;
+    gPlaybackAvail = bodies::VoiceRecorded() ? 1 : 0;
     setStep(kRecordSlot, gRecordAvail ? 1 : 3);
     setStep(kPlaybackSlot, gPlaybackAvail ? 1 : 3);
 }
@@ -494,10 +496,9 @@ void drawFrame()
         add(kRecordSlot);
         add(kPlaybackSlot);
     }
-    if (printAllowed()) {
-        add(kPrintSlot);
-        add(int16_t(kPrintSlot + 1));
-    }
+    // With printing off the buttons show their disabled cel.
+    add(kPrintSlot);
+    add(int16_t(kPrintSlot + 1));
     gClipBottom = kHalf;
     cUpdateAnim();
     gClipBottom = 2 * kHalf;
@@ -810,8 +811,7 @@ void record()
 {
     pressButton(kRecordSlot);
     gRecPlay = 1;
-    if (bodies::RecordVoice())
-        gPlaybackAvail = 1;
+    gPlaybackAvail = bodies::RecordVoice() ? 1 : 0;
     gRecPlay = 0;
     gMusicTime = 0;
     gRecordTime = now() + kRecordButtonMs;
@@ -1015,7 +1015,6 @@ void startCostume()
     gTimer = 0;
     gSpeaker = -1;
     gBlink[0] = gBlink[1] = 0;
-    gPlaybackAvail = 0;
     talk = HostTalk{};
     initLights();
     setupScreen();

@@ -1009,6 +1009,9 @@ void stateStep()
         break;
     case 41:
         setupRecital();
+        // The order counts from here: a child who leaves during the recital
+        // or the guest's reaction keeps it.
+        UpdateNumProb(kGame, gWrongFlag == 0 ? 1 : 0);
         loadResponse(8111);
         playOn(hostInfo, kResponse, kCookX, kCookY, &hostAnimFlag);
         animSeq = 42;
@@ -1096,8 +1099,11 @@ void stateStep()
         if (whimseyFlag || SoundTest())
             break;
         cookIdle();
-        keyIncrement = zntEndProblem(kGame, gWrongFlag == 0 ? 1 : 0, gWrongCount == 0 ? gCurrPattern : kNoProblem,
-                                     gWrongCount == 0 ? 1 : 0, entry(kKeyStrip));
+        keyIncrement = 0;
+        if (gWrongCount == 0) {
+            MarkGame(kGame, gCurrPattern);
+            keyIncrement = zntUpdateKeyPos(kGame, entry(kKeyStrip));
+        }
         if (keyIncrement < 0) {
             levelIncrement = 1;
             animSeq = 61;

@@ -984,6 +984,7 @@ void screenHandler()
         return;
     }
     if (animSeq == 25) {
+        restartTimers();
         animSeq = 26;
         return;
     }

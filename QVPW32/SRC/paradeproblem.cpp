@@ -352,17 +352,14 @@ void rightParade(const A* meter)
     keyIncrement = zntEndProblem(kGame, correct, correct ? gCurrPattern : kNoProblem, correct, meter);
     if (correct) {
         SetUserGameCount(kGame, int16_t(GetUserGameCount(kGame) + 1));
-        // The pattern was marked unless this answer changed the level.
-        if (TestGame(kGame, gCurrPattern)) {
-            const int16_t g = kGroup[level];
-            const int16_t first = int16_t(gCurrPattern / g * g);
-            int16_t marked = 0;
+        const int16_t g = kGroup[level];
+        const int16_t first = int16_t(gCurrPattern / g * g);
+        int16_t marked = 0;
+        for (int16_t i = first; i < first + g; ++i)
+            marked = int16_t(marked + (TestGame(kGame, i) ? 1 : 0));
+        if (marked > kGroupLimit[level])
             for (int16_t i = first; i < first + g; ++i)
-                marked = int16_t(marked + (TestGame(kGame, i) ? 1 : 0));
-            if (marked > kGroupLimit[level])
-                for (int16_t i = first; i < first + g; ++i)
-                    MarkGame(kGame, i);
-        }
+                MarkGame(kGame, i);
     }
     if (keyIncrement == kHalfKey)
         marchForward = 1;

@@ -291,8 +291,8 @@ void drawFrame()
     } else {
         add(kHeadSlot);
     }
-    if (printAllowed())
-        add(kPrintSlot);
+    // With printing off the button shows its disabled cel.
+    add(kPrintSlot);
     gClipBottom = kHalf;
     cUpdateAnim();
     gClipBottom = 2 * kHalf;

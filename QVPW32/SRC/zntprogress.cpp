@@ -311,16 +311,9 @@ void zntDrawBars()
 
 int16_t zntEndProblem(int16_t activity, int16_t correct, int16_t problem, int16_t keyStep, const A* anim)
 {
-    // Whether this answer moved the level: the games clear the flag only
-    // before their next problem.
-    const int16_t leveledBefore = gZNTAutoLeveled;
-    gZNTAutoLeveled = 0;
     UpdateNumProb(activity, correct);
-    const int16_t leveledNow = gZNTAutoLeveled;
-    gZNTAutoLeveled = int16_t(leveledBefore | leveledNow);
-    // After a level change the done set is the new level's, emptied: the
-    // old level's problem number would mark an unplayed problem there.
-    if (problem != kNoProblem && !leveledNow)
+    // After a level change the problem lands in the new level's emptied set.
+    if (problem != kNoProblem)
         MarkGame(activity, problem);
     return keyStep ? zntUpdateKeyPos(activity, anim) : 0;
 }

@@ -2,12 +2,16 @@
 ; it to the trace; "add Guest" adds the player Guest and "remove Guest"
 ; removes it again, each followed by the list anew. Every key goes to an
 ; RKbdInp, which says its name and feeds the name picker beside (an
-; RSelList filled from the roster): letters are typed into it, Backspace
-; takes one back, the arrows move the highlight, Enter (or a double click
-; on a name) selects the highlighted player or adds the typed one. "font"
-; switches the picker between the demo's bitmap font and an installed
-; TrueType face. "back" saves the roster ("save" closes it: later adds and
-; removes would not reach it) and returns to the extras.
+; RSelList filled from the roster): letters, digits, blanks and a name's
+; punctuation are typed into it, Backspace takes one back, the arrows move
+; the highlight, and Esc leaves as "back" does; other keys are passed
+; over. Enter adds the typed name, unless it is exactly a listed one,
+; which it picks; with nothing typed it picks the highlighted player, as a
+; double click on a name does. What the roster refuses is said below the
+; list, never shown as done. "font" switches the picker between the
+; demo's bitmap font and an installed TrueType face. The roster stays open
+; for the whole run and the program writes it back when it ends, so every
+; visit picks and adds alike; "back" returns to the extras.
 Scene GameScene
 fadeFromBlack
 port=WorldPort
@@ -16,11 +20,13 @@ line1=RText "" 252 320 60 1
 line2=RText "" 252 320 90 1
 line3=RText "" 252 320 120 1
 line4=RText "" 252 320 150 1
+notice=RText "" 252 320 340 1
 names=RSelList 420 60 180 120
 set names textFontID 300
 set names highlightedBackgroundColor 40
 set names entrySelected pickName
 call fillNames
+nameChars="ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 -'."
 keys=RKbdInp
 set keys keyPressed keyName
 addButton=RPButton 10 400 224
@@ -101,11 +107,17 @@ play names addListEntry p
 play port forward 1
 ]
 ]
+; A key's name is one character for a character; a special key's name
+; (Esc, Left, F1, Ctrl-A ...) is no single character of nameChars.
 procedure keyName
 [
 get keys key k
 say key k
-if k=Backspace
+if k=Esc
+[
+call goBack
+]
+else if k=Backspace
 [
 play names deleteChar
 ]
@@ -121,32 +133,77 @@ else if k=Down
 [
 play names moveHighlightDown
 ]
-else
+else if k@nameChars
 [
 play names addChar k
 ]
 ]
 procedure pickName
 [
-get names currentEntry c
-get names entryIsNew fresh
-if fresh
+set notice text ""
+get names canDeleteChar typed
+if typed=0
 [
-say new player c
-play port add c
-; The typed name becomes a settled one: the list browses again.
-play names deleteEntry
-play names addListEntry c
+get names entryIsValid listed
+if listed=1
+[
+get names currentEntry c
+call pickListed
+]
 ]
 else
 [
-say picked c
+; The typed name opens as a new entry: valid unless it is exactly the
+; listed name it matched.
+play names startNewEntry
+get names entryIsValid fresh
+if fresh=1
+[
+get names currentEntry c
+call addTyped
+]
+else
+[
+play names deleteEntry
+get names currentEntry c
+call pickListed
+]
+]
+]
+procedure pickListed
+[
 play port select c
+if RESULT=1
+[
+say picked c
+]
+else
+[
+say not picked c
+set notice text "That player could not be picked."
+]
+]
+procedure addTyped
+[
+play port add c
+if RESULT=1
+[
+say new player c
+; The typed name becomes a settled one: the list browses again.
+play names deleteEntry
+play names addListEntry c
+set names currentEntry c
+call showRoster
+]
+else
+[
+say not added c
+play names deleteEntry
+set notice text "No new player can be added."
 ]
 ]
 procedure goBack
 [
 say back to the extras
-play port save
 exit
 ]

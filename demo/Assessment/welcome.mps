@@ -41,6 +41,7 @@ play events start
 ; A toon in the corner waves every few seconds; a click on it plays a
 ; sound.
 waver=RToon 560 300 104 1 0 0
+set waver hot 1
 set waver hit waverHit
 schedule 4 wave
 openingQueue=RQueue

@@ -82,9 +82,15 @@ void setEndingOnSignal(bool ending)
 
 void installEndingSignals()
 {
-    handle(SIGTERM, onSignal);
-    handle(SIGHUP, onSignal);
-    handle(SIGINT, onSignal);
+    sigset_t ending;
+    ::sigemptyset(&ending);
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        handle(signal, onSignal);
+        ::sigaddset(&ending, signal);
+    }
+    // A starter that held them back over the start (qvchain) hands them
+    // over now; one already sent arrives here.
+    ::sigprocmask(SIG_UNBLOCK, &ending, nullptr);
 }
 
 void requestSessionEnd(int exitCode)

@@ -23,7 +23,10 @@ void setEndingOnSignal(bool ending);
 
 inline constexpr unsigned kEndingGraceSeconds = 5;
 
-// Turns SIGTERM, SIGHUP and SIGINT into requests (the programs' start does it).
+// Turns SIGTERM, SIGHUP and SIGINT into requests and unblocks them, so that
+// one a starter held back over the start arrives now. The suite's programs
+// do it before anything else they do (host/system/signals_first.cpp);
+// startProcess does it again for every other program and tool.
 void installEndingSignals();
 
 // Asks for the session's end with this exit code (the headless time limit);

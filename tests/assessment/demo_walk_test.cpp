@@ -5,8 +5,11 @@
 // title, whose "go" button starts the product program; the "character"
 // walk makes the helper speak and play, and drags the three pieces as one
 // group against the stage's edge; the "players" walk lists, adds and removes a player, names keys and adds a
-// ticket to the settings file; the "names" walk types a new player into
-// the name picker and picks another by a double click.
+// ticket to the settings file; the "names" walk types new players into
+// the name picker (one beside a longer name, one as keys of one instant),
+// passes over other keys and picks another by a double click; the
+// "visits" walk picks and adds on a second visit to the picker before the
+// game; and every way out of the confirmation but its first button.
 #include "Assessment/settingsfile.h"
 #include "tests/assessment/assessmentrun.h"
 #include "tests/support/built_demo.h"
@@ -20,7 +23,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -36,17 +41,22 @@ using Lines = std::vector<std::string>;
 // Copies the build's demo install into the folder (with the players' seed,
 // if one is named) and runs the pre-assessment in its install folder with the demo's
 // settings and the walk's timeline.
+// A walk's timeline: the demo's walk of that name, or a file (a path).
 RunResult runDemoWalk(ProgramFolder& folder, const std::string& walk, const std::string& timeLimit = "30000",
-                      const std::string& seed = "")
+                      const std::string& seed = "",
+                      const std::function<void(const std::string& demo)>& prepare = nullptr)
 {
     const std::string demo = folder.path("demo");
     std::string error;
     EXPECT_TRUE(testsupport::copyBuiltDemo(std::string(QV_BINARY_DIR) + "/demo", demo, seed, error)) << error;
+    if (prepare)
+        prepare(demo);
     folder.runIn("demo/c/install");
     std::filesystem::create_directories(folder.path("captures"));
+    const std::string timeline =
+        walk.find('/') == std::string::npos ? demo + "/timelines/Assessment/" + walk + ".txt" : walk;
     return folder.run({"drive-c=" + demo + "/c", "drive-e=" + demo + "/e", "windows=" + demo + "/c/windows",
-                       "registry=" + demo + "/registry.txt",
-                       "timeline=" + demo + "/timelines/Assessment/" + walk + ".txt",
+                       "registry=" + demo + "/registry.txt", "timeline=" + timeline,
                        "capture-dir=" + folder.path("captures"), "time-limit=" + timeLimit});
 }
 
@@ -73,6 +83,51 @@ uint32_t capturePixel(const ProgramFolder& folder, const std::string& name, int3
 {
     const std::optional<host::PixelBuffer> png = host::readPng(folder.path("captures/" + name + ".png"));
     return png ? png->pixel(x, y) : 0xFFFFFFFFu;
+}
+
+// How many pixels of the area (left, top, right, bottom) differ between two
+// captures, outside the area `but`; -1 when one is missing.
+int32_t capturesDiffer(const ProgramFolder& folder, const std::string& a, const std::string& b,
+                       const std::array<int32_t, 4>& area, const std::array<int32_t, 4>& but = {0, 0, 0, 0})
+{
+    const std::optional<host::PixelBuffer> first = host::readPng(folder.path("captures/" + a + ".png"));
+    const std::optional<host::PixelBuffer> second = host::readPng(folder.path("captures/" + b + ".png"));
+    if (!first || !second)
+        return -1;
+    int32_t n = 0;
+    for (int32_t y = area[1]; y < area[3]; ++y) {
+        for (int32_t x = area[0]; x < area[2]; ++x) {
+            const bool excluded = x >= but[0] && x < but[2] && y >= but[1] && y < but[3];
+            n += !excluded && first->pixel(x, y) != second->pixel(x, y);
+        }
+    }
+    return n;
+}
+
+// The values of a variables file of the demo install ("users/USERS.DAT").
+formats::VariablesFile demoFile(const ProgramFolder& folder, const std::string& name, int32_t slots)
+{
+    const std::vector<uint8_t> bytes = fileBytes(folder, "demo/c/install/users/" + name);
+    return formats::VariablesFile::fromBytes(formats::ByteView{bytes.data(), bytes.size()}, slots, 0);
+}
+
+// What the preschool program reads of the results (qvusers, with drive C
+// mapped as in the demo).
+std::string whatThePreschoolReads(const ProgramFolder& folder)
+{
+    return testsupport::commandOutput("QVHOST_DRIVE_C='" + folder.path("demo/c") + "' " +
+                                      testsupport::toolCommand("qvusers") + " '" + folder.path("demo/c/install") +
+                                      "' globals 2>/dev/null")
+        .out;
+}
+
+// The leave walk up to the confirmation, then the lines given.
+std::string leaveWalkThen(const ProgramFolder& folder, const std::string& end)
+{
+    const std::string walk = hosttest::readText(std::string(QV_BINARY_DIR) + "/demo/timelines/Assessment/leave.txt");
+    const std::string path = folder.path("leave-then.txt");
+    hosttest::writeText(path, walk.substr(0, walk.rfind("at 21000 click")) + end);
+    return path;
 }
 
 // The trace against the expected lines; a line "number N" or "frames ..."
@@ -110,15 +165,10 @@ RunResult runWalkToTheProduct(ProgramFolder& folder, const std::string& walk,
     if (!starts.empty())
         EXPECT_EQ(starts[0].substr(0, 14), "QVPW32.exe -> ") << walk;
 
-    const std::vector<uint8_t> bytes = fileBytes(folder, "demo/c/install/users/GLOBALS.DAT");
-    const formats::VariablesFile globals =
-        formats::VariablesFile::fromBytes(formats::ByteView{bytes.data(), bytes.size()}, tools::kGlobalsFileSlots, 0);
+    const formats::VariablesFile globals = demoFile(folder, "GLOBALS.DAT", tools::kGlobalsFileSlots);
     for (const auto& [key, value] : planned)
         EXPECT_EQ(std::string(globals.valueOf(key)), value) << walk << " " << key;
-    const testsupport::CommandOutput read = testsupport::commandOutput(
-        "QVHOST_DRIVE_C='" + folder.path("demo/c") + "' " + testsupport::toolCommand("qvusers") + " '" +
-        folder.path("demo/c/install") + "' globals 2>/dev/null");
-    EXPECT_EQ(read.out, preschoolReads) << walk;
+    EXPECT_EQ(whatThePreschoolReads(folder), preschoolReads) << walk;
 
     const auto pixel = [&](const std::string& name) { return capturePixel(folder, name, 160, 200); };
     EXPECT_NE(pixel("title"), pixel("game")) << walk;
@@ -210,8 +260,77 @@ TEST(DemoWalkTest, DeclineAndLeaveEndInTheProductProgramAsPlanned)
     };
     for (const Case& c : cases) {
         ProgramFolder folder;
-        runWalkToTheProduct(folder, c.walk, c.planned, c.preschoolReads);
+        const RunResult r = runWalkToTheProduct(folder, c.walk, c.planned, c.preschoolReads);
+        if (std::string(c.walk) != "leave")
+            continue;
+        // From the exit button's press (captured at once) the game holds:
+        // under the open dialog it stays drawn as it stood, the scenery and
+        // the answer on show (only the exit button's own picture and the
+        // dialog's panel differ), and no answer changes with its sound.
+        EXPECT_EQ(capturesDiffer(folder, "pressed", "dialog", {0, 0, 640, 480}, {170, 120, 470, 280}) -
+                      capturesDiffer(folder, "pressed", "dialog", {8, 432, 128, 472}),
+                  0);
+        EXPECT_GT(capturesDiffer(folder, "game", "pressed", {40, 0, 570, 272}), 0);
+        const Lines sounds = r.of("sound");
+        const auto press = std::find(sounds.begin(), sounds.end(), "40");
+        ASSERT_NE(press, sounds.end());
+        EXPECT_EQ(std::count(press, sounds.end(), "85"), 0);
     }
+}
+
+// Esc, the close box and the time limit on the confirmation: the results
+// written stay the levels of the game, but the assessment is marked over,
+// so the next child the preschool program starts with keeps their own
+// record. Nothing starts.
+TEST(DemoWalkTest, EveryWayOutButTheFirstButtonLeavesNoResultsWaiting)
+{
+    struct Case {
+        const char* name;
+        const char* end;
+        int exitCode;
+        const char* timeLimit;
+    };
+    const Case cases[] = {
+        {"Esc", "at 21000 key Esc\n", 0, "30000"},
+        {"the close box", "at 21000 close\n", 0, "30000"},
+        {"the time limit", "", 124, "21000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramFolder folder;
+        const RunResult r = runDemoWalk(folder, leaveWalkThen(folder, c.end), c.timeLimit, "family");
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        EXPECT_TRUE(r.of("program-start").empty());
+        const formats::VariablesFile globals = demoFile(folder, "GLOBALS.DAT", tools::kGlobalsFileSlots);
+        EXPECT_EQ(std::string(globals.valueOf("preAssessment")), "empty");
+        EXPECT_EQ(std::string(globals.valueOf("act2")), "1");
+        EXPECT_EQ(whatThePreschoolReads(folder), "clubHouseFlag 0\npreAssessment 0\nlevels 0 0 0 0 0\n");
+    }
+}
+
+// A results file without a free record: said on screen once, and the
+// confirmation says the levels were not saved.
+TEST(DemoWalkTest, ResultsThatCannotBeSavedAreSaidOnceAndOnTheConfirmation)
+{
+    ProgramFolder folder;
+    std::vector<tools::VariableRecord> full;
+    for (int i = 0; i < tools::kGlobalsFileSlots; ++i)
+        full.push_back({"key" + std::to_string(i), "x"});
+    const RunResult r = runDemoWalk(folder, "leave", "30000", "", [&](const std::string& demo) {
+        std::vector<uint8_t> bytes;
+        std::string error;
+        ASSERT_TRUE(tools::writeVariables(full, tools::kGlobalsFileSlots, bytes, error)) << error;
+        std::ofstream(demo + "/c/install/users/GLOBALS.DAT", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    });
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.trace, "exitButtonID 210\nopening over\nplay\nall done\nlevels unsaved\n");
+    EXPECT_EQ(r.of("message-box"),
+              Lines{"\"TAVRIN Fatal Error!\" \"Unable to save USERS\\\\GLOBALS.DAT\" pressed 1 -> 1"});
+    EXPECT_EQ(r.of("variables-file"), Lines{"not written back: USERS\\GLOBALS.DAT"});
+    EXPECT_EQ(r.of("program-start").size(), 1u);
+    EXPECT_EQ(std::string(demoFile(folder, "GLOBALS.DAT", tools::kGlobalsFileSlots).valueOf("preAssessment")),
+              "empty");
 }
 
 TEST(DemoWalkTest, TheExtrasWalkRunsTheSoundPlayer)
@@ -330,40 +449,68 @@ TEST(DemoWalkTest, ThePlayersWalkListsTheRosterNamesKeysAndAddsATicket)
     EXPECT_TRUE(differs);
 }
 
-TEST(DemoWalkTest, TheNamesWalkAddsATypedPlayerAndPicksAnother)
+TEST(DemoWalkTest, TheNamesWalkTypesOnlyNamesAddsThemAndPicksAnother)
 {
     ProgramFolder folder;
     const RunResult r = runDemoWalk(folder, "names", "30000", "finale");
     // The close box on the title ends the program through the script.
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_TRUE(r.of("program-start").empty());
+    // The special keys and Control with a type nothing; "Ann" beside Anna
+    // is added; the three keys of one instant are each typed, in turn; Esc
+    // leaves the picker.
     expectTrace(r.trace, {"exitButtonID 210", "extras", "number 4", "to the players", "players 2", "player Anna",
-                          "player Cleo", "key z", "key o", "key e", "key Enter", "new player Zoe", "picked Anna",
-                          "font Liberation Sans", "back to the extras", "number 4", "to the title",
-                          "exitButtonID 210", "bye"});
+                          "player Cleo", "key Left", "key F1", "key Tab", "key Ctrl-A", "key a", "key n", "key n",
+                          "key Enter", "new player Ann", "players 3", "player Anna", "player Cleo", "player Ann",
+                          "key z", "key o", "key e", "key Enter", "new player Zoe", "players 4", "player Anna",
+                          "player Cleo", "player Ann", "player Zoe", "picked Anna", "font Liberation Sans",
+                          "key Esc", "back to the extras", "number 4", "to the title", "exitButtonID 210", "bye"});
 
-    // The roster gains Zoe as player 4; Anna, picked last, is the current
-    // player.
-    const std::vector<uint8_t> users = fileBytes(folder, "demo/c/install/users/USERS.DAT");
-    const formats::VariablesFile roster =
-        formats::VariablesFile::fromBytes(formats::ByteView{users.data(), users.size()}, tools::kUsersFileSlots, 0);
-    EXPECT_EQ(std::string(roster.valueOf("user4")).substr(0, 3), "Zoe");
+    // The roster, written as the program ends, gains Ann and Zoe as players
+    // 4 and 5; Anna, picked last, is the current player.
+    const formats::VariablesFile roster = demoFile(folder, "USERS.DAT", tools::kUsersFileSlots);
+    EXPECT_EQ(std::string(roster.valueOf("user4")), "Ann");
+    EXPECT_EQ(std::string(roster.valueOf("user5")), "Zoe");
+    EXPECT_EQ(std::string(roster.valueOf("user1")), "Anna");
     EXPECT_EQ(std::string(roster.valueOf("currentUser")), "user1");
+    EXPECT_EQ(std::string(roster.valueOf("totalUsers")), "4");
 
+    const auto pixel = [&](const std::string& name, int32_t x, int32_t y) { return capturePixel(folder, name, x, y); };
+    // Nothing was typed by the passed-over keys.
+    EXPECT_EQ(capturesDiffer(folder, "names", "passed", {420, 60, 600, 180}), 0);
+    // Ann stands highlighted in the first row, above Anna.
+    EXPECT_EQ(pixel("ann", 590, 80), pixel("typed", 590, 136));
+    EXPECT_NE(pixel("ann", 590, 108), pixel("typed", 590, 136));
     // The list's highlight bar moves from the typed Zoe (third row) to
     // Anna (first row).
-    const auto pixel = [&](const std::string& name, int32_t x, int32_t y) { return capturePixel(folder, name, x, y); };
     EXPECT_EQ(pixel("typed", 590, 136), pixel("picked", 590, 80));
     EXPECT_NE(pixel("picked", 590, 136), pixel("picked", 590, 80));
     EXPECT_NE(pixel("names", 590, 136), pixel("typed", 590, 136));
 
     // "font" draws the names in the TrueType face: Anna's row changes.
-    bool redrawn = false;
-    for (int32_t x = 420; x < 600 && !redrawn; ++x) {
-        for (int32_t y = 62; y < 100 && !redrawn; y += 2)
-            redrawn = pixel("picked", x, y) != pixel("truetype", x, y);
-    }
-    EXPECT_TRUE(redrawn);
+    EXPECT_GT(capturesDiffer(folder, "picked", "truetype", {420, 62, 600, 100}), 0);
+}
+
+// A second visit to the picker picks and adds as the first: the results of
+// the game that follows are for the child chosen last.
+TEST(DemoWalkTest, ASecondVisitToThePickerChoosesTheChildTheResultsAreFor)
+{
+    ProgramFolder folder;
+    const RunResult r = runDemoWalk(folder, "visits", "40000", "returning");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.of("program-start").size(), 1u);
+    EXPECT_TRUE(r.of("message-box").empty());
+    expectTrace(r.trace, {"exitButtonID 210", "extras", "number 4", "to the players", "players 2", "player Anna",
+                          "player Otto", "key Down", "key Enter", "picked Otto", "back to the extras", "number 4",
+                          "to the players", "players 2", "player Anna", "player Otto", "key Enter", "picked Anna",
+                          "key k", "key a", "key i", "key Enter", "new player Kai", "players 3", "player Anna",
+                          "player Otto", "player Kai", "key Esc", "back to the extras", "number 1", "to the title",
+                          "exitButtonID 210", "play", "all done"});
+    const formats::VariablesFile roster = demoFile(folder, "USERS.DAT", tools::kUsersFileSlots);
+    EXPECT_EQ(std::string(roster.valueOf("user3")), "Kai");
+    EXPECT_EQ(std::string(roster.valueOf("currentUser")), "user3");
+    EXPECT_EQ(std::string(roster.valueOf("newUserID")), "4");
+    EXPECT_EQ(whatThePreschoolReads(folder), "clubHouseFlag 0\npreAssessment 1\nlevels 0 0 0 0 0\n");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The results file: where begin puts the recording, what record and end
-// write, and where the finish clears the mark.
+// write, whether the file holds it, and where the finish clears the mark
+// (also at the end of a run whose recording nobody kept).
 #include "tests/assessment/resultsfixture.h"
 #include "tests/support/unprivileged.h"
 
@@ -78,6 +79,76 @@ TEST_F(PlayerFilesTest, AReadOnlyInstallFileSendsTheRecordingToTheCurrentFolder)
     EXPECT_EQ(read("d", {"preAssessment", "act1"}), (Keys{{"preAssessment", "empty"}, {"act1", "3"}}));
     EXPECT_EQ(read("c", {"preAssessment", "act1"}), (Keys{{"preAssessment", "empty"}, {"act1", "3"}}));
     ::chmod(install.c_str(), 0644);
+}
+
+TEST_F(PlayerFilesTest, ARecordingIsKeptOnlyWhereAFileHoldsItWhole)
+{
+    // A results file whose every record holds another key.
+    std::vector<tools::VariableRecord> full;
+    for (int i = 0; i < tools::kGlobalsFileSlots; ++i)
+        full.push_back({"key" + std::to_string(i), "x"});
+    struct Case {
+        const char* name;
+        bool installFull, currentFull;
+        bool kept;
+        const char* where;  // the file holding the recording, "" none
+    };
+    const Case cases[] = {
+        {"room in the install folder", false, false, true, "d"},
+        {"the install file full", true, false, true, "c"},
+        {"both full", true, true, false, ""},
+    };
+    const Keys recorded{{"preAssessment", "1"}, {"act1", "2"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        results("d", c.installFull ? full : std::vector<tools::VariableRecord>{});
+        results("c", c.currentFull ? full : std::vector<tools::VariableRecord>{});
+        resetPaths();
+        resetPlayerFiles();
+        EXPECT_FALSE(resultsKept());
+        beginResults();
+        recordResult(1, 2);
+        endResults();
+        EXPECT_EQ(resultsKept(), c.kept);
+        for (const char* where : {"d", "c"}) {
+            if (std::string(where) == c.where)
+                EXPECT_EQ(read(where, {"preAssessment", "act1"}), recorded) << where;
+            else
+                EXPECT_NE(read(where, {"preAssessment", "act1"}), recorded) << where;
+        }
+    }
+}
+
+TEST_F(PlayerFilesTest, OnlyTheKeptRecordingOutlastsTheRun)
+{
+    struct Case {
+        const char* name;
+        void (*decide)();  // null: nothing decided before the end
+        const char* preAssessment;
+    };
+    const Case cases[] = {
+        {"kept", &keepResults, "1"},
+        {"finished", &finishAssessment, "empty"},
+        {"left undecided", nullptr, "empty"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        results("d", {});
+        resetPlayerFiles();
+        beginResults();
+        recordResult(2, 3);
+        endResults();
+        if (c.decide)
+            c.decide();
+        // Every way the program ends.
+        finishResultsNotKept();
+        EXPECT_EQ(read("d", {"preAssessment", "act2"}), (Keys{{"preAssessment", c.preAssessment}, {"act2", "3"}}));
+    }
+    // Without a recording in the run nothing is touched.
+    results("d", {{"preAssessment", "1"}, {"act1", "3"}});
+    resetPlayerFiles();
+    finishResultsNotKept();
+    EXPECT_EQ(read("d", {"preAssessment"}), (Keys{{"preAssessment", "1"}}));
 }
 
 TEST_F(PlayerFilesTest, RecordAndEndWithoutBeginDoNothing)

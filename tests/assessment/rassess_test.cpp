@@ -338,7 +338,7 @@ TEST_F(RAssessTest, TheAnswerHotSpotOverAPictureChoosesIt)
     EXPECT_EQ(read("c", {"act1"}), (Keys{{"act1", "2"}}));
 }
 
-TEST_F(RAssessTest, TheExitDialogBlocksTheGameAndStayGivesInputBack)
+TEST_F(RAssessTest, TheExitDialogHoldsAndBlocksTheGameAndStayGivesItBack)
 {
     start(kSpeeches + problem(1, 2, 1, 67));
     ASSERT_TRUE(waitFor([&] { return game->hornEnabled(); }));
@@ -349,9 +349,22 @@ TEST_F(RAssessTest, TheExitDialogBlocksTheGameAndStayGivesInputBack)
     }
     ASSERT_TRUE(horn);
     horn->setFlags(0x2);
+    stage.settle();
+    const int32_t frame = game->getSceneryFrame();
+    const int32_t shown = game->getShownSlot();
+    const uint32_t scenery = pixel(300, 100);
+    const uint32_t answer = pixel(350, 350);
     click(kExitX, kExitY);
     click(kExitX, kExitY);  // a second press while it opens
     ASSERT_TRUE(waitFor([&] { return game->isDialogOpen(); }));
+    // From the press on nothing of the game steps, and it stays drawn
+    // beside and under the dialog as it stood.
+    runFor(3000);
+    stage.settle();
+    EXPECT_EQ(game->getSceneryFrame(), frame);
+    EXPECT_EQ(game->getShownSlot(), shown);
+    EXPECT_EQ(pixel(300, 100), scenery);
+    EXPECT_EQ(pixel(350, 350), answer);
     int dialogs = 0;
     for (OMListIterator<OMTrinket> it(stage.world().getTrinkets()); OMTrinket* t = it.item(); it.next())
         dialogs += t->getBounds() == OMRect(200, 150, 400, 300) ? 1 : 0;
@@ -369,7 +382,9 @@ TEST_F(RAssessTest, TheExitDialogBlocksTheGameAndStayGivesInputBack)
     EXPECT_FALSE(game->isDialogOpen());
     EXPECT_EQ(horn->getFlags() & RAssess::kInputBlockFlags, 0x2);
     EXPECT_FALSE(game->getEngineSound()->isPaused());
-    // The game goes on: the right answer still counts.
+    // The game goes on: the scenery moves, the answers change, and the
+    // right answer still counts.
+    ASSERT_TRUE(waitFor([&] { return game->getSceneryFrame() != frame && game->getShownSlot() != shown; }));
     ASSERT_TRUE(waitFor([&] { return rightOnShow(); }));
     click(kHornX, kHornY);
     ASSERT_TRUE(waitFor([&] { return confirmations() > 0; }));

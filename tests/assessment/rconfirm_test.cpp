@@ -176,6 +176,9 @@ TEST_F(RConfirmTest, ShowsButtonsAndASparkleAndClearsTheStageWhenDeleted)
     EXPECT_NE(world.getWholeUpdate(), 0);
     EXPECT_EQ(stage.shown(kFirstX + 5, kButtonY + 5), 10u);
     EXPECT_EQ(stage.shown(kSecondX + 5, kButtonY + 5), 10u);
+    // The buttons rest until they are pressed.
+    for (int32_t n : {1, 2})
+        EXPECT_FALSE(confirm->button(n)->isPlaying()) << n;
     // The sparkle stands where its block places it and plays again at its
     // end, for ever.
     ASSERT_TRUE(confirm->sparkle());
@@ -225,6 +228,8 @@ TEST_F(RConfirmTest, TheFirstPressDecidesOnceWhenItsAnimationEnds)
         fs::remove(folder_ / "log.txt");
         host::openEventLog(folder_ / "log.txt");
         show(problem(1, 1));
+        // The levels it shows are in the file when this run recorded them.
+        EXPECT_STREQ(confirm->getProperty("levelsKept"), c.recording ? "1" : "0") << c.name;
         for (int press : c.presses) {
             click(press == 1 ? kFirstX + 5 : kSecondX + 5, kButtonY + 5);
             runFor(100);
@@ -232,6 +237,8 @@ TEST_F(RConfirmTest, TheFirstPressDecidesOnceWhenItsAnimationEnds)
             EXPECT_TRUE(logged("program-start").empty()) << c.name;
         }
         runFor(1000);
+        // The program's end finishes only what no button kept.
+        finishResultsNotKept();
         const Lines starts = logged("program-start");
         ASSERT_EQ(starts.size(), 1u) << c.name;
         EXPECT_EQ(starts[0].substr(0, 14), "QVPW32.exe -> ") << c.name;

@@ -5,6 +5,7 @@
 
 #include "formats/variables_file.h"
 #include "omcomponent.h"
+#include "rvar.h"
 #include "tests/host/temp_folder.h"
 #include "tools/lib/variables_writer.h"
 
@@ -174,6 +175,17 @@ TEST_F(RosterTest, NothingHappensWithoutAnOpenRoster)
 
 class WorldPortTest : public RosterTest {
 protected:
+    void SetUp() override
+    {
+        RosterTest::SetUp();
+        // The script variables, RESULT among them.
+        RVarTable::instance().reset();
+    }
+    void TearDown() override
+    {
+        RVarTable::instance().clear();
+        RosterTest::TearDown();
+    }
     WorldPort* make() { return dynamic_cast<WorldPort*>(OMComponentRegistration::create("WorldPort", OMScriptArgsEnd)); }
     static std::string read(WorldPort* port, const char* property)
     {
@@ -187,6 +199,8 @@ protected:
         else
             port->invokeMethod(method, OMScriptArgsEnd);
     }
+    // What the last "add" or "select" answered.
+    static int32_t answer() { return RVarTable::instance().at(RVarTable::kResult)->integer(); }
     static std::vector<std::string> walk(WorldPort* port)
     {
         std::vector<std::string> out;
@@ -222,9 +236,13 @@ TEST_F(WorldPortTest, ListsSharesAndWalks)
 
     // An existing name is selected in the roster only.
     call(first, "add", "Cleo");
+    EXPECT_EQ(answer(), 1);
     EXPECT_EQ(read(first, "count"), "4");
     EXPECT_EQ(read(first, "filename"), "Users\\user7.dat");
+    call(first, "select", "Nobody");
+    EXPECT_EQ(answer(), 0);
     call(first, "select", "Cleo");
+    EXPECT_EQ(answer(), 1);
     EXPECT_EQ(read(first, "filename"), "Users\\user3.dat");
     delete second;
     delete first;
@@ -245,13 +263,18 @@ TEST_F(WorldPortTest, RemoveMovesCursorsOffAndNumbersFollowTheRoster)
     EXPECT_FALSE(exists("user5.dat"));
     // The new player gets the roster's number, not the last entry's + 1.
     call(port, "add", "Dora");
+    EXPECT_EQ(answer(), 1);
     call(port, "tail");
     EXPECT_EQ(read(port, "currentFilename"), "Users\\user7.dat");
     call(port, "save");
-    // After "save" no roster is open: "add" adds nothing, and "remove"
-    // takes nobody off the list that the roster still holds.
+    // After "save" no roster is open: "add" and "select" answer that the
+    // roster took nobody, and "remove" takes nobody off the list that the
+    // roster still holds.
     call(port, "add", "Eve");
+    EXPECT_EQ(answer(), 0);
     EXPECT_EQ(read(port, "count"), "3");
+    call(port, "select", "Dora");
+    EXPECT_EQ(answer(), 0);
     call(port, "remove", "Dora");
     EXPECT_EQ(read(port, "count"), "3");
     delete port;

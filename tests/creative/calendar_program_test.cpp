@@ -1,6 +1,7 @@
 // The calendar in the creative program on the demo install (seeds ann and
-// ann-pictures, her birthday on 3 June): the walk from the hub through the picture options
-// and back; the greetings in turn on later visits with the month and the
+// ann-pictures, her birthday on 3 June): the walk from the hub through the
+// picture options and back, the print button and the ways back clear of
+// the host; the greetings in turn on later visits with the month and the
 // countdown, the tips for buttons not used yet, the keyboard spots and
 // Escape; a child who used every button, on the birthday, hears the
 // families and, after two idle minutes, a prompt; the month page walk
@@ -66,6 +67,31 @@ TEST_F(CalendarProgram, TheWalkIntroducesThePanelChoosesAndTheExitReturnsOnce)
             order.push_back(id);
     EXPECT_EQ(order, (std::vector<int>{29051, 16190, 16203, 29041}));
     EXPECT_EQ(record().calendarVisits, 0);
+
+    // While the host speaks, the print button and both ways back show
+    // their own border and fill, as the previous-month arrow (a button
+    // of the same colours, far from the host) does.
+    const auto shown = host::readPngFile(capture("calendar"), host::PngKind::Rgb);
+    ASSERT_TRUE(shown);
+    const auto rgb = [&](int x, int y) {
+        const size_t at = size_t(y * shown->width + x) * 3;
+        return std::vector<uint8_t>(shown->bytes.begin() + long(at), shown->bytes.begin() + long(at) + 3);
+    };
+    const auto border = rgb(10, 8);
+    const auto fill = rgb(11, 9);
+    ASSERT_NE(border, fill);
+    struct Button {
+        const char* name;
+        int left, top, right, bottom;
+    };
+    for (const Button& b : {Button{"print", 533, 446, 567, 478}, Button{"back", 569, 446, 603, 478},
+                            Button{"other back", 605, 446, 639, 478}}) {
+        SCOPED_TRACE(b.name);
+        EXPECT_EQ(rgb(b.left, b.top), border);
+        EXPECT_EQ(rgb(b.right - 1, b.bottom - 1), border);
+        EXPECT_EQ(rgb(b.left + 1, b.top + 1), fill);
+        EXPECT_EQ(rgb(b.right - 2, b.bottom - 2), fill);
+    }
 }
 
 TEST_F(CalendarProgram, LaterVisitsGreetInTurnWithTheMonthAndTheCountdown)

@@ -2,10 +2,12 @@
 // files (seed ann-pictures, today's month shown first): stickers taken,
 // dragged and dropped by the mouse, the limits of 30 stickers and 70 marks,
 // marks in and out of cells with the birthday's mark, the theme's colour
-// and the player's own picture, the ring of page pictures, and a print of
-// another month on a recording printer (and on none).
+// and the player's own picture, the ring of page pictures, a picture the
+// folder has no room for, and a print of another month on a recording
+// printer (and on none).
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -23,6 +25,7 @@
 #include "Creative/studioworld.h"
 #include "host/print/printer.h"
 #include "host/print/recording_printer.h"
+#include "host/system/safe_save.h"
 #include "host/system/input_state.h"
 #include "host/ui/input.h"
 #include "omcanvs.h"
@@ -376,6 +379,56 @@ TEST_F(CalendarHand, TheFifteenthPictureReplacesTheFirst)
     ASSERT_TRUE(std::filesystem::exists(first));
     EXPECT_EQ(std::filesystem::file_size(first), uintmax_t(8 + 485 * 345));
     EXPECT_FALSE(calendar()->isPictureChanged());
+    finish();
+}
+
+// A users folder with room for the user file but none for a picture: the
+// save of a picture file fails at its write (the temporary file names it).
+int noRoomForPictures(host::SafeSaveStep step, int fd)
+{
+    if (step != host::SafeSaveStep::Write && step != host::SafeSaveStep::InPlaceWrite)
+        return 0;
+    std::error_code error;
+    const std::filesystem::path file = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), error);
+    return file.filename().string().find("user3P") != std::string::npos ? ENOSPC : 0;
+}
+
+TEST_F(CalendarHand, APictureTheFolderHasNoRoomForIsSaidAndNotCounted)
+{
+    EventLog log;
+    auto stage = makeStage();
+    ASSERT_NE(calendar(), nullptr);
+    const std::string users = root_ + "/c/install/users/";
+    const std::string first = hosttest::readText(users + "user3P1.dat");
+    ASSERT_FALSE(first.empty());
+    const host::SafeSaveProbe before = host::setSafeSaveProbe(&noRoomForPictures);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        placeSticker(250, 200);
+        pressButton(16173);
+        EXPECT_FALSE(calendar()->isPictureChanged());
+        stage->run(3);
+        closePictureOptionsPanel();
+        stage->run(3);
+    }
+    // The user file still has room: it keeps the one picture there is.
+    studioUserFile->save();
+    host::setSafeSaveProbe(before);
+
+    EXPECT_FALSE(std::filesystem::exists(users + "user3P2.dat"));
+    EXPECT_EQ(hosttest::readText(users + "user3P1.dat"), first);
+    EXPECT_EQ(studioUserFile->record.calendarPictureCount, 1);
+    EXPECT_EQ(studioUserFile->record.calendarPictureLast, 1);
+    const std::string saved = hosttest::readText(userFile());
+    ASSERT_EQ(saved.size(), 86u + 11778u);
+    EXPECT_EQ(saved[86 + 54], 1);
+    EXPECT_EQ(saved[86 + 55], 1);
+    // Each failure logged, said on screen once.
+    const std::string path = creativetest::windowsPath(users + "user3P2.dat");
+    EXPECT_EQ(log.lines("save-failed"), std::vector<std::string>(2, "save-failed " + path));
+    const std::vector<std::string> alerts = log.lines("message-box");
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_NE(alerts[0].find("\"Unable to save "), std::string::npos) << alerts[0];
+    EXPECT_NE(alerts[0].find("user3P2.dat\""), std::string::npos) << alerts[0];
     finish();
 }
 

@@ -1,6 +1,7 @@
 // The calendar's month page as data: pages read back from a damaged record
-// keep only what is valid and are written within their slot, the slots
-// rotate, the grid's days and shared cells, and the bins' paging wraps.
+// keep only what is valid, with the stored mark count, and are written
+// within their slot, the slots rotate, the grid's days and shared cells,
+// and the bins' paging wraps.
 #include "Creative/calendar/monthpage.h"
 
 #include <gtest/gtest.h>
@@ -39,12 +40,15 @@ TEST(CalendarPageRecord, ReadKeepsOnlyValidEntriesAndWriteStaysInItsSlot)
          }, 30, 2},
         {"sticker id outside the range", [](CalendarPage& p) { p.stickers[0].id = 16450; }, 1, 2},
         {"sticker centre off the picture", [](CalendarPage& p) { p.stickers[1].centreY = 400; }, 1, 2},
-        {"unknown mark", [](CalendarPage& p) { p.cells[1][2].smallMark = 4011; }, 2, 1},
-        {"big mark in the small field", [](CalendarPage& p) { p.cells[1][2].smallMark = 16740; }, 2, 1},
+        // The mark count is the page's own: the marks the child dropped.
+        {"unknown mark", [](CalendarPage& p) { p.cells[1][2].smallMark = 4011; }, 2, 2},
+        {"big mark in the small field", [](CalendarPage& p) { p.cells[1][2].smallMark = 16740; }, 2, 2},
+        {"the birthday mark beside them", [](CalendarPage& p) { p.cells[0][3].smallMark = 16705; }, 2, 2},
         {"counts above the limits", [](CalendarPage& p) {
              p.stickerCount = 500;
-             p.markCount = -3;
-         }, 2, 2},
+             p.markCount = 71;
+         }, 2, 70},
+        {"a negative mark count", [](CalendarPage& p) { p.markCount = -3; }, 2, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

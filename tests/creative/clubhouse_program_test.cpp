@@ -1,7 +1,8 @@
 // The clubhouse in the creative program, run headless on the demo install:
 // what the guide says to a new and a known player (the clips in order),
 // the toys, tune player and book, a door hurried through, the product
-// doors and the start at exit, the wall picture and the visit stored.
+// doors and the start at exit, the products a new record counts as
+// introduced, the wall picture and the visit stored.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -261,6 +262,24 @@ TEST_F(ClubHouseProgram, EveryInstalledProductHasADoorAndIsIntroducedOncePerRun)
     r = run(timeline, all);
     rec = record();
     EXPECT_EQ(std::vector<int>(rec.productIntroduced, rec.productIntroduced + 4), (std::vector<int>{1, 1, 0, 0}));
+}
+
+TEST_F(ClubHouseProgram, ANewRecordCountsTheProductsInstalledThenAsIntroduced)
+{
+    // Ann without a studio file: her record is made at this start.
+    useSeed("ann");
+    const std::string all = "--host-registry='" + root_ + "/registry-all.txt' --host-date=2000-07-10";
+    ProgramRun r = run(kCloseTwice, all);
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    StudioUserRecord rec = record();
+    EXPECT_EQ(std::vector<int>(rec.productIntroduced, rec.productIntroduced + 4), (std::vector<int>{1, 1, 1, 1}));
+    // The next run greets a known player with the overview, no product as
+    // new.
+    r = run(kCloseTwice, all);
+    const std::vector<int> said = sounds(r.log);
+    EXPECT_TRUE(contains(said, 12137)) << r.log;
+    for (int introduction : {12134, 12117, 12120})
+        EXPECT_FALSE(contains(said, introduction)) << introduction;
 }
 
 TEST_F(ClubHouseProgram, TheWallShowsThePlayersPictureOrTheMonth)

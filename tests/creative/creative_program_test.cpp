@@ -2,10 +2,12 @@
 // virtual clock: it starts on a 640 x 480 and an 801 x 600 screen on the
 // clubhouse, whose quit panel a close raises and a second close a second
 // later answers, or the session's end quits, writing the player's file
-// back; a missing CD file is asked for before any window exists.
+// back; a missing CD file is asked for before any window exists. The demo
+// command runs its walks, every door leading somewhere.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -83,6 +85,28 @@ TEST_F(CreativeProgram, TheDemoCommandRunsTheDefaultWalk)
     EXPECT_TRUE(has(output, " activity 0\n")) << output;
     EXPECT_TRUE(fs::exists(folder_ / "out/captures/Creative/start.png")) << output;
     EXPECT_EQ(fs::file_size(folder_ / "out/c/install/users/user3.dat"), kUserFileSize);
+}
+
+// The demo command's default registry installs every sibling product, so
+// the clubhouse's music door leads to the composer. The run plays through
+// SDL's audio as in a window: on a machine without a sound card ALSA's own
+// error lines must not reach the terminal, while the event log still says
+// that sounds play on the null device.
+TEST_F(CreativeProgram, TheDemoCommandsMusicDoorLeadsToTheComposerAndAlsaStaysQuiet)
+{
+    const std::string command = "cd '" + folder_.path() + "' && XDG_RUNTIME_DIR='" + folder_.path() +
+                                "' QVHOST_AUDIO=sdl QVHOST_AUDIO_IN=sdl QV_DEMO_BUILD_DIR='" + QV_BINARY_DIR +
+                                "' bash '" + QV_SOURCE_DIR + "/scripts/demo.sh' --no-build --headless" +
+                                " --program Creative --walk composer-edit --out out > '" + (folder_ / "out.txt") +
+                                "' 2>&1";
+    EXPECT_EQ(testsupport::runCommand(command), 0) << hosttest::readText(folder_ / "out.txt");
+    const std::string output = hosttest::readText(folder_ / "out.txt");
+    EXPECT_TRUE(has(output, " activity 3\n")) << output;
+    EXPECT_FALSE(has(output, "ALSA lib")) << output;
+    // No card, and no sound server named outside the test's own folder.
+    if (!fs::exists("/dev/snd") && !std::getenv("PULSE_SERVER")) {
+        EXPECT_TRUE(has(output, " audio no sound output (")) << output;
+    }
 }
 
 } // namespace

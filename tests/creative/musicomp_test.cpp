@@ -2,8 +2,9 @@
 // the virtual clock: the screen of each range (keys where their frames put
 // them, the symbol buttons, the first tune and instrument), a melody edited
 // with the mouse and a letter key and played before and after, refused
-// drops, and Escape back to the clubhouse; the guide's speech by visit,
-// the tempo knob, printing the staff with its banner band; and the
+// drops, a note carried when a key or a close comes, and Escape back to
+// the clubhouse; the guide's speech by visit, the tempo knob, printing the
+// staff with its banner band; and the
 // program's walks on the demo install with every sibling product (the
 // grand staff, tune 0 first): the edit walk, in by the clubhouse's
 // composer door and out by its own, and the controls' walk (tempo,
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "Creative/resourcefiles.h"
+#include "Creative/stafftables.h"
 #include "Creative/studioanimations.h"
 #include "Creative/studiousers.h"
 #include "host/audio/null/nullwavedevice.h"
@@ -286,11 +288,63 @@ TEST_F(Musicomp, AMelodyEditedWithTheMouseAndALetterPlaysChanged)
     EXPECT_EQ(log_.lines("activity").back(), "activity 0 none");
 }
 
+TEST_F(Musicomp, ANoteCarriedWhenAKeyOrACloseComesIsDroppedOrPutBackNeverLost)
+{
+    // Tune 0's first note (E, slot 0) taken from the staff and carried to
+    // slot 6, on G's position or below the treble's lowest one; then a key
+    // that is no letter, or a close answered "no" (N). Dropped on G, it
+    // takes slot 6 and leaves a rest behind; refused, it is back on slot 0.
+    const int32_t e = staffYForPitch(64, 0, 0);
+    const int32_t g = staffYForPitch(67, 0, 0);
+    struct Case {
+        const char* name;
+        int32_t y;
+        const char* then;
+        bool dropped;
+    };
+    const Case cases[] = {
+        {"a key over G", g, "at 1400 key 1\n", true},
+        {"a key below the staff", 300, "at 1400 key 1\n", false},
+        {"a close over G, answered no", g, "at 1400 close\nat 1800 key N\n", true},
+        {"a close below the staff, answered no", 300, "at 1400 close\nat 1800 key N\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        creativetest::StudioStage stage("at 1000 move 70 " + std::to_string(e) + "\nat 1050 click\nat 1200 move 227 " +
+                                        std::to_string(c.y) + "\n" + c.then);
+        enter(stage, 1, 0, 0, 0);
+        ASSERT_TRUE(composer_);
+        stage.runUntil(1300);
+        ASSERT_TRUE(composer_->melody().holding());
+        stage.runUntil(2500);
+        EXPECT_FALSE(overlayPanelUp);
+        const Melody& m = composer_->melody();
+        EXPECT_FALSE(m.holding());
+        if (c.dropped) {
+            EXPECT_EQ(m.slot(6).symbol, 21200);
+            EXPECT_EQ(m.slot(6).pitch, 67);
+            EXPECT_EQ(m.slot(0).duration, -1);
+        } else {
+            EXPECT_EQ(m.slot(0).symbol, 21200);
+            EXPECT_EQ(m.slot(0).pitch, 64);
+            EXPECT_EQ(m.slot(6).pitch, 60);
+        }
+        // Every symbol of the melody has its picture on the staff.
+        for (const PlacedSymbol& item : m.placed()) {
+            StudioAnimation* picture = composer_->placedPicture(item.id);
+            ASSERT_TRUE(picture) << item.slot;
+            EXPECT_TRUE(picture->isVisible()) << item.slot;
+        }
+        EXPECT_EQ(m.placed().size(), 16u);
+        switchActivity(-1);
+    }
+}
+
 TEST_F(Musicomp, TheGuideIntroducesTheFirstVisitAndHintsAtFeaturesNotUsedYet)
 {
     // Visit 1 from 0; visit 2 from 14000 with play and tempo used; visit 3
     // from 17000 with every feature used, the guide clicked three times.
-    creativetest::StudioStage stage("at 20000 click 600 450\nat 22000 click 600 450\nat 24000 click 600 450\n");
+    creativetest::StudioStage stage("at 20000 click 600 360\nat 22000 click 600 360\nat 24000 click 600 360\n");
     studioUserFile = new StudioUserFile(creativetest::windowsPath(folder_ / "user.dat").c_str());
     StudioUserRecord& r = studioUserFile->record;
     ASSERT_EQ(r.composerVisits, -1);

@@ -1,5 +1,6 @@
 // Paint tools: the nearest-colour search over a palette snapshot, the
-// animated flood fill on a fixture map (seeded), and the blend's 70/30 mix;
+// animated flood fill on a fixture map (seeded), and the blend's 70/30 mix
+// and its colours carried along a stroke;
 // the mouse-button test against the headless timeline.
 #include "Creative/painttools.h"
 
@@ -256,11 +257,56 @@ TEST_F(PaintTools, ABlendMovesThePixelsSeventyPercentBackTowardTheRecordedOnes)
     blendStep(rect, canvas.get(), clip);
     EXPECT_EQ(pixels(), (std::vector<int>{30, 41, 40, 30, 30, 40, 40, 30})) << "toward the last mix";
 
-    // A larger rectangle later mixes only what was recorded.
+    // Places of the rectangle clipped away at the start are recorded when
+    // first seen, not mixed.
     std::fill(bits, bits + 4, 30);
     blendStep(OMRect(0, 0, 4, 2), canvas.get(), OMRect(0, 0, 4, 2));
     EXPECT_EQ(pixels()[0], 30);
     EXPECT_EQ(pixels()[3], 30);
+    endBlend();
+}
+
+TEST_F(PaintTools, ABlendStrokeCarriesColourAcrossAnEdgeBothWays)
+{
+    // An 8 x 8 square, red (20) left of column 4 and blue (30) from it; a
+    // 4 x 4 dab at columns 0-3, then 2-5, then 0-3 again, over rows 2-5.
+    // Each place of the dab keeps what it held at the previous dab: red
+    // is carried onto the blue, then the mix back onto the red. 40 is
+    // 70 % red and 30 % blue, 41 70 % of 40 and 30 % red.
+    const int red = 200 << 8;
+    const int blue = 200 << 8;
+    const int mixR = (7 * red + 5) / 10;
+    const int mixB = (5 + 3 * blue) / 10;
+    const int againR = (7 * (mixR & 0xFF00) + 5 + 3 * red) / 10;
+    const int againB = (7 * (mixB & 0xFF00) + 5) / 10;
+    auto canvas = paletteCanvas({{20, 200, 0, 0},
+                                 {30, 0, 0, 200},
+                                 {40, mixR >> 8, 0, mixB >> 8},
+                                 {41, againR >> 8, 0, againB >> 8}},
+                                8, 8);
+    snapshotPalette(canvas.get());
+    uint8_t* bits = nullptr;
+    int32_t pitch = 0;
+    ASSERT_TRUE(canvas->lockBits(&bits, &pitch));
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            bits[y * pitch + x] = x < 4 ? 20 : 30;
+    // The rows of the dab as one expects them, the others as they were.
+    const auto expectRows = [&](const std::vector<int>& dabbed, const char* when) {
+        for (int y = 0; y < 8; ++y) {
+            const std::vector<int> row(bits + y * pitch, bits + y * pitch + 8);
+            EXPECT_EQ(row, y >= 2 && y < 6 ? dabbed : std::vector<int>({20, 20, 20, 20, 30, 30, 30, 30}))
+                << when << ", row " << y;
+        }
+    };
+    const OMRect clip(0, 0, 8, 8);
+
+    endBlend();
+    blendStep(OMRect(0, 2, 4, 6), canvas.get(), clip);
+    blendStep(OMRect(2, 2, 6, 6), canvas.get(), clip);
+    expectRows({20, 20, 20, 20, 40, 40, 30, 30}, "onto the blue");
+    blendStep(OMRect(0, 2, 4, 6), canvas.get(), clip);
+    expectRows({20, 20, 41, 41, 40, 40, 30, 30}, "back onto the red");
     endBlend();
 }
 

@@ -1,5 +1,6 @@
 // The picture-options panel over a test activity, on the demo install's
-// files: the items the product pairs offer and the page arrows, the ways
+// files: the items the product pairs offer and the page arrows, each
+// mode's background by the products installed, the ways
 // out (an item and its clip, done, Escape, Enter), the saved pictures
 // after the items and their choice, and the paint-pot mixer.
 #include "Creative/pickopts/pictureoptions.h"
@@ -150,6 +151,44 @@ TEST_F(PictureOptions, ProductPairsChooseTheItemsAndTheArrowsWrapWithinThem)
         // Only the pages of both products need the arrows.
         EXPECT_EQ(panel->getLayout()->getObjectSprite(position(panel, 29052), 0)->isVisible() != 0,
                   c.first && c.second);
+        finish();
+    }
+}
+
+TEST_F(PictureOptions, EachModeShowsOneBackgroundForTheProductsInstalled)
+{
+    // The pictures' pair is products 0 and 2, the music's 1 and 3; the
+    // colour mixer follows no pair.
+    struct Case {
+        int32_t mode;
+        std::vector<int32_t> installed;
+        int16_t background;
+    };
+    const Case cases[] = {
+        {0, {0}, 15000}, {0, {2}, 15003}, {0, {0, 2}, 15001}, {0, {0, 1, 2, 3}, 15001},
+        {1, {0}, 15000}, {1, {0, 1, 2, 3}, 15001},
+        {2, {0}, 15001}, {2, {2}, 15001}, {2, {0, 2}, 15001}, {2, {0, 1, 2, 3}, 15001},
+        {5, {1}, 15001}, {5, {3}, 15002}, {5, {0, 1, 2, 3}, 15001},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("mode " + std::to_string(c.mode) + ", " + std::to_string(c.installed.size()) + " products");
+        for (int32_t& flag : productFlags)
+            flag = 0;
+        for (int32_t p : c.installed)
+            productFlags[p] = 1;
+        updateProductFlags();
+        auto stage = makeStage();
+        PictureOptionsPanel* panel = open(*stage, c.mode);
+        ASSERT_NE(panel, nullptr);
+        std::vector<int16_t> shown;
+        for (int16_t id = 15000; id <= 15003; ++id)
+            for (int32_t i = 0; panel->getLayout()->getObjectId(i) != 0; ++i)
+                if (panel->getLayout()->getObjectId(i) == id) {
+                    StudioAnimation* picture = panel->getLayout()->getObjectSprite(i, 0);
+                    if (picture && picture->isVisible())
+                        shown.push_back(id);
+                }
+        EXPECT_EQ(shown, std::vector<int16_t>{c.background});
         finish();
     }
 }

@@ -1,7 +1,7 @@
 // The rhythm activity on the demo's files, in-process on the virtual clock:
 // the band's buttons and musicians as the song's tracks, the lyrics and the
-// singer following their timing, the drum pads under each mix of products,
-// the colouring bands printed, the visits and the hints; and the program's
+// singer following their timing, the drum pads under each mix of products
+// and lit under the pointer after a strike, the colouring bands printed, the visits and the hints; and the program's
 // rhythm walk on the demo install with every sibling product.
 #include "Creative/rhythm/rhythmactivity.h"
 
@@ -313,6 +313,30 @@ TEST_F(Rhythm, APadStruckWithoutASongIsNamedNotSounded)
     stage.run(3);
     EXPECT_EQ(joined(since(log_, m, "drum")), "drum 4");
     EXPECT_EQ(studioUserFile->record.rhythmFeatures[1], 64);
+}
+
+TEST_F(Rhythm, APadComesBackLitOnlyWhenThePointerIsOverIt)
+{
+    // Pad 4 (260, 290)-(310, 330) lit under the pointer and struck; the
+    // pointer leaves while the strike plays. Struck again, the pointer
+    // stays on it.
+    creativetest::StudioStage stage("at 1000 move 285 310\nat 1100 click\nat 1200 move 285 370\n"
+                                    "at 3000 move 285 310\nat 3100 click\n");
+    enter(stage, true, true);
+    StudioAnimation* pad = rhythm_->entry(RhythmActivity::kFirstPad + 4);
+    ASSERT_TRUE(pad);
+    stage.runUntil(1050);
+    EXPECT_EQ(pad->getVisibleFrame(), 2) << "lit under the pointer";
+    stage.runUntil(1250);
+    EXPECT_FALSE(pad->isVisible()) << "the strike shows";
+    stage.runUntil(2500);
+    ASSERT_TRUE(pad->isVisible());
+    EXPECT_EQ(pad->getVisibleFrame(), 1) << "the pointer left while it struck";
+    stage.runUntil(3150);
+    EXPECT_FALSE(pad->isVisible());
+    stage.runUntil(4500);
+    ASSERT_TRUE(pad->isVisible());
+    EXPECT_EQ(pad->getVisibleFrame(), 2) << "the pointer stayed on it";
 }
 
 TEST_F(Rhythm, EachPageHoldsFifteenBandsOfTheSongsPrintFile)

@@ -1,6 +1,7 @@
 // The studio user file: a new file, the first save, foreign and short
-// files, the header written only when changed, other slots kept, and
-// entries and slots from a damaged file.
+// files, the header written only when changed, other slots kept, entries
+// and slots from a damaged file, and every record field brought into its
+// range when read.
 #include "Creative/studiouserfile.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include "Creative/studiousers.h"
 #include "tests/host/le_bytes.h"
 #include "tests/ompp/testfiles.h"
+#include "tools/lib/studio_user_file_writer.h"
 
 namespace {
 
@@ -129,12 +131,13 @@ TEST_F(UserFile, TheHeaderIsWrittenOnlyWhenChanged)
 {
     std::vector<uint8_t> bytes = headerBytes(1, 0, {0, 1, 2, 0});
     std::memcpy(bytes.data() + 6, "Ann", 3);
-    bytes.resize(kHeader + kRecord, 7);
+    bytes.resize(kHeader + kRecord, 0);
+    bytes[kHeader + 6] = 7;
     const std::string path = folder_.write("u.dat", bytes);
     {
         StudioUserFile file(path.c_str());
         file.readRecord();
-        EXPECT_EQ(file.record.tuneIndex, 0x0707);
+        EXPECT_EQ(file.record.tuneIndex, 7);
         file.header.entryCount = 3;  // changed in memory, not marked
         file.record.tuneIndex = 2;
         file.save();
@@ -197,6 +200,100 @@ TEST_F(UserFile, EntriesAndSlotsOutsideTheHeaderReachNoRecord)
     EXPECT_EQ(file.getEntrySlot(4), -1);
     EXPECT_EQ(file.getEntrySlot(-1), -1);
     EXPECT_EQ(file.getEntrySlot(1), 1);
+}
+
+TEST_F(UserFile, EveryFieldOutsideItsRangeTakesANewRecordsValueAndIsWrittenBack)
+{
+    // Installed when the record is read: a new record counts it introduced.
+    productFlags[1] = 1;
+    // Record offsets of the first month page (slot 1), its first sticker
+    // and its first cell.
+    constexpr size_t kPage = 65 + 780;
+    constexpr size_t kSticker = kPage + 20;
+    constexpr size_t kCell = kPage + 500;
+    struct Case {
+        const char* name;
+        std::vector<std::string> fields;  // assignments to a new player's record
+        size_t offset;                    // what is read back: `width` bytes here
+        size_t width;
+        int32_t expected;                 // little-endian, sign-extended over the width
+    };
+    const Case cases[] = {
+        {"tune 9", {"6:16=9"}, 6, 2, 0},
+        {"tune 8 (none) is kept", {"6:16=8"}, 6, 2, 8},
+        {"a toy in state 5", {"8:16=5"}, 8, 2, 0},
+        {"a toy in state -1", {"16:16=-1"}, 16, 2, 0},
+        {"last visit on day 32", {"18:16=32"}, 18, 2, 0},
+        {"last visit in month 11", {"20:16=11"}, 20, 2, 0},
+        {"last visit in January (-1) is kept", {"20:16=-1"}, 20, 2, -1},
+        {"last visit year is any", {"22:16=-9"}, 22, 2, -9},
+        {"birth month 13", {"24:16=13"}, 24, 2, 6},
+        {"birth day -1", {"26:16=-1"}, 26, 2, 3},
+        {"an installed product introduced 2", {"31=2"}, 31, 1, 1},
+        {"a missing product introduced 9", {"32=9"}, 32, 1, 0},
+        {"a tried flag 2", {"40=2"}, 40, 1, 0},
+        {"tempo 3", {"41:16=3"}, 41, 2, 0},
+        {"a composer feature 5", {"49=5"}, 49, 1, 0},
+        {"calendar greeting 9", {"50=9"}, 50, 1, -1},
+        {"calendar greeting 3 is kept", {"50=3"}, 50, 1, 3},
+        {"painting greeting -2", {"51=-2"}, 51, 1, -1},
+        {"painting greeting 4", {"51=4"}, 51, 1, -1},
+        {"composer visits -2", {"52=-2"}, 52, 1, -1},
+        {"composer visits 2", {"52=2"}, 52, 1, -1},
+        {"rhythm visits 4", {"53=4"}, 53, 1, -1},
+        {"calendar pictures 15", {"54=15"}, 54, 1, 0},
+        {"last calendar picture 15", {"55=15"}, 55, 1, 0},
+        {"paintings 200", {"56=200"}, 56, 1, 0},
+        {"last painting 14 is kept", {"57=14"}, 57, 1, 14},
+        {"last month page 15", {"58=15"}, 58, 1, 0},
+        {"a calendar hint 2", {"64=2"}, 64, 1, 0},
+        {"month page slot 0 used", {"65=1"}, 65, 1, 0},
+        {"a page in month 12", {std::to_string(kPage) + "=12"}, kPage, 4, 0},
+        {"a page's theme 14", {std::to_string(kPage + 8) + "=14"}, kPage + 8, 4, 0},
+        {"a page's theme 43", {std::to_string(kPage + 8) + "=43"}, kPage + 8, 4, 0},
+        {"a page's own picture 28 (42) is kept", {std::to_string(kPage + 8) + "=42"}, kPage + 8, 4, 42},
+        {"31 stickers counted", {std::to_string(kPage + 12) + "=31"}, kPage + 12, 4, 0},
+        {"71 marks counted", {std::to_string(kPage + 16) + "=71"}, kPage + 16, 4, 0},
+        {"a bin sticker on the page",
+         {std::to_string(kSticker) + ":16=16450", std::to_string(kSticker + 4) + "=100",
+          std::to_string(kSticker + 8) + "=100"},
+         kSticker, 16, 0},
+        {"a sticker off the picture",
+         {std::to_string(kSticker) + ":16=16250", std::to_string(kSticker + 4) + "=100",
+          std::to_string(kSticker + 8) + ":16=400"},
+         kSticker, 16, 0},
+        {"a sticker on the picture is kept",
+         {std::to_string(kSticker) + ":16=16250", std::to_string(kSticker + 4) + "=100",
+          std::to_string(kSticker + 8) + "=100"},
+         kSticker, 2, 16250},
+        {"a big mark as a small one", {std::to_string(kCell) + ":16=16740"}, kCell, 4, 0},
+        {"a small mark as a big one", {std::to_string(kCell + 4) + ":16=16701"}, kCell + 4, 4, 0},
+        {"a mark past the last", {std::to_string(kCell + 4) + ":16=16748"}, kCell + 4, 4, 0},
+        {"painting tip byte with bit 0x80", {"11765=128"}, 11765, 1, 0},
+        {"tool bits in a later tip byte", {"11766=1"}, 11766, 1, 0},
+        {"every tool used, tip given and used is kept", {"11765=127"}, 11765, 1, 127},
+        {"a rhythm feature byte 1", {"11773=1"}, 11773, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bytes = tools::newStudioUserFile();
+        for (const std::string& field : c.fields) {
+            std::string error;
+            ASSERT_TRUE(tools::setStudioRecordField(bytes, field, error)) << error;
+        }
+        std::vector<uint8_t> expected = bytes;
+        for (size_t i = 0; i < c.width; ++i)
+            expected[kHeader + c.offset + i] = uint8_t(i < 4 ? uint32_t(c.expected) >> (8 * i) : 0);
+        const std::string path = folder_.write("r.dat", bytes);
+        StudioUserFile file(path.c_str());
+        file.readRecord();
+        const auto* record = reinterpret_cast<const uint8_t*>(&file.record);
+        EXPECT_EQ(std::vector<uint8_t>(record, record + kRecord),
+                  std::vector<uint8_t>(expected.begin() + kHeader, expected.end()));
+        // The file holds the record as mended; one in range is not written.
+        EXPECT_EQ(folder_.read("r.dat"), expected);
+        EXPECT_EQ(file.recordChanged, 0);
+    }
 }
 
 TEST_F(UserFile, NoNameOrNoFolder)

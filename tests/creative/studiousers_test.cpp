@@ -1,10 +1,13 @@
 // Who is playing, in this process: the player key, the name and birthday
-// from their 32 bytes, the install folders and the product flags.
+// from their 32 bytes, the install folders and the product flags, and a
+// players' file that cannot be written back.
 #include "Creative/studiousers.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -12,9 +15,11 @@
 
 #include "host/system/eventlog.h"
 #include "host/system/paths.h"
+#include "host/system/safe_save.h"
 #include "host/system/settings.h"
 #include "tests/creative/playersfiles.h"
 #include "tests/host/temp_folder.h"
+#include "tests/host/uitest.h"
 #include "tools/lib/file_bytes.h"
 
 namespace {
@@ -153,6 +158,34 @@ TEST_F(StudioUsers, InstallFoldersAndProductFlags)
     EXPECT_EQ(products0and2Present, 1);
     // Start-up leaves both players' files behind where it looked.
     EXPECT_TRUE(fs::exists(folder_ / "install/users/GLOBALS.DAT"));
+}
+
+// The disk has no room (nor inode) for a new image: every save fails.
+int noRoomForPlayersFiles(host::SafeSaveStep, int)
+{
+    return ENOSPC;
+}
+
+TEST_F(StudioUsers, APlayersFileThatCannotBeWrittenBackIsSaidBeforeAnyWindow)
+{
+    users({{"totalUsers", "1"}, {"currentUser", "user3"}, {"user3", "Ann"}});
+    ASSERT_TRUE(tools::writeFileBytes(folder_ / "install/users/GLOBALS.DAT", variablesFile(100, {})));
+    // The display alone: the program's window does not exist yet.
+    uitest::HeadlessWorld world;
+    host::setSafeSaveProbe(&noRoomForPlayersFiles);
+    ASSERT_TRUE(loadStudioUsers());
+    host::setSafeSaveProbe(nullptr);
+    EXPECT_EQ(std::string(getPlayerName()), "Ann");
+    std::vector<std::string> boxes;
+    for (const std::string& line : hosttest::splitLines(hosttest::readText(folder_ / "events.log")))
+        if (line.find(" message-box ") != std::string::npos)
+            boxes.push_back(line.substr(line.find("\"Unable")));
+    const std::string folder = host::paths().toWindows(folder_ / "install/users").value();
+    std::string users;
+    for (char c : folder)
+        users += c == '\\' ? std::string("\\\\") : std::string(1, char(std::toupper(uint8_t(c))));
+    EXPECT_EQ(boxes, (std::vector<std::string>{"\"Unable to save " + users + "\\\\USERS.DAT\" pressed 1 -> 1",
+                                               "\"Unable to save " + users + "\\\\GLOBALS.DAT\" pressed 1 -> 1"}));
 }
 
 TEST_F(StudioUsers, AnInstallFolderThatDoesNotFit)

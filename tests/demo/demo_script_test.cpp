@@ -52,9 +52,10 @@ TEST_F(DemoScriptTest, HeadlessRunInTheInstallFolderWithTheDemoSettings)
     const auto lines = testsupport::reportOf(report(), "QV");
     EXPECT_EQ(testsupport::linesAfter(lines, "cwd "), std::vector<std::string>{root + "/c/install"});
     const auto settings = settingsOf("QV");
+    // The default registry installs every sibling product.
     for (const std::string& expected :
          {"QVHOST_DRIVE_C=" + root + "/c", "QVHOST_DRIVE_E=" + root + "/e", "QVHOST_INSTALL=" + root + "/c/install",
-          "QVHOST_WINDOWS=" + root + "/c/windows", "QVHOST_REGISTRY=" + root + "/registry.txt",
+          "QVHOST_WINDOWS=" + root + "/c/windows", "QVHOST_REGISTRY=" + root + "/registry-all.txt",
           std::string("QVHOST_PROGRAMS=") + QV_BINARY_DIR + "/programs", std::string("QVHOST_DISPLAY=headless"),
           std::string("QVHOST_CLOCK=virtual"), "QVHOST_TIMELINE=" + root + "/timelines/%p/walk.txt",
           "QVHOST_CAPTURE_DIR=" + root + "/captures/%p", "QVHOST_EVENT_LOG=" + root + "/events.log"})
@@ -73,7 +74,7 @@ TEST_F(DemoScriptTest, TheReporterRunsInItsFolderAndOptionsReachTheSettings)
     ASSERT_EQ(runScript("--headless --program programs/QV").exitCode, 0);
     hosttest::writeText(out() + "/c/install/users/user9GP.DAT", "left over");
     const ScriptRun r = runScript(
-        "--headless --program programs/tallyport --players empty --walk other --registry registry-all.txt --starts=log");
+        "--headless --program programs/tallyport --players empty --walk other --registry registry.txt --starts=log");
     ASSERT_EQ(r.exitCode, 0) << r.out;
     const std::string root = std::filesystem::canonical(out()).string();
     const auto lines = testsupport::reportOf(report(), "tallyport");
@@ -81,7 +82,7 @@ TEST_F(DemoScriptTest, TheReporterRunsInItsFolderAndOptionsReachTheSettings)
     const auto settings = settingsOf("tallyport");
     EXPECT_TRUE(has(settings, "QVHOST_STARTS=log"));
     EXPECT_TRUE(has(settings, "QVHOST_TIMELINE=" + root + "/timelines/%p/other.txt"));
-    EXPECT_TRUE(has(settings, "QVHOST_REGISTRY=" + root + "/registry-all.txt"));
+    EXPECT_TRUE(has(settings, "QVHOST_REGISTRY=" + root + "/registry.txt"));
     EXPECT_TRUE(std::filesystem::is_empty(out() + "/c/install/users"));
 }
 

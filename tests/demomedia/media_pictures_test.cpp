@@ -133,6 +133,7 @@ TEST(MediaPicturesTest, RefusedParameters)
         {PictureRole::Key, {{"frames", "1"}}, "frames= takes 2 to 255"},
         {PictureRole::Still, {{"fps", "255"}}, "fps= takes 1 to 254"},
         {PictureRole::Still, {{"colour", "256"}}, "colour= takes 0 to 255"},
+        {PictureRole::Still, {{"ink", "256"}}, "ink= takes 0 to 255"},
         {PictureRole::Still, {{"order", "middle"}}, "order= takes big or little"},
         {PictureRole::Still, {{"steps", "1,,2"}}, "steps=: \"\" is not"},
         {PictureRole::Still, {{"steps", "1:2"}}, "steps=: \"1:2\" is not"},
@@ -345,6 +346,23 @@ TEST(MediaPicturesTest, GroupedCelsAreNumberedByGroupAndPlace)
     ASSERT_TRUE(a && b);
     ASSERT_EQ(b->images.size(), 10u);
     EXPECT_NE(plain.block, grouped.block);
+}
+
+TEST(MediaPicturesTest, InkGivesTheTextsAnotherColour)
+{
+    // The same runs, the ink's pixels in the other index.
+    const Made plain = make(PictureRole::Still, 22002, {{"w", "140"}, {"h", "80"}, {"colour", "224"}});
+    const Made inked = make(PictureRole::Still, 22002, {{"w", "140"}, {"h", "80"}, {"colour", "224"}, {"ink", "200"}});
+    ASSERT_EQ(plain.block.size(), inked.block.size());
+    size_t changed = 0;
+    for (size_t i = 0; i < plain.block.size(); ++i) {
+        if (plain.block[i] == inked.block[i])
+            continue;
+        ++changed;
+        EXPECT_EQ(plain.block[i], tools::kInkIndex) << i;
+        EXPECT_EQ(inked.block[i], 200) << i;
+    }
+    EXPECT_GT(changed, 0u);
 }
 
 TEST(MediaPicturesTest, EachCelCanCarryItsOwnLabel)

@@ -19,9 +19,7 @@
 #include "graphhi.h"
 #include "wapplic.h"
 
-#include <algorithm>
 #include <functional>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -87,8 +85,7 @@ void clickHost()
     clickAt(326, 108);
 }
 
-// The talk before the waiting is cut short by a key that does nothing;
-// the open door's line (states 14 to 16) is heard out.
+// The talk before the waiting is cut short by a key that does nothing.
 bool talkCut()
 {
     const int16_t s = club::animSeq;
@@ -96,7 +93,7 @@ bool talkCut()
         key('x');
         return true;
     }
-    return s >= 14 && s <= 16;
+    return false;
 }
 
 // The game waits for the child.
@@ -264,13 +261,46 @@ TEST_F(ClubGameTest, Level0AWrongDoorStaysShutAndTheLaterRightAnswerEarnsNoStep)
     EXPECT_EQ(frameplayer::heard(25001), 0);
     for (int16_t g = 0; g < 10; ++g)
         EXPECT_EQ(TestGame(club::kGame, g), 0) << g;
-    // The open door's line (intro 11 to 14) comes before the count.
-    const auto at = [](std::initializer_list<int16_t> ids) {
-        return std::find_first_of(player.started.begin(), player.started.end(), ids.begin(), ids.end());
+}
+
+TEST_F(ClubGameTest, Level0EnterAfterTheRightDoorBringsItsCreaturesAndJudgesThem)
+{
+    // The child clicks the right door, presses Enter once it is open, and
+    // again whenever the game waits; the group is marked only after the
+    // celebration.
+    game.level = 0;
+    static int16_t door = -1;
+    static int enters = 0;
+    static int16_t markedAtCelebration = -1;
+    static int16_t group = -1;
+    door = group = markedAtCelebration = -1;
+    enters = 0;
+    game.each = [] {
+        if (door < 0) {
+            if (talkCut() || !idle())
+                return;
+            door = targetDoorOf();
+            clickDoor(door);
+            return;
+        }
+        if (club::animSeq < 23 && ((enters == 0 && club::doorSeqPos[door] == 3) || (enters > 0 && idle()))) {
+            key(kEnter);
+            ++enters;
+        }
+        if (club::animSeq == 34 && markedAtCelebration < 0)
+            markedAtCelebration = TestGame(club::kGame, int16_t(club::gCurrPattern / 3));
+        if (club::animSeq == 38)
+            group = int16_t(club::gCurrPattern / 3);
     };
-    const auto line = at({23109, 23115, 23116, 23117});
-    ASSERT_NE(line, player.started.end());
-    EXPECT_LT(line, at({club::numberWord(1)}));
+    game.done = [] { return group >= 0 && club::animSeq == 6; };
+    play();
+    ASSERT_GE(group, 0);
+    EXPECT_EQ(enters, 2);
+    EXPECT_EQ(GetNumProbPerLevel(club::kGame, 0), 1);
+    EXPECT_EQ(GetNumCorrectPerLevel(club::kGame, 0), 1);
+    EXPECT_EQ(markedAtCelebration, 0);
+    EXPECT_EQ(TestGame(club::kGame, group), 1);
+    EXPECT_EQ(GetUserKeyPos(club::kGame), 1);
 }
 
 TEST_F(ClubGameTest, Level3TheSignShowsTheCountOnlyAtJudgingAndAnyGroupIsRight)

@@ -38,6 +38,7 @@ int soundLeft = 0;
 QMXPROC gameIdle = nullptr;
 int16_t startLevel = 0;
 int16_t startKeyPos = 0;
+int16_t startStreak = 0;
 // The test's child, once a frame after the game's step; and the states
 // passed.
 std::function<void()> child;
@@ -84,6 +85,7 @@ void start()
 {
     SetUserLevel(diner::kGame, startLevel);
     SetUserKeyPos(diner::kGame, startKeyPos);
+    gUser->zntInARow[diner::kGame] = startStreak;
     // A returning child: the level's short introduction.
     diner::gIntroFlag = 1;
     ABCDinerDriver();
@@ -173,6 +175,7 @@ protected:
         states.clear();
         left = nullptr;
         startKeyPos = 0;
+        startStreak = 0;
         DispatchTest::TearDown();
     }
 
@@ -314,6 +317,44 @@ TEST_F(DinerGameTest, AFirstTryOrderStepsTheMeterAndAtFourTheTableIsCleared)
         EXPECT_EQ(GetNumProbPerLevel(diner::kGame, 2), 1);
         EXPECT_EQ(GetNumCorrectPerLevel(diner::kGame, 2), 1);
         EXPECT_EQ(left, nullptr);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(DinerGameTest, AnOrderCountsWhenItsEndStartsAndIsMarkedInTheSetItsCountLeft)
+{
+    struct Row {
+        const char* what;
+        int16_t streak;
+        bool leave; // Esc during the recital
+        int16_t level;
+    };
+    const Row rows[] = {
+        {"left during the recital: counted, not marked", 0, true, 2},
+        {"the order that raises the level: marked at the new level", 2, false, 3},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        startStreak = row.streak;
+        child = [&row] {
+            serveEveryLine();
+            if (row.leave && diner::animSeq == 44)
+                key(kEscape);
+            if (seen(50) && diner::animSeq == 51)
+                gQuitFlag = -1;
+        };
+        play("bBBBBBB", 2, "at 200000 close\n");
+        EXPECT_EQ(left, row.leave ? SceneDriver : nullptr);
+        EXPECT_EQ(seen(50), !row.leave);
+        EXPECT_EQ(GetUserLevel(diner::kGame), row.level);
+        EXPECT_EQ(GetNumProbPerLevel(diner::kGame, 2), 1);
+        EXPECT_EQ(GetNumCorrectPerLevel(diner::kGame, 2), 1);
+        EXPECT_EQ(zntGetNumAttempted(diner::kGame, 2), 1);
+        EXPECT_EQ(gUser->zntInARow[diner::kGame], row.leave ? 1 : 0);
+        EXPECT_EQ(GetUserKeyPos(diner::kGame), row.leave ? 0 : 1);
+        for (int16_t p = 0; p < 128; ++p)
+            EXPECT_EQ(TestGame(diner::kGame, p), !row.leave && p == diner::gCurrPattern ? 1 : 0) << p;
         TearDown();
         SetUp();
     }

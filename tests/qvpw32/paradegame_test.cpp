@@ -561,4 +561,31 @@ TEST_F(ParadeGameTest, ClicksOnAnEmptyPlaceTheHostAndTheMarchingParade)
     EXPECT_EQ(heard(18254), 1);
 }
 
+TEST_F(ParadeGameTest, TheClickThatEndsTheMarchRestartsTheFortySecondHelp)
+{
+    static uint32_t clickedAt = 0;
+    static uint32_t helpAt = 0;
+    clickedAt = helpAt = 0;
+    child.limit = 20000;
+    child.each = [] {
+        if (clickedAt == 0) {
+            sendRight();
+            if (animSeq == 25) {
+                click(5, 5);
+                clickedAt = timerGetMilliSecondCount();
+            }
+        } else if (helpAt == 0 && heardWithin(19208, 19209) > 0) {
+            helpAt = timerGetMilliSecondCount();
+        }
+    };
+    child.done = [] { return helpAt != 0; };
+    play();
+    ASSERT_NE(clickedAt, 0u);
+    ASSERT_NE(helpAt, 0u);
+    // The next problem's help comes 40 s after the click, not after the
+    // critter sent before the march.
+    EXPECT_GE(helpAt, clickedAt + 40000);
+    EXPECT_LE(helpAt, clickedAt + 42000);
+}
+
 } // namespace

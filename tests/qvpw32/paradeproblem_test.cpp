@@ -356,14 +356,18 @@ TEST_F(ParadeProblemTest, MoreThanFourMarkedOfALevelOneGroupOfSixMarksTheGroup)
     }
 }
 
-TEST_F(ParadeProblemTest, ARightParadeThatChangesTheLevelLeavesTheNewLevelUnmarked)
+TEST_F(ParadeProblemTest, ARightParadeThatChangesTheLevelMarksItsRecordAloneInTheNewSet)
 {
     SetUserLevel(kGame, 1);
+    // The rest of its group done at level 1: emptied with the old set.
+    for (int16_t m : {0, 1, 2, 3, 5})
+        MarkGame(kGame, m);
     gUser->zntInARow[kGame] = 2;
     problem(1, 4);
     rightParade(nullptr);
     EXPECT_EQ(GetUserLevel(kGame), 2);
-    EXPECT_EQ(TestGame(kGame, 4), 0);
+    for (int16_t i = 0; i < 8; ++i)
+        EXPECT_EQ(TestGame(kGame, i), i == 4 ? 1 : 0) << i;
     EXPECT_EQ(gUser->numCorrect[kGame][1], 1);
 }
 

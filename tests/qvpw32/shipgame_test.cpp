@@ -37,6 +37,8 @@ using frameplayer::key;
 struct GameRun {
     int16_t level = 0;
     int16_t keyPos = 0;
+    // Right answers in a row before the first problem.
+    int16_t streak = 0;
     bool waitAtOnce = false;
     int limit = 20000;
     std::function<void()> each;
@@ -83,6 +85,7 @@ void start()
 {
     SetUserLevel(ship::kGame, game.level);
     SetUserKeyPos(ship::kGame, game.keyPos);
+    gUser->zntInARow[ship::kGame] = game.streak;
     ship::InitShipShape();
     ShipShapeDriver();
     gameIdle = gMainIdleProc;
@@ -155,6 +158,26 @@ TEST_F(ShipGameTest, LevelZeroRightCubbiesSolveTheProblemAndStepTheKeyStrip)
     EXPECT_EQ(GetNumProbPerLevel(ship::kGame, 0), 1);
     EXPECT_EQ(GetUserKeyPos(ship::kGame), 1);
     EXPECT_EQ(ship::gNumAttempts, 0);
+}
+
+TEST_F(ShipGameTest, TheAnswerThatRaisesTheLevelMarksItsPatternInTheNewLevelsSet)
+{
+    // One right in a row before: this first try raises the level.
+    game.level = 0;
+    game.streak = 1;
+    game.each = [] {
+        if (handReady())
+            key(rightKey());
+    };
+    game.done = [] { return ship::animSeq == 35; };
+    play();
+    ASSERT_EQ(ship::animSeq, 35);
+    EXPECT_EQ(GetUserLevel(ship::kGame), 1);
+    EXPECT_EQ(GetNumProbPerLevel(ship::kGame, 0), 1);
+    EXPECT_EQ(GetUserKeyPos(ship::kGame), 1);
+    // The new level's set holds the solved pattern alone.
+    for (int16_t p = 0; p < 128; ++p)
+        EXPECT_EQ(TestGame(ship::kGame, p), p == ship::gCurrPattern ? 1 : 0) << p;
 }
 
 TEST_F(ShipGameTest, LevelZeroAWrongCubbyIsCountedRejectedAndMovedToTheEnd)

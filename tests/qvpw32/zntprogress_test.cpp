@@ -205,7 +205,7 @@ TEST_F(ZntProgressTest, SettingALevelResetsTheGamesStateButNotItsCounters)
     EXPECT_EQ(GetUserLevel(g), 3);
 }
 
-TEST_F(ZntProgressTest, AnAnswerThatChangesTheLevelMarksNoProblemInTheNewSet)
+TEST_F(ZntProgressTest, AnAnswerThatChangesTheLevelMarksItsProblemInTheNewSet)
 {
     const int16_t g = 0; // up after two
     EXPECT_EQ(zntEndProblem(g, 1, 4, 0, nullptr), 0);
@@ -213,12 +213,13 @@ TEST_F(ZntProgressTest, AnAnswerThatChangesTheLevelMarksNoProblemInTheNewSet)
     gZNTAutoLeveled = 0;
     EXPECT_EQ(zntEndProblem(g, 1, 6, 0, nullptr), 0);
     EXPECT_EQ(GetUserLevel(g), 1);
+    EXPECT_EQ(gZNTAutoLeveled, 1);
+    // The old level's set was emptied; the problem is the only bit of the
+    // new one.
+    EXPECT_EQ(TestGame(g, 4), 0);
+    EXPECT_EQ(TestGame(g, 6), 1);
+    gUser->completed[g][0] &= uint8_t(~(1u << 6));
     EXPECT_TRUE(doneSetEmpty(g));
-    EXPECT_EQ(gZNTAutoLeveled, 1);
-    // A flag the game has not cleared yet stays set.
-    zntEndProblem(g, 1, 2, 0, nullptr);
-    EXPECT_EQ(TestGame(g, 2), 1);
-    EXPECT_EQ(gZNTAutoLeveled, 1);
     // No problem to mark.
     gZNTAutoLeveled = 0;
     InitPlayerRec();

@@ -1,10 +1,11 @@
 // The bodies activity on the demo install, headless on the virtual clock,
 // read from the event log, the captures and the install's files: the first
 // visit's welcome, the ask line, a click during it, a mixed figure and its
-// comment, the asked figure built and its reward, the reward position in
-// the record, a recording from a file microphone and its playback, print;
-// then the same walk with the record's reward position, printing off and
-// too little room to record.
+// comment, the asked figure built and its reward, printed during the reward,
+// the reward position in the record, a recording from a file microphone and
+// its playback, print, and the playback offered again on the return; then
+// the same walk with the record's reward position, printing off and too
+// little room to record.
 #include "tests/qvpw32program/democapture.h"
 #include "tests/qvpw32program/demoinstall.h"
 
@@ -30,11 +31,12 @@ enum {
     kFirstSelection = 2,
     kSixthSelection = 7,
     kLastSelection = 25,
-    kRecord = 26,
-    kPlayback = 28,
-    kRecordAgain = 30,
-    kPrint = 32,
-    kClicks = 33,
+    kRewardPrint = 26,
+    kRecord = 27,
+    kPlayback = 29,
+    kRecordAgain = 31,
+    kPrint = 33,
+    kClicks = 34,
 };
 
 std::vector<uint8_t> fileBytes(const std::string& path)
@@ -99,9 +101,9 @@ TEST(BodiesDemoTest, TheBodiesWalk)
     const std::vector<long> tabs = inputs(log, "key Tab");
     const std::vector<long> clicks = inputs(log, "click");
     const std::vector<long> escapes = inputs(log, "key Escape");
-    ASSERT_EQ(tabs.size(), 1u);
+    ASSERT_EQ(tabs.size(), 2u);
     ASSERT_EQ(clicks.size(), size_t(kClicks));
-    ASSERT_EQ(escapes.size(), 1u);
+    ASSERT_EQ(escapes.size(), 2u);
     EXPECT_GE(timeOf(log, "background 2300 2300", tabs[0]), tabs[0]);
 
     // The first visit's welcome, then the ask line of one character and
@@ -159,17 +161,28 @@ TEST(BodiesDemoTest, TheBodiesWalk)
     EXPECT_TRUE(std::equal(ramp.begin(), ramp.begin() + 1000, recorded.begin() + 44));
     EXPECT_LT(recorded.size(), 44u + 22050u * 3);
 
-    // Print: the whole stage, one document.
-    EXPECT_EQ(linesStarting(log, "print part"), std::vector<std::string>{"print part 0 area 0 0 640 480"});
+    // Print: the whole stage, during the reward (its picture) and after it,
+    // a document each.
+    EXPECT_EQ(linesStarting(log, "print part"), std::vector<std::string>(2, "print part 0 area 0 0 640 480"));
+    const long rewardPrint = timeOf(log, "print part 0 area 0 0 640 480", clicks[kRewardPrint]);
+    EXPECT_GT(rewardPrint, reward);
+    EXPECT_LT(rewardPrint, timeOf(log, "background 2300 2300", reward));
     EXPECT_GE(timeOf(log, "print part 0 area 0 0 640 480", clicks[kPrint]), clicks[kPrint]);
-    EXPECT_EQ(linesStarting(log, "print document").size(), 1u);
+    EXPECT_EQ(linesStarting(log, "print document").size(), 2u);
+
+    // Back in the activity, the recording on disk is offered for playback:
+    // the button as after the recording.
+    const Capture afterwards(captures, "after");
+    const Capture back(captures, "return");
+    EXPECT_TRUE(back.sameArea(92, 10, afterwards, 92, 10, 70, 40));
 
     // Esc: one of the six leaving sounds.
     EXPECT_EQ(count(numbers(log, "sound", escapes[0], escapes[0] + 500), 32000, 32005), 1);
 
     // The same walk for a child whose record holds reward position 4, with
     // printing off and less than the recording's room free: reward 8 is
-    // next, no print button, the record button disabled, nothing recorded.
+    // next, the print button disabled, the record button disabled, nothing
+    // recorded and nothing to play back on the return.
     DemoInstall other("activities", {{"players/activities.txt", "record 1 print=1 record=1",
                                       "record 1 print=0 record=1 puzzle[0]=4"}});
     const std::string otherCaptures = other.folder() + "/captures";
@@ -182,11 +195,11 @@ TEST(BodiesDemoTest, TheBodiesWalk)
     EXPECT_EQ(puzzle0(other.users()), 5);
     EXPECT_FALSE(std::filesystem::exists(other.users() + "GP.WAV"));
     EXPECT_EQ(linesStarting(otherLog, "print part"), std::vector<std::string>{});
-    const Capture shown(captures, "after");
     const Capture hidden(otherCaptures, "after");
-    EXPECT_GT(shown.differences(527, 5, hidden, 527, 5, 40, 40), 0);
+    EXPECT_GT(afterwards.differences(527, 5, hidden, 527, 5, 40, 40), 0);
     // The record button is not offered: its disabled cel.
-    EXPECT_GT(shown.differences(10, 10, hidden, 10, 10, 70, 40), 0);
+    EXPECT_GT(afterwards.differences(10, 10, hidden, 10, 10, 70, 40), 0);
+    EXPECT_GT(back.differences(92, 10, Capture(otherCaptures, "return"), 92, 10, 70, 40), 0);
 }
 
 } // namespace

@@ -159,7 +159,8 @@ TEST(CostumeDemoTest, TheCostumeWalk)
     // Recorded (silence from the headless microphone) and played back.
     EXPECT_GT(std::filesystem::file_size(demo.users() + "GP.WAV"), 44u + 1000u);
 
-    // The next visit: the other music, a later welcome, the lights off.
+    // The next visit: the other music, a later welcome, the lights off, the
+    // playback offered.
     const std::vector<int> music1 = numbers(log, "music", tabs[0], escapes[0]);
     const std::vector<int> music2 = numbers(log, "music", tabs[1], escapes[1]);
     ASSERT_FALSE(music1.empty());
@@ -167,7 +168,11 @@ TEST(CostumeDemoTest, TheCostumeWalk)
     EXPECT_EQ(music1[0], 30608);
     EXPECT_EQ(music2[0], 30607);
     EXPECT_EQ(numbers(log, "lips", tabs[1], escapes[1]).front(), 22126);
-    EXPECT_EQ(Capture(captures, "second").differences(190, 8, start, 190, 8, 264, 18), 0);
+    const Capture second(captures, "second");
+    EXPECT_EQ(second.differences(190, 8, start, 190, 8, 264, 18), 0);
+    // The recording on disk is offered for playback: not the disabled
+    // button of the first visit's start.
+    EXPECT_GT(second.differences(92, 10, start, 92, 10, 70, 40), 0);
 
     // Esc: one of the eight leaving sounds each time.
     for (long esc : escapes)

@@ -1,8 +1,8 @@
 // The main map on the demo install, headless on the virtual clock, read
 // from the event log and the captures: the hosts' greetings, the idle
 // action, the jamboree, the scenes entered by key and left again, the door,
-// the scenes named by a click, the ticket board, and the finale hidden or
-// leading to the closing sequence.
+// the scenes entered by a click on their pictures, the ticket board, and the
+// finale hidden or leading to the closing sequence.
 #include "tests/qvpw32program/democapture.h"
 #include "tests/qvpw32program/demoinstall.h"
 
@@ -222,19 +222,26 @@ TEST(MapDemoTest, NoIdleActionWhileATalkRuns)
     EXPECT_GE(idle.front() - answer, 30000);
 }
 
-TEST(MapDemoTest, AClickOnEachScenesPictureNamesIt)
+TEST(MapDemoTest, AClickOnEachScenesPictureEntersThatScene)
 {
+    // The scenes' hot spots lie over their pictures: a click on one walks
+    // to its scene's gateway.
     DemoInstall demo("returning");
-    const std::vector<Line> log = demo.run("at 130 key Enter\n"
-                                           "at 12000 click 70 230\n"
-                                           "after 3000 click 320 60\n"
-                                           "after 3000 click 320 430\n"
-                                           "after 3000 click 570 230\n"
-                                           "after 3000 click 550 60\n"
-                                           "after 3000 close\nafter 1500 key y\n");
-    EXPECT_EQ(numbersBetween(log, "lips ", inputTime(log, "click 70 230"), inputTime(log, "close")),
-              (std::vector<int>{10079, 10077, 10080, 10078, 10081}));
-    EXPECT_TRUE(linesStarting(log, "resource-missing").empty());
+    const struct {
+        const char* click;
+        const char* gateway;
+    } rows[] = {{"click 70 230", "background 1164 1164"},   {"click 320 60", "background 31837 31837"},
+                {"click 320 430", "background 16834 16834"}, {"click 570 230", "background 23703 23703"},
+                {"click 550 60", "background 10126 10126"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.click);
+        const std::vector<Line> log =
+            demo.run(std::string("at 130 key Enter\nat 12000 ") + row.click + "\nafter 2000 close\nafter 1500 key y\n");
+        const long clicked = inputTime(log, row.click);
+        ASSERT_GT(clicked, 0);
+        EXPECT_GT(timeOf(log, row.gateway, clicked), clicked);
+        EXPECT_TRUE(linesStarting(log, "resource-missing").empty());
+    }
 }
 
 TEST(MapDemoTest, TheBoardShowsNineteenTicketsTheFinaleHiddenAndTwentyOpenTheClosing)

@@ -41,15 +41,10 @@ TEST(ShipShapeDemoTest, TheWalkSortsALevelOneAndALevelTwoProblem)
 {
     const std::vector<Line> log = DemoInstall("returning").run(walk("shapes"));
     ASSERT_FALSE(log.empty());
-    // The only thing missing: the lip track of a sub-category word (the
-    // level-1 hint's word), which the demo holds as a plain sound, heard
-    // without one.
-    for (const Line& line : log) {
-        if (line.what.rfind("resource-missing", 0) != 0)
-            continue;
-        EXPECT_EQ(line.what, "resource-missing LIPS 3029");
-        EXPECT_EQ(timeOf(log, "sound 3029", line.time), line.time);
-    }
+    // Nothing missing: the sub-category word of the level-1 hint is spoken
+    // with its lip track.
+    EXPECT_EQ(linesStarting(log, "resource-missing"), std::vector<std::string>{});
+    EXPECT_GE(timeOf(log, "lips 3029"), 0);
     EXPECT_EQ(linesStarting(log, "exit").back(), "exit 0");
     EXPECT_GE(timeOf(log, "background 25000 25000"), 0);
 

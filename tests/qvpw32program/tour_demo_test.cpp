@@ -1,6 +1,7 @@
 // The tour on the demo install: every scene with its skill game and free
 // activity, the overlays, the last key and the finale in one run, with no
-// resource missing, the exit code 0 and the player's record written whole.
+// resource missing, the exit code 0 and the player's record written whole;
+// printing off, the activities' print buttons disabled.
 #include "tests/qvpw32program/democapture.h"
 #include "tests/qvpw32program/demoinstall.h"
 
@@ -46,6 +47,21 @@ TEST(TourDemoTest, TheTourVisitsEveryScreen)
     const Capture overlay(captures, "overlay");
     const Capture costume(captures, "costume");
     EXPECT_GT(overlay.differences(200, 100, costume, 200, 100, 240, 150), 1000);
+
+    // Printing is off for the child: every free activity's print button
+    // shows its disabled cel, as the zany zoom draws it, and prints
+    // nothing (the colouring book's own button: its walk).
+    const Capture zoom(captures, "zoom");
+    const struct {
+        const char* capture;
+        int x, y;
+    } buttons[] = {{"hide-seek", 590, 5}, {"costume", 100, 410}, {"costume", 465, 410}, {"bodies", 527, 5}};
+    for (const auto& b : buttons) {
+        SCOPED_TRACE(b.capture);
+        EXPECT_TRUE(Capture(captures, b.capture).sameArea(b.x, b.y, zoom, 590, 5, 40, 40));
+    }
+    EXPECT_GT(zoom.differences(590, 5, Capture(captures, "paint"), 590, 5, 40, 40), 0);
+    EXPECT_EQ(linesStarting(log, "print part"), std::vector<std::string>{});
 
     // The last key and the finale: the closing shows and the certificate.
     const long plus = inputs(log, "key +").at(0);

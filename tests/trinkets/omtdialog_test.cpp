@@ -1,7 +1,8 @@
 // The stage dialog on a headless stage, its DIALOG resources in a program
 // resource container written at test time: the panel and controls made
-// from a template, accelerator keys, the modal state around it, script
-// creation and the numbered dialogs handed over to it.
+// from a template, the engine's print question with its caption,
+// accelerator keys, the modal state around it, script creation and the
+// numbered dialogs handed over to it.
 #include "omtdialog.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +31,9 @@
 #include "tests/trinkets/trinkettest.h"
 #include "tools/lib/bmp_writer.h"
 #include "tools/lib/container_writer.h"
+#include "tools/lib/dialog_description.h"
 #include "tools/lib/dialog_template_writer.h"
+#include "tools/lib/file_bytes.h"
 
 namespace {
 
@@ -104,10 +107,17 @@ protected:
             control(tools::kClassStatic, 4, 10, 34, 10, 10, 203, ""),           // black rectangle
             picture,
         });
+        // The engine's print question, from its description.
+        std::vector<uint8_t> description;
+        ASSERT_TRUE(tools::readFileBytes(std::string(QV_SOURCE_DIR) + "/ompp/resources/dialog3200.dlg", description));
+        tools::DialogResource print;
+        ASSERT_TRUE(tools::parseDialogDescription(std::string(description.begin(), description.end()), print, error))
+            << error;
         ASSERT_TRUE(tools::writeContainerFile((folder_ / "dialogs.rsc").string(),
                                               {{"DIALOG", 10, "", okDialog_},
                                                {"DIALOG", 11, "", mixed},
                                                {"DIALOG", 12, "", std::vector<uint8_t>(18, 0xEE)},
+                                               {"DIALOG", 3200, "", tools::writeDialogTemplate(print)},
                                                {"BITMAP", 7, "", bitmap}},
                                               {}, error))
             << error;
@@ -180,6 +190,32 @@ TEST_F(StageDialog, ATemplateGivesACentredPanelOfItsControls)
     // A second creation builds nothing.
     EXPECT_EQ(OMTrinketDialog::create(11, 1, &stage.world()), 0);
     EXPECT_EQ(OMTrinketDialog::getCurrent(), dialog);
+}
+
+TEST_F(StageDialog, ThePrintQuestionShowsItsCaptionAndEachLineWhole)
+{
+    trinkettest::Stage stage;
+    ASSERT_EQ(OMTrinketDialog::create(3200, 1, &stage.world()), 1);
+    OMTrinketDialog* dialog = OMTrinketDialog::getCurrent();
+    ASSERT_TRUE(dialog);
+    std::vector<std::vector<std::string>> texts;
+    for (OMListIterator<OMTrinket> it(dialog->getMembers()); OMTrinket* t = it.item(); it.next())
+        if (auto* text = dynamic_cast<OMTDialogText*>(t))
+            texts.push_back(text->getLines());
+    EXPECT_EQ(texts, (std::vector<std::vector<std::string>>{{"Make sure your printer is on."},
+                                                            {"Click on OK when you are ready to print."}}));
+    stage.run(3);
+    // Under the frame, the caption's band: its own colour, not the panel's,
+    // with the caption's letters in another at its left.
+    const OMRect b = dialog->getBounds();
+    const uint32_t panel = stage.offscreen(b.left() + 5, b.bottom() - 5);
+    const uint32_t band = stage.offscreen(b.right() - 10, b.top() + 6);
+    EXPECT_NE(band, panel);
+    int letters = 0;
+    for (int32_t y = b.top() + 4; y < b.top() + 20; ++y)
+        for (int32_t x = b.left() + 4; x < b.left() + 40; ++x)
+            letters += stage.offscreen(x, y) != band && stage.offscreen(x, y) != panel ? 1 : 0;
+    EXPECT_GT(letters, 10);
 }
 
 TEST_F(StageDialog, ChecksAndRadiosAreSkippedGroupBoxesAndPicturesShown)

@@ -23,6 +23,8 @@ constexpr std::array<PaletteColor, 13> kDark = {{
     {75, 0, 200},   // indigo
     {120, 30, 50},  // maroon
 }};
+// Index 10 (the colouring book's title), the same in every palette.
+constexpr PaletteColor kForest = {30, 90, 40};
 
 PaletteColor fromHsv(double hue, double saturation, double value)
 {
@@ -52,13 +54,19 @@ Palette makePalette(int which)
     const double turn = which == 2 ? 180.0 : 0.0;
     for (int i = 1; i < 255; ++i)
         p[size_t(i)] = fromHsv(i * 137.508 + turn, 0.30, 1.0 - 0.04 * (i % 3));
-    p[0] = {0, 0, 0};
-    p[255] = {255, 255, 255};
+    // The third keeps the older library's order: its pictures' white at 0
+    // and their black at 255.
+    const PaletteColor black{0, 0, 0};
+    const PaletteColor white{255, 255, 255};
+    p[0] = which == 3 ? white : black;
+    p[255] = which == 3 ? black : white;
     p[kInkIndex] = {24, 24, 24};
     const size_t shift = which == 2 ? 6 : 0;
     size_t n = 0;
     for (int index : kDrawnIndices) {
-        if (index != 0 && index != 255)
+        if (index == 10)
+            p[size_t(index)] = kForest;
+        else if (index != 0 && index != 255)
             p[size_t(index)] = kDark[(n++ + shift) % kDark.size()];
     }
     return p;
@@ -79,7 +87,8 @@ const Palette& demoPalette(int which)
 {
     static const Palette first = makePalette(1);
     static const Palette second = makePalette(2);
-    return which == 2 ? second : first;
+    static const Palette third = makePalette(3);
+    return which == 2 ? second : which == 3 ? third : first;
 }
 
 double contrastRatio(const PaletteColor& a, const PaletteColor& b)

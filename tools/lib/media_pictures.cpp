@@ -105,6 +105,7 @@ PictureParams pictureDefaults(PictureRole role)
     p.frames = f.frames;
     p.label = f.name;
     p.fill = f.fill;
+    p.ink = kInkIndex;
     return p;
 }
 
@@ -113,8 +114,8 @@ bool applyPictureParams(PictureRole role, const std::map<std::string, std::strin
 {
     const RoleFacts& f = factsOf(role);
     for (const auto& [key, value] : params) {
-        static const char* const kKeys[] = {"w", "h", "frames", "label", "labels", "fps", "colour", "order", "steps",
-                                             "palette", "group", "x", "y"};
+        static const char* const kKeys[] = {"w", "h", "frames", "label", "labels", "fps", "colour", "ink", "order",
+                                             "steps", "palette", "group", "x", "y"};
         bool known = false;
         for (const char* k : kKeys)
             known = known || key == k;
@@ -125,8 +126,8 @@ bool applyPictureParams(PictureRole role, const std::map<std::string, std::strin
     }
     if (!number(params, "w", 1, kMaxWidth, p.width, error) || !number(params, "h", 1, kMaxHeight, p.height, error) ||
         !number(params, "frames", f.minFrames, f.maxFrames, p.frames, error) ||
-        !number(params, "fps", 1, 254, p.fps, error) || !number(params, "colour", 0, 255, p.fill, error) ||
-        !number(params, "palette", 1, 2, p.palette, error) || !number(params, "group", 1, 255, p.group, error) || !number(params, "x", 0, 4095, p.x, error) ||
+        !number(params, "fps", 1, 254, p.fps, error) || !number(params, "colour", 0, 255, p.fill, error) || !number(params, "ink", 0, 255, p.ink, error) ||
+        !number(params, "palette", 1, 3, p.palette, error) || !number(params, "group", 1, 255, p.group, error) || !number(params, "x", 0, 4095, p.x, error) ||
         !number(params, "y", 0, 4095, p.y, error))
         return false;
     if (const auto it = params.find("label"); it != params.end())
@@ -256,7 +257,7 @@ bool makePicture(PictureRole role, int id, const PictureParams& p, Lettering& le
             }
         }
     }
-    const CelStyle style{f.shape, p.fill, f.border, kInkIndex};
+    const CelStyle style{f.shape, p.fill, f.border, p.ink};
     // Each cel drawn on the canvas in turn; only the encoded cels are kept.
     std::vector<std::vector<uint8_t>> cels(size_t(std::max(p.frames, 0)));
     for (int cel = 0; cel < p.frames; ++cel) {

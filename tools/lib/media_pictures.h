@@ -50,10 +50,12 @@ struct PictureParams {
     std::string label;
     int fps = 8;
     int fill = 0;
+    // The texts' colour.
+    int ink = 0;
     formats::ByteOrder order = formats::ByteOrder::Little;
     // Given: the one sequence, as written.
     std::optional<std::vector<AseqStepRecord>> steps;
-    // background: the palette written with it (1 or 2).
+    // background: the palette written with it (1 to 3).
     int palette = 1;
     // Given: cels counted in groups of this many, numbered "#G.I".
     int group = 0;
@@ -68,7 +70,7 @@ struct PictureParams {
 PictureParams pictureDefaults(PictureRole role);
 
 // Applies the key=value parameters: w, h, frames, label, labels (one per
-// cel, separated by commas), fps, colour, order, steps, group, x, y (and palette for a background). False, with the reason in
+// cel, separated by commas), fps, colour, ink, order, steps, group, x, y (and palette for a background). False, with the reason in
 // error, for a key the role does not take or a value out of range.
 bool applyPictureParams(PictureRole role, const std::map<std::string, std::string>& params, PictureParams& p,
                         std::string& error);

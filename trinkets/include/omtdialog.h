@@ -7,6 +7,7 @@
 // A button (or its accelerator letter) dismisses it with the button's id.
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "omlink.h"
 #include "omlist.h"
@@ -86,4 +87,9 @@ private:
     std::unique_ptr<OMTTFont> font_;
     int16_t resourceId_ = 0;
     bool built_ = false;
+    // A template's caption, drawn in the band its window gives it: the
+    // frame's width on every side and the band's height.
+    std::string caption_;
+    int32_t captionInset_ = 0;
+    int32_t captionHeight_ = 0;
 };

@@ -90,6 +90,7 @@ struct OMTDialogColors {
     OMColor darkGrey{0x8080, 0x8080, 0x8080};
     OMColor lightGrey{0xC0C0, 0xC0C0, 0xC0C0};
     OMColor white{0xFFFF, 0xFFFF, 0xFFFF};
+    OMColor caption{0, 0, 0x8080};
     static const OMTDialogColors& get();
 };
 

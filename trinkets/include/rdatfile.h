@@ -114,8 +114,9 @@ protected:
     // set); null when the name is refused or no record is free.
     RDatVariable* subVarArguments(int32_t& position, bool& made);
     void stepSubVar(int32_t step);
-    // The destructor's write-back and its report.
-    void writeBack();
+    // The destructor's write-back and its report; false when the file does
+    // not hold what the object holds.
+    bool writeBack();
 
     int32_t varCount = 0;
     int32_t capacity = 0;

@@ -87,6 +87,8 @@ public:
 
     bool isLoaded() const { return loaded_ != 0; }
     bool isRunning() const { return running_ != 0; }
+    // Inside an event handler that has not returned yet.
+    bool isInInterrupt() const { return inInterrupt_ != 0; }
     const std::string& scriptName() const { return scriptName_; }
     int32_t getState() const { return state_; }
     int32_t getPC() const { return pc_; }

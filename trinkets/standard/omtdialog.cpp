@@ -94,7 +94,14 @@ struct Layout {
     bool made = false;
     OMRect area;
     std::vector<Control> controls;
+    // The window's caption and its band: inset by the frame, down to the
+    // client area.
+    std::string caption;
+    int32_t captionInset = 0;
+    int32_t captionHeight = 0;
 };
+
+constexpr uint32_t kCaptionStyle = 0x00C00000;
 
 host::INT_PTR templateProc(host::HWND, uint32_t message, host::WPARAM wParam, host::LPARAM)
 {
@@ -141,6 +148,12 @@ Layout layOut(int16_t resourceId, int32_t stageWidth, int32_t stageHeight)
     layout.area = OMRect(left, top, left + w, top + h);
     const int32_t dx = left - outer.left;
     const int32_t dy = top - outer.top;
+    if ((host::getWindowStyle(window) & kCaptionStyle) == kCaptionStyle) {
+        const host::POINT client = host::clientToScreen(window, host::POINT{0, 0});
+        layout.caption = host::getWindowText(window).substr(0, 255);
+        layout.captionInset = client.x - outer.left;
+        layout.captionHeight = client.y - outer.top - layout.captionInset;
+    }
     OMRect inside = layout.area;
     inside.inset(2, 2);
     for (host::HWND child = host::getTopWindow(window); child; child = host::getNextWindow(child)) {
@@ -281,6 +294,9 @@ OMTrinketDialog::OMTrinketDialog(int16_t resourceId, int32_t suspend, OMTrinketW
     OMCanvas* canvas = getCanvas();
     const Layout layout = layOut(resourceId, canvas ? canvas->getWidth() : 0, canvas ? canvas->getHeight() : 0);
     area_ = layout.area;
+    caption_ = layout.caption;
+    captionInset_ = layout.captionInset;
+    captionHeight_ = layout.captionHeight;
     initialise();
     font_->setSize(state().fontHeight);
     logDialog(dialogName(this) + " shown");
@@ -494,6 +510,23 @@ void OMTrinketDialog::draw()
     canvas->setFrameColor(c.black);
     canvas->drawLine(l, bt - 1, r - 1, bt - 1);
     canvas->drawLine(r - 1, t, r - 1, bt - 1);
+    // A template's caption in its window's caption band, as the window
+    // shows it.
+    if (caption_.empty() || captionHeight_ <= 0)
+        return;
+    const OMRect bar(l + captionInset_, t + captionInset_, r - captionInset_, t + captionInset_ + captionHeight_);
+    canvas->setFramed(false);
+    canvas->setFillColor(c.caption);
+    canvas->drawRect(bar);
+    const OMColor textColor = canvas->getTextColor();
+    OMFont* canvasFont = canvas->getFont();
+    canvas->setFont(font_.get());
+    canvas->setTextColor(c.white);
+    const int32_t textHeight = font_->getAscent() + font_->getDescent();
+    canvas->drawText(bar.left() + 2, bar.top() + (captionHeight_ - textHeight) / 2 + font_->getAscent(),
+                     caption_.c_str());
+    canvas->setTextColor(textColor);
+    canvas->setFont(canvasFont);
 }
 
 void OMTrinketDialog::stateString(OMScriptResult& out)

@@ -142,7 +142,7 @@ RDatFile::~RDatFile()
     }
 }
 
-void RDatFile::writeBack()
+bool RDatFile::writeBack()
 {
     formats::VariablesFile out(capacity, 0);
     out.setUsedCount(varCount);
@@ -151,13 +151,14 @@ void RDatFile::writeBack()
     // A read-only file that was not changed loses nothing.
     if (readOnly ? out.toBytes() == readImage
                  : formats::writeVariablesFile(host::openFile, host::safeSave, filename, out))
-        return;
+        return true;
     // The file on disk stays as it was, whole.
     host::logEvent("variables-file", "not written back: " + filename);
     // An alert while the program is there to show it; not while the session
     // ends, when nobody would answer it.
     if (OMApp::getApp() && !host::endingUnderway())
         alertBox(("Unable to save " + filename).c_str(), kFailureAlertFlags, kFailureCaption);
+    return false;
 }
 
 void RDatFile::declareInterface()

@@ -44,6 +44,12 @@ void RemoveRecordedPage()
     removeIfThere(gSoundInputFName);
 }
 
+bool RecordedPageExists()
+{
+    setupRecording(-1, 0);
+    return host::fileExists(gSoundInputFName);
+}
+
 void RemoveRecordedBook(int16_t book)
 {
     for (int16_t page = 0; page < 5; ++page) {
@@ -52,16 +58,18 @@ void RemoveRecordedBook(int16_t book)
     }
 }
 
-void RecordToFile(int16_t book, int16_t page)
+// The earlier recording of that name stays until the new one is saved
+// whole over it: a recording that fails, or finds no room, leaves it
+// playable.
+bool RecordToFile(int16_t book, int16_t page)
 {
     setupRecording(book, page);
-    removeIfThere(gSoundInputFName);
     const host::MCIDEVICEID device = snd_SetupAudio();
     if (!device)
-        return;
+        return false;
     if (snd_SetupRecording(device, kRecordMs) != 0) {
         snd_CloseRecording(device);
-        return;
+        return false;
     }
     while (snd_IsRecording(device)) {
         const int32_t position = snd_StreamHowFar(device);
@@ -69,8 +77,9 @@ void RecordToFile(int16_t book, int16_t page)
         if (gEventCode != 0 || gQuitFlag != 0 || position >= int32_t(kRecordLoopStopMs))
             break;
     }
-    snd_SaveRecording(gSoundInputFName, device);
+    const bool saved = snd_SaveRecording(gSoundInputFName, device) != 0;
     snd_CloseRecording(device);
+    return saved;
 }
 
 void PlayFromFile(int16_t book, int16_t page)

@@ -7,6 +7,8 @@
 #include <deque>
 #include <vector>
 
+#include "host/audio/sdl/sdlaudio.h"
+
 namespace host {
 
 namespace {
@@ -108,10 +110,8 @@ struct SdlWaveOutDevice::State {
 
 std::unique_ptr<SdlWaveOutDevice> SdlWaveOutDevice::create(std::string& error)
 {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        error = SDL_GetError();
+    if (!startSdlAudio(error))
         return nullptr;
-    }
     auto state = std::make_unique<State>();
     SDL_AudioSpec want{};
     want.freq = 22050;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "host/audio/sdl/sdlaudio.h"
+
 namespace host {
 
 namespace {
@@ -24,10 +26,8 @@ SDL_AudioDeviceID openCapture(const WaveInFormat& format)
 
 std::unique_ptr<SdlWaveInDevice> SdlWaveInDevice::create(std::string& error)
 {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        error = SDL_GetError();
+    if (!startSdlAudio(error))
         return nullptr;
-    }
     // Some drivers list no devices yet open a default one: try it.
     if (SDL_GetNumAudioDevices(1) <= 0) {
         const SDL_AudioDeviceID probe = openCapture(WaveInFormat{22050, 8});

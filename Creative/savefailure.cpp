@@ -1,0 +1,31 @@
+#include "Creative/savefailure.h"
+
+#include <cstdint>
+#include <set>
+
+#include "host/system/ending.h"
+#include "host/system/eventlog.h"
+#include "omalert.h"
+#include "omapp.h"
+
+namespace {
+
+// The engine's alert for players' data that could not be saved.
+constexpr uint32_t kFailureAlertFlags = 0x3000;
+constexpr const char* kFailureCaption = "TAVRIN Fatal Error!";
+
+} // namespace
+
+void alertNotSaved(const std::string& path)
+{
+    static std::set<std::string> said;
+    if (!host::endingUnderway() && said.insert(path).second)
+        alertBox(("Unable to save " + path).c_str(), kFailureAlertFlags, kFailureCaption);
+}
+
+void sayNotSaved(const std::string& path)
+{
+    host::logEvent("save-failed", path);
+    if (OMApp::getApp())
+        alertNotSaved(path);
+}

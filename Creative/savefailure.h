@@ -1,0 +1,10 @@
+#pragma once
+// A save of the player's data (the user file, a picture) that failed.
+#include <string>
+
+// The event-log line "save-failed PATH" each time and, while the program is
+// on screen and not ending, the alert "Unable to save PATH" once a run for
+// each file. The file on disk stays as it was.
+void sayNotSaved(const std::string& path);
+// The alert alone, for a file whose failure was logged already.
+void alertNotSaved(const std::string& path);
