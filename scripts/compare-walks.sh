@@ -4,8 +4,11 @@
 # build does must be what the test build does, line for line, on the same
 # input and virtual clock. Each walk runs through scripts/demo.sh --no-build
 # with the players seed its comment names ("seed NAME"), the default
-# registry, and program starts only logged. Prints each walk whose logs
-# differ, with the first differing lines; exit 1 if any.
+# registry, and program starts only logged (the programs' folder and a
+# report's temporary file name are left out). Prints each walk whose logs
+# differ, with the first differing lines; exit 1 if any. BUILD_B's tools
+# make the installs and start the programs for both (only the programs
+# differ, and a Release mkdemo makes an install in half the time).
 #
 #   scripts/compare-walks.sh BUILD_A BUILD_B [WORK]
 #
@@ -30,6 +33,11 @@ else
   work=$(mktemp -d)
 fi
 
+# BUILD_A's programs with BUILD_B's tools.
+mkdir -p "$work/build-a"
+ln -sfn "$build_a/programs" "$work/build-a/programs"
+ln -sfn "$build_b/tools" "$work/build-a/tools"
+
 # One walk through one build: its event log in WORK/<program>-<walk>.<a|b>.
 run_walk() {
   local build=$1 tag=$2 timeline=$3
@@ -46,7 +54,10 @@ run_walk() {
   (cd "$dir" && XDG_RUNTIME_DIR=$dir QV_DEMO_SPEECH=tone QV_DEMO_BUILD_DIR=$build \
     bash "$root/scripts/demo.sh" "${options[@]}" >"$dir/output.txt" 2>&1) || true
   if [ -f "$dir/out/events.log" ]; then
-    mv "$dir/out/events.log" "$work/$program-$walk.$tag"
+    # The build's own folder and a report's temporary file name differ
+    # between the runs by design.
+    sed -e "s|$build_a/|BUILD/|g" -e "s|$build_b/|BUILD/|g" -e "s|$work/build-a/|BUILD/|g" -e 's|^\([0-9]* url-open \)[^ ]*|\1FILE|' "$dir/out/events.log" \
+      >"$work/$program-$walk.$tag"
   else
     { echo "no event log"; cat "$dir/output.txt"; } >"$work/$program-$walk.$tag"
   fi
@@ -56,7 +67,7 @@ run_walk() {
 compare_walk() {
   local timeline=$1 name
   name=$(basename "$(dirname "$timeline")")-$(basename "$timeline" .txt)
-  run_walk "$build_a" a "$timeline"
+  run_walk "$work/build-a" a "$timeline"
   run_walk "$build_b" b "$timeline"
   if ! cmp -s "$work/$name.a" "$work/$name.b"; then
     echo "== $name: the event logs differ ($work/$name.a, $work/$name.b)"

@@ -64,10 +64,7 @@ case "$speech" in auto | espeak | tone) ;; *) echo "scripts/demo.sh: QV_DEMO_SPE
 case "${QV_DEMO_BUILD_DIR:-build-demo}" in /*) BUILD=$QV_DEMO_BUILD_DIR ;; *) BUILD=$root/${QV_DEMO_BUILD_DIR:-build-demo} ;; esac
 if [ "$build" = 1 ]; then
   bash scripts/setup-debian.sh --demo
-  if [ ! -f "$BUILD/CMakeCache.txt" ]; then
-    cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=OFF -DQV_BUILD_BENCHMARKS=OFF >/dev/null
-  fi
-  cmake --build "$BUILD" -j "${QV_JOBS:-$(nproc)}"
+  bash scripts/build-demo.sh "$BUILD"
 fi
 
 out=${out:-$BUILD/demo-run}
