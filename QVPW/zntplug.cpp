@@ -3,6 +3,7 @@
 #include "zntprogress.h"
 #include "zntuserlist.h"
 
+#include "host/system/kept_state.h"
 #include "host/system/settings.h"
 
 #include <cstdint>
@@ -10,6 +11,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+// The library's copy of host/'s state goes when it unloads.
+namespace host {
+extern const bool stateEndsWithLibrary = true;
+} // namespace host
 
 namespace {
 

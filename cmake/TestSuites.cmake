@@ -12,7 +12,9 @@
 set(QV_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/TestSuitesAdd.cmake)
 
 function(qv_discover_test_suites target)
-  cmake_parse_arguments(arg "" "ENVIRONMENT" "ONE_PER_PROCESS" ${ARGN})
+  cmake_parse_arguments(arg "" "" "ENVIRONMENT;ONE_PER_PROCESS" ${ARGN})
+  # The variables reach the script as one argument, still a list there.
+  string(REPLACE ";" "$<SEMICOLON>" environment "${arg_ENVIRONMENT}")
   set(ctest_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake)
   string(REPLACE ";" "," alone "${arg_ONE_PER_PROCESS}")
@@ -20,7 +22,7 @@ function(qv_discover_test_suites target)
     BYPRODUCTS ${ctest_file}
     COMMAND ${CMAKE_COMMAND} -D "PROGRAM=$<TARGET_FILE:${target}>" -D "PROGRAM_NAME=${target}"
             -D "CTEST_FILE=${ctest_file}" -D "WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}"
-            -D "ENVIRONMENT=${arg_ENVIRONMENT}" -D "ONE_PER_PROCESS=${alone}"
+            -D "ENVIRONMENT=${environment}" -D "ONE_PER_PROCESS=${alone}"
             -P ${QV_TEST_SUITES_SCRIPT}
     VERBATIM)
   file(WRITE ${include_file}

@@ -2,7 +2,7 @@
 # tests and writes CTEST_FILE, which adds them to ctest one by one (label
 # `single`) and suite by suite.
 #   PROGRAM, PROGRAM_NAME, CTEST_FILE, WORKING_DIR
-#   ENVIRONMENT      one NAME=VALUE for every test
+#   ENVIRONMENT      NAME=VALUE entries (a list) for every test
 #   ONE_PER_PROCESS  suites, separated by commas, whose tests run alone
 cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND "${PROGRAM}" --gtest_list_tests

@@ -11,7 +11,8 @@
 # - a static library's member is linked only where a symbol of it is needed:
 #   sources that a program replaces (the resource hooks), and sources that a
 #   fuzz target or a small tool links without the rest of their library,
-#   would pull in their batch and its neighbours' symbols with them.
+#   would pull in their batch and its neighbours' symbols with them (and a
+#   tool that takes a source's own object needs it apart).
 # A source that clashes with a neighbour fails the unity build ("redefinition
 # of", "is ambiguous", "duplicate symbol", "undefined symbol"): list it here.
 set(QV_UNITY_ALONE
@@ -44,6 +45,7 @@ set(QV_UNITY_ALONE
   QVPW32/SRC/scene.cpp
   QVPW32/SRC/shipgame.cpp
   QVPW32/SRC/shiptalk.cpp
+  QVPW32/SRC/userglobals.cpp
   QVPW32/SRC/zntprogress.cpp
   host/audio/test/testwavedevice.cpp
   host/drawing/font_truetype.cpp

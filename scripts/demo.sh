@@ -28,6 +28,9 @@
 #   --out        the demo install (default <build>/demo-run)
 #   --no-build   no setup and no build: the build must exist
 #   QV_JOBS      parallel build jobs (default: all cores)
+#   QV_DEMO_SPEECH  what speaks the speech lines: auto (default), espeak or
+#                   tone (the tests use tone: espeak-ng's speech costs minutes
+#                   on each fresh install)
 set -euo pipefail
 caller=$PWD
 cd "$(dirname "$0")/.."
@@ -55,20 +58,19 @@ while [ $# -gt 0 ]; do
   esac
   shift
 done
+speech=${QV_DEMO_SPEECH:-auto}
+case "$speech" in auto | espeak | tone) ;; *) echo "scripts/demo.sh: QV_DEMO_SPEECH is auto, espeak or tone" >&2; exit 2 ;; esac
 
 case "${QV_DEMO_BUILD_DIR:-build-demo}" in /*) BUILD=$QV_DEMO_BUILD_DIR ;; *) BUILD=$root/${QV_DEMO_BUILD_DIR:-build-demo} ;; esac
 if [ "$build" = 1 ]; then
   bash scripts/setup-debian.sh --demo
-  if [ ! -f "$BUILD/CMakeCache.txt" ]; then
-    cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=OFF -DQV_BUILD_BENCHMARKS=OFF >/dev/null
-  fi
-  cmake --build "$BUILD" -j "${QV_JOBS:-$(nproc)}"
+  bash scripts/build-demo.sh "$BUILD"
 fi
 
 out=${out:-$BUILD/demo-run}
 seed=()
 [ -n "$players" ] && seed=(--players "$players")
-"$BUILD/tools/mkdemo" demo "$out" --programs "$BUILD/programs" --speech=auto "${seed[@]}"
+"$BUILD/tools/mkdemo" demo "$out" --programs "$BUILD/programs" --speech="$speech" "${seed[@]}"
 
 case "$program" in
   */*) executable=$(absolute "$program") ;;

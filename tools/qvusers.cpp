@@ -32,7 +32,7 @@
 #include <string>
 #include <vector>
 
-// The preschool program's gSetupGlobal, built into this tool under its own
+// The preschool program's gSetupGlobal, linked into this tool under its own
 // name beside the launcher's (tools/CMakeLists.txt).
 int32_t preschoolSetupGlobal(int32_t currentUser);
 

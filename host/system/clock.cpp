@@ -1,5 +1,7 @@
 #include "host/system/clock.h"
 
+#include "host/system/kept_state.h"
+
 #include <chrono>
 #include <thread>
 
@@ -14,17 +16,12 @@ int64_t monotonicNs()
         .count();
 }
 
-// Leaked on purpose: the clock must outlive every static destructor that
+// Kept to the end: the clock must outlive every static destructor that
 // might still log or wait during exit.
 std::unique_ptr<Clock>& chosenClock()
 {
-#ifdef QV_HOST_LIBRARY
-    // A plug-in library's own copy goes when the library unloads.
-    static std::unique_ptr<Clock> chosen = std::make_unique<RealClock>();
-#else
-    static std::unique_ptr<Clock>& chosen = *new std::unique_ptr<Clock>(std::make_unique<RealClock>());
-#endif
-    return chosen;
+    static const KeptState<std::unique_ptr<Clock>> chosen(std::make_unique<RealClock>());
+    return *chosen;
 }
 
 } // namespace

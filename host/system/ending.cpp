@@ -55,7 +55,10 @@ void onSignal(int signal)
     gEnding.kind = std::sig_atomic_t(signal == SIGINT ? EndingKind::Close : EndingKind::Session);
     gEnding.exitCode = kSignalExitBase + signal;
     gEnding.pending = 1;
-    startGrace();
+    // A close may ask the person at the program, who answers in their own
+    // time: only the end of a session has a grace.
+    if (signal != SIGINT)
+        startGrace();
 }
 
 void handle(int signal, void (*handler)(int))

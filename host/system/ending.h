@@ -6,7 +6,8 @@
 // handler only notes the request: the next pass of the program's message
 // loop runs it (host/ui/input.h), so the program's own clean-up and every
 // destructor run and the players' data is written back. A second signal, or
-// kEndingGraceSeconds without an end, ends the process at once.
+// kEndingGraceSeconds without the end of a session, ends the process at once
+// (a close waits for the program's question to be answered).
 //
 // After an orderly end the process exits with its code once the program has
 // cleaned up: 128 + the signal's number, or the time limit's 124.

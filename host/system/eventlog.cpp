@@ -1,6 +1,7 @@
 #include "host/system/eventlog.h"
 
 #include "host/system/clock.h"
+#include "host/system/kept_state.h"
 #include "host/system/write_all.h"
 
 #include <fcntl.h>
@@ -26,14 +27,8 @@ struct EventLog {
 
 EventLog& eventLog()
 {
-#ifdef QV_HOST_LIBRARY
-    // A plug-in library's own copy goes when the library unloads.
-    static EventLog log;
-#else
-    // Leaked on purpose: exit handlers and static destructors may still log.
-    static EventLog& log = *new EventLog();
-#endif
-    return log;
+    static const KeptState<EventLog> log;
+    return *log;
 }
 
 // Program text goes in as it can be read: one event, one line (line breaks

@@ -1,5 +1,6 @@
 #include "host/system/paths.h"
 
+#include "host/system/kept_state.h"
 #include "host/system/user_folders.h"
 
 #include <dirent.h>
@@ -309,14 +310,8 @@ std::string PathTranslator::currentFolder() const
 
 PathTranslator& paths()
 {
-#ifdef QV_HOST_LIBRARY
-    // A plug-in library's own copy goes when the library unloads.
-    static PathTranslator translator;
-#else
-    // Leaked on purpose: safe to use from any static destructor.
-    static PathTranslator& translator = *new PathTranslator();
-#endif
-    return translator;
+    static const KeptState<PathTranslator> translator;
+    return *translator;
 }
 
 std::FILE* openFile(std::string_view winPath, const char* mode)

@@ -3,6 +3,7 @@
 #include "host/system/clock.h"
 #include "host/system/ending.h"
 #include "host/system/eventlog.h"
+#include "host/system/kept_state.h"
 #include "host/system/paths.h"
 #include "host/system/user_folders.h"
 #include "host/system/wall_clock.h"
@@ -55,14 +56,8 @@ std::optional<int> positiveNumber(std::string_view text)
 
 Settings& currentSettings()
 {
-#ifdef QV_HOST_LIBRARY
-    // A plug-in library's own copy goes when the library unloads.
-    static Settings s;
-#else
-    // Leaked on purpose: safe to read from any static destructor.
-    static Settings& s = *new Settings();
-#endif
-    return s;
+    static const KeptState<Settings> s;
+    return *s;
 }
 
 std::string baseName(const char* path)

@@ -238,7 +238,9 @@ TEST_F(Freeform, AStampOverThePicturesEdgeIsClippedAndStaysInHandUntilDroppedEls
 
 TEST_F(Freeform, PicturesGoIntoTheRingOfPaintingSlotsAndComeBackThroughTheChooser)
 {
-    creativetest::StudioStage stage;
+    // The pointer over the word area, where a stamp in hand follows it and
+    // a click sends it home (the last pointer position outlives a test).
+    creativetest::StudioStage stage("at 1000 move 560 200\n");
     FreeformActivity* f = enter(stage);
     ASSERT_TRUE(f);
     StudioUserRecord& r = studioUserFile->record;
@@ -250,7 +252,7 @@ TEST_F(Freeform, PicturesGoIntoTheRingOfPaintingSlotsAndComeBackThroughTheChoose
     EXPECT_TRUE(pictureOptionsUp);
     EXPECT_EQ(pictureOptionsMode, 1);
     closePictureOptionsPanel();
-    stage.run(3);
+    stage.runUntil(1500);
 
     struct Case {
         uint8_t count, last;
@@ -276,8 +278,8 @@ TEST_F(Freeform, PicturesGoIntoTheRingOfPaintingSlotsAndComeBackThroughTheChoose
     // back onto the picture area.
     const std::vector<uint8_t> saved = pictureFile(picture(15));
     ASSERT_EQ(saved.size(), size_t(460 * 330));
-    f->click(0);  // the stamp goes down on the picture or home
     f->click(0);
+    EXPECT_EQ(f->getHeldSet(), -1);
     f->click(at(f, 17173));
     stage.run(3);
     ASSERT_TRUE(pictureOptionsPanel);

@@ -3,6 +3,8 @@
 // in a child process, since an end once asked for cannot be taken back.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -88,7 +90,8 @@ TEST_F(EndingDeathTest, ATermOrHangUpEndsTheSessionWhateverTheWindowsAnswer)
                 makeWindow("frame", nullptr);
                 makeWindow("second", nullptr);
                 std::raise(signal);
-                if (!endingOnSignal() || endingExitCode() != 128 + signal)
+                // The grace runs.
+                if (!endingOnSignal() || endingExitCode() != 128 + signal || ::alarm(0) == 0)
                     std::_Exit(3);
                 const bool quit = runLoop();
                 check("second 0x11 0\nframe 0x11 0\nsecond 0x16 0x1\nframe 0x16 0x1\n", true, quit, log,
@@ -110,6 +113,10 @@ TEST_F(EndingDeathTest, AnInterruptClosesTheMainWindow)
             showWindow(makeWindow("frame", nullptr), SW_SHOW);
             makeWindow("helper", nullptr);
             std::raise(SIGINT);
+            // No grace: the close may ask, and a question left a while
+            // unanswered must not end the program unsaved.
+            if (::alarm(0) != 0)
+                std::_Exit(3);
             const bool quit = runLoop();
             check("frame 0x112 0xf060\n", false, quit, log, " signal SIGINT\n");
         },

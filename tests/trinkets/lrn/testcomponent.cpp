@@ -1,8 +1,12 @@
-// A component library for the registry tests, built as LRN_NAME.lrn. It
-// registers the class LRN_CLASS (its own name, or another for a library
-// that registers no class of its name) and the class "LrnShared", which
-// several libraries register; objects tell whose they are through their
-// read-only property "who".
+// A component library for the registry tests: the code LrnAlpha.lrn,
+// LrnBeta.lrn and LrnStray.lrn link, each with its own names
+// (testcomponent.h). It registers the class lrnClass (the library's own
+// name, or another for a library that registers no class of its name) and
+// the class "LrnShared", which several libraries register; objects tell
+// whose they are through their read-only property "who", the library's
+// name.
+#include "tests/trinkets/lrn/testcomponent.h"
+
 #include "omcomponent.h"
 #include "omscrptb.h"
 
@@ -17,7 +21,7 @@ public:
         return copy;
     }
     void declareInterface() override { declareProperty("who", this, nullptr, &LrnObject::getWho); }
-    void getWho(OMScriptResult& out) { out.set(LRN_NAME); }
+    void getWho(OMScriptResult& out) { out.set(lrnName); }
 };
 
 OMScriptableObject* makeObject()
@@ -25,7 +29,7 @@ OMScriptableObject* makeObject()
     return new LrnObject;
 }
 
-OMComponentRegistration ownClass(LRN_CLASS, makeObject);
+OMComponentRegistration ownClass(lrnClass, makeObject);
 OMComponentRegistration sharedClass("LrnShared", makeObject);
 
 } // namespace
