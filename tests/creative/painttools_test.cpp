@@ -217,21 +217,23 @@ TEST_F(PaintTools, FillsThatDoNothingOrEndAtOnce)
     EXPECT_EQ(stepFill(canvas.get(), all), 0);
 }
 
-TEST_F(PaintTools, ABlendMovesThePixelsSeventyPercentBackTowardTheRecordedOnes)
+// A blend's colours: 20 red, 30 blue, 40 what 70 % red and 30 % blue make,
+// 41 the result of a second mix of 40 toward 20.
+std::unique_ptr<OMMemCanvas> blendCanvas(int w, int h)
 {
-    // 20 red, 30 blue, 40 what 70 % red and 30 % blue make, 41 the result
-    // of a second mix of 40 toward 20.
     const int red = 200 << 8;
     const int blue = 200 << 8;
     const int mixR = (7 * red + 5) / 10;
     const int mixB = (5 + 3 * blue) / 10;
     const int againR = (7 * (mixR & 0xFF00) + 5 + 3 * red) / 10;
     const int againB = (7 * (mixB & 0xFF00) + 5) / 10;
-    auto canvas = paletteCanvas({{20, 200, 0, 0},
-                                 {30, 0, 0, 200},
-                                 {40, mixR >> 8, 0, mixB >> 8},
-                                 {41, againR >> 8, 0, againB >> 8}},
-                                4, 2);
+    return paletteCanvas(
+        {{20, 200, 0, 0}, {30, 0, 0, 200}, {40, mixR >> 8, 0, mixB >> 8}, {41, againR >> 8, 0, againB >> 8}}, w, h);
+}
+
+TEST_F(PaintTools, ABlendMovesThePixelsSeventyPercentBackTowardTheRecordedOnes)
+{
+    auto canvas = blendCanvas(4, 2);
     snapshotPalette(canvas.get());
     uint8_t* bits = nullptr;
     int32_t pitch = 0;
@@ -271,19 +273,8 @@ TEST_F(PaintTools, ABlendStrokeCarriesColourAcrossAnEdgeBothWays)
     // An 8 x 8 square, red (20) left of column 4 and blue (30) from it; a
     // 4 x 4 dab at columns 0-3, then 2-5, then 0-3 again, over rows 2-5.
     // Each place of the dab keeps what it held at the previous dab: red
-    // is carried onto the blue, then the mix back onto the red. 40 is
-    // 70 % red and 30 % blue, 41 70 % of 40 and 30 % red.
-    const int red = 200 << 8;
-    const int blue = 200 << 8;
-    const int mixR = (7 * red + 5) / 10;
-    const int mixB = (5 + 3 * blue) / 10;
-    const int againR = (7 * (mixR & 0xFF00) + 5 + 3 * red) / 10;
-    const int againB = (7 * (mixB & 0xFF00) + 5) / 10;
-    auto canvas = paletteCanvas({{20, 200, 0, 0},
-                                 {30, 0, 0, 200},
-                                 {40, mixR >> 8, 0, mixB >> 8},
-                                 {41, againR >> 8, 0, againB >> 8}},
-                                8, 8);
+    // is carried onto the blue, then the mix back onto the red.
+    auto canvas = blendCanvas(8, 8);
     snapshotPalette(canvas.get());
     uint8_t* bits = nullptr;
     int32_t pitch = 0;
