@@ -13,11 +13,7 @@
 
 #include "Assessment/paths.h"
 #include "formats/players.h"
-#include "host/system/ending.h"
-#include "host/system/eventlog.h"
 #include "host/system/paths.h"
-#include "omalert.h"
-#include "omapp.h"
 #include "rdatfile.h"
 
 namespace {
@@ -26,9 +22,6 @@ constexpr int32_t kResultsRecords = 100;
 constexpr int32_t kResetActivities = 9;
 const char* const kResultsFile = "users\\GLOBALS.DAT";
 const char* const kEmpty = "empty";
-// As a variables file that cannot be written back says it.
-constexpr uint32_t kFailureAlertFlags = 0x3000;
-const char* const kFailureCaption = "TAVRIN Fatal Error!";
 
 // A variables file that tells whether it can be written.
 class PlayerFile : public RDatFile {
@@ -145,9 +138,7 @@ void endResults()
     if (taken || gResults.told)
         return;
     gResults.told = true;
-    host::logEvent("variables-file", "not written back: " + name);
-    if (OMApp::getApp() && !host::endingUnderway())
-        alertBox(("Unable to save " + name).c_str(), kFailureAlertFlags, kFailureCaption);
+    RDatFile::sayNotWrittenBack(name);
 }
 
 bool resultsKept()

@@ -114,10 +114,8 @@ bool applyPictureParams(PictureRole role, const std::map<std::string, std::strin
 {
     const RoleFacts& f = factsOf(role);
     for (const auto& [key, value] : params) {
-        static const char* const kKeys[] = {"w", "h", "frames", "label", "labels", "fps", "colour", "ink", "order",
-                                             "steps", "palette", "group", "x", "y"};
         bool known = false;
-        for (const char* k : kKeys)
+        for (const char* k : kPictureParamKeys)
             known = known || key == k;
         if (!known || (key == "palette" && role != PictureRole::Background)) {
             error = std::string("role ") + f.name + " takes no parameter " + key;

@@ -26,6 +26,7 @@
 // rate below 255 (order=big writes the engine's big-endian form, for
 // tests). A sequence without an end record (-1) gets one, as the engine
 // needs it.
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -68,6 +69,10 @@ struct PictureParams {
 
 // The role's defaults.
 PictureParams pictureDefaults(PictureRole role);
+
+// The parameters a picture role takes (palette only a background).
+inline constexpr std::array<const char*, 14> kPictureParamKeys = {
+    "w", "h", "frames", "label", "labels", "fps", "colour", "ink", "order", "steps", "palette", "group", "x", "y"};
 
 // Applies the key=value parameters: w, h, frames, label, labels (one per
 // cel, separated by commas), fps, colour, ink, order, steps, group, x, y (and palette for a background). False, with the reason in

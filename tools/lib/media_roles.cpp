@@ -77,10 +77,7 @@ bool checkWords(const std::string& type, const RoleWords& w, std::string& error)
         PictureRole role;
         pictureRoleOf(w.role, role);
         PictureParams p = pictureDefaults(role);
-        return onlyKeys(w,
-                        {"w", "h", "frames", "label", "labels", "fps", "colour", "ink", "order", "steps", "palette",
-                         "group", "x", "y"},
-                        0, error) &&
+        return onlyKeys(w, {kPictureParamKeys.begin(), kPictureParamKeys.end()}, 0, error) &&
                applyPictureParams(role, w.params, p, error);
     }
     if (type == "QVGB")

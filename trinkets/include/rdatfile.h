@@ -95,6 +95,11 @@ public:
     // The dump's path for a variables file's path: the first ".DAT" of the
     // file-name part and what follows become ".TXT", or ".TXT" is appended.
     static std::string dumpFileName(const std::string& fileName);
+    // A variables file that does not hold what was set in it: the event-log
+    // line "variables-file not written back: FILE" and, while the program
+    // is there to show it and its session is not ending, the alert "Unable
+    // to save FILE".
+    static void sayNotWrittenBack(const std::string& fileName);
 
 protected:
     // Property and method handlers that do nothing.

@@ -153,12 +153,16 @@ bool RDatFile::writeBack()
                  : formats::writeVariablesFile(host::openFile, host::safeSave, filename, out))
         return true;
     // The file on disk stays as it was, whole.
-    host::logEvent("variables-file", "not written back: " + filename);
-    // An alert while the program is there to show it; not while the session
-    // ends, when nobody would answer it.
-    if (OMApp::getApp() && !host::endingUnderway())
-        alertBox(("Unable to save " + filename).c_str(), kFailureAlertFlags, kFailureCaption);
+    sayNotWrittenBack(filename);
     return false;
+}
+
+void RDatFile::sayNotWrittenBack(const std::string& fileName)
+{
+    host::logEvent("variables-file", "not written back: " + fileName);
+    // Not while the session ends, when nobody would answer the alert.
+    if (OMApp::getApp() && !host::endingUnderway())
+        alertBox(("Unable to save " + fileName).c_str(), kFailureAlertFlags, kFailureCaption);
 }
 
 void RDatFile::declareInterface()

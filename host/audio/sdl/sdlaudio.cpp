@@ -2,8 +2,6 @@
 
 #include <SDL.h>
 
-#include <cstdarg>
-
 #include <alsa/error.h>
 
 namespace host {
