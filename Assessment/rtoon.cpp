@@ -17,9 +17,10 @@ constexpr int32_t kTicksPerSecond = 60;
 
 } // namespace
 
-RToon::RToon(OMIStream* stream, int32_t x, int32_t y, int32_t id, int32_t visible, int32_t startFrame,
+// The id is the stream's resource, already opened by the caller.
+RToon::RToon(OMIStream* stream, int32_t x, int32_t y, int32_t /*id*/, int32_t visible, int32_t startFrame,
              int32_t stampFlag)
-    : OMAnimation(stream, x, y, nullptr), x_(x), y_(y), resourceId_(id)
+    : OMAnimation(stream, x, y, nullptr)
 {
     setTouchy(0);
     currentFrame_ = shownFrame_ = startFrame;

@@ -81,9 +81,6 @@ private:
     void scriptNothing(OMScriptResult&) {}
 
     int32_t hot_ = 0;
-    int32_t x_;
-    int32_t y_;
-    int32_t resourceId_;
     int32_t firstFrame_ = 0;
     int32_t lastFrame_ = 0;
     int32_t currentFrame_ = 0;

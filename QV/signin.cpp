@@ -449,7 +449,7 @@ void mouseHandler()
         } else if (object <= kSpaceKey) {
             if (typedCount(screen.list) >= kTypedNameMax)
                 return;
-            press(int16_t(object + 1), object == kSpaceKey ? kSoundSpace : int16_t(kSoundFirstLetter + 2 * object));
+            press(int16_t(object + 1), object == kSpaceKey ? int16_t(kSoundSpace) : int16_t(kSoundFirstLetter + 2 * object));
         } else if (object + 1 == kHotNewPlayer) {
             if (!selectedIsTemporary(screen.list))
                 press(kHotNewPlayer, kSoundNewPlayer);

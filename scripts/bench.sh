@@ -18,8 +18,11 @@ JOBS=${QV_JOBS:-$(nproc)}
 BUILD=${QV_BENCH_BUILD_DIR:-build-bench}
 phase "configure: $BUILD (Release, benchmarks)"
 cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_BENCHMARKS=ON -DQV_SANITIZE=OFF >/dev/null
-# Every target whose name ends in _bench, as the build lists them.
-targets=$(cmake --build "$BUILD" --target help | sed -n 's/^\.\.\. \([a-z0-9_]*_bench\)$/\1/p' | sort)
+# Every target whose name ends in _bench, as the build lists them: "... NAME"
+# from the Makefiles, "NAME: phony" and the like from Ninja.
+targets=$(cmake --build "$BUILD" --target help |
+  sed -n -e 's/^\.\.\. \([a-z0-9_]*_bench\)$/\1/p' -e 's/^\([a-z0-9_]*_bench\): .*/\1/p' | sort -u)
+[ -n "$targets" ] || { echo "scripts/bench.sh: no benchmark targets in $BUILD" >&2; exit 1; }
 phase "build: $JOBS jobs"
 # shellcheck disable=SC2086
 cmake --build "$BUILD" -j "$JOBS" --target $targets

@@ -2,12 +2,47 @@
 # Builds the demo command's build, the one families run: the system's
 # default compiler (GCC on Debian), Release, no tests and no benchmarks.
 # Used by scripts/demo.sh and, as the tests' guard, by scripts/test.sh.
+# A line as the configure and the build start; the build's progress on one
+# line in steps of ten per cent (Makefiles' "[ NN%]" and Ninja's "[N/M]"
+# lines), anything else the build says (a compiler's error) as it comes.
 #   scripts/build-demo.sh BUILD
 #   QV_JOBS  parallel build jobs (default: all cores)
 set -euo pipefail
 [ $# -eq 1 ] || { echo "usage: scripts/build-demo.sh BUILD" >&2; exit 2; }
 cd "$(dirname "$0")/.."
-if [ ! -f "$1/CMakeCache.txt" ]; then
+phase() { echo "== $(date +%H:%M:%S) $*"; }
+if [ -f "$1/CMakeCache.txt" ]; then
+  phase "configure: $1 (configured before)"
+else
+  phase "configure: $1 (Release)"
   cmake -S . -B "$1" -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=OFF -DQV_BUILD_BENCHMARKS=OFF >/dev/null
 fi
-cmake --build "$1" -j "${QV_JOBS:-$(nproc)}"
+jobs=${QV_JOBS:-$(nproc)}
+phase "build: $1, $jobs jobs"
+
+# Reads the build's output: progress lines become "10% 20% ..." on one line.
+compact() {
+  local line shown=-1 percent open=0
+  while IFS= read -r line; do
+    if [[ $line =~ ^\[\ *([0-9]+)%\] ]]; then
+      percent=${BASH_REMATCH[1]}
+    elif [[ $line =~ ^\[([0-9]+)/([0-9]+)\] ]]; then
+      percent=$((BASH_REMATCH[1] * 100 / BASH_REMATCH[2]))
+    elif [[ $line =~ ^(Consolidate\ compiler\ generated|Scanning)\ dependencies\ of\ target ]]; then
+      continue
+    else
+      [ "$open" = 1 ] && echo
+      open=0
+      printf '%s\n' "$line"
+      continue
+    fi
+    if [ $((percent / 10)) -gt "$shown" ]; then
+      shown=$((percent / 10))
+      [ "$open" = 1 ] || printf 'build:'
+      printf ' %d%%' $((shown * 10))
+      open=1
+    fi
+  done
+  [ "$open" = 0 ] || echo
+}
+cmake --build "$1" -j "$jobs" 2>&1 | compact

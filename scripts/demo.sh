@@ -4,11 +4,15 @@
 # build-demo), generates the demo install into OUT with mkdemo (so players'
 # files never carry over from a run to the next; speech by espeak-ng when it
 # runs, else tones), changes to the install folder and starts the program
-# under qvchain with the demo's host settings. Exit code: qvchain's.
+# under qvchain with the demo's host settings. A line starts each phase;
+# the run ends with a summary: each program of the chain with its exit code,
+# where the captures and the event log are. Without a display (neither
+# DISPLAY nor WAYLAND_DISPLAY) the headless walk runs, said in one line.
+# Exit code: qvchain's.
 #
 #   scripts/demo.sh [--headless] [--program NAME|PATH] [--players SEED]
-#                   [--walk NAME] [--registry FILE] [--starts=log] [--out DIR]
-#                   [--no-build]
+#                   [--walk NAME] [--registry FILE] [--date DATE]
+#                   [--starts=log] [--out DIR] [--no-build]
 #
 #   --program    QV (default), QVPW32, Assessment, Creative, tallyport, or a
 #                path to a program (for tests)
@@ -16,17 +20,21 @@
 #   --headless   no window: virtual clock, input from
 #                OUT/timelines/<program>/<walk>.txt for each program of the
 #                chain, dialog answers from the started program's
-#                <walk>.answers, captures in OUT/captures/<program>, the event
-#                log in OUT/events.log, printed at the end
+#                <walk>.answers, captures in OUT/captures/<program>
 #   --walk       the timelines' name (default walk)
-#   --registry   one of the install's registry files in OUT (default
-#                registry-all.txt: every sibling product installed, so every
-#                door leads somewhere; registry.txt installs only the
-#                creative and the preschool program, for the walks made
-#                with fewer products)
+#   --registry   one of the install's registry files in OUT (default: the
+#                one the headless walk declares, else registry-all.txt:
+#                every sibling product installed, so every door leads
+#                somewhere; registry.txt installs only the creative and the
+#                preschool program, for the walks made with fewer products)
+#   --date       the host date the programs see (YYYY-MM-DD; default: the
+#                one the headless walk declares, else the clock's own)
+#   A walk declares its date and registry in its comment
+#   (scripts/walk-options.sh).
 #   --starts=log programs are not started from one another, only logged
 #   --out        the demo install (default <build>/demo-run)
 #   --no-build   no setup and no build: the build must exist
+#   The event log is OUT/events.log, in a window too.
 #   QV_JOBS      parallel build jobs (default: all cores)
 #   QV_DEMO_SPEECH  what speaks the speech lines: auto (default), espeak or
 #                   tone (the tests use tone: espeak-ng's speech costs minutes
@@ -39,11 +47,12 @@ root=$PWD
 absolute() { case "$1" in /*) printf '%s\n' "$1" ;; *) printf '%s\n' "$caller/$1" ;; esac; }
 usage() {
   echo "usage: scripts/demo.sh [--headless] [--program NAME|PATH] [--players SEED] [--walk NAME]" >&2
-  echo "                       [--registry FILE] [--starts=log] [--out DIR] [--no-build]" >&2
+  echo "                       [--registry FILE] [--date DATE] [--starts=log] [--out DIR] [--no-build]" >&2
   exit 2
 }
+phase() { echo "== $(date +%H:%M:%S) $*"; }
 
-headless=0 program=QV players="" walk=walk registry=registry-all.txt starts="" out="" build=1
+headless=0 program=QV players="" walk=walk registry="" date="" starts="" out="" build=1
 while [ $# -gt 0 ]; do
   case "$1" in
     --headless) headless=1 ;;
@@ -51,6 +60,7 @@ while [ $# -gt 0 ]; do
     --players) [ $# -ge 2 ] || usage; players=$2; shift ;;
     --walk) [ $# -ge 2 ] || usage; walk=$2; shift ;;
     --registry) [ $# -ge 2 ] || usage; registry=$2; shift ;;
+    --date) [ $# -ge 2 ] || usage; date=$2; shift ;;
     --starts=log) starts=log ;;
     --out) [ $# -ge 2 ] || usage; out=$(absolute "$2"); shift ;;
     --no-build) build=0 ;;
@@ -62,44 +72,78 @@ speech=${QV_DEMO_SPEECH:-auto}
 case "$speech" in auto | espeak | tone) ;; *) echo "scripts/demo.sh: QV_DEMO_SPEECH is auto, espeak or tone" >&2; exit 2 ;; esac
 
 case "${QV_DEMO_BUILD_DIR:-build-demo}" in /*) BUILD=$QV_DEMO_BUILD_DIR ;; *) BUILD=$root/${QV_DEMO_BUILD_DIR:-build-demo} ;; esac
-if [ "$build" = 1 ]; then
-  bash scripts/setup-debian.sh --demo
-  bash scripts/build-demo.sh "$BUILD"
+if [ "$headless" = 0 ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "demo: no display (neither DISPLAY nor WAYLAND_DISPLAY is set): the headless walk runs instead"
+  headless=1
 fi
-
-out=${out:-$BUILD/demo-run}
-seed=()
-[ -n "$players" ] && seed=(--players "$players")
-"$BUILD/tools/mkdemo" demo "$out" --programs "$BUILD/programs" --speech="$speech" "${seed[@]}"
-
 case "$program" in
   */*) executable=$(absolute "$program") ;;
   *) executable=$BUILD/programs/$program ;;
 esac
 name=$(basename "$executable")
+# A walk's own date and registry (scripts/walk-options.sh), unless given.
+timeline=$root/demo/timelines/$name/$walk.txt
+if [ "$headless" = 1 ] && [ -f "$timeline" ]; then
+  # shellcheck source=walk-options.sh
+  source scripts/walk-options.sh
+  [ -n "$date" ] || date=$(walk_date "$timeline")
+  [ -n "$registry" ] || registry=$(walk_registry "$timeline")
+fi
+registry=${registry:-registry-all.txt}
+# Only a registry file the install itself holds.
+case "$registry" in */* | .*) usage ;; esac
+
+if [ "$build" = 1 ]; then
+  phase "setup: Debian packages"
+  bash scripts/setup-debian.sh --demo
+  bash scripts/build-demo.sh "$BUILD"
+fi
+
+out=${out:-$BUILD/demo-run}
+phase "demo install: $out (speech: $speech)"
+seed=()
+[ -n "$players" ] && seed=(--players "$players")
+"$BUILD/tools/mkdemo" demo "$out" --programs "$BUILD/programs" --speech="$speech" "${seed[@]}"
+
 work=$out/c/install
 [ "$name" = tallyport ] && work=$work/reporter
 
 # shellcheck source=/dev/null
 source "$out/demo.env"
 [ -n "$starts" ] && export QVHOST_STARTS=$starts
-# Only a registry file the install itself holds.
-case "$registry" in */* | .* | '') usage ;; esac
+[ -n "$date" ] && export QVHOST_DATE=$date
 [ -f "$out/$registry" ] || { echo "scripts/demo.sh: no registry file $registry in $out" >&2; exit 2; }
 export QVHOST_REGISTRY=$out/$registry
+# The event log stays in its file, in a window too: what the programs did,
+# a browser's own words among them.
+events=$out/events.log
+export QVHOST_EVENT_LOG=$events
+how="in a window"
 if [ "$headless" = 1 ]; then
+  how="headless, walk $walk"
   export QVHOST_DISPLAY=headless QVHOST_CLOCK=virtual
   export QVHOST_TIMELINE="$out/timelines/%p/$walk.txt"
   export QVHOST_CAPTURE_DIR="$out/captures/%p"
-  export QVHOST_EVENT_LOG="$out/events.log"
   mkdir -p "$out/captures"
   answers=$out/timelines/$name/$walk.answers
   [ -f "$answers" ] && export QVHOST_DIALOG_ANSWERS="$(head -n 1 "$answers")"
 fi
 
+phase "run: $name ($how)"
+# qvchain's "exit PID NAME CODE" lines make the summary; anything else the
+# programs print on their standard output follows the run.
+chain=$out/chain.txt
 status=0
-(cd "$work" && exec "$BUILD/tools/qvchain" -- "$executable") || status=$?
-if [ "$headless" = 1 ] && [ -f "$out/events.log" ]; then
-  cat "$out/events.log"
-fi
+(cd "$work" && exec "$BUILD/tools/qvchain" -- "$executable") >"$chain" || status=$?
+grep -Ev '^exit [0-9]+ .+ -?[0-9]+$' "$chain" || true
+
+phase "summary: exit code $status"
+ended=0
+while read -r _ _ program_name code; do
+  echo "  $program_name ended with exit code $code"
+  ended=1
+done < <(grep -E '^exit [0-9]+ .+ -?[0-9]+$' "$chain" || true)
+[ "$ended" = 1 ] || echo "  no program ran"
+[ "$headless" = 1 ] && echo "  captures: $out/captures (a folder per program)"
+echo "  event log: $events"
 exit $status

@@ -7,8 +7,11 @@
 // child subreaper, so every program started from it comes back here when its
 // starter has ended. Prints "exit PID NAME CODE" for each program as it ends
 // (128 + N for signal N), forwards Ctrl+C, hang-up and termination to the
-// whole chain once, and exits with the first non-zero code, else 0 (2 for
-// bad arguments, 127 when PROGRAM cannot be started). PROGRAM starts with
+// whole chain once, and exits with the first non-zero code of the chain's
+// programs, else 0 (2 for bad arguments, 127 when PROGRAM cannot be
+// started). What a program starts in a group of its own (the browser) is
+// waited for too but is not the chain's: its end is neither printed nor
+// counted. PROGRAM starts with
 // those signals blocked: a program of the suite takes them as its first
 // step (host/system/ending.h), so none sent while it starts is lost.
 #include <signal.h>
@@ -113,9 +116,13 @@ int main(int argc, char** argv)
         }
         const pid_t ended = info.si_pid;
         const std::string name = programName(ended);
+        // Read before the reap: a process reaped has no group.
+        const bool ofChain = ::getpgid(ended) == pid_t(gChainGroup);
         siginfo_t reaped{};
         while (::waitid(P_PID, id_t(ended), &reaped, WEXITED) != 0 && errno == EINTR) {
         }
+        if (!ofChain)
+            continue;
         const int code = exitCode(info);
         std::printf("exit %d %s %d\n", int(ended), name.c_str(), code);
         std::fflush(stdout);

@@ -54,9 +54,9 @@ bool CheckMachine(const char* iniName, const char* makerFolder, const char* cons
 // from coming again.
 bool soundDialogAccepted(int16_t dialog, const char* iniFile);
 
-// FName (size bytes) = the default value of SOFTWARE\Quillmoor\<title>\
-// InstalledPath under HKEY_LOCAL_MACHINE, with a backslash; empty when the
-// key or value is missing or does not fit.
+// FName (size bytes) = the default value of
+// SOFTWARE\Quillmoor\<title>\InstalledPath under HKEY_LOCAL_MACHINE, with a
+// backslash; empty when the key or value is missing or does not fit.
 void FindFullPath(char* FName, size_t size, const char* DatFileName);
 
 // The exit handler: starts chainAppPath, when set.

@@ -867,7 +867,7 @@ int16_t openExitAt(int16_t x, int16_t y, bool idle)
     if (i < 0)
         return kNoExit;
     const int16_t exit = exitOf(i, idle);
-    return exit == kExitRide && !gRideAvailabve ? kNoExit : exit;
+    return exit == kExitRide && !gRideAvailabve ? int16_t(kNoExit) : exit;
 }
 
 void setCursor()

@@ -170,7 +170,7 @@ void decideAction(int slot)
         gNextScreen = kToMain;
         break;
     case kPopFocus:
-        gNextScreen = slot == kBackSlot && gCurrPage == 1 ? kToMain : int16_t(100 + gKeySelected);
+        gNextScreen = slot == kBackSlot && gCurrPage == 1 ? int16_t(kToMain) : int16_t(100 + gKeySelected);
         break;
     case kPopMovement:
         if (slot == kBackSlot)

@@ -1,5 +1,6 @@
 #include "host/system/browser.h"
 
+#include "host/system/child_process.h"
 #include "host/system/command_line.h"
 #include "host/system/eventlog.h"
 #include "host/system/paths.h"
@@ -7,12 +8,19 @@
 #include "host/system/settings.h"
 #include "host/system/spawn.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace host {
@@ -102,6 +110,72 @@ bool hostFileExists(const std::string& path)
     return isRegularFile(path);
 }
 
+// A browser command that fails does so at once (xdg-open tries its
+// candidates and gives up within a second); one that is still running after
+// this long has started a browser, or is one.
+constexpr auto kStartWait = std::chrono::seconds(2);
+// What of the command's output reaches the event log.
+constexpr std::size_t kOutputLogged = 16 * 1024;
+
+// A file for the command's output, already unlinked: what the command writes
+// once it has been looked at is dropped with it. /dev/null when no file can
+// be made.
+int outputFile()
+{
+    int fd = -1;
+    if (const std::optional<std::string> path = makePrivateFile("", ".txt", "qvbrowser")) {
+        fd = ::open(path->c_str(), O_RDWR | O_CLOEXEC);
+        ::unlink(path->c_str());
+    }
+    return fd >= 0 ? fd : ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+}
+
+// Each line the command wrote, into the event log.
+void logOutput(int fd)
+{
+    std::string text(kOutputLogged, '\0');
+    const ssize_t n = ::pread(fd, text.data(), text.size(), 0);
+    text.resize(n > 0 ? std::size_t(n) : 0);
+    std::size_t from = 0;
+    while (from < text.size()) {
+        std::size_t end = text.find('\n', from);
+        if (end == std::string::npos)
+            end = text.size();
+        if (end > from)
+            logEvent("url-open-output", std::string_view(text).substr(from, end - from));
+        from = end + 1;
+    }
+}
+
+// Waits a moment for the command: its failure ("exit N", "signal N"), or
+// nothing when it ended well or is still running.
+std::optional<std::string> failureOf(int pid)
+{
+    const auto until = std::chrono::steady_clock::now() + kStartWait;
+    for (;;) {
+        int status = 0;
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid) {
+            if (WIFEXITED(status))
+                return WEXITSTATUS(status) == 0 ? std::nullopt
+                                                : std::optional<std::string>("exit " + std::to_string(WEXITSTATUS(status)));
+            return "signal " + std::to_string(WTERMSIG(status));
+        }
+        if ((done < 0 && errno != EINTR) || std::chrono::steady_clock::now() >= until)
+            return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+// The platform's failure to open the target: in the event log and on the
+// terminal, which names the target (a report's file stays where it is).
+BrowseResult failed(BrowseResult result, const std::string& target, const std::string& reason)
+{
+    logEvent("url-open-failed", target + " " + reason);
+    std::fprintf(stderr, "browser start failed: %s: %s\n", target.c_str(), reason.c_str());
+    return result;
+}
+
 } // namespace
 
 BrowseResult openBrowser(std::string_view requested)
@@ -120,10 +194,8 @@ BrowseResult openBrowser(std::string_view requested)
     std::vector<std::string> args;
     if (command)
         args = splitCommandLine(*command, hostFileExists);
-    if (args.empty() || args.front().empty()) {
-        logEvent("url-open-failed", target + " no-command");
-        return BrowseResult::NoCommand;
-    }
+    if (args.empty() || args.front().empty())
+        return failed(BrowseResult::NoCommand, target, "no-command");
     // The program itself is never the target.
     bool placed = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
@@ -140,11 +212,19 @@ BrowseResult openBrowser(std::string_view requested)
         logEvent("url-open", target + " (not started)");
         return BrowseResult::Logged;
     }
-    const SpawnResult started = spawnProgram(args, true);
+    SpawnOptions options;
+    options.output = outputFile();
+    options.ownGroup = true;
+    const SpawnResult started = spawnProgram(args, true, nullptr, options);
     if (!started.started) {
-        logEvent("url-open-failed", target + " spawn: " + std::strerror(started.error));
-        return BrowseResult::Failed;
+        ::close(options.output);
+        return failed(BrowseResult::Failed, target, std::string("spawn: ") + std::strerror(started.error));
     }
+    const std::optional<std::string> failure = failureOf(started.pid);
+    logOutput(options.output);
+    ::close(options.output);
+    if (failure)
+        return failed(BrowseResult::Failed, target, *failure);
     logEvent("url-open", target);
     return BrowseResult::Started;
 }

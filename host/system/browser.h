@@ -12,12 +12,18 @@
 // argument; a command without "%1" gets the target as its last argument.
 // The program is looked up on the search path; never a shell.
 //
+// The command runs in a process group of its own, its output into the event
+// log. A command that ends with a code other than 0 within two seconds has
+// failed; one still running then has started the browser.
+//
 // Host setting "browser": run | log (logged, nothing starts); default log
 // when display=headless, else run.
 //
 // Event log: "url-open TARGET" (" (not started)" under browser=log),
-// "url-refused TARGET", "url-open-failed TARGET REASON" with REASON
-// no-command or "spawn: ERROR".
+// "url-refused TARGET", "url-open-output LINE" for each line the command
+// wrote, "url-open-failed TARGET REASON" with REASON no-command,
+// "spawn: ERROR", "exit N" or "signal N"; a failure is also said on stderr
+// ("browser start failed: TARGET: REASON").
 #include <string_view>
 
 namespace host {

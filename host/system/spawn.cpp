@@ -1,5 +1,6 @@
 #include "host/system/spawn.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -49,7 +50,8 @@ std::vector<char*> pointers(const std::vector<std::string>& texts)
 
 } // namespace
 
-SpawnResult spawnProgram(const std::vector<std::string>& args, bool searchPath, const std::vector<std::string>* env)
+SpawnResult spawnProgram(const std::vector<std::string>& args, bool searchPath, const std::vector<std::string>* env,
+                         const SpawnOptions& options)
 {
     SpawnResult result;
     if (args.empty() || args[0].empty()) {
@@ -60,6 +62,11 @@ SpawnResult spawnProgram(const std::vector<std::string>& args, bool searchPath, 
     if (int e = ::posix_spawn_file_actions_init(&actions)) {
         result.error = e;
         return result;
+    }
+    if (options.output >= 0) {
+        ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        ::posix_spawn_file_actions_adddup2(&actions, options.output, 1);
+        ::posix_spawn_file_actions_adddup2(&actions, options.output, 2);
     }
     ::posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     // The child starts with no signal blocked and every signal at its
@@ -72,7 +79,12 @@ SpawnResult spawnProgram(const std::vector<std::string>& args, bool searchPath, 
     ::sigfillset(&all);
     ::posix_spawnattr_setsigmask(&attributes, &none);
     ::posix_spawnattr_setsigdefault(&attributes, &all);
-    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    if (options.ownGroup) {
+        ::posix_spawnattr_setpgroup(&attributes, 0);
+        flags |= POSIX_SPAWN_SETPGROUP;
+    }
+    ::posix_spawnattr_setflags(&attributes, flags);
 
     std::vector<char*> argv = pointers(args);
     std::vector<char*> envp;
@@ -94,6 +106,7 @@ SpawnResult spawnProgram(const std::vector<std::string>& args, bool searchPath, 
     }
     s.pids.push_back(pid);
     result.started = true;
+    result.pid = pid;
     return result;
 }
 

@@ -11,11 +11,23 @@ namespace host {
 struct SpawnResult {
     bool started = false;
     int error = 0;  // errno when not started
+    int pid = 0;    // when started
+};
+
+// How the child is started beyond its arguments.
+struct SpawnOptions {
+    // The child's standard output and error go to this descriptor, and its
+    // input is /dev/null; -1 leaves all three this process's.
+    int output = -1;
+    // The child leads a process group of its own: a run of the suite
+    // (qvchain) tells it from the suite's own programs, and a signal sent to
+    // the suite's group does not reach it.
+    bool ownGroup = false;
 };
 
 // args[0] is the program: a host path, or with searchPath a name looked up
 // on the search path. env null: this process's environment.
 SpawnResult spawnProgram(const std::vector<std::string>& args, bool searchPath,
-                         const std::vector<std::string>* env = nullptr);
+                         const std::vector<std::string>* env = nullptr, const SpawnOptions& options = {});
 
 } // namespace host

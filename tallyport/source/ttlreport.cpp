@@ -1,7 +1,9 @@
 // The command buttons' actions: the gates, the form and the browser.
+#include <cstdio>
 #include <string>
 
 #include "host/system/browser.h"
+#include "host/system/eventlog.h"
 #include "host/system/registry.h"
 #include "ttlform.h"
 #include "omdll16.h"
@@ -42,13 +44,23 @@ bool browserKeyOpens()
 }
 
 // Opens the target in the browser by argument vector, never through a
-// command line of ours; a command that is missing or does not start is
-// told as no browser.
-void launch(const std::string& target)
+// command line of ours; a command that is missing or fails is told as no
+// browser. Whether the target went to the browser.
+bool launch(const std::string& target)
 {
     const host::BrowseResult result = host::openBrowser(target);
-    if (result == host::BrowseResult::NoCommand || result == host::BrowseResult::Failed)
+    if (result == host::BrowseResult::NoCommand || result == host::BrowseResult::Failed) {
         showMessage(kNoBrowser);
+        return false;
+    }
+    return true;
+}
+
+// A report the browser did not get stays in its file: the parent is told
+// where, on the terminal.
+void reportKept(const std::string& path)
+{
+    std::fprintf(stderr, "tallyport: the report is in %s\n", path.c_str());
 }
 
 void sendFormFrom(const char* urlFile)
@@ -111,10 +123,13 @@ void writeReportForm(const char* url)
         return;
     }
     if (!browserKeyOpens()) {
+        host::logEvent("url-open-failed", *path + " no-command");
         showMessage(kNoBrowser);
+        reportKept(*path);
         return;
     }
-    launch(*path);
+    if (!launch(*path))
+        reportKept(*path);
 }
 
 void openLanternNook()

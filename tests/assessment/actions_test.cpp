@@ -195,8 +195,9 @@ TEST_F(ActionTypesTest, MovesStepOnePlacePerFrame)
         }
         if (!finished)
             a->halt();
-        if (!c.places.empty())
+        if (!c.places.empty()) {
             EXPECT_EQ(places, c.places) << c.type << " " << c.texts[0];
+        }
         EXPECT_EQ(finished, c.finishes) << c.type;
         EXPECT_EQ(std::make_pair(box->getX(), box->getBounds().top()), c.end) << c.type;
         EXPECT_FALSE(a->isRunning());

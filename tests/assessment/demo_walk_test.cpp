@@ -162,8 +162,9 @@ RunResult runWalkToTheProduct(ProgramFolder& folder, const std::string& walk,
     EXPECT_TRUE(r.of("message-box").empty()) << walk;
     const Lines starts = r.of("program-start");
     EXPECT_EQ(starts.size(), 1u) << walk;
-    if (!starts.empty())
+    if (!starts.empty()) {
         EXPECT_EQ(starts[0].substr(0, 14), "QVPW32.exe -> ") << walk;
+    }
 
     const formats::VariablesFile globals = demoFile(folder, "GLOBALS.DAT", tools::kGlobalsFileSlots);
     for (const auto& [key, value] : planned)

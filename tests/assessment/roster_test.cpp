@@ -111,8 +111,9 @@ TEST_F(RosterTest, AddOrSelectCases)
             const auto it = values.find(name);
             EXPECT_TRUE(it != values.end() && it->second == value) << name << " should be " << value;
         }
-        if (c.added == roster::Added::refused)
+        if (c.added == roster::Added::refused) {
             EXPECT_EQ(values.count("currentUser"), 0u);
+        }
     }
 }
 

@@ -170,8 +170,9 @@ TEST_F(RToonTest, StepsAtItsRateInTicks)
         // The first step shows 0 again; the second shows 1.
         EXPECT_EQ(firstChange, c.ticksPerFrame ? 2 * c.ticksPerFrame : 2) << c.rate;
         // Without ticks per frame it steps on every tick.
-        if (c.ticksPerFrame == 0)
+        if (c.ticksPerFrame == 0) {
             EXPECT_EQ(shown.size(), 15u);
+        }
         delete t;
     }
     // A block whose own rate is 0 starts with 4 ticks a frame.

@@ -163,8 +163,9 @@ TEST_F(CalendarButtons, MonthsComeBackFromTheRecordAndNewMonthsStartEmpty)
         std::snprintf(title, sizeof title, "%s %4d", names[shown % 12], int(shown / 12));
         EXPECT_STREQ(cal->getTitleText(), title);
         // Only today's month selects today; others select the 1st.
-        if (shown != year * 12 + month - 1)
+        if (shown != year * 12 + month - 1) {
             EXPECT_EQ(cal->getSelectedDay(), 1);
+        }
         EXPECT_EQ(cal->getClickedDay(), 0);
     }
     // Showing a page does not write it: the record is as it was.
@@ -203,8 +204,9 @@ TEST_F(CalendarButtons, AGridClickNamesTheDayUnderThePointer)
         if (c.day != 0)
             expected = c.day;
         EXPECT_EQ(cal->getClickedDay(), expected);
-        if (c.day != 0)
+        if (c.day != 0) {
             EXPECT_EQ(cal->getClickedColumn(), c.column);
+        }
         stage->run(2);
     }
     finish();

@@ -230,8 +230,9 @@ TEST_F(ClubHouseProgram, AProductDoorAnnouncesTheProductRecordsItAndStartsItAtEx
             return l.find(" program-start ") != std::string::npos;
         }));
         EXPECT_EQ(starts, c.started ? 1u : 0u) << r.log;
-        if (c.started)
+        if (c.started) {
             EXPECT_TRUE(has(r.log, " program-start C:\\install\\QVPW32.exe")) << r.log;
+        }
         EXPECT_EQ(has(r.log, " dialog 5000 "), !c.cdCopy && c.installed) << r.log;
     }
 }

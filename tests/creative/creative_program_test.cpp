@@ -81,9 +81,9 @@ TEST_F(CreativeProgram, TheDemoCommandRunsTheDefaultWalk)
                                 "' bash '" + QV_SOURCE_DIR + "/scripts/demo.sh' --no-build --headless --players ann" +
                                 " --program Creative --out out > '" + (folder_ / "out.txt") + "' 2>&1";
     EXPECT_EQ(testsupport::runCommand(command), 0) << hosttest::readText(folder_ / "out.txt");
-    const std::string output = hosttest::readText(folder_ / "out.txt");
-    EXPECT_TRUE(has(output, " activity 0\n")) << output;
-    EXPECT_TRUE(fs::exists(folder_ / "out/captures/Creative/start.png")) << output;
+    const std::string events = hosttest::readText(folder_ / "out/events.log");
+    EXPECT_TRUE(has(events, " activity 0\n")) << events;
+    EXPECT_TRUE(fs::exists(folder_ / "out/captures/Creative/start.png"));
     EXPECT_EQ(fs::file_size(folder_ / "out/c/install/users/user3.dat"), kUserFileSize);
 }
 
@@ -101,11 +101,12 @@ TEST_F(CreativeProgram, TheDemoCommandsMusicDoorLeadsToTheComposerAndAlsaStaysQu
                                 "' 2>&1";
     EXPECT_EQ(testsupport::runCommand(command), 0) << hosttest::readText(folder_ / "out.txt");
     const std::string output = hosttest::readText(folder_ / "out.txt");
-    EXPECT_TRUE(has(output, " activity 3\n")) << output;
+    const std::string events = hosttest::readText(folder_ / "out/events.log");
+    EXPECT_TRUE(has(events, " activity 3\n")) << events;
     EXPECT_FALSE(has(output, "ALSA lib")) << output;
     // No card, and no sound server named outside the test's own folder.
     if (!fs::exists("/dev/snd") && !std::getenv("PULSE_SERVER")) {
-        EXPECT_TRUE(has(output, " audio no sound output (")) << output;
+        EXPECT_TRUE(has(events, " audio no sound output (")) << events;
     }
 }
 

@@ -65,8 +65,9 @@ TEST_F(LipSyncTrackTest, OneCelEvery125MillisecondsThenNone)
         for (uint32_t now = t + 125; now <= t + 625; now += 125) {
             EXPECT_TRUE(track.isDue(now)) << now;
             cels.push_back(track.nextCel());
-            if (cels.back() != -1)
+            if (cels.back() != -1) {
                 EXPECT_FALSE(track.isDue(now)) << "the next one waits another 125 ms";
+            }
         }
         EXPECT_EQ(cels, (std::vector<int16_t>{3, 4, 5, 6, -1}));
         track.start(t + 1000);

@@ -434,8 +434,9 @@ TEST_F(Musicomp, ClicksAndKeysOnAFirstVisitBringNamesExplanationsAndHints)
     EXPECT_EQ(joined(said), "21704 21660 21662 21613 21730 21652 21651 21653");
     const std::vector<TimedLine> lines = timed(log_, "sound");
     for (const TimedLine& line : lines)
-        if (line.text.rfind("21651", 0) == 0)
+        if (line.text.rfind("21651", 0) == 0) {
             EXPECT_GT(line.time, 28000u + 16 * 500) << "after the melody";
+        }
     EXPECT_TRUE(musicompRun().flatsExplained);
     EXPECT_EQ(musicompRun().plays, 1);
     EXPECT_EQ(musicompRun().keys, 40);

@@ -68,8 +68,9 @@ TEST(NameList, WhereTheListEnds)
         SCOPED_TRACE(c.text);
         ListOver list(c.text);
         ASSERT_EQ(list->getLineCount(), c.lines);
-        if (c.lastName)
+        if (c.lastName) {
             EXPECT_EQ(nameOf(*list, c.lines - 1), c.lastName);
+        }
     }
     ListOver last("Ann,Anne,Annie");
     EXPECT_EQ(last->secondField(0), "Anne,Annie");

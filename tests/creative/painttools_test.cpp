@@ -151,8 +151,9 @@ TEST_F(PaintTools, AFillEndsAndCoversOnlyTheConnectedRegion)
         int filled = 0;
         for (size_t y = 0; y < kMap.size(); ++y) {
             for (size_t x = 0; x < kMap[y].size(); ++x) {
-                if (kMap[y][x] != '.')
+                if (kMap[y][x] != '.') {
                     EXPECT_EQ(after[y][x], kMap[y][x] == '#' ? '#' : '.') << x << "," << y;
+                }
                 filled += after[y][x] == '9';
             }
         }

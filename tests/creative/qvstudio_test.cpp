@@ -324,8 +324,9 @@ TEST_F(QVStudio, PlayStartsEachClipWhenThePreviousEnds)
     for (int i = 0; i < 3; ++i) {
         EXPECT_GE(ends[i] - starts[i], lengths[i]) << r.out;
         EXPECT_LT(ends[i] - starts[i], lengths[i] + 100) << r.out;
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GE(starts[i], ends[i - 1]) << r.out;
+        }
     }
     // Each start logged, in order.
     const size_t first = r.log.find(" sound 8\n");

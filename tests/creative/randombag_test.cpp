@@ -99,8 +99,9 @@ TEST(FileExists, OnlyFilesThatOpenForReading)
     EXPECT_FALSE(fileExists(nullptr));
     ::chmod(file.c_str(), 0);
     // Root reads any file: the test only holds where permissions count.
-    if (::geteuid() != 0)
+    if (::geteuid() != 0) {
         EXPECT_FALSE(fileExists(file.c_str()));
+    }
 }
 
 } // namespace

@@ -130,8 +130,9 @@ TEST_F(StudioUsers, OnlyAPlayerKeyNamesAFile)
         users(values);
         ASSERT_TRUE(loadStudioUsers());
         EXPECT_EQ(std::string(getUserFilePath()), install_ + "users\\" + c.file);
-        if (std::string(c.file) == "USER0.DAT")
+        if (std::string(c.file) == "USER0.DAT") {
             EXPECT_EQ(std::string(getPlayerName()), "");
+        }
         const std::string log = hosttest::readText(folder_ / "events.log");
         EXPECT_EQ(log.find("current-user-refused \"" + std::string(c.key) + "\"") != std::string::npos, c.refused)
             << log;

@@ -23,9 +23,10 @@ protected:
     std::string out() const { return temp_ / "out"; }
     std::string report() const { return temp_ / "report"; }
 
-    ScriptRun runScript(const std::string& options)
+    // environment: words in front of the command, such as a display's.
+    ScriptRun runScript(const std::string& options, const std::string& environment = "")
     {
-        const std::string command = "cd '" + temp_.path() + "' && QV_DEMO_BUILD_DIR='" + QV_BINARY_DIR +
+        const std::string command = "cd '" + temp_.path() + "' && " + environment + " QV_DEMO_BUILD_DIR='" + QV_BINARY_DIR +
                                     "' QVHOST_STAND_IN_REPORT='" + report() + "' bash '" + QV_SOURCE_DIR +
                                     "/scripts/demo.sh' --no-build --out out " + options + " 2>&1";
         return testsupport::commandOutput(command);
@@ -61,9 +62,17 @@ TEST_F(DemoScriptTest, HeadlessRunInTheInstallFolderWithTheDemoSettings)
           "QVHOST_CAPTURE_DIR=" + root + "/captures/%p", "QVHOST_EVENT_LOG=" + root + "/events.log"})
         EXPECT_TRUE(has(settings, expected)) << expected;
     EXPECT_FALSE(has(settings, "QVHOST_STARTS=log"));
-    // qvchain's line, then the event log.
-    EXPECT_NE(r.out.find(" QV 0\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find(" start QV"), std::string::npos) << r.out;
+    // A line as each phase starts, then the summary; the event log stays in
+    // its file.
+    const std::string headed = " demo install: " + out() + " ";
+    const std::string run = " run: QV (headless, walk walk)\n";
+    const std::string summary = " summary: exit code 0\n  QV ended with exit code 0\n  captures: " + out() +
+                                "/captures (a folder per program)\n  event log: " + out() + "/events.log\n";
+    EXPECT_LT(r.out.find(headed), r.out.find(run)) << r.out;
+    EXPECT_NE(r.out.find(run), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.size() - r.out.rfind(summary), summary.size()) << r.out;
+    EXPECT_EQ(r.out.find(" start QV"), std::string::npos) << r.out;
+    EXPECT_NE(hosttest::readText(out() + "/events.log").find(" start QV"), std::string::npos);
     EXPECT_TRUE(std::filesystem::is_directory(out() + "/captures"));
     EXPECT_TRUE(std::filesystem::is_regular_file(out() + "/c/install/users/USERS.DAT"));
 }
@@ -88,23 +97,39 @@ TEST_F(DemoScriptTest, TheReporterRunsInItsFolderAndOptionsReachTheSettings)
 
 TEST_F(DemoScriptTest, WithoutHeadlessNoHeadlessSettingsAndTheProgramsCode)
 {
+    const std::string display = "DISPLAY=:99 WAYLAND_DISPLAY=";
     testsupport::placeStandIns(temp_ / "programs", {"Creative"});
     const ScriptRun bad = runScript("--no-such-option");
     EXPECT_EQ(bad.exitCode, 2);
     EXPECT_NE(bad.out.find("usage: scripts/demo.sh"), std::string::npos);
     // A registry outside the install is refused before anything runs.
     for (const char* registry : {"../registry.txt", "/etc/passwd", "none.txt"})
-        EXPECT_EQ(runScript(std::string("--program programs/Creative --registry ") + registry).exitCode, 2)
+        EXPECT_EQ(runScript(std::string("--program programs/Creative --registry ") + registry, display).exitCode, 2)
             << registry;
     // A program that is not there: qvchain's failure is the script's.
-    const ScriptRun missing = runScript("--program programs/nothing");
+    const ScriptRun missing = runScript("--program programs/nothing", display);
     EXPECT_NE(missing.exitCode, 0);
-    const ScriptRun r = runScript("--program programs/Creative");
+    const ScriptRun r = runScript("--program programs/Creative", display);
     ASSERT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.out.find(" run: Creative (in a window)\n"), std::string::npos) << r.out;
     const auto settings = settingsOf("Creative");
     EXPECT_FALSE(settings.empty());
     for (const std::string& s : settings)
         EXPECT_TRUE(s.rfind("QVHOST_DISPLAY", 0) != 0 && s.rfind("QVHOST_TIMELINE", 0) != 0) << s;
+}
+
+TEST_F(DemoScriptTest, WithoutADisplayTheHeadlessWalkRunsAndSaysSo)
+{
+    testsupport::placeStandIns(temp_ / "programs", {"Creative"});
+    const ScriptRun r = runScript("--program programs/Creative", "DISPLAY= WAYLAND_DISPLAY=");
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(r.out.rfind("demo: no display (neither DISPLAY nor WAYLAND_DISPLAY is set): the headless walk runs "
+                          "instead\n",
+                          0),
+              0u)
+        << r.out;
+    EXPECT_NE(r.out.find(" run: Creative (headless, walk walk)\n"), std::string::npos) << r.out;
+    EXPECT_TRUE(has(settingsOf("Creative"), "QVHOST_DISPLAY=headless"));
 }
 
 } // namespace

@@ -30,8 +30,9 @@ TEST(MediaPaletteTest, ColoursWhereTheProgramsDraw)
         // Every other colour is light enough for the ink.
         const std::set<int> drawn(tools::kDrawnIndices.begin(), tools::kDrawnIndices.end());
         for (int i = 1; i < 255; ++i) {
-            if (!drawn.count(i) && i != tools::kInkIndex)
+            if (!drawn.count(i) && i != tools::kInkIndex) {
                 EXPECT_GE(tools::contrastRatio(p[size_t(i)], p[tools::kInkIndex]), 7.0) << i;
+            }
         }
     }
     // The second palette differs where the programs draw.

@@ -248,8 +248,9 @@ TEST(MediaPicturesTest, BothCodeBasesReadTheCels)
                 band += d.rows[cel][size_t(y)];
             EXPECT_NE(band.find(" 10"), std::string::npos) << "cel " << cel;
             // And no ink above the text block's first line but the face's.
-            if (p.role != PictureRole::Talker)
+            if (p.role != PictureRole::Talker) {
                 EXPECT_EQ(d.rows[cel][size_t(at.idTop) - 1].find(" 10"), std::string::npos) << "cel " << cel;
+            }
         }
     }
     const std::string data = folder / "data.dat";

@@ -95,12 +95,11 @@ protected:
         return out;
     }
 
-    // The fake browser's arguments, once it has ended.
+    // The fake browser's arguments: it has ended, and the start, which
+    // waits a moment for a failure, has reaped it.
     std::vector<std::string> browserArgs() const
     {
-        int status = 0;
-        if (::waitpid(-1, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-            return {"(the browser did not end well)"};
+        EXPECT_TRUE(noChild());
         return splitLines(readText(argsFile()));
     }
 
@@ -177,6 +176,22 @@ TEST_F(BrowserTest, ABrowserThatCannotStartFails)
     EXPECT_EQ(host::openBrowser("http://example.org"), BrowseResult::Failed);
     ASSERT_EQ(logged().size(), 1u);
     EXPECT_EQ(logged().front().rfind("url-open-failed http://example.org spawn: ", 0), 0u) << logged().front();
+}
+
+// xdg-open without a browser to run says so and ends with 3.
+TEST_F(BrowserTest, ACommandThatEndsWithAnErrorFailsWithItsOwnWordsInTheLog)
+{
+    const std::string failing = root / "bin/failing";
+    writeText(failing, "#!/bin/sh\necho \"no method for $1\"\necho 'not found' >&2\nexit 3\n");
+    ::chmod(failing.c_str(), 0755);
+    use("failing %1");
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(host::openBrowser("http://example.org"), BrowseResult::Failed);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "browser start failed: http://example.org: exit 3\n");
+    EXPECT_TRUE(noChild());
+    EXPECT_EQ(logged(), (std::vector<std::string>{"url-open-output no method for http://example.org",
+                                                  "url-open-output not found",
+                                                  "url-open-failed http://example.org exit 3"}));
 }
 
 TEST_F(BrowserTest, LoggedOnlyUnderBrowserLogAndHeadless)

@@ -97,8 +97,9 @@ TEST_F(SafeSaveTest, TheRealNameHoldsTheOldOrTheNewBytesWhole)
         failing() = row.fail;
         errno = 0;
         EXPECT_EQ(host::safeSaveHost(path, newBytes.data(), newBytes.size()), row.saved) << row.what;
-        if (!row.saved && !row.fail.empty())
+        if (!row.saved && !row.fail.empty()) {
             EXPECT_EQ(errno, row.fail.rbegin()->second) << row.what << ": the step's error is told";
+        }
         EXPECT_EQ(hosttest::readText(path), row.holdsNew ? newBytes : oldBytes) << row.what;
         EXPECT_EQ(names(), std::vector<std::string>{"USERS.DAT"}) << row.what << ": no temporary file stays";
     }

@@ -73,8 +73,9 @@ protected:
     static constexpr int kBackgroundFill = 40;
 };
 
-// The day-31 cell, the marker on day 31 and on day 29, and February's day
-// 30 cell (the demo's layout record).
+// The day-31 cell, the marker on day 31 and on day 29 (its top edge, above
+// the cell, over the row of days before), and February's day 30 cell (the
+// demo's layout record).
 struct Box {
     int xL, yT, xR, yB;
 };
@@ -160,25 +161,32 @@ TEST_F(BirthdayTest, TheCalendarShowsTheDaysOfTheShownMonthAndTheMarkerOnlyInThe
     const auto february = capture("february");
     ASSERT_TRUE(january && march31 && april && march && february) << r.log;
     auto shows = [](const host::PngImage& shot, const Box& b) { return !empty(shot, b.xL, b.yT, b.xR, b.yB); };
-    // January: both cells, no marker.
+    // The marker's place differs from January's, where no day is chosen.
+    auto marked = [&](const host::PngImage& shot, const Box& b) {
+        for (int y = b.yT; y < b.yB; ++y)
+            for (int x = b.xL; x < b.xR; ++x)
+                if (!(pixel(shot, x, y) == pixel(*january, x, y)))
+                    return true;
+        return false;
+    };
+    // January: both cells.
     EXPECT_TRUE(shows(*january, kCell30));
     EXPECT_TRUE(shows(*january, kCell31));
-    EXPECT_FALSE(shows(*january, kMarkerOn31));
     // 31 March: the marker on day 31.
     EXPECT_TRUE(shows(*march31, kCell31));
-    EXPECT_TRUE(shows(*march31, kMarkerOn31));
+    EXPECT_TRUE(marked(*march31, kMarkerOn31));
     // April: day 30 but no day 31, and no marker.
     EXPECT_TRUE(shows(*april, kCell30));
     EXPECT_FALSE(shows(*april, kCell31));
-    EXPECT_FALSE(shows(*april, kMarkerOn31));
+    EXPECT_FALSE(marked(*april, kMarkerOn31));
     // Back in March the screen is as it was.
     EXPECT_EQ(march->bytes, march31->bytes);
     // February: 29 days, the marker on the 29th; the 30th's place chose
     // nothing.
     EXPECT_FALSE(shows(*february, kCell30));
     EXPECT_FALSE(shows(*february, kCell31));
-    EXPECT_TRUE(shows(*february, kMarkerOn29));
-    EXPECT_FALSE(shows(*february, kMarkerOn31));
+    EXPECT_TRUE(marked(*february, kMarkerOn29));
+    EXPECT_FALSE(marked(*february, kMarkerOn31));
     EXPECT_EQ(demorun::rawValue(usersFile(), "user3").substr(0, 13), std::string("Zed\0" "02/29/00\0", 13));
 }
 

@@ -145,8 +145,9 @@ TEST_F(CheckSystemTest, AnOldWindowsOrASixteenColourDisplayEndsTheLauncher)
         startChecks(settings);
         EXPECT_EQ(CheckSystem(), row.result);
         EXPECT_EQ(dialogs(), row.shown);
-        if (row.logged)
+        if (row.logged) {
             EXPECT_NE(eventLog().find(row.logged), std::string::npos);
+        }
     }
 }
 

@@ -19,7 +19,7 @@ class LauncherDemoTest : public ::testing::Test {
 protected:
     void SetUp() override { demorun::makeBuildFolder(temp_ / "build"); }
 
-    // The walk's output (the event log printed at the end).
+    // The walk's event log.
     std::string walk(const std::string& name)
     {
         // A lock folder of its own, so that launchers run at the same time
@@ -32,7 +32,7 @@ protected:
                                     " --out out 2>&1";
         const testsupport::CommandOutput run = testsupport::commandOutput(command);
         EXPECT_EQ(run.exitCode, 0) << run.out;
-        return run.out;
+        return hosttest::readText(temp_ / "out/events.log");
     }
 
     std::string users() const { return temp_ / "out/c/install/users"; }

@@ -260,7 +260,7 @@ TEST_F(SigninTest, ASignInThatCannotBeSavedIsSaidAndStartsNothing)
     };
     const Row rows[] = {
         {"users folder is a file",
-         [this] {
+         [] {
              fs::remove_all(users());
              std::ofstream(users()) << "not a folder";
          },

@@ -49,8 +49,9 @@ TEST(CanoeBoardTest, EveryBoardHoldsFiveDistinctPairsOfItsLevelsPictures)
             ASSERT_EQ(seen.size(), size_t(kPairs)) << "board " << board;
             for (const auto& [pic, n] : seen)
                 ASSERT_EQ(n, 2) << "board " << board;
-            if (row.animation)
+            if (row.animation) {
                 ASSERT_EQ(gResAOforA, row.animation);
+            }
             topKinds.insert(gResAOforA);
             std::set<int16_t> colours;
             std::map<int16_t, int> animals;
@@ -88,8 +89,9 @@ TEST(CanoeBoardTest, EveryBoardHoldsFiveDistinctPairsOfItsLevelsPictures)
                     }
                     break;
                 }
-                if (row.level != 3)
+                if (row.level != 3) {
                     ASSERT_EQ(ObjectB[i], 0);
+                }
                 for (int j = 0; j < kCanoes; ++j) {
                     if (picture(i) == picture(j))
                         continue;
@@ -97,8 +99,9 @@ TEST(CanoeBoardTest, EveryBoardHoldsFiveDistinctPairsOfItsLevelsPictures)
                     sameSecond += PairObjA[i][1] == PairObjA[j][1] && PairObjA[i][0] != PairObjA[j][0];
                 }
             }
-            if (row.level == 0 && row.sub == 1)
+            if (row.level == 0 && row.sub == 1) {
                 ASSERT_EQ(colours.size(), 1u) << "one colour a board";
+            }
             if (row.level == 1 && row.sub == 1) {
                 // Four animals; the fifth pair repeats one.
                 ASSERT_EQ(animals.size(), 4u);
@@ -116,8 +119,9 @@ TEST(CanoeBoardTest, EveryBoardHoldsFiveDistinctPairsOfItsLevelsPictures)
             EXPECT_GT(sameFirst, 0);
             EXPECT_GT(sameSecond, 0);
         }
-        if (row.level == 3 && row.sub == 2)
+        if (row.level == 3 && row.sub == 2) {
             EXPECT_EQ(topKinds, (std::set<int16_t>{26043, 26044}));
+        }
     }
 }
 
@@ -180,8 +184,9 @@ TEST(CanoeBoardTest, AMismatchCountsALapseOnlyForWhatWasSeenAndHelpsOnEvenCounts
             EXPECT_EQ(second.match, o.match);
             EXPECT_EQ(second.lapses, o.lapses);
             EXPECT_EQ(second.help, o.help);
-            if (!o.match)
+            if (!o.match) {
                 EXPECT_EQ(smartHelpList[1], o.help);
+            }
             EXPECT_EQ(gWrongFlag, o.match ? 0 : 1);
             EXPECT_EQ(firstPick, kNoPick);
             EXPECT_EQ(gUpdateDrap, 1);

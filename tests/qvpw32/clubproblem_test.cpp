@@ -17,8 +17,9 @@ TEST(ClubProblems, EveryLevelsRowsKeepTheirPromise)
     for (int level = 0; level < kLevels; ++level) {
         ASSERT_EQ(maxpp[level] % 3, 0);
         ASSERT_LE(count[level] + maxpp[level], kRows);
-        if (level + 1 < kLevels)
+        if (level + 1 < kLevels) {
             EXPECT_EQ(count[level] + maxpp[level], count[level + 1]);
+        }
         for (int r = count[level]; r < count[level] + maxpp[level]; ++r) {
             const int16_t* row = countingClub[r];
             EXPECT_EQ(row[0], countingClub[count[level] + (r - count[level]) / 3 * 3][0]) << "row " << r;
@@ -42,10 +43,12 @@ TEST(ClubProblems, EveryLevelsRowsKeepTheirPromise)
                 EXPECT_TRUE(carries) << "row " << r;
             else
                 EXPECT_LE(sum, kMaxCreatures) << "row " << r;
-            if (level == 1 || level == 3)
+            if (level == 1 || level == 3) {
                 EXPECT_GE(sum, row[0]) << "row " << r;
-            if (level == 2)
+            }
+            if (level == 2) {
                 EXPECT_TRUE(exact) << "row " << r;
+            }
         }
     }
 }

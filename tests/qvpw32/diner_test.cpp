@@ -169,8 +169,9 @@ TEST_F(DinerTest, RefusedLettersCaseTablesAndNamesAreCutToTheirArrays)
     for (int run = 0; run < 8; ++run) {
         selectProblem(0);
         for (int d = 1; d <= kDoors; ++d)
-            if (probInfo[d] >= 24)
+            if (probInfo[d] >= 24) {
                 EXPECT_EQ(probInfo[7 + d], 0) << int(probInfo[d]);
+            }
     }
 }
 

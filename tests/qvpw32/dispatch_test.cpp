@@ -527,8 +527,9 @@ TEST(CursorTest, TheBusyCursorAndBackToTheProgramsCursor)
         EXPECT_EQ(gCursorType, 0);
         EXPECT_EQ(gShowCursor, row.systemShown ? 1 : 0);
         EXPECT_EQ(host::cursorShowCount() >= 0, row.systemShown);
-        if (row.systemShown)
+        if (row.systemShown) {
             EXPECT_EQ(host::getCursor(), gCursor);
+        }
         // The busy cursor shows the system cursor again.
         SetWatchCursor();
         EXPECT_EQ(gShowCursor, 1);

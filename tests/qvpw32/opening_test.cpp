@@ -93,8 +93,9 @@ TEST_F(ScreensTest, TheChainEndsWhereItWasStartedAndPrintsOnlyWhenAllowed)
         const size_t print = log.find(" print document ");
         EXPECT_EQ(print != std::string::npos, row.print == 1) << log;
         EXPECT_EQ(log.find(" print document ", print == std::string::npos ? 0 : print + 1), std::string::npos);
-        if (row.print)
+        if (row.print) {
             EXPECT_LT(certificate, print);
+        }
         EXPECT_EQ(gToGWfrom, row.cameFrom == 1 ? 2 : 0);
         EXPECT_EQ(gCameToMenuFrom, row.cameFrom == 1 ? 0 : 1);
         EXPECT_EQ(gFont36, kNoFont);

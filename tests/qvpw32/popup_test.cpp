@@ -178,8 +178,9 @@ TEST_F(PopupTest, EscClosesEveryPageAndAClickOutsideOnlyTheMainTextAndLevelsPage
                     at(3500, "capture after"));
             const std::vector<uint8_t> before = capture("before");
             EXPECT_NE(capture("page"), before);
-            if (row.button >= 0)
+            if (row.button >= 0) {
                 EXPECT_NE(capture("page"), capture("main"));
+            }
             const bool closes = esc || row.outsideCloses;
             if (closes)
                 EXPECT_EQ(capture("after"), before);

@@ -545,8 +545,9 @@ TEST_F(SceneDriverTest, BackFromAGamesPlaceholderJovHoldsTheTicketOfTheKeyJustEa
         for (int t = 0; t < 4; ++t)
             EXPECT_EQ(gJovHasTicket[t], t == row.held ? 1 : 0) << t;
         EXPECT_EQ(gJustGotTicket, row.held >= 0 ? 1 : 0);
-        if (row.held >= 0)
+        if (row.held >= 0) {
             EXPECT_EQ(gTicketLevel, row.held);
+        }
     }
 }
 

@@ -310,8 +310,9 @@ TEST_F(ShipTalkTest, GesturesNineAndTenPlayThroughOthersOnlySetThePose)
         SCOPED_TRACE(row.gesture);
         talk({row.gesture, kNext, 0}, 20);
         EXPECT_EQ(tickOf(kNext), 1 + row.extra);
-        if (row.extra)
+        if (row.extra) {
             EXPECT_EQ(seen.bodySteps[size_t(row.extra)], kGestureSteps - 1);
+        }
     }
 }
 

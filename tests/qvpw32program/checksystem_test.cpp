@@ -127,8 +127,9 @@ TEST_F(PreschoolCheckTest, TheChecksEndTheProgramOrChooseItsScreen)
         gCmdLine = row.commandLine;
         EXPECT_EQ(CheckSystem(), row.result);
         EXPECT_EQ(dialogs(), row.shown);
-        if (row.result)
+        if (row.result) {
             EXPECT_EQ(gUseDib, row.dib);
+        }
         // An ended start looks up no install folder.
         EXPECT_EQ(gDataPath[0] != 0, row.result == 1);
     }

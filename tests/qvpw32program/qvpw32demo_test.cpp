@@ -21,7 +21,7 @@
 
 namespace {
 
-// The run command's output on a demo install in temp (host settings in
+// The event log of the run command on a demo install in temp (host settings in
 // front as environment words).
 std::string runDemo(const hosttest::TempFolder& temp, const std::string& arguments, const std::string& environment = "")
 {
@@ -32,7 +32,7 @@ std::string runDemo(const hosttest::TempFolder& temp, const std::string& argumen
                                 arguments + " --starts=log --out out 2>&1";
     const testsupport::CommandOutput run = testsupport::commandOutput(command);
     EXPECT_EQ(run.exitCode, 0) << run.out;
-    return run.out;
+    return hosttest::readText(temp / "out/events.log");
 }
 
 TEST(PreschoolDemoTest, TheClubhouseChildQuitsThroughTheOverlayAndGoesBackToTheCreativeProgram)

@@ -59,6 +59,66 @@ TEST(ReporterDemoTest, TheWalkSendsAReportAndOpensTheWebService)
         EXPECT_TRUE(host::readPng(temp / ("out/captures/tallyport/" + std::string(name) + ".png"))) << name;
 }
 
+// A browser command that fails, at once or after the reporter has ended, is
+// the platform's failure: the chain's code stays the reporter's 0, the
+// command's own words go to the event log and not to the terminal, and a
+// report the browser did not get is named on the terminal and in the log.
+TEST(ReporterDemoTest, AFailingBrowserLeavesTheChainsCodeAndTheReportsPathIsSaid)
+{
+    struct Row {
+        const char* what;
+        const char* waits;  // before the command fails
+        bool toldAtOnce;
+    };
+    for (const Row& row : {Row{"fails at once", "", true}, Row{"fails after the reporter ended", "sleep 3", false}}) {
+        hosttest::TempFolder temp;
+        std::filesystem::create_directory(temp / "tmp");
+        const std::string install = "cd '" + temp.path() + "' && XDG_RUNTIME_DIR='" + temp.path() +
+                                    "' QV_DEMO_BUILD_DIR='" + QV_BINARY_DIR + "' bash '" + QV_SOURCE_DIR +
+                                    "/scripts/demo.sh' --no-build --headless --program tallyport --players family" +
+                                    " --out out >install.txt 2>&1";
+        ASSERT_EQ(testsupport::runCommand(install), 0) << hosttest::readText(temp / "install.txt");
+        const std::string browser = temp / "browser";
+        hosttest::writeText(browser, std::string("#!/bin/sh\n") + row.waits +
+                                         "\necho \"no browser for $1\"\necho \"not found\" >&2\nexit 3\n");
+        std::filesystem::permissions(browser, std::filesystem::perms::owner_all);
+        std::string registry = hosttest::readText(temp / "out/registry-all.txt");
+        const std::string command = "@=\"xdg-open \\\"%1\\\"\"";
+        ASSERT_NE(registry.find(command), std::string::npos) << registry;
+        registry.replace(registry.find(command), command.size(), "@=\"" + browser + " \\\"%1\\\"\"");
+        hosttest::writeText(temp / "registry.txt", registry);
+
+        const std::string out = temp / "out";
+        // The install's settings (demo.env) with the registry of the test.
+        const std::string run = "cd '" + out + "/c/install/reporter' && QVHOST_DRIVE_C='" + out + "/c' QVHOST_DRIVE_E='" +
+                                out + "/e' QVHOST_INSTALL='" + out + "/c/install' QVHOST_WINDOWS='" + out +
+                                "/c/windows' QVHOST_PROGRAMS='" + QV_BINARY_DIR + "/programs' XDG_RUNTIME_DIR='" +
+                                temp.path() + "' TMPDIR='" + (temp / "tmp") + "' QVHOST_REGISTRY='" +
+                                (temp / "registry.txt") +
+                                "' QVHOST_BROWSER=run QVHOST_DISPLAY=headless QVHOST_CLOCK=virtual QVHOST_TIMELINE='" +
+                                out + "/timelines/%p/walk.txt' QVHOST_EVENT_LOG='" + (temp / "events.log") + "' '" +
+                                QV_BINARY_DIR + "/tools/qvchain' -- '" + QV_BINARY_DIR +
+                                "/programs/tallyport' >chain.txt 2>'" + (temp / "terminal.txt") + "'";
+        EXPECT_EQ(testsupport::runCommand(run), 0) << row.what;
+        const std::string terminal = hosttest::readText(temp / "terminal.txt");
+        const std::string events = hosttest::readText(temp / "events.log");
+        std::vector<std::string> forms;
+        for (const auto& entry : std::filesystem::directory_iterator(temp / "tmp"))
+            forms.push_back(entry.path().string());
+        ASSERT_EQ(forms.size(), 1u) << row.what;
+        EXPECT_EQ(terminal.find("not found"), std::string::npos) << row.what << "\n" << terminal;
+        if (row.toldAtOnce) {
+            EXPECT_NE(events.find(" url-open-output no browser for " + forms[0] + "\n"), std::string::npos) << events;
+            EXPECT_NE(events.find(" url-open-output not found\n"), std::string::npos) << events;
+            EXPECT_NE(events.find(" url-open-failed " + forms[0] + " exit 3\n"), std::string::npos) << events;
+            EXPECT_NE(terminal.find("tallyport: the report is in " + forms[0] + "\n"), std::string::npos) << terminal;
+        } else {
+            EXPECT_NE(events.find(" url-open " + forms[0] + "\n"), std::string::npos) << events;
+        }
+        EXPECT_EQ(hosttest::readText(out + "/c/install/reporter/chain.txt").find(" browser "), std::string::npos);
+    }
+}
+
 // The colour of a capture's pixel.
 host::RgbQuad colourAt(const host::PixelBuffer& shot, int32_t x, int32_t y)
 {

@@ -179,8 +179,9 @@ TEST_F(ReporterScreenTest, TheScrollBarPagesThroughTheList)
         EXPECT_EQ(userCount(), c.count);
         ASSERT_EQ(userListSlider() != nullptr, c.slider);
         if (c.slider) {
-            if (c.maximum > 0)
+            if (c.maximum > 0) {
                 EXPECT_EQ(userListSlider()->getMaximum(), c.maximum);
+            }
             EXPECT_EQ(userListSlider()->getStep(), 8);
             EXPECT_EQ(userListSlider()->getBounds().left(), 389);
             userListSlider()->setPosition(c.position);
