@@ -80,7 +80,7 @@ bool writePicture(const char* path, OMMemCanvas* canvas)
     canvas->unlockBits();
     if (host::safeSave(path, file.data(), file.size()))
         return true;
-    sayNotSaved(path);
+    sayPictureNotSaved(path);
     return false;
 }
 

@@ -14,13 +14,19 @@ namespace {
 constexpr uint32_t kFailureAlertFlags = 0x3000;
 constexpr const char* kFailureCaption = "TAVRIN Fatal Error!";
 
+void alert(const std::string& path)
+{
+    if (!host::endingUnderway())
+        alertBox(("Unable to save " + path).c_str(), kFailureAlertFlags, kFailureCaption);
+}
+
 } // namespace
 
 void alertNotSaved(const std::string& path)
 {
     static std::set<std::string> said;
     if (!host::endingUnderway() && said.insert(path).second)
-        alertBox(("Unable to save " + path).c_str(), kFailureAlertFlags, kFailureCaption);
+        alert(path);
 }
 
 void sayNotSaved(const std::string& path)
@@ -28,4 +34,11 @@ void sayNotSaved(const std::string& path)
     host::logEvent("save-failed", path);
     if (OMApp::getApp())
         alertNotSaved(path);
+}
+
+void sayPictureNotSaved(const std::string& path)
+{
+    host::logEvent("save-failed", path);
+    if (OMApp::getApp())
+        alert(path);
 }

@@ -6,5 +6,9 @@
 // on screen and not ending, the alert "Unable to save PATH" once a run for
 // each file. The file on disk stays as it was.
 void sayNotSaved(const std::string& path);
+// The same for a picture the child made, with the alert at every refusal:
+// each one is another picture lost, and the ring of pictures does not move
+// on to another file, so the next refusal names the same path.
+void sayPictureNotSaved(const std::string& path);
 // The alert alone, for a file whose failure was logged already.
 void alertNotSaved(const std::string& path);

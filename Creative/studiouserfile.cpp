@@ -1,5 +1,6 @@
 #include "Creative/studiouserfile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -154,22 +155,57 @@ void StudioUserFile::openHeader()
         header.version = kVersionNoName;
         return;
     }
+    uint8_t bytes[kHeaderSize];
+    size_t n = 0;
     if (std::FILE* file = host::openFile(fileName, "rb")) {
-        if (std::fread(&header, 1, kHeaderSize, file) < kHeaderSize)
-            header.version = kVersionFileError;
+        n = std::fread(bytes, 1, kHeaderSize, file);
         std::fclose(file);
-    } else {
-        header.version = kVersionFileError;
     }
-    if (header.version != kVersion) {
+    if (!takeHeader(bytes, n)) {
         // A missing, short or foreign file starts again with a new header.
         newHeader();
         if (!host::safeSave(fileName, &header, kHeaderSize)) {
             header.version = kVersionFileError;
             sayNotSaved(fileName);
         }
+        headerChanged = 0;
     }
-    headerChanged = 0;
+}
+
+bool StudioUserFile::takeHeader(const uint8_t* data, size_t size)
+{
+    StudioUserHeader read;
+    if (size < kHeaderSize)
+        return false;
+    std::memcpy(&read, data, kHeaderSize);
+    if (read.version != kVersion)
+        return false;
+    header = read;
+    // A header naming no record would keep every save from the file; it is
+    // mended here and written back with the record.
+    if (mendHeader())
+        headerChanged = 1;
+    return true;
+}
+
+bool StudioUserFile::mendHeader()
+{
+    constexpr int32_t count = StudioUserHeader::kEntryCount;
+    bool mended = false;
+    if (header.currentEntry < 0 || header.currentEntry >= count) {
+        header.currentEntry = 0;
+        mended = true;
+    }
+    const int16_t current = header.currentEntry;
+    const int16_t slot = header.entries[current].slot;
+    bool shared = false;
+    for (int32_t i = 0; i < count; ++i)
+        shared = shared || (i != current && header.entries[i].slot == slot);
+    if ((slot < 0 || slot >= count || shared) && slot != current) {
+        header.entries[current].slot = current;
+        mended = true;
+    }
+    return mended;
 }
 
 void StudioUserFile::setDefaults()
@@ -242,25 +278,39 @@ int64_t StudioUserFile::recordOffset() const
     return int64_t(kHeaderSize) + int64_t(slot) * int64_t(kRecordSize);
 }
 
+bool StudioUserFile::takeRecord(const uint8_t* data, size_t size)
+{
+    const int64_t offset = recordOffset();
+    if (offset >= 0 && uint64_t(offset) < size) {
+        // A short read leaves the rest of the record as it was.
+        const size_t n = std::min(kRecordSize, size - size_t(offset));
+        std::memcpy(&record, data + offset, n);
+    }
+    return mendRecord();
+}
+
+bool StudioUserFile::placeInto(std::vector<uint8_t>& image)
+{
+    const int64_t offset = recordOffset();
+    if (offset < 0)
+        return false;
+    if (headerChanged) {
+        header.version = kVersion;
+        place(image, 0, &header, kHeaderSize);
+    }
+    place(image, size_t(offset), &record, kRecordSize);
+    return true;
+}
+
 void StudioUserFile::readRecord()
 {
     recordChanged = 0;
-    const int64_t offset = recordOffset();
-    if (fileName.empty() || offset < 0)
+    std::vector<uint8_t> bytes;
+    if (fileName.empty() || !readWholeFile(fileName, bytes))
         return;
-    std::FILE* file = host::openFile(fileName, "rb");
-    if (!file)
-        return;
-    if (std::fseek(file, long(offset), SEEK_SET) == 0) {
-        // A short read leaves the rest of the record as it was.
-        uint8_t bytes[kRecordSize];
-        const size_t n = std::fread(bytes, 1, kRecordSize, file);
-        std::memcpy(&record, bytes, n);
-    }
-    std::fclose(file);
     // A damaged or foreign record is mended before any activity reads it,
-    // and the file holds it mended.
-    if (mendRecord())
+    // and the file holds it mended, with the header it was read through.
+    if (takeRecord(bytes.data(), bytes.size()) || headerChanged)
         save();
 }
 
@@ -269,18 +319,12 @@ void StudioUserFile::save()
     if (fileName.empty())
         return;
     std::vector<uint8_t> image;
-    // A file that could not be made or read back is not saved to either.
-    if (!readWholeFile(fileName, image)) {
+    // A file that could not be made or read back is not saved to either;
+    // nor is a record the header gives no place.
+    if (!readWholeFile(fileName, image) || !placeInto(image)) {
         sayNotSaved(fileName);
         return;
     }
-    if (headerChanged) {
-        header.version = kVersion;
-        place(image, 0, &header, kHeaderSize);
-    }
-    const int64_t offset = recordOffset();
-    if (offset >= 0)
-        place(image, size_t(offset), &record, kRecordSize);
     // The header and the record reach the file together or not at all.
     if (!host::safeSave(fileName, image.data(), image.size())) {
         sayNotSaved(fileName);

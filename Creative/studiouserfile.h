@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 static_assert(std::endian::native == std::endian::little, "the file's fields are read as they lie");
 
@@ -147,11 +148,26 @@ public:
 
     // Reads the current record from the file; a short read leaves the rest
     // as it was. A field outside its owner's range takes the value a new
-    // record has, and a record so mended is saved at once.
+    // record has, and a record so mended, or read through a mended header,
+    // is saved at once with the header.
     void readRecord();
     // Writes the header when it has changed, then the current record, the
-    // whole file at once. A file that cannot be opened is skipped.
+    // whole file at once. A file that cannot be opened or written, or a
+    // record with no place in it, is said (sayNotSaved).
     void save();
+
+    // The steps above on the file's bytes, in memory.
+    // The header from the first 86 bytes, its current entry and that
+    // entry's slot brought into range (headerChanged then set); false, with
+    // the header untouched, when they are short or not this program's.
+    bool takeHeader(const uint8_t* data, size_t size);
+    // The current record from the bytes (a short read leaves the rest as it
+    // was), brought into range; true when a field was mended.
+    bool takeRecord(const uint8_t* data, size_t size);
+    // The file's bytes with the header (when changed) and the current record
+    // in place; false, with the bytes untouched, when the record has no
+    // place.
+    bool placeInto(std::vector<uint8_t>& image);
     int16_t getCurrentEntry() const { return header.currentEntry; }
     // The entry's record slot; -1 for an entry outside the header.
     int16_t getEntrySlot(int32_t entry) const;
@@ -165,6 +181,10 @@ public:
 private:
     void openHeader();
     void newHeader();
+    // An entry number outside the header becomes 0; the current entry's
+    // slot, when outside the header or owned by another entry too, becomes
+    // the entry's own number. True when one was mended.
+    bool mendHeader();
     void setDefaults();
     // Brings every field of the record into its range; true when one was
     // outside.

@@ -15,8 +15,6 @@
 #include "omutil.h"
 #include "rdatfile.h"
 
-const char* const productTitles[kProductCount] = {"Dewhollow", "Moppetvale", "Pebblegate", "Copperglen"};
-
 std::string studioPath;
 std::string productPaths[kProductCount];
 std::string userFilePath;

@@ -10,7 +10,7 @@
 
 // The sibling products, in the order of productPaths and productFlags.
 inline constexpr int32_t kProductCount = 4;
-extern const char* const productTitles[kProductCount];
+inline constexpr const char* productTitles[kProductCount] = {"Dewhollow", "Moppetvale", "Pebblegate", "Copperglen"};
 // The program's own title in the registry.
 inline constexpr const char* kStudioTitle = "Artlumen";
 // A player's name is kept in this many bytes (the terminating zero included).

@@ -24,7 +24,7 @@ if ! grep -q '^QV_FUZZ:BOOL=ON' "$BUILD/CMakeCache.txt" 2>/dev/null; then
   QV_SKIP_FUZZ=0 source scripts/configure-tests.sh
 fi
 phase "fuzz build: $JOBS jobs"
-cmake --build "$BUILD" -j "$JOBS" --target fuzzers qvrc qvaseq qvsmk qvsong qvnc1 qvplayer qvmps
+cmake --build "$BUILD" -j "$JOBS" --target fuzzers qvrc qvaseq qvsmk qvsong qvnc1 qvplayer qvstudiofile qvmps
 
 CORPUS="$BUILD/corpus"
 rm -rf "$CORPUS"
@@ -67,6 +67,11 @@ if [ -x "$TOOLS/qvnc1" ]; then
 fi
 if [ -x "$TOOLS/qvplayer" ]; then
   "$TOOLS/qvplayer" "$SEEDS/user1GP.DAT" level=1,2 'numProb[0][1]=3' 'zntAttempted[0][1]=4' >/dev/null
+fi
+if [ -x "$TOOLS/qvstudiofile" ]; then
+  # A studio user file with a month page: January 2000, a sticker and a mark.
+  "$TOOLS/qvstudiofile" "$SEEDS/user3.dat" 24:16=6 26:16=3 58=1 849:16=2000 853=6 857=1 861=1 865:16=16250 \
+    869:16=200 873:16=150 877=1 1409:16=16701 >/dev/null
 fi
 # A two-character bitmap font, little-endian: header, strike, locations,
 # offsets and widths.

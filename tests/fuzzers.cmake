@@ -204,9 +204,14 @@ qv_fuzzer(rscript_compile_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/trinkets/fuzz
   LIBS qv_fuzz_trinkets qv_fuzz_engine)
 qv_fuzzer(rscript_file_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/trinkets/fuzz/rscript_file_fuzz.cpp
   LIBS qv_fuzz_trinkets qv_fuzz_engine)
-# A variables file of any bytes under the store's script interface.
+# A variables file of any bytes under the store's script interface, kept in
+# memory: the store's calls of host::openFile and host::safeSave reach the
+# target's own, so a run neither touches the disk nor waits for a sync.
 qv_fuzzer(rdatfile_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/trinkets/fuzz/rdatfile_fuzz.cpp
   LIBS qv_fuzz_trinkets qv_fuzz_datfile qv_fuzz_engine)
+target_link_options(rdatfile_fuzz PRIVATE
+  -Wl,--wrap=_ZN4host8openFileESt17basic_string_viewIcSt11char_traitsIcEEPKc
+  -Wl,--wrap=_ZN4host8safeSaveESt17basic_string_viewIcSt11char_traitsIcEEPKvm)
 # ASEQ blocks: the shared parse and conversion, and the older library's
 # check and conversion on first load.
 qv_fuzzer(aseq_fuzz SOURCES
@@ -264,6 +269,12 @@ qv_fuzzer(namelist_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/creative/fuzz/nameli
 # The creative program's picture files: any bytes into canvases of any size.
 qv_fuzzer(picture_fuzz OWN_MAIN SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/creative/fuzz/picture_fuzz.cpp
   ${CMAKE_SOURCE_DIR}/Creative/picturefiles.cpp ${CMAKE_SOURCE_DIR}/Creative/savefailure.cpp
+  LIBS qv_fuzz_engine)
+
+# The creative program's studio user files: the header, the current record,
+# their range mends and the write-back, in memory.
+qv_fuzzer(studiouserfile_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/creative/fuzz/studiouserfile_fuzz.cpp
+  ${CMAKE_SOURCE_DIR}/Creative/studiouserfile.cpp ${CMAKE_SOURCE_DIR}/Creative/savefailure.cpp
   LIBS qv_fuzz_engine)
 
 # The launcher's name lists over any TEXT resource.

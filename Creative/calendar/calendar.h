@@ -106,6 +106,9 @@ public:
         int32_t x = 0;  // top-left
         int32_t y = 0;
         bool placed = false;
+        // A mark: one of those the page counts (the page's own birthday
+        // mark is not).
+        bool counted = true;
     };
     int32_t getStickerCount() const { return stickerCount_; }
     int32_t getMarkCount() const { return monthPage_.markCount; }
@@ -186,6 +189,11 @@ private:
     void dropMark(const OMPoint& point);
     bool takeMarkFromCell(const OMPoint& point);
     void releaseHand();
+    // A counted mark that leaves the page is counted off; the count stays
+    // 0 or more.
+    void countMarkOff(const Sticker& mark);
+    // The day (of the month shown) is the player's birthday.
+    bool isBirthday(int32_t day) const;
     void discard(StudioAnimation* animation);
     void react(int32_t reaction);
     OMPoint pointer() const;

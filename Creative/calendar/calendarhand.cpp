@@ -333,8 +333,15 @@ bool CalendarActivity::takeMarkFromCell(const OMPoint& p)
         clickedDay_ = 0;
         clickedColumn_ = 0;
         int32_t id = 0;
+        // The birthday's mark there is the page's own, never counted.
+        const int32_t first = calendarpage::cellDay(firstWeekday_, hit.row, hit.column);
+        const bool birthdayCell =
+            isBirthday(first) || isBirthday(calendarpage::secondDay(firstWeekday_, days, first));
+        bool pagesOwn = false;
         if (cell.smallMark != 0 && under(cell.smallMark)) {
             id = cell.smallMark;
+            pagesOwn = birthdayCell &&
+                       (id == calendarpage::kBirthdayMarks[0] || id == calendarpage::kBirthdayMarks[1]);
             cell.smallMark = 0;
             eraseCell(x, y);
             if (cell.bigMark != 0)
@@ -349,6 +356,8 @@ bool CalendarActivity::takeMarkFromCell(const OMPoint& p)
         if (id != 0) {
             createMarkInHand(id, p);
             taken = markInHand_ != nullptr;
+            if (taken)
+                markInHand_->counted = !pagesOwn;
         } else {
             clickedDay_ = hit.day;
             clickedColumn_ = hit.column;
@@ -371,7 +380,7 @@ void CalendarActivity::dropMark(const OMPoint& p)
     mark->animation->captureMouse(false, false);
     discard(mark->animation);
     if (!gridRect_.contains(p)) {
-        --monthPage_.markCount;
+        countMarkOff(*mark);
         if (hostRect_.contains(p))
             react(0);
         else if (pictureRect_.contains(p))
@@ -382,7 +391,7 @@ void CalendarActivity::dropMark(const OMPoint& p)
     const calendarpage::GridHit hit =
         calendarpage::hitDay(firstWeekday_, days, gridRect_.left(), gridRect_.top(), 25, p.x(), p.y());
     if (hit.day == 0) {
-        --monthPage_.markCount;
+        countMarkOff(*mark);
         drawGrid(true, backgroundCanvas());
         return;
     }
@@ -425,8 +434,14 @@ void CalendarActivity::releaseHand()
     stickerInHand_ = nullptr;
     if (markInHand_) {
         discard(markInHand_->animation);
+        countMarkOff(*markInHand_);
         markInHand_.reset();
-        --monthPage_.markCount;
     }
     dragging_ = false;
+}
+
+void CalendarActivity::countMarkOff(const Sticker& mark)
+{
+    if (mark.counted && monthPage_.markCount > 0)
+        --monthPage_.markCount;
 }

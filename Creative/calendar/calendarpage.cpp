@@ -39,7 +39,6 @@ constexpr int32_t kStageRow = 25;
 constexpr int32_t kPageRow = 48;
 constexpr int32_t kBigMarkRepeat = 23;
 constexpr int32_t kCaptionWidth = 58;
-constexpr int16_t kBirthdayMarks[2] = {16707, 16705};
 constexpr int32_t kStickerSlots[4][2] = {{499, 8}, {499, 108}, {567, 8}, {567, 108}};
 constexpr int32_t kMarkBoxes[4][4] = {
     {530, 394, 565, 417}, {530, 419, 565, 442}, {565, 394, 600, 417}, {565, 419, 600, 442}};
@@ -346,6 +345,12 @@ void CalendarActivity::markBinPage(int32_t step)
     showMarkBin();
 }
 
+bool CalendarActivity::isBirthday(int32_t day) const
+{
+    const StudioUserRecord* r = pageRecord();
+    return r && day > 0 && r->birthMonth == shownMonth_ && r->birthDay == day;
+}
+
 // The numbers of the days, today's marker and the birthday's mark, and
 // unless told otherwise the saved marks: on the stage's background from
 // the grid area's corner in rows of 25, on the page canvas from (1, 1) in
@@ -364,7 +369,6 @@ void CalendarActivity::drawGrid(bool withoutSavedMarks, OMCanvas* canvas)
     // The marker goes with any other month, also today's month of another year.
     if (onStage && today && !todaysMonth)
         today->hide();
-    const StudioUserRecord* r = pageRecord();
     RText* number = fonts_[1] ? new RText("", OMPoint(0, 0), fonts_[1], int16_t(0), 1, studioStage) : nullptr;
     if (number) {
         number->setVisible(0);
@@ -386,8 +390,8 @@ void CalendarActivity::drawGrid(bool withoutSavedMarks, OMCanvas* canvas)
                     today->setPosition(x - 2, y - 2);
                     today->show();
                 }
-                if (firstDraw_ && r && r->birthMonth == shownMonth_ && r->birthDay == day) {
-                    cell.smallMark = kBirthdayMarks[randomExcept(2, -1) == 1 ? 1 : 0];
+                if (firstDraw_ && isBirthday(day)) {
+                    cell.smallMark = calendarpage::kBirthdayMarks[randomExcept(2, -1) == 1 ? 1 : 0];
                     drawMark(cell.smallMark, x, y, canvas);
                 }
             }

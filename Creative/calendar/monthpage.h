@@ -17,6 +17,8 @@ constexpr int32_t kLastMark = 16747;
 constexpr int32_t kFirstBigMark = 16736;
 constexpr int32_t kMaxStickers = CalendarPage::kStickers;
 constexpr int32_t kMaxMarks = 70;
+// The marks the page puts on the birthday's cell.
+constexpr int16_t kBirthdayMarks[2] = {16707, 16705};
 constexpr int32_t kFirstSlot = 1;
 constexpr int32_t kLastSlot = 14;
 // The picture area: stickers lie here, own pictures are drawn here.

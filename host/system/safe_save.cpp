@@ -3,12 +3,16 @@
 #include "host/system/paths.h"
 #include "host/system/write_all.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <ctime>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 namespace host {
@@ -19,6 +23,11 @@ constexpr mode_t kNewFileMode = 0644;
 // The temporary name keeps this much of the real one, so it stays within a
 // file name's limit.
 constexpr std::size_t kTempNameKeep = 200;
+// The random part mkostemp gives a temporary name: six letters or digits.
+constexpr std::string_view kTempRandom = "XXXXXX";
+// A save writes its temporary within seconds; one last changed this long
+// ago was left by a save that never ended (a kill before its rename).
+constexpr std::time_t kStaleTempSeconds = 10 * 60;
 
 SafeSaveProbe& probe()
 {
@@ -102,12 +111,51 @@ bool folderRefusesNewFiles(int error)
     return error == EACCES || error == EPERM || error == EROFS;
 }
 
+// The hidden name of a temporary of the file `name`, to its random part.
+std::string tempPrefix(const std::string& name)
+{
+    return "." + name.substr(0, kTempNameKeep) + ".";
+}
+
+bool isTempOf(std::string_view entry, const std::string& prefix)
+{
+    if (entry.size() != prefix.size() + kTempRandom.size() || entry.substr(0, prefix.size()) != prefix)
+        return false;
+    for (const char c : entry.substr(prefix.size()))
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            return false;
+    return true;
+}
+
+// Removes the temporaries that saves of this file left behind when they were
+// killed: plain files of its temporary name, last changed long enough ago
+// that no save under way can own them. Nothing else in the folder is
+// touched.
+void removeStaleTemps(const std::string& folder, const std::string& name)
+{
+    const KeepErrno keep;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    const std::string prefix = tempPrefix(name);
+    const std::time_t now = std::time(nullptr);
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!isTempOf(entry->d_name, prefix))
+            continue;
+        struct stat st;
+        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            now - st.st_mtime >= kStaleTempSeconds)
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
 TempResult saveThroughTemp(const std::string& target, const std::string& folder, const std::string& name,
                            mode_t mode, const void* data, std::size_t size)
 {
     // Hidden, and its extension is the random part, so no program takes it
     // for one of its own files.
-    std::string temp = folder + "/." + name.substr(0, kTempNameKeep) + ".XXXXXX";
+    std::string temp = folder + "/" + tempPrefix(name) + std::string(kTempRandom);
     Descriptor file(probeFails(SafeSaveStep::CreateTemp, -1) ? -1 : ::mkostemp(temp.data(), O_CLOEXEC));
     if (file.get() < 0)
         return folderRefusesNewFiles(errno) ? TempResult::NoTemp : TempResult::Failed;
@@ -223,6 +271,7 @@ bool safeSaveHost(const std::string& hostPath, const void* data, std::size_t siz
         folder = ".";
     const std::string name = target.filename().string();
 
+    removeStaleTemps(folder, name);
     switch (saveThroughTemp(target.string(), folder, name, mode, data, size)) {
     case TempResult::Saved:
         return true;

@@ -15,6 +15,11 @@
 // and leaves the old file untouched. A file that exists
 // but may not be written, or is not a plain file, is refused and kept. A link
 // at the real name is kept: the file it leads to gets the new bytes.
+//
+// Before it writes, a save removes the temporaries of the same file that
+// earlier saves left when they were killed (".NAME.XXXXXX" beside it, plain
+// files last changed ten minutes ago or more, so no save under way loses
+// its own).
 #include <cstddef>
 #include <string>
 #include <string_view>

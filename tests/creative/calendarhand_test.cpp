@@ -7,7 +7,6 @@
 // printer (and on none).
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -326,6 +325,51 @@ TEST_F(CalendarHand, MarksGoIntoCellsComeOutAgainAndTheBirthdayHasItsOwn)
     EXPECT_EQ(page.markCount, 2);
 }
 
+TEST_F(CalendarHand, TheBirthdaysOwnMarkTakenOffIsNotCountedOff)
+{
+    EventLog log;
+    auto stage = makeStage();
+    CalendarActivity* cal = calendar();
+    ASSERT_NE(cal, nullptr);
+    // Takes the mark off the day's cell and drops it on the picture.
+    auto throwAway = [&](int32_t day) {
+        const OMPoint at = cell(day);
+        setMousePosition(at.x() + 17, at.y() + 12);
+        cal->click(CalendarActivity::kGridClick);
+        EXPECT_NE(cal->getMarkInHand(), 0) << day;
+        setMousePosition(200, 200);
+        cal->click(CalendarActivity::kGridClick);
+        EXPECT_EQ(cal->getMarkInHand(), 0) << day;
+    };
+    // A new June page (her birthday, 3 June): its birthday mark alone.
+    showMonth(6);
+    ASSERT_EQ(cal->getMonthPage().slot, 0);
+    throwAway(3);
+    EXPECT_EQ(cellOf(3).smallMark, 0);
+    EXPECT_EQ(cal->getMarkCount(), 0);
+    // The page is written with no mark counted.
+    pressButton(16171);
+    ::CalendarPage page;
+    std::memcpy(&page, &studioUserFile->record.calendarPages[studioUserFile->record.calendarLastPage], sizeof page);
+    EXPECT_EQ(page.monthIndex, 5);
+    EXPECT_EQ(page.markCount, 0);
+
+    // The next June: one mark of the child's beside the birthday's, which
+    // goes without taking hers off the count; hers then goes too.
+    showMonth(6);
+    const OMPoint tenth = cell(10);
+    setMousePosition(kMarkBinX, kMarkBinY);
+    cal->click(-16702);
+    setMousePosition(tenth.x() + 17, tenth.y() + 12);
+    cal->click(CalendarActivity::kGridClick);
+    EXPECT_EQ(cal->getMarkCount(), 1);
+    throwAway(3);
+    EXPECT_EQ(cal->getMarkCount(), 1);
+    throwAway(10);
+    EXPECT_EQ(cal->getMarkCount(), 0);
+    finish();
+}
+
 TEST_F(CalendarHand, ThemesColourThePageAndOwnPicturesShow)
 {
     EventLog log;
@@ -382,18 +426,7 @@ TEST_F(CalendarHand, TheFifteenthPictureReplacesTheFirst)
     finish();
 }
 
-// A users folder with room for the user file but none for a picture: the
-// save of a picture file fails at its write (the temporary file names it).
-int noRoomForPictures(host::SafeSaveStep step, int fd)
-{
-    if (step != host::SafeSaveStep::Write && step != host::SafeSaveStep::InPlaceWrite)
-        return 0;
-    std::error_code error;
-    const std::filesystem::path file = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), error);
-    return file.filename().string().find("user3P") != std::string::npos ? ENOSPC : 0;
-}
-
-TEST_F(CalendarHand, APictureTheFolderHasNoRoomForIsSaidAndNotCounted)
+TEST_F(CalendarHand, EachPictureTheFolderHasNoRoomForIsSaidAndNotCounted)
 {
     EventLog log;
     auto stage = makeStage();
@@ -401,7 +434,7 @@ TEST_F(CalendarHand, APictureTheFolderHasNoRoomForIsSaidAndNotCounted)
     const std::string users = root_ + "/c/install/users/";
     const std::string first = hosttest::readText(users + "user3P1.dat");
     ASSERT_FALSE(first.empty());
-    const host::SafeSaveProbe before = host::setSafeSaveProbe(&noRoomForPictures);
+    const host::SafeSaveProbe before = host::setSafeSaveProbe(&creativetest::noRoomForPictures);
     for (int attempt = 0; attempt < 2; ++attempt) {
         placeSticker(250, 200);
         pressButton(16173);
@@ -422,13 +455,16 @@ TEST_F(CalendarHand, APictureTheFolderHasNoRoomForIsSaidAndNotCounted)
     ASSERT_EQ(saved.size(), 86u + 11778u);
     EXPECT_EQ(saved[86 + 54], 1);
     EXPECT_EQ(saved[86 + 55], 1);
-    // Each failure logged, said on screen once.
+    // Each picture lost is logged and said on screen, though both name the
+    // same file.
     const std::string path = creativetest::windowsPath(users + "user3P2.dat");
     EXPECT_EQ(log.lines("save-failed"), std::vector<std::string>(2, "save-failed " + path));
     const std::vector<std::string> alerts = log.lines("message-box");
-    ASSERT_EQ(alerts.size(), 1u);
-    EXPECT_NE(alerts[0].find("\"Unable to save "), std::string::npos) << alerts[0];
-    EXPECT_NE(alerts[0].find("user3P2.dat\""), std::string::npos) << alerts[0];
+    ASSERT_EQ(alerts.size(), 2u);
+    for (const std::string& alert : alerts) {
+        EXPECT_NE(alert.find("\"Unable to save "), std::string::npos) << alert;
+        EXPECT_NE(alert.find("user3P2.dat\""), std::string::npos) << alert;
+    }
     finish();
 }
 

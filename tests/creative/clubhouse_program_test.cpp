@@ -240,6 +240,10 @@ TEST_F(ClubHouseProgram, AProductDoorAnnouncesTheProductRecordsItAndStartsItAtEx
 TEST_F(ClubHouseProgram, EveryInstalledProductHasADoorAndIsIntroducedOncePerRun)
 {
     useSeed("ann-pictures");
+    // The seed's record counts the demo install's one product as introduced,
+    // as the program counts a new record's.
+    StudioUserRecord rec = record();
+    EXPECT_EQ(std::vector<int>(rec.productIntroduced, rec.productIntroduced + 4), (std::vector<int>{1, 0, 0, 0}));
     const std::string all = "--host-registry='" + root_ + "/registry-all.txt' --host-date=2000-07-10";
     const std::string timeline = std::string("at 2000 capture doors\n") + kCloseTwice;
     ProgramRun r = run(timeline, all);
@@ -255,14 +259,14 @@ TEST_F(ClubHouseProgram, EveryInstalledProductHasADoorAndIsIntroducedOncePerRun)
                 drawn += pixel(*shot, x, y) != room ? 1 : 0;
         EXPECT_GT(drawn, 0) << "product door " << door;
     }
-    // Both groups installed: introduction 0 for the first product, then the
-    // next one at the next run.
+    // Both groups installed: introduction 0 for the second product, then
+    // the next one at the next run.
     EXPECT_EQ(from(sounds(r.log), 12134, 3), (std::vector<int>{12134, 12202, 12135})) << r.log;
-    StudioUserRecord rec = record();
-    EXPECT_EQ(std::vector<int>(rec.productIntroduced, rec.productIntroduced + 4), (std::vector<int>{1, 0, 0, 0}));
-    r = run(timeline, all);
     rec = record();
     EXPECT_EQ(std::vector<int>(rec.productIntroduced, rec.productIntroduced + 4), (std::vector<int>{1, 1, 0, 0}));
+    r = run(timeline, all);
+    rec = record();
+    EXPECT_EQ(std::vector<int>(rec.productIntroduced, rec.productIntroduced + 4), (std::vector<int>{1, 1, 1, 0}));
 }
 
 TEST_F(ClubHouseProgram, ANewRecordCountsTheProductsInstalledThenAsIntroduced)

@@ -2,9 +2,11 @@
 // What the tests of the creative program's media services share: resource
 // containers written by the tools' writers into a fresh folder and kept
 // open as the program keeps its files, ASEQ blocks and waves made from a
-// few numbers, and the host event log read back.
+// few numbers, the host event log read back, and a folder with no room for
+// pictures.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -12,6 +14,7 @@
 
 #include "host/system/eventlog.h"
 #include "host/system/paths.h"
+#include "host/system/safe_save.h"
 #include "omanimation.h"
 #include "omdll16.h"
 #include "omresfile.h"
@@ -141,5 +144,16 @@ private:
     hosttest::TempFolder folder_;
     std::string path_ = folder_ / "events.log";
 };
+
+// A users folder with room for the user file but none for a picture: the
+// save of a picture file fails at its write (the temporary file names it).
+inline int noRoomForPictures(host::SafeSaveStep step, int fd)
+{
+    if (step != host::SafeSaveStep::Write && step != host::SafeSaveStep::InPlaceWrite)
+        return 0;
+    std::error_code error;
+    const std::filesystem::path file = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), error);
+    return file.filename().string().find("user3P") != std::string::npos ? ENOSPC : 0;
+}
 
 } // namespace creativetest

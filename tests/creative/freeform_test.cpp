@@ -1,7 +1,8 @@
 // Free painting on the demo install's files, in-process on the virtual
 // clock: strokes, the fill and the blend painted by scripted presses and
 // moves, undo swapping back and forth, a stamp dropped half over the
-// picture's edge, the ring of painting slots, the brushes recoloured, the
+// picture's edge, the ring of painting slots, paintings the folder has no
+// room for, the brushes recoloured, the
 // custom colour slots, the guide's first greeting and its hints, and the
 // printed page; then the program's painting walk and a quit right after a
 // stroke on the demo install.
@@ -287,6 +288,37 @@ TEST_F(Freeform, PicturesGoIntoTheRingOfPaintingSlotsAndComeBackThroughTheChoose
     stage.run(4);
     EXPECT_EQ(f->getCurrentBackground(), 29);
     EXPECT_EQ(pixels(f->getBackgroundCanvas(), f->getPictureArea()), saved);
+}
+
+TEST_F(Freeform, EachPaintingTheFolderHasNoRoomForIsSaidAndNotCounted)
+{
+    EventLog log;
+    creativetest::StudioStage stage("at 1000 move 560 200\n");
+    FreeformActivity* f = enter(stage);
+    ASSERT_TRUE(f);
+    StudioUserRecord& r = studioUserFile->record;
+    r.paintingPictureCount = 3;
+    r.paintingPictureLast = 3;
+    const host::SafeSaveProbe before = host::setSafeSaveProbe(&creativetest::noRoomForPictures);
+    for (int painting = 0; painting < 2; ++painting) {
+        f->pickStampSet(0);
+        stage.run(2);
+        f->savePicture();
+        // Said once for the one picture: nothing is left to save again.
+        f->savePicture();
+        stage.run(1);
+    }
+    host::setSafeSaveProbe(before);
+    // The ring stays: both went for picture 18, neither was counted.
+    EXPECT_FALSE(std::filesystem::exists(picture(18)));
+    EXPECT_EQ(r.paintingPictureCount, 3);
+    EXPECT_EQ(r.paintingPictureLast, 3);
+    const std::string path = creativetest::windowsPath(picture(18));
+    EXPECT_EQ(log.lines("save-failed"), std::vector<std::string>(2, "save-failed " + path));
+    const std::vector<std::string> alerts = log.lines("message-box");
+    ASSERT_EQ(alerts.size(), 2u);
+    for (const std::string& alert : alerts)
+        EXPECT_NE(alert.find("user3P18.dat\""), std::string::npos) << alert;
 }
 
 TEST_F(Freeform, BrushesTakeEachColourAfreshAndTheCustomButtonWalksTheCustomSlots)

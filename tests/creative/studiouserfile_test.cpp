@@ -1,7 +1,7 @@
 // The studio user file: a new file, the first save, foreign and short
-// files, the header written only when changed, other slots kept, entries
-// and slots from a damaged file, and every record field brought into its
-// range when read.
+// files, the header written only when changed, other slots kept, a
+// header's entry and slot from a damaged file brought into range, and every
+// record field brought into its range when read.
 #include "Creative/studiouserfile.h"
 
 #include <gtest/gtest.h>
@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "Creative/studiousers.h"
+#include "tests/creative/creativetest.h"
 #include "tests/host/le_bytes.h"
 #include "tests/ompp/testfiles.h"
 #include "tools/lib/studio_user_file_writer.h"
 
 namespace {
 
+using creativetest::EventLog;
 using lebytes::put16;
 
 constexpr size_t kHeader = 86;
@@ -172,31 +174,54 @@ TEST_F(UserFile, OtherSlotsAreKept)
     EXPECT_TRUE(std::equal(saved.begin() + kHeader + 2 * kRecord, saved.end(), bytes.begin() + kHeader + 2 * kRecord));
 }
 
-TEST_F(UserFile, EntriesAndSlotsOutsideTheHeaderReachNoRecord)
+TEST_F(UserFile, AHeaderNamingNoRecordIsMendedAndWrittenBackWithTheRecord)
 {
     struct Case {
         const char* name;
         int16_t current;
-        int16_t slot;
+        int16_t slots[4];
+        int16_t mendedCurrent;  // and its slot: the record read and written
+        int16_t mendedSlot;
     };
     const Case cases[] = {
-        {"current entry past the four", 9, 0},
-        {"negative current entry", -1, 0},
-        {"slot past the entries' records", 0, 300},
-        {"negative slot", 0, -5},
+        {"current entry 500", 500, {0, 1, 2, 0}, 0, 0},
+        {"negative current entry", -1, {0, 1, 2, 0}, 0, 0},
+        {"slot past the entries' records", 0, {300, 1, 2, 0}, 0, 0},
+        {"negative slot", 0, {-5, 1, 2, 0}, 0, 0},
+        {"entry 1 on entry 0's slot", 1, {0, 0, 2, 0}, 1, 1},
+        {"entry 0 on entry 2's slot", 0, {2, 1, 2, 0}, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<uint8_t> bytes = headerBytes(1, c.current, {c.slot, 1, 2, 0});
-        bytes.resize(kHeader + kRecord, 0x33);
+        // Records in slots 0 and 1, told apart by their tune.
+        std::vector<uint8_t> bytes = headerBytes(1, c.current, c.slots);
+        for (int16_t slot = 0; slot < 2; ++slot) {
+            std::vector<uint8_t> record = tools::newStudioUserFile();
+            record[kHeader + 6] = uint8_t(5 + slot);
+            bytes.insert(bytes.end(), record.begin() + kHeader, record.end());
+        }
         const std::string path = folder_.write("d.dat", bytes);
         StudioUserFile file(path.c_str());
         file.readRecord();
-        EXPECT_EQ(file.record.birthMonth, 6);
+        EXPECT_EQ(file.record.tuneIndex, 5 + c.mendedSlot);
+        // Written back at once with the record, which a save keeps writing.
+        int16_t slots[4] = {c.slots[0], c.slots[1], c.slots[2], c.slots[3]};
+        slots[c.mendedCurrent] = c.mendedSlot;
+        std::vector<uint8_t> expected = headerBytes(1, c.mendedCurrent, slots);
+        expected.insert(expected.end(), bytes.begin() + kHeader, bytes.end());
+        EXPECT_EQ(folder_.read("d.dat"), expected);
+        file.record.tuneIndex = 2;
         file.save();
-        EXPECT_EQ(folder_.read("d.dat"), bytes);
+        EXPECT_EQ(folder_.read("d.dat")[kHeader + size_t(c.mendedSlot) * kRecord + 6], 2);
     }
+    // A record the header in memory gives no place is said, not skipped.
+    EventLog log;
     StudioUserFile file(folder_.winPath("d.dat").c_str());
+    const std::vector<uint8_t> before = folder_.read("d.dat");
+    file.header.currentEntry = 9;
+    file.save();
+    EXPECT_EQ(log.lines("save-failed"), std::vector<std::string>{"save-failed " + folder_.winPath("d.dat")});
+    EXPECT_EQ(folder_.read("d.dat"), before);
     EXPECT_EQ(file.getEntrySlot(4), -1);
     EXPECT_EQ(file.getEntrySlot(-1), -1);
     EXPECT_EQ(file.getEntrySlot(1), 1);
@@ -254,6 +279,8 @@ TEST_F(UserFile, EveryFieldOutsideItsRangeTakesANewRecordsValueAndIsWrittenBack)
         {"a page's own picture 28 (42) is kept", {std::to_string(kPage + 8) + "=42"}, kPage + 8, 4, 42},
         {"31 stickers counted", {std::to_string(kPage + 12) + "=31"}, kPage + 12, 4, 0},
         {"71 marks counted", {std::to_string(kPage + 16) + "=71"}, kPage + 16, 4, 0},
+        {"-1 marks counted", {std::to_string(kPage + 16) + ":16=-1", std::to_string(kPage + 18) + ":16=-1"},
+         kPage + 16, 4, 0},
         {"a bin sticker on the page",
          {std::to_string(kSticker) + ":16=16450", std::to_string(kSticker + 4) + "=100",
           std::to_string(kSticker + 8) + "=100"},

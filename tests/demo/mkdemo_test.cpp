@@ -90,6 +90,35 @@ TEST_F(DemoGenerateTest, LayoutStatements)
     EXPECT_EQ(check(), "ok");
 }
 
+TEST_F(DemoGenerateTest, AStudioFileCountsTheInstallsProductsAsIntroduced)
+{
+    const std::string key = "registry HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmoor\\";
+    struct Row {
+        const char* what;
+        std::string layout;
+        const char* assignments;
+        std::vector<uint8_t> introduced;  // record bytes 30-33
+    };
+    const Row rows[] = {
+        {"no product named: the first, which the host's registry gives", "", "", {1, 0, 0, 0}},
+        {"the second and the fourth named",
+         key + "Moppetvale\\InstalledPath @=C:\\m\\\n" + key + "COPPERGLEN\\InstalledPath @=C:\\c\\\n", "",
+         {1, 1, 0, 1}},
+        {"the first without a folder, the third named",
+         key + "Dewhollow\\InstalledPath @=\n" + key + "Pebblegate\\InstalledPath @=C:\\p\\\n", "", {0, 0, 1, 0}},
+        {"the first without a folder and no other: the first", key + "Dewhollow\\InstalledPath @=\n", "",
+         {1, 0, 0, 0}},
+        {"the seed's own bytes win", "", " 30=0 33=1", {0, 0, 0, 1}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        generateOk({{"layout.txt", row.layout}, {"players/s.txt", std::string("studiofile user3.dat") + row.assignments}});
+        const std::vector<uint8_t> file = readBytes(out() + "/seeds/s/users/user3.dat");
+        ASSERT_EQ(file.size(), 86u + 11778u);
+        EXPECT_EQ(std::vector<uint8_t>(file.begin() + 86 + 30, file.begin() + 86 + 34), row.introduced);
+    }
+}
+
 TEST_F(DemoGenerateTest, DemoEnvFindsTheTreeWhereItLies)
 {
     generateOk({{"layout.txt", ""}});

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -152,6 +153,40 @@ TEST_F(SafeSaveTest, FoldersAndMissingDrivesAreRefused)
     EXPECT_FALSE(host::safeSave("R:\\..\\outside.dat", newBytes.data(), newBytes.size()));
     EXPECT_FALSE(host::safeSave("Q:\\nowhere.dat", newBytes.data(), newBytes.size()));
     host::paths().mapDrive('R', "");
+}
+
+TEST_F(SafeSaveTest, ASavesStaleTemporariesGoAndEverythingElseStays)
+{
+    using namespace std::chrono_literals;
+    struct Row {
+        const char* name;
+        bool stale;  // last changed an hour ago; else just now
+        bool stays;
+    };
+    const Row rows[] = {
+        {".USERS.DAT.a1B2c3", true, false},
+        {".USERS.DAT.Z9y8X7", false, true},  // a save under way may own it
+        {".OTHER.DAT.a1B2c3", true, true},   // another file's
+        {".USERS.DAT.bak", true, true},      // not a temporary's name
+        {".USERS.DAT.a1B2c3.x", true, true},
+        {".USERS.DAT.a1-2c3", true, true},
+        {"USERS.DAT.a1B2c3", true, true},
+    };
+    hosttest::writeText(path, oldBytes);
+    for (const Row& row : rows) {
+        hosttest::writeText(folder / row.name, "kept");
+        if (row.stale)
+            std::filesystem::last_write_time(folder / row.name, std::filesystem::file_time_type::clock::now() - 1h);
+    }
+    // A folder of a temporary's name is no temporary either.
+    std::filesystem::create_directory(folder / ".USERS.DAT.d1r2e3");
+    std::filesystem::last_write_time(folder / ".USERS.DAT.d1r2e3", std::filesystem::file_time_type::clock::now() - 1h);
+
+    ASSERT_TRUE(host::safeSaveHost(path, newBytes.data(), newBytes.size()));
+    EXPECT_EQ(hosttest::readText(path), newBytes);
+    for (const Row& row : rows)
+        EXPECT_EQ(std::filesystem::exists(folder / row.name), row.stays) << row.name;
+    EXPECT_TRUE(std::filesystem::is_directory(folder / ".USERS.DAT.d1r2e3"));
 }
 
 TEST_F(SafeSaveTest, AFileThatMayNotBeWrittenStaysAndAFolderThatTakesNoFileIsWrittenInPlace)

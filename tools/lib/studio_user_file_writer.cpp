@@ -11,10 +11,11 @@ constexpr uint16_t kVersion = 272;
 constexpr size_t kEntrySize = 20;
 constexpr size_t kEntries = 6;
 constexpr size_t kVisitCounters = 50;
+constexpr size_t kProductsIntroduced = 30;
 
 } // namespace
 
-std::vector<uint8_t> newStudioUserFile()
+std::vector<uint8_t> newStudioUserFile(const std::array<uint8_t, 4>& introduced)
 {
     std::vector<uint8_t> file(kStudioHeaderSize + kStudioRecordSize, 0);
     storeLE16(file, 0, kVersion);
@@ -23,6 +24,8 @@ std::vector<uint8_t> newStudioUserFile()
         storeLE16(file, kEntries + i * kEntrySize + 18, i);
     for (size_t i = 0; i < 4; ++i)
         file[kStudioHeaderSize + kVisitCounters + i] = 0xFF;
+    for (size_t i = 0; i < introduced.size(); ++i)
+        file[kStudioHeaderSize + kProductsIntroduced + i] = introduced[i];
     return file;
 }
 

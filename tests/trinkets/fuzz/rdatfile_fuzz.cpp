@@ -1,17 +1,16 @@
 // libFuzzer target: a variables file of any bytes, opened by the store and
 // driven through its script interface with the names the file itself holds,
 // then dumped and written back.
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <string>
+#include <string_view>
 
-#include "host/system/paths.h"
 #include "host/system/settings.h"
 #include "omscrptb.h"
 #include "omwinmain.h"
 #include "rdatfile.h"
-#include "tests/support/fuzz_scratch.h"
 
 // The fuzzer is not an engine program; nothing runs WinMain.
 void (*const OMProgramEntry)() = nullptr;
@@ -20,20 +19,37 @@ namespace {
 
 volatile size_t gSink;
 
-// The variables file lives in a scratch folder of this run, reached as drive
-// F: the store upper-cases its path, and "F:\VARS.DAT" names the fuzzed file
-// whatever case the folder has. A failed dump shows an alert box, which the
-// headless display answers at once instead of waiting for a click.
-const std::string& storePath()
+// The variables file and its dump live in memory: the store's opens and
+// saves reach the two functions below in place of host's (the linker's
+// --wrap, tests/fuzzers.cmake), so a run neither touches the disk nor waits
+// for a sync. The store upper-cases its path.
+constexpr std::string_view kStorePath = "F:\\VARS.DAT";
+std::string gFile;
+std::string gDump;
+
+} // namespace
+
+// host::openFile: the variables file, read from memory (the store only
+// reads through what it opens); any other file is missing.
+extern "C" std::FILE* __wrap__ZN4host8openFileESt17basic_string_viewIcSt11char_traitsIcEEPKc(std::string_view path,
+                                                                                             const char*)
 {
-    static const fuzzsupport::ScratchFile scratch("VARS.DAT");
-    static const std::string path = [] {
-        host::paths().mapDrive('F', std::filesystem::path(scratch.path()).parent_path().string());
-        host::useSettings(host::Settings::fromPairs({{"display", "headless"}}));
-        return std::string("F:\\VARS.DAT");
-    }();
-    return path;
+    if (path != kStorePath) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    return fmemopen(gFile.data(), gFile.size(), "r");
 }
+
+// host::safeSave: the whole file at once, as host's does.
+extern "C" bool __wrap__ZN4host8safeSaveESt17basic_string_viewIcSt11char_traitsIcEEPKvm(std::string_view path,
+                                                                                        const void* data, size_t size)
+{
+    (path == kStorePath ? gFile : gDump).assign(static_cast<const char*>(data), size);
+    return true;
+}
+
+namespace {
 
 std::string get(RDatFile& store, const char* property, const std::string& name, const char* argument)
 {
@@ -56,13 +72,13 @@ void set(RDatFile& store, const char* property, const std::string& name, const c
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::string& path = storePath();
-    if (std::FILE* file = host::openFile(path, "wb")) {
-        std::fwrite(data, 1, size, file);
-        std::fclose(file);
-    }
+    // A failed write-back would show an alert box, which the headless
+    // display answers at once instead of waiting for a click.
+    static const bool headless = (host::useSettings(host::Settings::fromPairs({{"display", "headless"}})), true);
+    (void)headless;
+    gFile.assign(reinterpret_cast<const char*>(data), size);
     const int32_t capacity = size > 0 ? int32_t(data[0] % 8) : 3;
-    RDatFile store(capacity, path.c_str());
+    RDatFile store(capacity, std::string(kStorePath).c_str());
     store.declareInterface();
     for (int32_t i = 0; i < store.getCapacity(); ++i) {
         const std::string name(store.getRecord(i)->getName());

@@ -1,5 +1,7 @@
 #include "tools/lib/demo/demo_generate.h"
 
+#include "Creative/studiousers.h"
+#include "host/system/paths.h"
 #include "tools/lib/container_writer.h"
 #include "tools/lib/demo/demo_list.h"
 #include "tools/lib/demo/demo_output.h"
@@ -15,6 +17,7 @@
 #include "tools/lib/windows_text.h"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <map>
 
@@ -84,6 +87,29 @@ tools::SpeechSettings speechSettings(const GenerateOptions& options)
                         ? options.speechCache
                         : (fs::absolute(options.out).lexically_normal().parent_path() / "speech-cache").string();
     return s;
+}
+
+// The sibling products the creative program finds installed with this
+// registry file: each whose InstalledPath names a folder; the first also
+// when the file leaves its key out, as the host's registry then gives it
+// the install folder; the first when none is.
+std::array<uint8_t, kProductCount> installedProducts(const std::vector<tools::RegistryEntry>& entries)
+{
+    std::array<uint8_t, kProductCount> installed{};
+    bool any = false;
+    for (int32_t i = 0; i < kProductCount; ++i) {
+        const std::string key = std::string("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmoor\\") + productTitles[i] +
+                                "\\InstalledPath";
+        std::optional<std::string> folder;
+        for (const tools::RegistryEntry& e : entries)
+            if (e.name.empty() && host::equalsNoCase(e.key, key))
+                folder = e.value;
+        installed[i] = (folder ? !folder->empty() : i == 0) ? 1 : 0;
+        any = any || installed[i];
+    }
+    if (!any)
+        installed[0] = 1;
+    return installed;
 }
 
 class Generator {
@@ -293,7 +319,8 @@ bool Generator::writeContainers()
 bool Generator::writeSeeds()
 {
     std::vector<Seed> seeds;
-    if (!readSeeds((fs::path(options_.sources) / "players").string(), seeds, error_))
+    if (!readSeeds((fs::path(options_.sources) / "players").string(), installedProducts(registries_["registry.txt"]),
+                   seeds, error_))
         return false;
     const std::optional<std::string> chosen = options_.players ? options_.players : seed_;
     bool found = false;

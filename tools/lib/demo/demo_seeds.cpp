@@ -84,6 +84,7 @@ struct Where {
 
 struct SeedReader {
     std::string folder;
+    std::array<uint8_t, 4> introduced{};
     Seed seed;
     std::map<std::string, Where> usersLines;
     std::map<std::string, Where> globalsLines;
@@ -147,7 +148,7 @@ struct SeedReader {
             } else if (kind == "studiofile" && line.words.size() >= 2) {
                 if (!isPlainFileName(line.words[1]))
                     return fail(path, number, "studiofile NAME: a plain file name");
-                std::vector<uint8_t> file = tools::newStudioUserFile();
+                std::vector<uint8_t> file = tools::newStudioUserFile(introduced);
                 for (size_t i = 2; i < line.words.size(); ++i) {
                     std::string why;
                     if (!tools::setStudioRecordField(file, line.words[i], why))
@@ -214,7 +215,8 @@ std::string currentUserProblem(std::string_view value, const std::set<std::strin
     return {};
 }
 
-bool readSeeds(const std::string& folder, std::vector<Seed>& seeds, std::string& error)
+bool readSeeds(const std::string& folder, const std::array<uint8_t, 4>& introduced, std::vector<Seed>& seeds,
+               std::string& error)
 {
     seeds.clear();
     std::vector<std::string> names;
@@ -226,6 +228,7 @@ bool readSeeds(const std::string& folder, std::vector<Seed>& seeds, std::string&
     for (const std::string& name : names) {
         SeedReader reader;
         reader.folder = folder;
+        reader.introduced = introduced;
         reader.seed.name = name;
         if (!reader.read(name) || !reader.checkCurrentUsers()) {
             error = reader.error;

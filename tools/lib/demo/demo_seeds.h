@@ -9,7 +9,9 @@
 //                         assignments of tools/lib/player_record_writer.h
 //   studiofile NAME ASSIGNMENT...  NAME (a plain file name, such as
 //                         user3.dat): a studio user file, one record with a
-//                         new player's defaults and the assignments of
+//                         new player's defaults (the install's sibling
+//                         products introduced, as the creative program
+//                         makes them) and the assignments of
 //                         tools/lib/studio_user_file_writer.h
 //   picture NAME W H LABEL  NAME (such as user3P1.dat): a picture file of
 //                         W x H (1 to 4096) showing tools/lib/picture_writer.h's
@@ -24,6 +26,8 @@
 #include "formats/user_info.h"
 #include "tools/lib/variables_writer.h"
 
+#include <array>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -47,9 +51,12 @@ inline constexpr std::string_view kUsersFile = "USERS.DAT";
 inline constexpr std::string_view kGlobalsFile = "GLOBALS.DAT";
 
 // Every seed of a folder ("*.txt", sorted by name); none when the folder is
-// missing. False, with "FILE:LINE: reason", for a bad statement or a seed
-// whose currentUser is refused (below).
-bool readSeeds(const std::string& folder, std::vector<Seed>& seeds, std::string& error);
+// missing. `introduced`: the sibling products a new studio record counts as
+// introduced (the install's product flags). False, with "FILE:LINE:
+// reason", for a bad statement or a seed whose currentUser is refused
+// (below).
+bool readSeeds(const std::string& folder, const std::array<uint8_t, 4>& introduced, std::vector<Seed>& seeds,
+               std::string& error);
 
 // The files of the seed's users folder, by name.
 bool seedFiles(const Seed& seed, std::map<std::string, std::vector<uint8_t>>& files, std::string& error);
