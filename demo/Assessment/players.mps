@@ -164,7 +164,7 @@ procedure pickName
 [
 set notice text ""
 get names canDeleteChar typed
-get names listIsFull full
+get names listIsFull isFull
 if typed=0
 [
 get names entryIsValid listed
@@ -178,7 +178,7 @@ get names currentEntry c
 call pickListed
 ]
 ]
-else if full=1
+else if isFull=1
 [
 call refuseNew
 ]
