@@ -259,11 +259,7 @@ TEST(DemoWalkTest, ResultsThatCannotBeSavedAreSaidOnceAndOnTheConfirmation)
     for (int i = 0; i < tools::kGlobalsFileSlots; ++i)
         full.push_back({"key" + std::to_string(i), "x"});
     const RunResult r = runDemoWalk(folder, "leave", "30000", "", [&](const std::string& demo) {
-        std::vector<uint8_t> bytes;
-        std::string error;
-        ASSERT_TRUE(tools::writeVariables(full, tools::kGlobalsFileSlots, bytes, error)) << error;
-        std::ofstream(demo + "/c/install/users/GLOBALS.DAT", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        assessmenttest::writeDemoFile(demo, "GLOBALS.DAT", full, tools::kGlobalsFileSlots);
     });
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.trace, "exitButtonID 210\nopening over\nplay\nall done\nlevels unsaved\n");

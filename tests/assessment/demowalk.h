@@ -7,6 +7,7 @@
 
 #include "formats/variables_file.h"
 #include "host/ui/png.h"
+#include "tools/lib/variables_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,18 @@ inline formats::VariablesFile demoFile(const ProgramFolder& folder, const std::s
 {
     const std::vector<uint8_t> bytes = fileBytes(folder, "demo/c/install/users/" + name);
     return formats::VariablesFile::fromBytes(formats::ByteView{bytes.data(), bytes.size()}, slots, 0);
+}
+
+// Writes a variables file of these records into the users folder of a demo
+// install ("USERS.DAT", its slots).
+inline void writeDemoFile(const std::string& demo, const std::string& name,
+                          const std::vector<tools::VariableRecord>& records, int32_t slots)
+{
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(tools::writeVariables(records, slots, bytes, error)) << error;
+    std::ofstream(demo + "/c/install/users/" + name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 // A pixel of a capture of the walk (all ones when there is none).

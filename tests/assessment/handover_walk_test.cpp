@@ -24,7 +24,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -287,11 +286,7 @@ TEST(HandoverWalkTest, ANewNameOnAFullListIsRefusedOnScreenAndPicksNobody)
             std::snprintf(name, sizeof name, "Kid%03d", n);
             records.push_back({"user" + std::to_string(n), name});
         }
-        std::vector<uint8_t> bytes;
-        std::string error;
-        ASSERT_TRUE(tools::writeVariables(records, tools::kUsersFileSlots, bytes, error)) << error;
-        std::ofstream(demo + "/c/install/users/USERS.DAT", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        assessmenttest::writeDemoFile(demo, "USERS.DAT", records, tools::kUsersFileSlots);
     });
     EXPECT_EQ(r.exitCode, 0);
     Lines picks;
