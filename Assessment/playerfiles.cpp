@@ -303,14 +303,14 @@ std::string currentOnDisk()
     return file ? std::string(file->valueOf("currentUser")) : std::string();
 }
 
-// Writes the roster whole and reads it again: true when the file holds the
-// choice of player `key` named `name`. On false the roster reads as the
+// Writes the roster whole and reads it again: true when the file names
+// player `key` as its current player. On false the roster reads as the
 // file holds it and the choice counts as refused.
-bool writeChoice(const std::string& key, const std::string& name)
+bool writeChoice(const std::string& key)
 {
     // The write-back says its own failure.
     open();
-    const bool held = value("currentUser") == key && value(key) == name;
+    const bool held = value("currentUser") == key && !isFree(value(key));
     if (held)
         state().chosen = key;
     state().refused = !held;
@@ -367,16 +367,17 @@ std::optional<Player> nextPlayer()
 
 AddResult addOrSelect(const std::string& name)
 {
+    // Until the file holds the choice.
+    state().refused = true;
     if (!isOpen())
         return {};
     if (const int32_t found = find(name)) {
         const std::string key = formats::playerKey(found);
         state().file->setVariable("currentUser", key.c_str(), 0);
-        if (!writeChoice(key, name))
+        if (!writeChoice(key))
             return {};
         return {Added::selected, found};
     }
-    state().refused = true;
     const std::vector<int32_t> held = heldNumbers();
     const std::optional<formats::NewPlayerNumber> chosen = formats::newPlayerNumber(
         number("newUserID"), [&held](int32_t n) { return std::binary_search(held.begin(), held.end(), n); },
@@ -393,23 +394,19 @@ AddResult addOrSelect(const std::string& name)
     if (state().count < INT32_MAX)
         ++state().count;
     setNumber("totalUsers", state().count);
-    if (!writeChoice(key, name))
+    if (!writeChoice(key))
         return {};
     return {Added::added, chosen->number};
 }
 
 bool selectNumber(int32_t n)
 {
-    if (!isOpen() || !formats::isPlayerNumber(n))
+    state().refused = true;
+    if (!isOpen() || !formats::isPlayerNumber(n) || isFree(value(formats::playerKey(n))))
         return false;
     const std::string key = formats::playerKey(n);
-    const std::string name = value(key);
-    if (isFree(name)) {
-        state().refused = true;
-        return false;
-    }
     state().file->setVariable("currentUser", key.c_str(), 0);
-    return writeChoice(key, name);
+    return writeChoice(key);
 }
 
 bool holdsChoice()
