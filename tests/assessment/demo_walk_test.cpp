@@ -404,7 +404,7 @@ TEST(DemoWalkTest, TheNamesWalkTypesOnlyNamesAddsThemAndPicksAnother)
                           "player Cleo", "player Ann", "player Zoe", "picked Anna", "font Liberation Sans",
                           "key Esc", "back to the extras", "number 4", "to the title", "exitButtonID 210", "bye"});
 
-    // The roster, written as the program ends, gains Ann and Zoe as players
+    // The roster, written at each add and pick, gains Ann and Zoe as players
     // 4 and 5; Anna, picked last, is the current player.
     const formats::VariablesFile roster = demoFile(folder, "USERS.DAT", tools::kUsersFileSlots);
     EXPECT_EQ(std::string(roster.valueOf("user4")), "Ann");
