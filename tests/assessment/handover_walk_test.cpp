@@ -61,7 +61,7 @@ std::string hornUntilTheEnd()
         out += "at " + std::to_string(t) + " click 590 420\n";
     return out;
 }
-// The game left through its exit dialog at once: the confirmation by 15 s.
+// The game left through its exit dialog at once: the confirmation by 22 s.
 const std::string kLeaveTheGame = "at 18200 click 60 450\nat 20200 click 250 240\nat 22200 capture confirmation\n";
 const std::string kFirstButton = "at 23000 click 180 420\n";
 
