@@ -41,6 +41,9 @@ struct Results {
     // A recording of this run that neither the finish nor the first button
     // of the confirmation has decided on.
     bool undecided = false;
+    // The first button marked the recording as waiting for the product
+    // program.
+    bool waiting = false;
     // A lost recording was said on screen in this run.
     bool told = false;
 };
@@ -89,6 +92,15 @@ bool holdsRecording(Read read)
     return true;
 }
 
+// Whether the file on disk holds every recorded key as recorded.
+bool onDisk(const std::string& name)
+{
+    const std::optional<formats::VariablesFile> written = formats::openVariablesFile(
+        host::openFile, name, kResultsRecords, RDatVariable::now(), formats::VariablesOpen::ReadOnly);
+    return written &&
+           holdsRecording([&written](const std::string& key) { return std::string(written->valueOf(key)); });
+}
+
 } // namespace
 
 void beginResults()
@@ -108,9 +120,13 @@ void beginResults()
         gResults.open->setVariable("preAssessment", "1", 0);
     }
     gResults.used = path;
-    gResults.recorded = {{"preAssessment", "1"}};
+    gResults.recorded.clear();
     gResults.kept = false;
+    gResults.waiting = false;
     gResults.undecided = true;
+    // The key took, so the file has its record: the mark itself goes to
+    // disk only with the first button.
+    setRecorded("preAssessment", kEmpty);
     for (int32_t activity = 1; activity <= kResetActivities; ++activity)
         setRecorded(activityKey(activity), kEmpty);
 }
@@ -131,10 +147,7 @@ void endResults()
     const bool taken = holdsRecording([](const std::string& key) { return valueOf(*gResults.open, key.c_str()); });
     // The write-back says its own failure.
     gResults.open.reset();
-    const std::optional<formats::VariablesFile> written = formats::openVariablesFile(
-        host::openFile, name, kResultsRecords, RDatVariable::now(), formats::VariablesOpen::ReadOnly);
-    gResults.kept = taken && written &&
-                    holdsRecording([&written](const std::string& key) { return std::string(written->valueOf(key)); });
+    gResults.kept = taken && onDisk(name);
     if (taken || gResults.told)
         return;
     gResults.told = true;
@@ -146,9 +159,34 @@ bool resultsKept()
     return gResults.kept;
 }
 
-void keepResults()
+bool keepResults()
 {
+    if (!gResults.undecided || !gResults.kept)
+        return false;
+    std::string name;
+    {
+        // Written back as it goes (a failure is said), then read again.
+        const std::unique_ptr<PlayerFile> file = openResults(gResults.used);
+        name = file->getFileName();
+        file->setVariable("preAssessment", "1", 0);
+    }
+    for (auto& [key, value] : gResults.recorded) {
+        if (key == "preAssessment")
+            value = "1";
+    }
+    if (!onDisk(name))
+        return false;
     gResults.undecided = false;
+    gResults.waiting = true;
+    return true;
+}
+
+bool withdrawKeptResults()
+{
+    if (!gResults.waiting)
+        return false;
+    finishAssessment();
+    return true;
 }
 
 void finishResultsNotKept()
@@ -161,6 +199,7 @@ void finishAssessment()
 {
     gResults.open.reset();
     gResults.undecided = false;
+    gResults.waiting = false;
     std::unique_ptr<PlayerFile> file;
     if (!gResults.used.empty()) {
         file = openResults(gResults.used);
@@ -178,6 +217,7 @@ void finishAssessment()
 void resetPlayerFiles()
 {
     gResults = Results();
+    roster::forgetChoice();
 }
 
 namespace roster {
@@ -188,6 +228,10 @@ struct State {
     RDatFile* file = nullptr;
     int32_t count = 0;
     int32_t scan = 1;
+    // The key of the child last chosen in this run ("" none), and whether
+    // a later choice was refused.
+    std::string chosen;
+    bool refused = false;
 };
 
 State& state()
@@ -250,6 +294,29 @@ int32_t find(const std::string& name)
     return 0;
 }
 
+// The current player's key as the file on disk holds it; "" when it does
+// not read.
+std::string currentOnDisk()
+{
+    const std::optional<formats::VariablesFile> file = formats::openVariablesFile(
+        host::openFile, kFile, kRecords, RDatVariable::now(), formats::VariablesOpen::ReadOnly);
+    return file ? std::string(file->valueOf("currentUser")) : std::string();
+}
+
+// Writes the roster whole and reads it again: true when the file names
+// player `key` as its current player. On false the roster reads as the
+// file holds it and the choice counts as refused.
+bool writeChoice(const std::string& key)
+{
+    // The write-back says its own failure.
+    open();
+    const bool held = value("currentUser") == key && !isFree(value(key));
+    if (held)
+        state().chosen = key;
+    state().refused = !held;
+    return held;
+}
+
 } // namespace
 
 int32_t open()
@@ -300,10 +367,15 @@ std::optional<Player> nextPlayer()
 
 AddResult addOrSelect(const std::string& name)
 {
+    // Until the file holds the choice.
+    state().refused = true;
     if (!isOpen())
         return {};
     if (const int32_t found = find(name)) {
-        state().file->setVariable("currentUser", formats::playerKey(found).c_str(), 0);
+        const std::string key = formats::playerKey(found);
+        state().file->setVariable("currentUser", key.c_str(), 0);
+        if (!writeChoice(key))
+            return {};
         return {Added::selected, found};
     }
     const std::vector<int32_t> held = heldNumbers();
@@ -322,15 +394,32 @@ AddResult addOrSelect(const std::string& name)
     if (state().count < INT32_MAX)
         ++state().count;
     setNumber("totalUsers", state().count);
+    if (!writeChoice(key))
+        return {};
     return {Added::added, chosen->number};
 }
 
 bool selectNumber(int32_t n)
 {
+    state().refused = true;
     if (!isOpen() || !formats::isPlayerNumber(n) || isFree(value(formats::playerKey(n))))
         return false;
-    state().file->setVariable("currentUser", formats::playerKey(n).c_str(), 0);
-    return true;
+    const std::string key = formats::playerKey(n);
+    state().file->setVariable("currentUser", key.c_str(), 0);
+    return writeChoice(key);
+}
+
+bool holdsChoice()
+{
+    if (state().refused)
+        return false;
+    return state().chosen.empty() || currentOnDisk() == state().chosen;
+}
+
+void forgetChoice()
+{
+    state().chosen.clear();
+    state().refused = false;
 }
 
 bool removePlayer(const std::string& name)

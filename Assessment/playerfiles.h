@@ -9,9 +9,10 @@
 #include <optional>
 #include <string>
 
-// Opens the results file, marks an assessment as being recorded
-// ("preAssessment" "1") and empties "act1" to "act9". An install-folder
-// file that does not take the mark, or can only be read, gives way to
+// Opens the results file and empties "act1" to "act9". "preAssessment"
+// is written "empty": the levels wait for no child until the
+// confirmation's first button says whose they are. An install-folder file
+// that does not take a key, or can only be read, gives way to
 // users\GLOBALS.DAT of the current folder (the install path is read again
 // on its next request). The file stays open and is remembered for the
 // finish.
@@ -32,15 +33,22 @@ bool resultsKept();
 // in this run; without a recording in this run, in the install folder's
 // file when it holds "act1", else in the current folder's.
 void finishAssessment();
-// The results of this run wait for the product program: only the
-// confirmation's first button says so.
-void keepResults();
+// The confirmation's first button: the recording of this run, when its
+// file holds it whole, is marked as waiting for the product program
+// ("preAssessment" "1") and read back. False when there is none to keep or
+// the mark is not on disk (a failed write-back says so on screen); the
+// recording then stays undecided, for finishResultsNotKept.
+bool keepResults();
+// The product program that was to take the kept results did not start:
+// they are finished again, so that they wait for no other child. True when
+// there were such results.
+bool withdrawKeptResults();
 // Every other way out: a recording of this run that was neither kept nor
 // finished is finished, so that it never waits for another child.
 void finishResultsNotKept();
 
 // Closes any open file (it is written back) and forgets the remembered one
-// (tests).
+// and the roster's choice of this run (tests).
 void resetPlayerFiles();
 
 // The family's players as the pre-assessment sees them: the roster
@@ -80,11 +88,21 @@ struct AddResult {
     int32_t number = 0;
 };
 // A player of exactly that name becomes the current player; else a new
-// player is numbered, stored and made current. Refused (nothing changed)
-// when no roster is open or it has no free record or number.
+// player is numbered, stored and made current. The roster is then written
+// whole and read again, so that the choice is on disk before any results
+// exist. Refused (nothing changed) when no roster is open, it has no free
+// record or number, or the write does not hold (said on screen by the
+// write-back); the roster then reads as the file holds it.
 AddResult addOrSelect(const std::string& name);
-// Makes player N current when the roster holds it.
+// Makes player N current when the roster holds it, written as above.
 bool selectNumber(int32_t number);
+// Whether results may be handed on for the child being assessed: no
+// choice of this run was refused, and the file on disk names the child
+// last chosen as its current player (without a choice in this run, the
+// child the launcher chose).
+bool holdsChoice();
+// Forgets the choices of this run (tests).
+void forgetChoice();
 // Removes the first player of exactly that name, with its files; then the
 // roster is written and opened again. False when none is found.
 bool removePlayer(const std::string& name);

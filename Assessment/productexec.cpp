@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Assessment/descriptorfile.h"
+#include "Assessment/playerfiles.h"
 #include "Assessment/startup.h"
 #include "host/system/program_start.h"
 #include "host/system/registry.h"
@@ -66,8 +67,14 @@ void execProduct(const char* argument)
         thread->stop();
     if (start) {
         const std::string program = productProgram();
-        if (!program.empty() && host::winExec(program, kShowWindow) < host::kWinExecStarted) {
-            const std::string text = "Unable to launch " + program + ".";
+        if (program.empty()) {
+            withdrawKeptResults();
+        } else if (host::winExec(program, kShowWindow) < host::kWinExecStarted) {
+            // Results kept for it must not wait for whichever child starts
+            // the product next: emptied before the alert, which says so.
+            std::string text = "Unable to launch " + program + ".";
+            if (withdrawKeptResults())
+                text += " The levels were not kept.";
             alertBox(text.c_str(), kAlertFlags, nullptr);
         }
     }

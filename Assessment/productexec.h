@@ -14,4 +14,6 @@ std::string productProgram();
 // script thread; unless the switch is exactly "false", starts the product
 // program (the alert "Unable to launch %s." when it cannot start); in every
 // case the message loop then ends. Null is no switch: the product starts.
+// Results the confirmation kept for a program that does not start are
+// emptied again, and the alert adds "The levels were not kept.".
 void execProduct(const char* argument);

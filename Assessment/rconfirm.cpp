@@ -123,7 +123,7 @@ void RConfirm::declareInterface()
 
 void RConfirm::getLevelsKept(OMScriptResult& out)
 {
-    out.setInt(resultsKept() ? 1 : 0);
+    out.setInt(resultsKept() && roster::holdsChoice() ? 1 : 0);
 }
 
 OMAnimation* RConfirm::animationOf(const char* list, int32_t n, int32_t x, int32_t y)
@@ -163,10 +163,12 @@ void RConfirm::decide()
         if (button)
             button->setEndLink(nullptr);
     }
+    // The mark goes to disk only once the roster names the child the
+    // results are for, and before the product program reads it.
     if (choice_ == 0)
         finishAssessment();
-    else
-        keepResults();
+    else if (!roster::holdsChoice() || !keepResults())
+        finishResultsNotKept();
     execProduct(nullptr);
 }
 

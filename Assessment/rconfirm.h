@@ -2,8 +2,9 @@
 // RConfirm: the confirmation screen after the game. It marks, for every
 // activity by its row, the level the game recommended, shows two buttons
 // and a looping sparkle, and then starts the product program: the first
-// button keeps the results for it, the second marks the assessment as over
-// in the results file first. Everything it shows is an animation of its own; the
+// button marks the results as waiting for it when the roster on disk names
+// the child they are for, the second marks the assessment as over in the
+// results file first. Everything it shows is an animation of its own; the
 // pictures, places and the click come from the descriptor's lists.
 #include <cstdint>
 #include <vector>
@@ -26,8 +27,9 @@ public:
     OMScriptableObject* clone() override { return nullptr; }
     void stateString(OMScriptResult&) override {}
     // "setupUser" and "goToExit" (never raised), and "levelsKept": 1 when
-    // the levels it shows are in the results file, 0 when their recording
-    // could not be saved (or none was made in this run).
+    // the levels it shows are in the results file for the child the roster
+    // names, 0 when their recording could not be saved, a choice of child
+    // was not written (or no recording was made in this run).
     void declareInterface() override;
     void tick() override {}
     void draw() override {}

@@ -306,6 +306,8 @@ void RSelList::deleteEntry()
 
 void RSelList::startNewEntry()
 {
+    while (!typed_.empty() && typed_.back() == ' ')
+        deleteChar();
     switch (mode_) {
     case kBrowsing:
         if (count() >= kMaxNames) {

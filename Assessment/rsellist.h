@@ -46,6 +46,8 @@ public:
     void deleteChar();
     void addListEntry(const std::string& name);
     void deleteEntry();
+    // A typed name keeps no trailing blank: they are taken back first, as
+    // deleteChar does, so "Otto " becomes Otto again.
     void startNewEntry();
     void setCurrentEntry(const std::string& text);
     void moveHighlightDown();

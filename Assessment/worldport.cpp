@@ -191,7 +191,10 @@ void WorldPort::select()
     const auto it = named(OMScriptArgs::next());
     if (it == players().entries.end())
         return;
-    RThread::setResult(roster::selectNumber(it->number) ? 1 : 0);
+    // A choice the roster did not take moves no cursor.
+    if (!roster::selectNumber(it->number))
+        return;
+    RThread::setResult(1);
     players().selected = it->serial;
 }
 

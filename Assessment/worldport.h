@@ -5,7 +5,8 @@
 // for walking the list. A cursor whose entry is removed, or that walks past
 // an end, stands off the list, and reads through it give "". "add" and
 // "select" answer in RESULT: 1 when the roster made the player its current
-// one, 0 when it did not (no roster open, a full roster, no such player).
+// one and the file holds it, 0 when it did not (no roster open, a full
+// roster, no such player, a write that failed).
 #include <cstdint>
 #include <string>
 

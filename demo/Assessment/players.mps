@@ -8,10 +8,12 @@
 ; over. Enter adds the typed name, unless it is exactly a listed one,
 ; which it picks; with nothing typed it picks the highlighted player, as a
 ; double click on a name does. What the roster refuses is said below the
-; list, never shown as done. "font" switches the picker between the
-; demo's bitmap font and an installed TrueType face. The roster stays open
-; for the whole run and the program writes it back when it ends, so every
-; visit picks and adds alike; "back" returns to the extras.
+; list, never shown as done. On a full list a new name is refused as it is
+; typed and picks nobody: Enter then picks the highlight only once the
+; child has moved it or double-clicked a name. "font" switches the picker
+; between the demo's bitmap font and an installed TrueType face. The roster
+; stays open for the whole run and is written whole at every pick and add,
+; so every visit picks and adds alike; "back" returns to the extras.
 Scene GameScene
 fadeFromBlack
 port=WorldPort
@@ -24,7 +26,8 @@ notice=RText "" 252 320 340 1
 names=RSelList 420 60 180 120
 set names textFontID 300
 set names highlightedBackgroundColor 40
-set names entrySelected pickName
+set names entrySelected pickClicked
+refused=0
 call fillNames
 nameChars="ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 -'."
 keys=RKbdInp
@@ -127,29 +130,57 @@ call pickName
 ]
 else if k=Up
 [
+refused=0
 play names moveHighlightUp
 ]
 else if k=Down
 [
+refused=0
 play names moveHighlightDown
 ]
 else if k@nameChars
 [
 play names addChar k
+if RESULT=4
+[
+call refuseNew
 ]
+]
+]
+; A new name the full list cannot take: said, and the highlight left where
+; the child did not put it is not picked by the next Enter.
+procedure refuseNew
+[
+say list full
+refused=1
+set notice text "No new player can be added."
+]
+procedure pickClicked
+[
+refused=0
+call pickName
 ]
 procedure pickName
 [
 set notice text ""
 get names canDeleteChar typed
+get names listIsFull isFull
 if typed=0
 [
 get names entryIsValid listed
-if listed=1
+if refused=1
+[
+call refuseNew
+]
+else if listed=1
 [
 get names currentEntry c
 call pickListed
 ]
+]
+else if isFull=1
+[
+call refuseNew
 ]
 else
 [

@@ -113,11 +113,20 @@ public:
     // ("screen=1024x768").
     RunResult run(const std::vector<std::string>& settings = {}) const
     {
+        RunResult result;
+        result.exitCode = testsupport::runCommand(command(settings));
+        return finished(result);
+    }
+
+    // The shell command that runs the program as run() does; the program
+    // takes the shell's process (exec), so a test may signal it.
+    std::string command(const std::vector<std::string>& settings = {}) const
+    {
         std::filesystem::remove(root_ / "log.txt");
         std::filesystem::remove(root_ / (cwd_ + "/debug.txt"));
         // The single-instance lock in a folder of the run's own, so that runs
         // side by side each start.
-        std::string command = "cd '" + (root_ / cwd_) + "' && env XDG_RUNTIME_DIR='" + root_.path() +
+        std::string command = "cd '" + (root_ / cwd_) + "' && exec " + runAs_ + " env XDG_RUNTIME_DIR='" + root_.path() +
                               "' QVHOST_DISPLAY=headless QVHOST_CLOCK=virtual" +
                               " QVHOST_STARTS=log QVHOST_TIME_LIMIT=30000 QVHOST_DRIVE_C='" + c() +
                               "' QVHOST_DRIVE_E='" + e() + "' QVHOST_WINDOWS='" + (root_ / "windows") +
@@ -136,17 +145,25 @@ public:
             command += " 'QVHOST_" + name + "=" + s.substr(s.find('=') + 1) + "'";
         }
         command += " '" + std::string(QV_ASSESSMENT) + "' >'" + (root_ / "out.txt") + "' 2>&1";
-        RunResult result;
-        result.exitCode = testsupport::runCommand(command);
+        return command;
+    }
+
+    // The event log and the trace of the run that ended with that code.
+    RunResult finished(RunResult result) const
+    {
         for (const std::string& line : hosttest::splitLines(hosttest::readText(root_ / "log.txt")))
             result.events.push_back(line.substr(line.find(' ') + 1));
         result.trace = hosttest::readText(root_ / (cwd_ + "/debug.txt"));
         return result;
     }
 
+    // Runs the program through this command's prefix ("setpriv ...").
+    void runAs(const std::string& prefix) { runAs_ = prefix; }
+
 private:
     hosttest::TempFolder root_;
     std::string cwd_ = "c";
+    std::string runAs_;
 };
 
 } // namespace assessmenttest

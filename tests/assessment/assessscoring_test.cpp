@@ -57,7 +57,8 @@ TEST(ScoreActivityTest, MoreThanThreeQuartersAreNeeded)
 TEST_F(ScoringTest, ActivitiesOneToTwentyNineAreWritten)
 {
     installedAt("");
-    fs::create_directories(folder_ / "c/users");
+    // A mark an earlier run left: the levels are written without one.
+    results("c", {{"preAssessment", "1"}});
     // Activity 1: one skill played (3); 2: four skills 3, 3, 3, 2; 3: one
     // skill never reached; 4: three skills, one played; 30: never written.
     formats::Descriptor descriptor =
@@ -69,7 +70,7 @@ TEST_F(ScoringTest, ActivitiesOneToTwentyNineAreWritten)
         descriptor.skill(skill)->resultLevel = results[skill];
     writeAssessmentResults(descriptor);
     const Keys written = read("c", {"preAssessment", "act1", "act2", "act3", "act4", "act5", "act29", "act30"});
-    EXPECT_EQ(written, (Keys{{"preAssessment", "1"}, {"act1", "3"}, {"act2", "2"}, {"act3", "0"}, {"act4", "1"},
+    EXPECT_EQ(written, (Keys{{"preAssessment", "empty"}, {"act1", "3"}, {"act2", "2"}, {"act3", "0"}, {"act4", "1"},
                              {"act5", "empty"}, {"act29", "1"}, {"act30", "empty"}}));
     EXPECT_EQ(descriptor.activity(2)->resultLevel, 2);
     EXPECT_EQ(descriptor.activity(30)->resultLevel, 0);

@@ -11,8 +11,7 @@
 // "visits" walk picks and adds on a second visit to the picker before the
 // game; and every way out of the confirmation but its first button.
 #include "Assessment/settingsfile.h"
-#include "tests/assessment/assessmentrun.h"
-#include "tests/support/built_demo.h"
+#include "tests/assessment/demowalk.h"
 #include "tests/support/child_status.h"
 #include "tests/support/tool_run.h"
 
@@ -34,31 +33,14 @@
 
 namespace {
 
+using assessmenttest::capturePixel;
+using assessmenttest::capturesDiffer;
+using assessmenttest::demoFile;
+using assessmenttest::fileBytes;
 using assessmenttest::ProgramFolder;
 using assessmenttest::RunResult;
+using assessmenttest::runDemoWalk;
 using Lines = std::vector<std::string>;
-
-// Copies the build's demo install into the folder (with the players' seed,
-// if one is named) and runs the pre-assessment in its install folder with the demo's
-// settings and the walk's timeline.
-// A walk's timeline: the demo's walk of that name, or a file (a path).
-RunResult runDemoWalk(ProgramFolder& folder, const std::string& walk, const std::string& timeLimit = "30000",
-                      const std::string& seed = "",
-                      const std::function<void(const std::string& demo)>& prepare = nullptr)
-{
-    const std::string demo = folder.path("demo");
-    std::string error;
-    EXPECT_TRUE(testsupport::copyBuiltDemo(std::string(QV_BINARY_DIR) + "/demo", demo, seed, error)) << error;
-    if (prepare)
-        prepare(demo);
-    folder.runIn("demo/c/install");
-    std::filesystem::create_directories(folder.path("captures"));
-    const std::string timeline =
-        walk.find('/') == std::string::npos ? demo + "/timelines/Assessment/" + walk + ".txt" : walk;
-    return folder.run({"drive-c=" + demo + "/c", "drive-e=" + demo + "/e", "windows=" + demo + "/c/windows",
-                       "registry=" + demo + "/registry.txt", "timeline=" + timeline,
-                       "capture-dir=" + folder.path("captures"), "time-limit=" + timeLimit});
-}
 
 // Runs a walk that ends with "go": no message box on the way, the product
 // program started once.
@@ -69,46 +51,6 @@ RunResult runWalkToGo(ProgramFolder& folder, const std::string& walk)
     EXPECT_TRUE(r.of("message-box").empty());
     EXPECT_EQ(r.of("program-start").size(), 1u);
     return r;
-}
-
-// A file of the folder, whole ("" when it is missing).
-std::vector<uint8_t> fileBytes(const ProgramFolder& folder, const std::string& relative)
-{
-    std::ifstream in(folder.path(relative), std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// A pixel of a capture of the walk (all ones when there is none).
-uint32_t capturePixel(const ProgramFolder& folder, const std::string& name, int32_t x, int32_t y)
-{
-    const std::optional<host::PixelBuffer> png = host::readPng(folder.path("captures/" + name + ".png"));
-    return png ? png->pixel(x, y) : 0xFFFFFFFFu;
-}
-
-// How many pixels of the area (left, top, right, bottom) differ between two
-// captures, outside the area `but`; -1 when one is missing.
-int32_t capturesDiffer(const ProgramFolder& folder, const std::string& a, const std::string& b,
-                       const std::array<int32_t, 4>& area, const std::array<int32_t, 4>& but = {0, 0, 0, 0})
-{
-    const std::optional<host::PixelBuffer> first = host::readPng(folder.path("captures/" + a + ".png"));
-    const std::optional<host::PixelBuffer> second = host::readPng(folder.path("captures/" + b + ".png"));
-    if (!first || !second)
-        return -1;
-    int32_t n = 0;
-    for (int32_t y = area[1]; y < area[3]; ++y) {
-        for (int32_t x = area[0]; x < area[2]; ++x) {
-            const bool excluded = x >= but[0] && x < but[2] && y >= but[1] && y < but[3];
-            n += !excluded && first->pixel(x, y) != second->pixel(x, y);
-        }
-    }
-    return n;
-}
-
-// The values of a variables file of the demo install ("users/USERS.DAT").
-formats::VariablesFile demoFile(const ProgramFolder& folder, const std::string& name, int32_t slots)
-{
-    const std::vector<uint8_t> bytes = fileBytes(folder, "demo/c/install/users/" + name);
-    return formats::VariablesFile::fromBytes(formats::ByteView{bytes.data(), bytes.size()}, slots, 0);
 }
 
 // What the preschool program reads of the results (qvusers, with drive C
@@ -318,11 +260,7 @@ TEST(DemoWalkTest, ResultsThatCannotBeSavedAreSaidOnceAndOnTheConfirmation)
     for (int i = 0; i < tools::kGlobalsFileSlots; ++i)
         full.push_back({"key" + std::to_string(i), "x"});
     const RunResult r = runDemoWalk(folder, "leave", "30000", "", [&](const std::string& demo) {
-        std::vector<uint8_t> bytes;
-        std::string error;
-        ASSERT_TRUE(tools::writeVariables(full, tools::kGlobalsFileSlots, bytes, error)) << error;
-        std::ofstream(demo + "/c/install/users/GLOBALS.DAT", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        assessmenttest::writeDemoFile(demo, "GLOBALS.DAT", full, tools::kGlobalsFileSlots);
     });
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.trace, "exitButtonID 210\nopening over\nplay\nall done\nlevels unsaved\n");
@@ -467,7 +405,7 @@ TEST(DemoWalkTest, TheNamesWalkTypesOnlyNamesAddsThemAndPicksAnother)
                           "player Cleo", "player Ann", "player Zoe", "picked Anna", "font Liberation Sans",
                           "key Esc", "back to the extras", "number 4", "to the title", "exitButtonID 210", "bye"});
 
-    // The roster, written as the program ends, gains Ann and Zoe as players
+    // The roster, written at each add and pick, gains Ann and Zoe as players
     // 4 and 5; Anna, picked last, is the current player.
     const formats::VariablesFile roster = demoFile(folder, "USERS.DAT", tools::kUsersFileSlots);
     EXPECT_EQ(std::string(roster.valueOf("user4")), "Ann");

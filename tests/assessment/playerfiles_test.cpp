@@ -24,7 +24,8 @@ TEST_F(PlayerFilesTest, BeginRecordEndWriteTheFileThatTakesTheMark)
         Keys install, current;
     };
     const Keys untouched{{"preAssessment", "empty"}, {"act1", "3"}, {"act2", "empty"}, {"act9", "2"}, {"act12", "2"}};
-    const Keys recorded{{"preAssessment", "1"}, {"act1", "2"}, {"act2", "empty"}, {"act9", "empty"}, {"act12", "2"}};
+    // The levels wait for no child until the confirmation keeps them.
+    const Keys recorded{{"preAssessment", "empty"}, {"act1", "2"}, {"act2", "empty"}, {"act9", "empty"}, {"act12", "2"}};
     const Case cases[] = {
         // A level of activity 12 from an earlier run stays.
         {"the install folder takes it", true, recorded, {}},
@@ -98,7 +99,7 @@ TEST_F(PlayerFilesTest, ARecordingIsKeptOnlyWhereAFileHoldsItWhole)
         {"the install file full", true, false, true, "c"},
         {"both full", true, true, false, ""},
     };
-    const Keys recorded{{"preAssessment", "1"}, {"act1", "2"}};
+    const Keys recorded{{"preAssessment", "empty"}, {"act1", "2"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         results("d", c.installFull ? full : std::vector<tools::VariableRecord>{});
@@ -127,7 +128,7 @@ TEST_F(PlayerFilesTest, OnlyTheKeptRecordingOutlastsTheRun)
         const char* preAssessment;
     };
     const Case cases[] = {
-        {"kept", &keepResults, "1"},
+        {"kept", [] { EXPECT_TRUE(keepResults()); }, "1"},
         {"finished", &finishAssessment, "empty"},
         {"left undecided", nullptr, "empty"},
     };

@@ -231,7 +231,7 @@ TEST_F(RAssessTest, TheScenerySpeedsUpStaysAtThirtyThenLandsOnce)
     EXPECT_EQ(game->getScrollSpeed(), 0);
     EXPECT_EQ(confirmations(), 0);
     // Skill 1 has no level-2 problem: the game finished without it.
-    EXPECT_EQ(read("c", {"preAssessment", "act1"}), (Keys{{"preAssessment", "1"}, {"act1", "0"}}));
+    EXPECT_EQ(read("c", {"preAssessment", "act1"}), (Keys{{"preAssessment", "empty"}, {"act1", "0"}}));
 }
 
 TEST_F(RAssessTest, TheGameDrawsTheSceneryInsideItsBoundsAndTheCornersOverIt)
@@ -414,7 +414,7 @@ TEST_F(RAssessTest, LeavingWritesTheResultsSoFarAndRunsNoFurtherStep)
         runFor(8000);
         EXPECT_EQ(confirmations(), 0);
         EXPECT_EQ(read("c", {"preAssessment", "act1", "act2"}),
-                  (Keys{{"preAssessment", "1"}, {"act1", "0"}, {"act2", "1"}}));
+                  (Keys{{"preAssessment", "empty"}, {"act1", "0"}, {"act2", "1"}}));
         deleteCurrentDescriptor();
     }
 }

@@ -176,6 +176,14 @@ TEST_F(RSelListTest, EntriesAndTheFullList)
     EXPECT_EQ(l->getHighlighted(), 2);
     EXPECT_EQ(prop(l, "entryIsValid"), "0");
     call(l, "deleteEntry", {});
+    // A trailing blank is not kept: "Bo " is Bo again, not a look-alike.
+    type(l, "bo ");
+    EXPECT_EQ(l->getNames(), (Names{"Al", "Ba", "Bo", "Bo ", "Cy"}));
+    call(l, "startNewEntry", {});
+    EXPECT_EQ(l->getTypedText(), "Bo");
+    EXPECT_EQ(l->getNames(), (Names{"Al", "Ba", "Bo", "Bo", "Cy"}));
+    EXPECT_EQ(prop(l, "entryIsValid"), "0");
+    call(l, "deleteEntry", {});
     // A new name: editing from there on, and again nothing changes.
     type(l, "z");
     EXPECT_EQ(l->getMode(), RSelList::kNewName);
