@@ -4,6 +4,7 @@
 
 #include "Assessment/dispatchguard.h"
 #include "Assessment/startupdefaults.h"
+#include "host/system/ending.h"
 #include "omapp.h"
 #include "omcomponent.h"
 #include "omevent.h"
@@ -179,6 +180,10 @@ void REvent::closeRequested()
 {
     lastActivity_ = getMilliseconds();
     DispatchGuard<REvent>::fire(this, "quit");
+    // The script's handler decides: the program closes when it ended the
+    // loop and stays otherwise. A close a signal asked for hears the same.
+    const OMApp* app = OMApp::getApp();
+    host::answerClose(!app || !app->isRunning());
 }
 
 void REvent::stageClicked()
