@@ -179,11 +179,10 @@ void REvent::declareInterface()
 void REvent::closeRequested()
 {
     lastActivity_ = getMilliseconds();
+    // A close ends the pre-assessment: the scripts' quit handler ends it,
+    // in the script's own time, and nothing asks.
+    host::answerClose(true);
     DispatchGuard<REvent>::fire(this, "quit");
-    // The script's handler decides: the program closes when it ended the
-    // loop and stays otherwise. A close a signal asked for hears the same.
-    const OMApp* app = OMApp::getApp();
-    host::answerClose(!app || !app->isRunning());
 }
 
 void REvent::stageClicked()
