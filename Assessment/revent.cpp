@@ -4,6 +4,7 @@
 
 #include "Assessment/dispatchguard.h"
 #include "Assessment/startupdefaults.h"
+#include "host/system/ending.h"
 #include "omapp.h"
 #include "omcomponent.h"
 #include "omevent.h"
@@ -178,6 +179,9 @@ void REvent::declareInterface()
 void REvent::closeRequested()
 {
     lastActivity_ = getMilliseconds();
+    // A close ends the pre-assessment: the scripts' quit handler ends it,
+    // in the script's own time, and nothing asks.
+    host::answerClose(true);
     DispatchGuard<REvent>::fire(this, "quit");
 }
 

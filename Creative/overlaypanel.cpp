@@ -10,6 +10,7 @@
 #include "Creative/studiomain.h"
 #include "Creative/studiosounds.h"
 #include "Creative/studioworld.h"
+#include "host/system/ending.h"
 #include "omevent.h"
 #include "omlink.h"
 #include "omutil.h"
@@ -43,6 +44,13 @@ void goodbyeEnded(OMLinkArgument)
 {
     stopSound(kOverlayYesId, currentSoundOwner);
     quitStudio();
+}
+
+// No: the panel goes, and a close a signal asked for is forgotten.
+void stay()
+{
+    host::answerClose(false);
+    overlayRequested = false;
 }
 
 } // namespace
@@ -99,7 +107,7 @@ void OverlayPanel::objectClick(intptr_t position)
         keys_.restore();
         yes();
     } else if (id == kOverlayNoId) {
-        overlayRequested = false;
+        stay();
     }
 }
 
@@ -114,7 +122,7 @@ void OverlayPanel::onKey()
         keys_.restore();
         yes();
     } else if (key == uintptr_t(noKey_) || key == kEngineEscape) {
-        overlayRequested = false;
+        stay();
     } else if (key == kEngineEnter && isControlKeyPressed()) {
         // Ctrl+M arrives as the Enter code.
         toggleMusic();
@@ -126,6 +134,7 @@ void OverlayPanel::yes()
     if (!active_)
         return;
     active_ = false;
+    host::answerClose(true);
     stopSound(kOverlayPanelId, currentSoundOwner);
     showWaitCursor();
     OMFunctionLink ended(&goodbyeEnded, 0);

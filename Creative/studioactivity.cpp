@@ -10,6 +10,7 @@
 #include "Creative/studiosounds.h"
 #include "Creative/studiouserfile.h"
 #include "Creative/studioworld.h"
+#include "host/system/ending.h"
 #include "host/system/eventlog.h"
 #include "omapp.h"
 #include "omevent.h"
@@ -156,6 +157,7 @@ void onStudioClose()
 {
     // The end of the session saves the visit at once: there is no later.
     if (OMApp::isEndingSession() || !overlayEnabled) {
+        host::answerClose(true);
         quitStudio();
         return;
     }

@@ -47,6 +47,24 @@ std::string programName(pid_t pid)
     return name.empty() ? "?" : name;
 }
 
+// The ending signals are held from the process's first step, before the
+// libraries' initialisers and main: one sent while this process starts
+// waits to be passed on to the chain instead of ending it unseen. The mask
+// it was started with is the chain's.
+sigset_t gStartMask;
+
+void holdEndingSignals(int, char**, char**)
+{
+    sigset_t ending;
+    ::sigemptyset(&ending);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        ::sigaddset(&ending, signal);
+    ::sigprocmask(SIG_BLOCK, &ending, &gStartMask);
+}
+
+using PreinitEntry = void (*)(int, char**, char**);
+__attribute__((section(".preinit_array"), used)) const PreinitEntry gHoldEndingSignals = holdEndingSignals;
+
 int exitCode(const siginfo_t& info)
 {
     if (info.si_code == CLD_EXITED)
@@ -79,10 +97,10 @@ int main(int argc, char** argv)
         ::sigaction(signal, &action, nullptr);
         ::sigaddset(&ending, signal);
     }
-    // Held until the chain's group exists, so none is lost; the program
-    // starts with them held too and takes them as its first step.
-    sigset_t before;
-    ::sigprocmask(SIG_BLOCK, &ending, &before);
+    // Held (since the first step) until the chain's group exists, so none
+    // is lost; the program starts with them held too and takes them as its
+    // first step.
+    const sigset_t before = gStartMask;
 
     // The chain's own group: Ctrl+C at the terminal reaches this process
     // alone, and reaches each program of the chain once, forwarded.

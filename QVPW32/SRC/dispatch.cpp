@@ -15,6 +15,7 @@
 #include "wscreen.h"
 #include "wsndfile.h"
 
+#include "host/system/ending.h"
 #include "host/ui/cursor.h"
 #include "host/ui/dialog_message_box.h"
 
@@ -314,6 +315,8 @@ void CheckTerminate()
         gHelpNewProc = QuitProc;
         return;
     }
+    // Ends without asking: a close a signal asked for is accepted.
+    host::answerClose(true);
     gQuitFlag = -1;
     ProgTerminate();
 }

@@ -18,6 +18,8 @@
 #include "wapplic.h"
 #include "wsndfile.h"
 
+#include "host/system/ending.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -158,8 +160,11 @@ void displayScreen()
     }
 }
 
+// The answers tell the host too, so that a close a signal asked for ends
+// the program or is forgotten.
 void sayGoodbye()
 {
+    host::answerClose(true);
     gBye = 1;
     SoundStart(look().goodbyeSound);
 }
@@ -167,6 +172,7 @@ void sayGoodbye()
 // The overlay closes and the child stays.
 void stay()
 {
+    host::answerClose(false);
     gQuitFlag = 0;
     gHelpNewProc = nullptr;
 }

@@ -1,12 +1,11 @@
 #include "host/media/music_synth.h"
 
-#include <fluidsynth.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <filesystem>
 
+#include "host/media/fluidsynth_library.h"
 #include "host/system/eventlog.h"
 #include "host/system/settings.h"
 
@@ -23,6 +22,12 @@ const char* const kSystemSoundfonts[] = {
     "/usr/share/sounds/sf2/FluidR3_GM.sf2",
     "/usr/share/sounds/sf2/TimGM6mb.sf2",
 };
+
+// The library's functions, once create() has loaded it.
+const FluidsynthLibrary& fl()
+{
+    return *fluidsynthLibrary();
+}
 
 int clampMidi(int v)
 {
@@ -63,29 +68,36 @@ std::string MusicSynth::findSoundfont()
 
 std::unique_ptr<MusicSynth> MusicSynth::create()
 {
+    if (!fluidsynthLibrary()) {
+        static std::atomic<bool> logged{false};
+        if (!logged.exchange(true))
+            logEvent("music", "the synthesizer's library could not be loaded: no music");
+        return nullptr;
+    }
     static std::once_flag quiet;
     std::call_once(quiet, [] {
         for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
-            fluid_set_log_function(level, nullptr, nullptr);
+            fl().fluid_set_log_function(level, nullptr, nullptr);
     });
     const std::string soundfont = findSoundfont();
-    fluid_settings_t* settings = new_fluid_settings();
+    fluid_settings_t* settings = fl().new_fluid_settings();
     if (!settings)
         return nullptr;
-    fluid_settings_setnum(settings, "synth.sample-rate", double(kRate));
-    fluid_settings_setint(settings, "synth.threadsafe-api", 1);
-    fluid_settings_setnum(settings, "synth.gain", double(kSynthGain));
-    fluid_settings_setint(settings, "synth.midi-channels", kSynthChannels);
-    fluid_settings_setint(settings, "synth.audio-groups", kGroups);
-    fluid_settings_setint(settings, "synth.audio-channels", kGroups);
-    fluid_settings_setint(settings, "synth.effects-groups", kGroups);
-    fluid_synth_t* synth = new_fluid_synth(settings);
-    if (!synth || fluid_synth_count_audio_groups(synth) != kGroups ||
-        fluid_synth_count_effects_groups(synth) != kGroups || fluid_synth_count_midi_channels(synth) < kSynthChannels ||
-        soundfont.empty() || fluid_synth_sfload(synth, soundfont.c_str(), 1) == FLUID_FAILED) {
+    fl().fluid_settings_setnum(settings, "synth.sample-rate", double(kRate));
+    fl().fluid_settings_setint(settings, "synth.threadsafe-api", 1);
+    fl().fluid_settings_setnum(settings, "synth.gain", double(kSynthGain));
+    fl().fluid_settings_setint(settings, "synth.midi-channels", kSynthChannels);
+    fl().fluid_settings_setint(settings, "synth.audio-groups", kGroups);
+    fl().fluid_settings_setint(settings, "synth.audio-channels", kGroups);
+    fl().fluid_settings_setint(settings, "synth.effects-groups", kGroups);
+    fluid_synth_t* synth = fl().new_fluid_synth(settings);
+    if (!synth || fl().fluid_synth_count_audio_groups(synth) != kGroups ||
+        fl().fluid_synth_count_effects_groups(synth) != kGroups ||
+        fl().fluid_synth_count_midi_channels(synth) < kSynthChannels || soundfont.empty() ||
+        fl().fluid_synth_sfload(synth, soundfont.c_str(), 1) == FLUID_FAILED) {
         if (synth)
-            delete_fluid_synth(synth);
-        delete_fluid_settings(settings);
+            fl().delete_fluid_synth(synth);
+        fl().delete_fluid_settings(settings);
         static std::atomic<bool> logged{false};
         if (!logged.exchange(true))
             logEvent("music", "no soundfont could be loaded (" + (soundfont.empty() ? std::string("none found") : soundfont) +
@@ -103,9 +115,9 @@ MusicSynth::MusicSynth(fluid_settings_t* settings, fluid_synth_t* synth)
     // Every channel melodic but the drum channel (FluidSynth starts with
     // its own channel 10 as drums).
     for (int c = 0; c < kSynthChannels; ++c)
-        fluid_synth_set_channel_type(synth_, c, CHANNEL_TYPE_MELODIC);
-    fluid_synth_set_channel_type(synth_, noteChannel(kDrumChannel), CHANNEL_TYPE_DRUM);
-    fluid_synth_program_change(synth_, noteChannel(kDrumChannel), 0);
+        fl().fluid_synth_set_channel_type(synth_, c, CHANNEL_TYPE_MELODIC);
+    fl().fluid_synth_set_channel_type(synth_, noteChannel(kDrumChannel), CHANNEL_TYPE_DRUM);
+    fl().fluid_synth_program_change(synth_, noteChannel(kDrumChannel), 0);
     for (int g = 0; g < kGroups; ++g) {
         float* left = groupSamples_.data() + size_t(2 * g) * kSlice;
         float* right = left + kSlice;
@@ -121,8 +133,8 @@ MusicSynth::MusicSynth(fluid_settings_t* settings, fluid_synth_t* synth)
 
 MusicSynth::~MusicSynth()
 {
-    delete_fluid_synth(synth_);
-    delete_fluid_settings(settings_);
+    fl().delete_fluid_synth(synth_);
+    fl().delete_fluid_settings(settings_);
 }
 
 void MusicSynth::render(int16_t* out, size_t frames)
@@ -134,7 +146,7 @@ void MusicSynth::render(int16_t* out, size_t frames)
         if (playing_)
             sendDue(position_ + n);
         std::fill(groupSamples_.begin(), groupSamples_.end(), 0.0f);
-        fluid_synth_process(synth_, int(n), int(effects_.size()), effects_.data(), int(dry_.size()), dry_.data());
+        fl().fluid_synth_process(synth_, int(n), int(effects_.size()), effects_.data(), int(dry_.size()), dry_.data());
         mixSlice(out + done * kChannels, n);
         if (playing_)
             position_ += n;
@@ -150,8 +162,8 @@ bool MusicSynth::applyInstrument(int channel, int instrument)
         return false;
     // Variants play their General MIDI program.
     const int program = (instrument - 1) % 128;
-    fluid_synth_bank_select(synth_, channel, 0);
-    return fluid_synth_program_change(synth_, channel, program) == FLUID_OK;
+    fl().fluid_synth_bank_select(synth_, channel, 0);
+    return fl().fluid_synth_program_change(synth_, channel, program) == FLUID_OK;
 }
 
 int MusicSynth::allocateChannel(int instrument)
@@ -163,7 +175,7 @@ int MusicSynth::allocateChannel(int instrument)
         if (!taken_[c]) {
             taken_[c] = true;
             applyInstrument(noteChannel(c), instrument);
-            fluid_synth_cc(synth_, noteChannel(c), 7, 100);
+            fl().fluid_synth_cc(synth_, noteChannel(c), 7, 100);
             return c;
         }
     }
@@ -175,7 +187,7 @@ void MusicSynth::freeChannel(int channel)
     std::lock_guard<std::mutex> guard(mutex_);
     if (channel < 0 || channel >= kChannels16 || channel == kDrumChannel)
         return;
-    fluid_synth_all_notes_off(synth_, noteChannel(channel));
+    fl().fluid_synth_all_notes_off(synth_, noteChannel(channel));
     taken_[channel] = false;
 }
 
@@ -193,17 +205,17 @@ bool MusicSynth::playNote(int channel, int key, int velocity)
         return false;
     if (velocity <= 0) {
         // Ending a note that no longer sounds is no failure.
-        fluid_synth_noteoff(synth_, noteChannel(channel), key);
+        fl().fluid_synth_noteoff(synth_, noteChannel(channel), key);
         return true;
     }
-    return fluid_synth_noteon(synth_, noteChannel(channel), key, clampMidi(velocity)) == FLUID_OK;
+    return fl().fluid_synth_noteon(synth_, noteChannel(channel), key, clampMidi(velocity)) == FLUID_OK;
 }
 
 bool MusicSynth::resetChannel(int channel)
 {
     if (channel < 0 || channel >= kChannels16)
         return false;
-    return fluid_synth_all_notes_off(synth_, noteChannel(channel)) == FLUID_OK;
+    return fl().fluid_synth_all_notes_off(synth_, noteChannel(channel)) == FLUID_OK;
 }
 
 void MusicSynth::playDrum(int key, int velocity)
@@ -212,7 +224,7 @@ void MusicSynth::playDrum(int key, int velocity)
     if (key == 92)
         key = 76;
     if (key >= 0 && key <= 127)
-        fluid_synth_noteon(synth_, noteChannel(kDrumChannel), key, clampMidi(velocity));
+        fl().fluid_synth_noteon(synth_, noteChannel(kDrumChannel), key, clampMidi(velocity));
 }
 
 void MusicSynth::loadSong(SynthSong song)
@@ -270,12 +282,12 @@ void MusicSynth::startSong()
         if (channel < 0)
             continue;
         const bool drums = song_.parts[i].instrument == kDrumInstrument;
-        fluid_synth_set_channel_type(synth_, channel, drums ? CHANNEL_TYPE_DRUM : CHANNEL_TYPE_MELODIC);
+        fl().fluid_synth_set_channel_type(synth_, channel, drums ? CHANNEL_TYPE_DRUM : CHANNEL_TYPE_MELODIC);
         if (drums)
-            fluid_synth_program_change(synth_, channel, 0);
+            fl().fluid_synth_program_change(synth_, channel, 0);
         else
             applyInstrument(channel, song_.parts[i].instrument);
-        fluid_synth_cc(synth_, channel, 7, 100);
+        fl().fluid_synth_cc(synth_, channel, 7, 100);
     }
     next_ = 0;
     position_ = 0;
@@ -312,7 +324,7 @@ void MusicSynth::silenceSong()
 {
     for (int c : songChannels_)
         if (c >= 0)
-            fluid_synth_all_notes_off(synth_, c);
+            fl().fluid_synth_all_notes_off(synth_, c);
 }
 
 void MusicSynth::mixSlice(int16_t* out, size_t frames) const
@@ -358,14 +370,14 @@ void MusicSynth::sendDue(uint64_t until)
         switch (e.kind) {
         case 0:
             if (e.value > 0)
-                fluid_synth_noteon(synth_, e.channel, e.key, clampMidi(e.value));
+                fl().fluid_synth_noteon(synth_, e.channel, e.key, clampMidi(e.value));
             break;
         case 1:
-            fluid_synth_noteoff(synth_, e.channel, e.key);
+            fl().fluid_synth_noteoff(synth_, e.channel, e.key);
             break;
         default:
             if (e.key >= 0 && e.key < 128)
-                fluid_synth_cc(synth_, e.channel, e.key, clampMidi(e.value));
+                fl().fluid_synth_cc(synth_, e.channel, e.key, clampMidi(e.value));
             break;
         }
     }

@@ -1,13 +1,19 @@
 #pragma once
 // How a program ends when it is told to from outside. SIGTERM and SIGHUP (a
 // logout, a shutdown) end the session as the system does (WM_QUERYENDSESSION,
-// then WM_ENDSESSION, which the program cannot refuse here); SIGINT closes
-// the main window; the headless time limit ends the session too. The signal
-// handler only notes the request: the next pass of the program's message
-// loop runs it (host/ui/input.h), so the program's own clean-up and every
-// destructor run and the players' data is written back. A second signal, or
-// kEndingGraceSeconds without the end of a session, ends the process at once
-// (a close waits for the program's question to be answered).
+// then WM_ENDSESSION, which the program cannot refuse here); the headless
+// time limit ends the session too. SIGINT asks the main window to close, as
+// its close box does: a request the program may turn down, so nothing ends
+// until the program answers that it closes (answerClose). The signal handler
+// only notes the request: the next pass of the program's message loop runs
+// it (host/ui/input.h), so the program's own clean-up and every destructor
+// run and the players' data is written back.
+//
+// A session's end has kEndingGraceSeconds: a second SIGTERM or SIGHUP in
+// it, or its end, ends the process at once. A SIGINT asks again (the
+// program's second close), during a session's end it adds nothing; a
+// SIGTERM, SIGHUP or the time limit while a close waits for its answer, or
+// after the program accepted it, ends the session in order all the same.
 //
 // After an orderly end the process exits with its code once the program has
 // cleaned up: 128 + the signal's number, or the time limit's 124.
@@ -15,9 +21,9 @@
 
 namespace host {
 
-// True once the program ends on a signal. Neither then nor at the time
-// limit (endingUnderway) does it start another program: a logout must not
-// launch the next one.
+// True once the program ends on a signal (a session's end, or a close it
+// accepted). Neither then nor at the time limit (endingUnderway) does it
+// start another program: a logout must not launch the next one.
 bool endingOnSignal();
 // Marks the program as ending on a signal, or not (tests of what it starts).
 void setEndingOnSignal(bool ending);
@@ -31,7 +37,7 @@ inline constexpr unsigned kEndingGraceSeconds = 5;
 void installEndingSignals();
 
 // Asks for the session's end with this exit code (the headless time limit);
-// nothing when an end is already under way.
+// nothing when a session's end is already under way.
 void requestSessionEnd(int exitCode);
 
 enum class EndingKind {
@@ -42,12 +48,20 @@ struct EndingRequest {
     EndingKind kind;
     int signal;  // 0 for the time limit
 };
-// The request the loop has not run yet, once.
-std::optional<EndingRequest> takeEndingRequest();
+// The request the loop has not run yet, once. A close stays waiting while
+// mainWindowShown says there is no window to close yet.
+std::optional<EndingRequest> takeEndingRequest(bool mainWindowShown = true);
 
-// True once an orderly end has been asked for.
+// The program's answer to the close a SIGINT asked for, from where its close
+// path decides (its quit question, or a close that ends at once): true
+// closes, and the end is under way with the signal's exit code; false stays,
+// and the request is forgotten as if it had never come. Nothing when no
+// signal's close has reached the program.
+void answerClose(bool closes);
+
+// True once an orderly end has been asked for (and a close accepted).
 bool endingUnderway();
-// The exit code of the orderly end, -1 when none was asked for.
+// The exit code of the orderly end, -1 when none is under way.
 int endingExitCode();
 
 // "SIGTERM" and the like.

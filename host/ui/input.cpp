@@ -250,20 +250,22 @@ bool inputShutdownQuery()
 
 void runRequestedEnding()
 {
-    const std::optional<EndingRequest> request = takeEndingRequest();
+    const std::vector<Window*> tops = windowState().topLevel;
+    // The main window: the frontmost one shown.
+    Window* main = nullptr;
+    for (Window* w : tops) {
+        if (isWindow(w) && isWindowVisible(w)) {
+            main = w;
+            break;
+        }
+    }
+    const std::optional<EndingRequest> request = takeEndingRequest(main != nullptr);
     if (!request)
         return;
     if (request->signal != 0)
         logEvent("signal", signalName(request->signal));
-    const std::vector<Window*> tops = windowState().topLevel;
     if (request->kind == EndingKind::Close) {
-        // The main window: the frontmost one shown.
-        for (Window* w : tops) {
-            if (isWindow(w) && isWindowVisible(w)) {
-                postMessage(w, WM_SYSCOMMAND, SC_CLOSE, 0);
-                return;
-            }
-        }
+        postMessage(main, WM_SYSCOMMAND, SC_CLOSE, 0);
         return;
     }
     // The session ends whatever the windows answer.

@@ -1,6 +1,8 @@
 // The reporter's start-up and shut-down.
 #include "ttlmain.h"
 
+#include "host/system/ending.h"
+
 #include "omanimation.h"
 #include "omapp.h"
 #include "omcolor.h"
@@ -35,6 +37,15 @@ void pauseSound(OMLinkArgument)
 void resumeSound(OMLinkArgument)
 {
     OMSound::resumeDevice();
+}
+
+// The stage's close box ends the reporter at once, a close a signal asked
+// for too.
+void closeReporter(OMLinkArgument)
+{
+    host::answerClose(true);
+    if (OMApp* app = OMApp::getApp())
+        app->quit();
 }
 
 // The script thread unloaded its script: the program ends.
@@ -101,8 +112,8 @@ void reporterMain()
         app->setResumedLink(&resume);
 
         reporterStage = new OMTrinketWorld(stageRect, new OMPaletteURL, 1, -1, -1, 8, 0);
-        const OMMethodLink<OMApp> quit(app, &OMApp::quit);
-        reporterStage->setCloseLink(&quit);
+        const OMFunctionLink close(&closeReporter, 0);
+        reporterStage->setCloseLink(&close);
         const OMMethodLink<OMTrinketWorld> paint(reporterStage, &OMTrinketWorld::paint);
         reporterStage->setPaintLink(&paint);
 

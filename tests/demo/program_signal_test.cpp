@@ -1,18 +1,34 @@
-// Each of the suite's programs, sent SIGTERM the moment its process exists,
-// ends in order: exit code 143 and its event log's signal and exit lines.
-// The program starts as qvchain starts it, with the ending signals held over
-// the exec, so the signal is waiting when the program's first instruction
-// runs and arrives as soon as it takes it.
+// The suite's programs told to end from outside, on the build's demo install:
+// - each one, sent SIGTERM the moment its process exists, ends in order:
+//   exit code 143 and its event log's signal and exit lines. The program
+//   starts as qvchain starts it, with the ending signals held over the exec,
+//   so the signal is waiting when the program's first instruction runs and
+//   arrives as soon as it takes it;
+// - Ctrl+C is a close the program's quit question may turn down: answered
+//   "stay" it leaves nothing behind, and left unanswered it still lets a
+//   SIGTERM or the time limit end the session in order;
+// - without a display a program says so and exits with 3.
+// The programs run headless on the virtual clock; the test sends its
+// signals when the event log shows the screen they are meant for, and the
+// timeline's answers come minutes of program time later.
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/host/temp_folder.h"
@@ -22,6 +38,10 @@
 extern char** environ;
 
 namespace {
+
+// How long a run may take before the test gives up on it: far beyond what
+// any run here needs, so only a program that never ends reaches it.
+constexpr auto kHangLimit = std::chrono::seconds(120);
 
 class ProgramSignalTest : public ::testing::Test {
 protected:
@@ -39,26 +59,49 @@ protected:
         demo_ = nullptr;
     }
 
-    // Starts the program in its install folder, sends SIGTERM at once and
-    // waits: the wait status, -1 when it could not start.
-    int startAndTerminate(const std::string& program, const std::string& folder)
+    std::string root() const { return *demo_ / "demo"; }
+    std::string log() const { return folder_ / "events.log"; }
+    std::string errors() const { return folder_ / "stderr.txt"; }
+    std::string captures() const { return folder_ / "captures"; }
+
+    // Starts the program in its install folder, headless unless the
+    // arguments say otherwise, with the ending signals held over the exec;
+    // its standard error goes to errors(). The process number, -1 when it
+    // could not start.
+    pid_t start(const std::string& program, const std::string& folder, const std::vector<std::string>& more = {},
+                const std::vector<std::string>& unset = {})
     {
-        const std::string root = *demo_ / "demo";
         std::vector<std::string> args = {std::string(QV_BINARY_DIR) + "/programs/" + program,
                                          "--host-display=headless",
                                          "--host-clock=virtual",
-                                         "--host-drive-c=" + root + "/c",
-                                         "--host-drive-e=" + root + "/e",
-                                         "--host-install=" + root + "/c/install",
-                                         "--host-windows=" + root + "/c/windows",
-                                         "--host-registry=" + root + "/registry-all.txt",
+                                         "--host-starts=log",
+                                         "--host-drive-c=" + root() + "/c",
+                                         "--host-drive-e=" + root() + "/e",
+                                         "--host-install=" + root() + "/c/install",
+                                         "--host-windows=" + root() + "/c/windows",
+                                         "--host-registry=" + root() + "/registry-all.txt",
                                          "--host-event-log=" + log(),
                                          "--host-time-limit=60000"};
+        // A setting given again replaces the one above.
+        for (const std::string& setting : more) {
+            const std::string name = setting.substr(0, setting.find('=') + 1);
+            auto same = std::find_if(args.begin(), args.end(),
+                                     [&](const std::string& a) { return a.rfind(name, 0) == 0; });
+            if (same != args.end())
+                *same = setting;
+            else
+                args.push_back(setting);
+        }
         // The instance lock in the test's own folder.
         std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + folder_.path()};
-        for (char** e = environ; *e; ++e)
-            if (std::strncmp(*e, "XDG_RUNTIME_DIR=", 16) != 0)
-                env.emplace_back(*e);
+        for (char** e = environ; *e; ++e) {
+            const std::string entry(*e);
+            bool dropped = entry.rfind("XDG_RUNTIME_DIR=", 0) == 0;
+            for (const std::string& name : unset)
+                dropped = dropped || entry.rfind(name + "=", 0) == 0;
+            if (!dropped)
+                env.push_back(entry);
+        }
         std::vector<char*> argv;
         for (std::string& a : args)
             argv.push_back(a.data());
@@ -70,7 +113,9 @@ protected:
 
         posix_spawn_file_actions_t actions;
         ::posix_spawn_file_actions_init(&actions);
-        ::posix_spawn_file_actions_addchdir_np(&actions, (root + "/" + folder).c_str());
+        ::posix_spawn_file_actions_addchdir_np(&actions, (root() + "/" + folder).c_str());
+        ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors().c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                           0644);
         posix_spawnattr_t attributes;
         ::posix_spawnattr_init(&attributes);
         sigset_t held;
@@ -83,16 +128,70 @@ protected:
         const int e = ::posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
         ::posix_spawnattr_destroy(&attributes);
         ::posix_spawn_file_actions_destroy(&actions);
-        if (e != 0)
-            return -1;
-        ::kill(pid, SIGTERM);
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        return status;
+        return e == 0 ? pid : -1;
     }
 
-    std::string log() const { return folder_ / "events.log"; }
+    // Waits until what is looked for is there, while the program runs;
+    // true when it came.
+    static bool waitFor(pid_t pid, const std::function<bool()>& there)
+    {
+        const auto end = std::chrono::steady_clock::now() + kHangLimit;
+        while (std::chrono::steady_clock::now() < end) {
+            if (there())
+                return true;
+            siginfo_t info{};
+            if (::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == pid)
+                return there();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+    bool waitForLog(pid_t pid, const std::string& text)
+    {
+        return waitFor(pid, [&] { return hosttest::readText(log()).find(text) != std::string::npos; });
+    }
+
+    // Waits for the program's end: its wait status, the one of a process
+    // killed when it runs on past kHangLimit.
+    int finish(pid_t pid)
+    {
+        const auto end = std::chrono::steady_clock::now() + kHangLimit;
+        int status = 0;
+        for (;;) {
+            const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+            if (ended == pid)
+                return status;
+            if (ended < 0 && errno != EINTR)
+                return -1;
+            if (std::chrono::steady_clock::now() >= end) {
+                ADD_FAILURE() << "still running after " << kHangLimit.count() << " s: killed";
+                ::kill(pid, SIGKILL);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+    // The exit code of an orderly end (-1 for one by a plain signal), and a
+    // sanitizer's report fails the test.
+    static int exitCode(int status) { return testsupport::childExitCode(status, "the program"); }
+
+    // The program-clock time of the event log's first line holding the
+    // text, -1 when none does.
+    long timeOf(const std::string& text)
+    {
+        for (const std::string& line : hosttest::splitLines(hosttest::readText(log()))) {
+            if ((" " + line + "\n").find(text) != std::string::npos)
+                return std::stol(line);
+        }
+        return -1;
+    }
+
+    std::string timeline(const std::string& steps)
+    {
+        const std::string path = folder_ / "timeline.txt";
+        hosttest::writeText(path, steps);
+        return "--host-timeline=" + path;
+    }
 
     static inline hosttest::TempFolder* demo_ = nullptr;
     hosttest::TempFolder folder_;
@@ -110,14 +209,110 @@ TEST_F(ProgramSignalTest, ATermAtTheFirstMomentEndsEachProgramInOrder)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.program);
         std::remove(log().c_str());
-        const int status = startAndTerminate(row.program, row.folder);
+        const pid_t pid = start(row.program, row.folder);
+        ASSERT_GT(pid, 0);
+        ::kill(pid, SIGTERM);
+        const int status = finish(pid);
         ASSERT_TRUE(WIFEXITED(status)) << "ended by the plain signal: " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-        EXPECT_NE(WEXITSTATUS(status), testsupport::kSanitizerExitCode);
-        EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+        EXPECT_EQ(exitCode(status), 128 + SIGTERM);
         const std::string events = hosttest::readText(log());
         EXPECT_NE(events.find(std::string(" start ") + row.program), std::string::npos) << events;
         EXPECT_NE(events.find(" signal SIGTERM\n"), std::string::npos) << events;
         EXPECT_NE(events.find(" exit 143\n"), std::string::npos) << events;
+    }
+}
+
+// The launcher's sign-in and question, the preschool program's map and
+// question, as the event log shows them.
+constexpr const char* kSignInGreeting = " sound 23001\n";
+constexpr const char* kLauncherQuestion = " sound 21024\n";
+constexpr const char* kMap = " background 10000 ";
+constexpr const char* kPreschoolQuestion = " sound 21135\n";
+// When the timeline answers: long after the signal, in program time.
+constexpr long kAnswerAt = 90000;
+
+class ProgramCloseTest : public ProgramSignalTest {};
+
+TEST_F(ProgramCloseTest, AStayLeavesTheLauncherWhole)
+{
+    // Ctrl+C at the sign-in, "n", then Enter signs the returning child in.
+    const pid_t pid = start("QV", "c/install",
+                            {timeline("at " + std::to_string(kAnswerAt) + " key n\nafter 1000 key Enter\n"),
+                             "--host-time-limit=3600000"});
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(waitForLog(pid, kSignInGreeting));
+    ::kill(pid, SIGINT);
+    EXPECT_EQ(exitCode(finish(pid)), 0);
+    const std::string events = hosttest::readText(log());
+    EXPECT_GE(timeOf(kLauncherQuestion), 0) << events;
+    EXPECT_LT(timeOf(kLauncherQuestion), kAnswerAt) << events;
+    EXPECT_NE(events.find(" program-start QVPW32.exe -> "), std::string::npos) << events;
+    EXPECT_EQ(events.find("not started: ending"), std::string::npos) << events;
+}
+
+TEST_F(ProgramCloseTest, ATermAfterAStayEndsInOrderAndWritesTheRecord)
+{
+    const std::string record = root() + "/c/install/users/user1GP.DAT";
+    namespace fs = std::filesystem;
+    fs::last_write_time(record, fs::file_time_type::clock::now() - std::chrono::hours(24));
+    fs::create_directories(captures());
+    // Ctrl+C at the map, "n", then a capture: after it, SIGTERM.
+    const pid_t pid =
+        start("QVPW32", "c/install",
+              {timeline("at " + std::to_string(kAnswerAt) + " key n\nafter 1000 capture stayed\n"),
+               "--host-capture-dir=" + captures(), "--host-time-limit=3600000"});
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(waitForLog(pid, kMap));
+    ::kill(pid, SIGINT);
+    const std::string stayed = captures() + "/stayed.png";
+    EXPECT_TRUE(waitFor(pid, [&] { return fs::exists(stayed); }));
+    ::kill(pid, SIGTERM);
+    const int status = finish(pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by the plain signal: " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(exitCode(status), 128 + SIGTERM);
+    const std::string events = hosttest::readText(log());
+    EXPECT_LT(timeOf(kPreschoolQuestion), kAnswerAt) << events;
+    EXPECT_GE(timeOf(kPreschoolQuestion), 0) << events;
+    EXPECT_NE(events.find(" signal SIGTERM\n"), std::string::npos) << events;
+    EXPECT_NE(events.find(" exit 143\n"), std::string::npos) << events;
+    EXPECT_EQ(events.find("not written back"), std::string::npos) << events;
+    // Written back at the end, after the capture that followed the answer.
+    EXPECT_GE(fs::last_write_time(record), fs::last_write_time(stayed));
+}
+
+TEST_F(ProgramCloseTest, AQuestionLeftUnansweredEndsAtTheTimeLimit)
+{
+    const pid_t pid = start("QV", "c/install", {"--host-time-limit=" + std::to_string(kAnswerAt)});
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(waitForLog(pid, kSignInGreeting));
+    ::kill(pid, SIGINT);
+    const int status = finish(pid);
+    EXPECT_EQ(exitCode(status), 124);
+    const std::string events = hosttest::readText(log());
+    EXPECT_GE(timeOf(kLauncherQuestion), 0) << events;
+    EXPECT_NE(events.find(" time-limit "), std::string::npos) << events;
+    EXPECT_NE(events.find(" exit 124\n"), std::string::npos) << events;
+}
+
+class NoDisplayTest : public ProgramSignalTest {};
+
+TEST_F(NoDisplayTest, EachProgramSaysSoAndExitsWithThree)
+{
+    const struct {
+        const char* program;
+        const char* folder;
+    } rows[] = {
+        {"QV", "c/install"},       {"QVPW32", "c/install"},           {"Assessment", "c/install"},
+        {"Creative", "c/install"}, {"tallyport", "c/install/reporter"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.program);
+        const pid_t pid = start(row.program, row.folder, {"--host-display=window", "--host-clock=real"},
+                                {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(exitCode(finish(pid)), 3);
+        const std::string said = "\n" + hosttest::readText(errors());
+        EXPECT_NE(said.find("\nno display: "), std::string::npos) << said;
     }
 }
 

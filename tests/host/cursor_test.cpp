@@ -129,6 +129,8 @@ TEST(CursorTest, TheDirectoryChoosesTheImageNearestTheScreensSize)
 
 TEST(CursorTest, TheCurrentCursorAndTheShowCounter)
 {
+    // A change of the cursor tells the display.
+    uitest::HeadlessWorld world;
     resetCursors();
     EXPECT_FALSE(isCursorVisible()) << "no cursor yet";
     HCURSOR arrow = loadSystemCursor(IDC_ARROW);

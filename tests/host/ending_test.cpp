@@ -1,10 +1,12 @@
 // Ends asked for from outside: a signal or the time limit becomes the
 // session's end or a close, run at the next pass of the loop. Each case runs
-// in a child process, since an end once asked for cannot be taken back.
+// in a child process, since a session's end once asked for cannot be taken
+// back.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -123,25 +125,104 @@ TEST_F(EndingDeathTest, AnInterruptClosesTheMainWindow)
         testing::ExitedWithCode(0), "");
 }
 
-TEST_F(EndingDeathTest, ASecondSignalEndsAtOnce)
+// A close is a request until the program answers; a session's end (a
+// signal, the time limit) overrides it whatever the answer.
+TEST_F(EndingDeathTest, ACloseEndsNothingUntilTheProgramAcceptsIt)
 {
+    constexpr const char* kClose = "frame 0x112 0xf060\n";
+    constexpr const char* kSessionEnd = "frame 0x11 0\nframe 0x16 0x1\n";
+    const struct {
+        const char* steps;  // INT, TERM: a signal; limit: the time limit; loop: a run of the loop;
+                            // show: the main window shown; stay, closes: the program's answer
+        std::string told;
+        int exitCode;
+        bool onSignal;
+    } rows[] = {
+        {"show INT loop", kClose, -1, false},
+        {"show INT loop stay", kClose, -1, false},
+        {"show INT loop stay INT loop", std::string(kClose) + kClose, -1, false},
+        {"show INT loop stay TERM loop", std::string(kClose) + kSessionEnd, 128 + SIGTERM, true},
+        {"show INT loop closes", kClose, 128 + SIGINT, true},
+        {"show INT loop closes INT loop", std::string(kClose) + kClose, 128 + SIGINT, true},
+        {"show INT loop closes TERM loop", std::string(kClose) + kSessionEnd, 128 + SIGTERM, true},
+        {"show INT loop TERM loop", std::string(kClose) + kSessionEnd, 128 + SIGTERM, true},
+        {"show INT loop limit loop closes", std::string(kClose) + kSessionEnd, 124, false},
+        {"show TERM INT loop", kSessionEnd, 128 + SIGTERM, true},
+        // An answer to a question asked before the close reached the program
+        // is not the close's.
+        {"show INT stay loop closes", kClose, 128 + SIGINT, true},
+        // A close waits for a window to close.
+        {"INT loop show loop", kClose, -1, false},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EXIT(
+            {
+                uitest::HeadlessWorld world;
+                installEndingSignals();
+                HWND frame = makeWindow("frame", nullptr);
+                std::string steps = row.steps;
+                for (size_t at = 0; at < steps.size();) {
+                    const size_t end = std::min(steps.find(' ', at), steps.size());
+                    const std::string step = steps.substr(at, end - at);
+                    at = end + 1;
+                    if (step == "INT")
+                        std::raise(SIGINT);
+                    else if (step == "TERM")
+                        std::raise(SIGTERM);
+                    else if (step == "limit")
+                        requestSessionEnd(124);
+                    else if (step == "loop")
+                        runLoop();
+                    else if (step == "show")
+                        showWindow(frame, SW_SHOW);
+                    else
+                        answerClose(step == "closes");
+                }
+                const bool ok = told() == row.told && endingExitCode() == row.exitCode &&
+                                endingUnderway() == (row.exitCode >= 0) && endingOnSignal() == row.onSignal;
+                if (!ok)
+                    std::fprintf(stderr, "told:\n%sexit code %d, on a signal %d\n", told().c_str(), endingExitCode(),
+                                 int(endingOnSignal()));
+                std::fflush(stderr);
+                std::_Exit(ok ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), "")
+            << row.steps;
+    }
+}
+
+TEST_F(EndingDeathTest, ASecondEndOfTheSessionEndsAtOnce)
+{
+    const struct {
+        int first;  // 0: the time limit
+        int second;
+    } rows[] = {{SIGTERM, SIGTERM}, {SIGTERM, SIGHUP}, {0, SIGHUP}};
+    for (const auto& row : rows) {
+        EXPECT_EXIT(
+            {
+                installEndingSignals();
+                if (row.first)
+                    std::raise(row.first);
+                else
+                    requestSessionEnd(124);
+                std::raise(row.second);
+                std::_Exit(0);
+            },
+            testing::ExitedWithCode(128 + row.second), "")
+            << row.first << " " << row.second;
+    }
+    // An interrupt is no end of the session: before it, while it waits for
+    // its answer, and after one, it ends nothing at once.
     EXPECT_EXIT(
         {
             installEndingSignals();
+            std::raise(SIGINT);
+            std::raise(SIGINT);
             std::raise(SIGTERM);
             std::raise(SIGINT);
             std::_Exit(0);
         },
-        testing::ExitedWithCode(128 + SIGINT), "");
-    // The time limit's end is under way when the signal comes.
-    EXPECT_EXIT(
-        {
-            installEndingSignals();
-            requestSessionEnd(124);
-            std::raise(SIGHUP);
-            std::_Exit(0);
-        },
-        testing::ExitedWithCode(128 + SIGHUP), "");
+        testing::ExitedWithCode(0), "");
 }
 
 volatile std::sig_atomic_t gOwnAlarms = 0;

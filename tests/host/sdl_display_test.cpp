@@ -638,15 +638,23 @@ TEST(SdlOptionsTest, SettingsChooseFullScreenAndWindow)
 TEST(SdlDisplayFailureTest, NoDisplayEndsTheProgramWithAMessage)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            unsetenv("DISPLAY");
-            unsetenv("WAYLAND_DISPLAY");
-            setenv("SDL_VIDEODRIVER", "x11", 1);
-            host::useSettings(host::Settings::fromPairs({{"display", "window"}}));
-            host::makeSdlDisplayFromSettings();
-        },
-        testing::ExitedWithCode(host::kNoDisplayExitCode), "cannot open a window");
+    // Without SDL_VIDEODRIVER SDL would fall back to a driver that shows
+    // nothing; with it, the driver named is taken.
+    for (const char* driver : {"", "x11"}) {
+        EXPECT_EXIT(
+            {
+                unsetenv("DISPLAY");
+                unsetenv("WAYLAND_DISPLAY");
+                if (*driver)
+                    setenv("SDL_VIDEODRIVER", driver, 1);
+                else
+                    unsetenv("SDL_VIDEODRIVER");
+                host::useSettings(host::Settings::fromPairs({{"display", "window"}}));
+                host::makeSdlDisplayFromSettings();
+            },
+            testing::ExitedWithCode(host::kNoDisplayExitCode), "no display: ")
+            << driver;
+    }
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 
 #include "animlist.h"
 
+#include "tests/host/uitest.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -48,6 +50,9 @@ protected:
     }
 
     static std::vector<int> order() { return std::vector<int>(std::begin(gameSetup), std::end(gameSetup)); }
+
+    // The problems' objects set the wait cursor, on a display of their own.
+    uitest::HeadlessWorld world_;
 };
 
 // The order as the game builds it, moved entry by entry in a list.

@@ -64,6 +64,34 @@ ProgramWindows programWindows()
     return p;
 }
 
+// Without a window system SDL falls back to drivers that show nothing
+// (offscreen) or take a text console over (kmsdrm): unless SDL_VIDEODRIVER
+// names a driver, only a window system's will do.
+constexpr const char* kWindowSystemDrivers[] = {"x11", "wayland"};
+
+bool initVideo(std::string& error)
+{
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (asked && *asked) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+            return true;
+        error = SDL_GetError();
+        return false;
+    }
+    for (const char* driver : kWindowSystemDrivers) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+            return true;
+    }
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((!x11 || !*x11) && (!wayland || !*wayland))
+        error = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    else
+        error = SDL_GetError();
+    return false;
+}
+
 } // namespace
 
 bool SdlDisplay::State::programIsMinimized()
@@ -96,10 +124,8 @@ std::unique_ptr<SdlDisplay> SdlDisplay::open(const SdlOptions& options, std::str
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = SDL_GetError();
+    if (!initVideo(error))
         return nullptr;
-    }
     auto state = std::make_unique<State>();
     state->options = options;
     const ScreenFormat f = screenFormat();
@@ -374,10 +400,8 @@ std::unique_ptr<Display> makeSdlDisplayFromSettings()
     std::string error;
     std::unique_ptr<SdlDisplay> d = SdlDisplay::open(sdlOptionsFromSettings(settings()), error);
     if (!d) {
-        std::fprintf(stderr,
-                     "%s: cannot open a window on the display: %s\n"
-                     "%s: to run without one, use --host-display=headless\n",
-                     program_invocation_short_name, error.c_str(), program_invocation_short_name);
+        std::fprintf(stderr, "no display: %s cannot open its window (%s); --host-display=headless runs it without one\n",
+                     program_invocation_short_name, error.c_str());
         logEvent("display-error", error);
         std::exit(kNoDisplayExitCode);
     }

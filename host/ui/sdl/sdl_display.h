@@ -70,7 +70,7 @@ SdlOptions sdlOptionsFromSettings(const Settings& settings);
 class SdlDisplay : public Display {
 public:
     // Opens the native window (hidden until the program shows a window);
-    // null, with SDL's reason in error, when no display can be opened.
+    // null, with the reason in error, when no display can be opened.
     static std::unique_ptr<SdlDisplay> open(const SdlOptions& options, std::string& error);
     ~SdlDisplay() override;
 
@@ -103,9 +103,10 @@ private:
     std::unique_ptr<State> s_;
 };
 
-// The SDL back-end for display=window or fullscreen. When no display can
-// be opened the process ends: the reason on stderr, "display-error" in the
-// event log, exit code kNoDisplayExitCode.
+// The SDL back-end for display=window or fullscreen, on X11 or Wayland
+// unless SDL_VIDEODRIVER names another driver. When no display can be
+// opened the process ends: "no display: ..." and the reason on stderr,
+// "display-error" in the event log, exit code kNoDisplayExitCode.
 std::unique_ptr<Display> makeSdlDisplayFromSettings();
 
 } // namespace host

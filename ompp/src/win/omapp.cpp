@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/system/clock.h"
+#include "host/system/ending.h"
 #include "host/ui/cursor.h"
 #include "host/ui/queue.h"
 #include "host/ui/display.h"
@@ -230,8 +231,12 @@ void OMApp::about()
 
 void OMApp::close()
 {
-    if (links_[kClose])
+    if (links_[kClose]) {
         links_[kClose]->fire();
-    else
-        quit();
+        return;
+    }
+    // Without a link the program closes at once, a close a signal asked for
+    // too.
+    host::answerClose(true);
+    quit();
 }
