@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "host/system/clock.h"
@@ -78,14 +79,20 @@ bool initVideo(std::string& error)
         error = SDL_GetError();
         return false;
     }
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const char* socket = std::getenv("WAYLAND_DISPLAY");
+    // Wayland's client library finds its socket in XDG_RUNTIME_DIR (or at an
+    // absolute WAYLAND_DISPLAY) and complains on stderr without one.
+    const bool waylandReachable = (runtime && *runtime) || (socket && *socket == '/');
     for (const char* driver : kWindowSystemDrivers) {
+        if (std::strcmp(driver, "wayland") == 0 && !waylandReachable)
+            continue;
         SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
             return true;
     }
     const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if ((!x11 || !*x11) && (!wayland || !*wayland))
+    if ((!x11 || !*x11) && (!socket || !*socket))
         error = "neither DISPLAY nor WAYLAND_DISPLAY is set";
     else
         error = SDL_GetError();
