@@ -24,7 +24,10 @@ void check(const uint8_t* data, size_t size, formats::ByteOrder order)
         std::abort();
     if (order != formats::ByteOrder::Little)
         return;
-    tools::LipsTrack again{uint16_t(track->version), uint16_t(track->aoID), {}, uint16_t(track->entries.size())};
+    tools::LipsTrack again;
+    again.version = uint16_t(track->version);
+    again.aoID = uint16_t(track->aoID);
+    again.count = uint16_t(track->entries.size());
     for (const formats::LipsEntry& e : track->entries)
         again.cels.push_back(e.cel);
     const std::vector<uint8_t> bytes = tools::writeLips(again);
