@@ -155,13 +155,11 @@ void StudioUserFile::openHeader()
         header.version = kVersionNoName;
         return;
     }
-    uint8_t bytes[kHeaderSize];
-    size_t n = 0;
-    if (std::FILE* file = host::openFile(fileName, "rb")) {
-        n = std::fread(bytes, 1, kHeaderSize, file);
-        std::fclose(file);
-    }
-    if (!takeHeader(bytes, n)) {
+    // The whole file: the header's mend looks at the records it holds.
+    std::vector<uint8_t> bytes;
+    if (!readWholeFile(fileName, bytes))
+        bytes.clear();
+    if (!takeHeader(bytes.data(), bytes.size())) {
         // A missing, short or foreign file starts again with a new header.
         newHeader();
         if (!host::safeSave(fileName, &header, kHeaderSize)) {
@@ -181,31 +179,38 @@ bool StudioUserFile::takeHeader(const uint8_t* data, size_t size)
     if (read.version != kVersion)
         return false;
     header = read;
-    // A header naming no record would keep every save from the file; it is
-    // mended here and written back with the record.
-    if (mendHeader())
+    // A header naming no record the file holds would lose the child's
+    // record; it is mended here and written back with the record.
+    if (mendHeader(size))
         headerChanged = 1;
     return true;
 }
 
-bool StudioUserFile::mendHeader()
+bool StudioUserFile::mendHeader(size_t fileSize)
 {
     constexpr int32_t count = StudioUserHeader::kEntryCount;
-    bool mended = false;
-    if (header.currentEntry < 0 || header.currentEntry >= count) {
+    const int32_t current = header.currentEntry;
+    if (current >= 0 && current < count) {
+        // Slot 0 is read, or started when the file holds no record; another
+        // slot only when the file holds it. Entries sharing a slot are the
+        // usual shape (entry 3's slot is 0 in every file the program makes).
+        const int16_t slot = header.entries[current].slot;
+        if (slot == 0 || (slot > 0 && slot < count && fileSize > kHeaderSize + size_t(slot) * kRecordSize))
+            return false;
+    }
+    // Otherwise the slot 0 record, the only one the program makes, through
+    // the first entry naming it: no entry's slot is moved onto another's.
+    for (int16_t i = 0; i < count; ++i) {
+        if (header.entries[i].slot == 0) {
+            header.currentEntry = i;
+            return true;
+        }
+    }
+    // No entry names slot 0: the current entry (0 when out of range) takes it.
+    if (current < 0 || current >= count)
         header.currentEntry = 0;
-        mended = true;
-    }
-    const int16_t current = header.currentEntry;
-    const int16_t slot = header.entries[current].slot;
-    bool shared = false;
-    for (int32_t i = 0; i < count; ++i)
-        shared = shared || (i != current && header.entries[i].slot == slot);
-    if ((slot < 0 || slot >= count || shared) && slot != current) {
-        header.entries[current].slot = current;
-        mended = true;
-    }
-    return mended;
+    header.entries[header.currentEntry].slot = 0;
+    return true;
 }
 
 void StudioUserFile::setDefaults()

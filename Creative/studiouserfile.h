@@ -157,8 +157,8 @@ public:
     void save();
 
     // The steps above on the file's bytes, in memory.
-    // The header from the first 86 bytes, its current entry and that
-    // entry's slot brought into range (headerChanged then set); false, with
+    // The header from the first 86 bytes of the file's `size`, brought to
+    // name a record the file holds (headerChanged then set); false, with
     // the header untouched, when they are short or not this program's.
     bool takeHeader(const uint8_t* data, size_t size);
     // The current record from the bytes (a short read leaves the rest as it
@@ -181,10 +181,14 @@ public:
 private:
     void openHeader();
     void newHeader();
-    // An entry number outside the header becomes 0; the current entry's
-    // slot, when outside the header or owned by another entry too, becomes
-    // the entry's own number. True when one was mended.
-    bool mendHeader();
+    // The record used is one the file holds (a file of `fileSize` bytes
+    // holds record N when it reaches past the record's start; a record cut
+    // short is read as far as it goes). A current entry 0-3 whose slot is 0
+    // or names a record held is kept; any other uses the slot 0 record (a
+    // fresh one when the file holds none): the current entry becomes the
+    // first entry naming slot 0, or, when none does, takes slot 0 itself.
+    // True when the header was mended.
+    bool mendHeader(size_t fileSize);
     void setDefaults();
     // Brings every field of the record into its range; true when one was
     // outside.

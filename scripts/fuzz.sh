@@ -30,6 +30,12 @@ CORPUS="$BUILD/corpus"
 rm -rf "$CORPUS"
 mkdir -p "$CORPUS/seeds"
 SEEDS="$CORPUS/seeds"
+# Every target starts from every seed; a seed made for one target's format
+# is also named its own here (TARGET SEED a line), so that the target's
+# inputs may be as long as that seed (fuzz_one).
+OWN="$CORPUS/own.txt"
+: > "$OWN"
+own() { echo "$1 $2" >> "$OWN"; }
 printf 'ASEQ data for the seeds, ASEQ data for the seeds, ASEQ data.' > "$SEEDS/bytes.bin"
 if [ -x "$TOOLS/qvrc" ]; then
   "$TOOLS/qvrc" write "$SEEDS/named.rsc" ASEQ:1="$SEEDS/bytes.bin" WAVE:5="$SEEDS/bytes.bin" \
@@ -64,6 +70,7 @@ if [ -x "$TOOLS/qvsong" ]; then
 fi
 if [ -x "$TOOLS/qvnc1" ]; then
   "$TOOLS/qvnc1" pack README.md "$SEEDS/readme.nc1" >/dev/null
+  own nc1_fuzz readme.nc1
 fi
 if [ -x "$TOOLS/qvplayer" ]; then
   "$TOOLS/qvplayer" "$SEEDS/user1GP.DAT" level=1,2 'numProb[0][1]=3' 'zntAttempted[0][1]=4' >/dev/null
@@ -72,6 +79,7 @@ if [ -x "$TOOLS/qvstudiofile" ]; then
   # A studio user file with a month page: January 2000, a sticker and a mark.
   "$TOOLS/qvstudiofile" "$SEEDS/user3.dat" 24:16=6 26:16=3 58=1 849:16=2000 853=6 857=1 861=1 865:16=16250 \
     869:16=200 873:16=150 877=1 1409:16=16701 >/dev/null
+  own studiouserfile_fuzz user3.dat
 fi
 # A two-character bitmap font, little-endian: header, strike, locations,
 # offsets and widths.
@@ -93,24 +101,32 @@ fi
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 # One target over its own copy of the seeds and the inputs found so far
-# (tests/fuzz_regress.sh); its log is printed when it fails.
+# (tests/fuzz_regress.sh); its log is printed when it fails. Its inputs may
+# be 8192 bytes long, or as long as its longest own seed or input found,
+# so that none is cut.
 fuzz_one() {
-  local name=$1 dir="$CORPUS/$1" regress
-  mkdir -p "$dir"
+  local name=$1 dir="$CORPUS/$1" found="$CORPUS/found-$1" regress seed max_len=8192 size
+  mkdir -p "$dir" "$found"
   cp "$SEEDS"/* "$dir"/
   for regress in tests/*/fuzz/regress/"$name"; do
-    [ -d "$regress" ] && bash tests/fuzz_regress.sh convert "$regress" "$dir"
+    [ -d "$regress" ] && bash tests/fuzz_regress.sh convert "$regress" "$found"
   done
-  if "$BUILD/fuzz/$name" -max_total_time="$SECONDS_EACH" -max_len=8192 -timeout=20 -rss_limit_mb=4096 \
+  for seed in $(awk -v t="$name" -v s="$SEEDS/" '$1 == t { print s $2 }' "$OWN") "$found"/*; do
+    [ -f "$seed" ] || continue
+    size=$(stat -c %s "$seed")
+    if [ "$size" -gt "$max_len" ]; then max_len=$size; fi
+  done
+  cp -r "$found"/. "$dir"/
+  if "$BUILD/fuzz/$name" -max_total_time="$SECONDS_EACH" -max_len="$max_len" -timeout=20 -rss_limit_mb=4096 \
        "$dir" >"$CORPUS/$name.log" 2>&1; then
-    echo "fuzz: $name $(grep -Eo 'Done [0-9]+ runs in [0-9]+ second' "$CORPUS/$name.log" | tail -1)"
+    echo "fuzz: $name (inputs up to $max_len bytes) $(grep -Eo 'Done [0-9]+ runs in [0-9]+ second' "$CORPUS/$name.log" | tail -1)"
   else
     printf 'fuzz: %s FAILED\n%s\n' "$name" "$(tail -40 "$CORPUS/$name.log")"
     return 1
   fi
 }
 export -f fuzz_one
-export BUILD CORPUS SEEDS SECONDS_EACH
+export BUILD CORPUS SEEDS OWN SECONDS_EACH
 # QV_JOBS targets at a time, each on its own core for its whole time.
 phase "fuzz: $(grep -c . "$BUILD/fuzzers.txt") targets, $SECONDS_EACH s each, $JOBS at a time"
 status=0

@@ -2,7 +2,7 @@
 // the painting walk from the hub (strokes, fill, blend, a stamp, undo, a
 // new picture from the chooser, print answered OK, the exit), a quit
 // through the quit panel right after a stroke, which still saves it, and
-// the same after a header that named no record.
+// the walk again over a kept painting whatever the header's current entry.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "tests/creative/creativeprogram.h"
+#include "tools/lib/file_bytes.h"
+#include "tools/lib/picture_writer.h"
 
 namespace {
 
@@ -73,43 +75,54 @@ TEST_F(FreeformProgram, AQuitRightAfterAStrokeSavesThePicture)
     EXPECT_EQ(rec.paintingPictureLast, 1);
 }
 
-TEST_F(FreeformProgram, AHeaderNamingNoRecordIsMendedAndThePaintingKept)
+TEST_F(FreeformProgram, AKeptPaintingStaysWhateverTheCurrentEntry)
 {
     struct Case {
         const char* what;
-        size_t offset;  // in the header
-        uint16_t value;
+        int16_t current;       // header bytes 4-5
+        int16_t afterCurrent;  // as the header names it after
     };
     const Case cases[] = {
-        {"current entry 500", 4, 500},
-        {"entry 0's slot 9", 6 + 18, 9},
-        {"entry 0's slot owned by entry 1 too", 6 + 18, 1},
+        {"current entry 3, sharing slot 0", 3, 3},
+        {"current entry 1, whose slot the file does not hold", 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // Ann with her month page, a calendar picture and one kept painting.
         useSeed("ann-pictures");
+        StudioUserRecord rec = record();
+        rec.paintingPictureCount = 1;
+        rec.paintingPictureLast = 1;
+        writeRecord(rec);
+        const std::vector<uint8_t> kept = tools::picturePattern(460, 330, "Ann's painting");
+        ASSERT_TRUE(tools::writeFileBytes(picture(15), kept));
         {
             std::fstream file(userFile(), std::ios::binary | std::ios::in | std::ios::out);
-            file.seekp(std::streamoff(c.offset));
-            const char bytes[2] = {char(c.value & 0xFF), char(c.value >> 8)};
+            file.seekp(4);
+            const char bytes[2] = {char(c.current & 0xFF), char(c.current >> 8)};
             file.write(bytes, 2);
             ASSERT_TRUE(file.good());
         }
-        const ProgramRun r = run(kStrokeAndQuit);
+        const ProgramRun r =
+            run(walk("painting"), "--host-printer=pdf --host-print-dir='" + (folder_ / "print") + "'");
         EXPECT_EQ(r.exitCode, 0) << r.log;
         EXPECT_FALSE(has(r.log, "save-failed")) << r.log;
-        EXPECT_TRUE(std::filesystem::exists(picture(15))) << r.log;
-        // The header names entry 0 and its record in slot 0 again: hers, with
-        // her month page, and the painting counted there.
+        // Her record in slot 0 was read and saved: the kept painting stays
+        // and the walk's painting is the second.
+        std::vector<uint8_t> keptAfter;
+        EXPECT_TRUE(tools::readFileBytes(picture(15), keptAfter));
+        EXPECT_EQ(keptAfter, kept);
+        EXPECT_TRUE(std::filesystem::exists(picture(16))) << r.log;
+        EXPECT_EQ(std::filesystem::file_size(userFile()), kUserFileSize);
         StudioUserHeader header{};
         std::ifstream(userFile(), std::ios::binary).read(reinterpret_cast<char*>(&header), sizeof header);
-        EXPECT_EQ(header.currentEntry, 0);
-        EXPECT_EQ(header.entries[0].slot, 0);
-        EXPECT_EQ(std::filesystem::file_size(userFile()), kUserFileSize);
-        const StudioUserRecord rec = record();
+        EXPECT_EQ(header.currentEntry, c.afterCurrent);
+        EXPECT_EQ(header.entries[c.afterCurrent].slot, 0);
+        rec = record();
+        EXPECT_EQ(rec.paintingPictureCount, 2);
+        EXPECT_EQ(rec.paintingPictureLast, 2);
+        EXPECT_EQ(rec.calendarPictureCount, 1);
         EXPECT_EQ(rec.calendarLastPage, 1);
-        EXPECT_EQ(rec.paintingPictureCount, 1);
-        EXPECT_EQ(rec.paintingPictureLast, 1);
     }
 }
 

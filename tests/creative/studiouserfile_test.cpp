@@ -1,11 +1,12 @@
 // The studio user file: a new file, the first save, foreign and short
-// files, the header written only when changed, other slots kept, a
-// header's entry and slot from a damaged file brought into range, and every
-// record field brought into its range when read.
+// files, the header written only when changed, other slots kept, the
+// record used always one the file holds whatever the header names, and
+// every record field brought into its range when read.
 #include "Creative/studiouserfile.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -174,45 +175,71 @@ TEST_F(UserFile, OtherSlotsAreKept)
     EXPECT_TRUE(std::equal(saved.begin() + kHeader + 2 * kRecord, saved.end(), bytes.begin() + kHeader + 2 * kRecord));
 }
 
-TEST_F(UserFile, AHeaderNamingNoRecordIsMendedAndWrittenBackWithTheRecord)
+TEST_F(UserFile, TheRecordUsedIsOneTheFileHolds)
 {
+    constexpr int16_t kFresh = -1;
     struct Case {
         const char* name;
         int16_t current;
         int16_t slots[4];
-        int16_t mendedCurrent;  // and its slot: the record read and written
-        int16_t mendedSlot;
+        int32_t records;      // whole records after the header
+        int16_t readSlot;     // the record read (kFresh: a new one), then saved
+        int16_t afterCurrent; // the header as written back
+        int16_t afterSlots[4];
     };
     const Case cases[] = {
-        {"current entry 500", 500, {0, 1, 2, 0}, 0, 0},
-        {"negative current entry", -1, {0, 1, 2, 0}, 0, 0},
-        {"slot past the entries' records", 0, {300, 1, 2, 0}, 0, 0},
-        {"negative slot", 0, {-5, 1, 2, 0}, 0, 0},
-        {"entry 1 on entry 0's slot", 1, {0, 0, 2, 0}, 1, 1},
-        {"entry 0 on entry 2's slot", 0, {2, 1, 2, 0}, 0, 0},
+        {"current entry 0", 0, {0, 1, 2, 0}, 1, 0, 0, {0, 1, 2, 0}},
+        {"current entry 1", 1, {0, 1, 2, 0}, 1, 0, 0, {0, 1, 2, 0}},
+        {"current entry 2", 2, {0, 1, 2, 0}, 1, 0, 0, {0, 1, 2, 0}},
+        {"current entry 3 shares slot 0", 3, {0, 1, 2, 0}, 1, 0, 3, {0, 1, 2, 0}},
+        {"current entry 500", 500, {0, 1, 2, 0}, 1, 0, 0, {0, 1, 2, 0}},
+        {"current entry -1", -1, {0, 1, 2, 0}, 1, 0, 0, {0, 1, 2, 0}},
+        {"entry 0's slot 3", 0, {3, 1, 2, 0}, 1, 0, 3, {3, 1, 2, 0}},
+        {"entry 0's slot 300", 0, {300, 1, 2, 0}, 1, 0, 3, {300, 1, 2, 0}},
+        {"no entry names slot 0", 2, {-5, 1, 7, 3}, 1, 0, 2, {-5, 1, 0, 3}},
+        {"current entry 500, no entry on slot 0", 500, {1, 2, 3, 1}, 2, 0, 0, {0, 2, 3, 1}},
+        {"the header only", 0, {0, 1, 2, 0}, 0, kFresh, 0, {0, 1, 2, 0}},
+        {"the header only, current entry 3", 3, {0, 1, 2, 0}, 0, kFresh, 3, {0, 1, 2, 0}},
+        {"the header only, current entry 1", 1, {0, 1, 2, 0}, 0, kFresh, 0, {0, 1, 2, 0}},
+        {"four records, entry 1 on entry 3's slot", 1, {0, 3, 1, 3}, 4, 3, 1, {0, 3, 1, 3}},
+        {"four records, entry 1 on entry 0's slot", 1, {0, 0, 2, 0}, 4, 0, 1, {0, 0, 2, 0}},
+        {"four records, current entry 2", 2, {0, 1, 2, 0}, 4, 2, 2, {0, 1, 2, 0}},
+        {"two records, entry 1's slot 3 not held", 1, {0, 3, 1, 3}, 2, 0, 0, {0, 3, 1, 3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // Records in slots 0 and 1, told apart by their tune.
+        // Whole records told apart by their tune (5 + slot).
         std::vector<uint8_t> bytes = headerBytes(1, c.current, c.slots);
-        for (int16_t slot = 0; slot < 2; ++slot) {
+        for (int32_t slot = 0; slot < c.records; ++slot) {
             std::vector<uint8_t> record = tools::newStudioUserFile();
             record[kHeader + 6] = uint8_t(5 + slot);
             bytes.insert(bytes.end(), record.begin() + kHeader, record.end());
         }
         const std::string path = folder_.write("d.dat", bytes);
-        StudioUserFile file(path.c_str());
-        file.readRecord();
-        EXPECT_EQ(file.record.tuneIndex, 5 + c.mendedSlot);
-        // Written back at once with the record, which a save keeps writing.
-        int16_t slots[4] = {c.slots[0], c.slots[1], c.slots[2], c.slots[3]};
-        slots[c.mendedCurrent] = c.mendedSlot;
-        std::vector<uint8_t> expected = headerBytes(1, c.mendedCurrent, slots);
-        expected.insert(expected.end(), bytes.begin() + kHeader, bytes.end());
-        EXPECT_EQ(folder_.read("d.dat"), expected);
-        file.record.tuneIndex = 2;
-        file.save();
-        EXPECT_EQ(folder_.read("d.dat")[kHeader + size_t(c.mendedSlot) * kRecord + 6], 2);
+        std::vector<uint8_t> after = headerBytes(1, c.afterCurrent, c.afterSlots);
+        after.insert(after.end(), bytes.begin() + kHeader, bytes.end());
+        {
+            StudioUserFile file(path.c_str());
+            file.readRecord();
+            EXPECT_EQ(file.record.tuneIndex, c.readSlot == kFresh ? 0 : 5 + c.readSlot);
+            // A mended header is written back at once, the records untouched.
+            const std::vector<uint8_t> now = folder_.read("d.dat");
+            ASSERT_GE(now.size(), bytes.size());
+            EXPECT_TRUE(std::equal(after.begin(), after.end(), now.begin()));
+            file.record.tuneIndex = 2;
+            file.save();
+        }
+        // The save writes the record read, in its slot, and nothing else.
+        const size_t slot = size_t(std::max<int16_t>(c.readSlot, 0));
+        after.resize(std::max(after.size(), kHeader + (slot + 1) * kRecord), 0);
+        if (c.readSlot == kFresh) {
+            const std::vector<uint8_t> fresh = tools::newStudioUserFile();
+            std::copy(fresh.begin() + kHeader, fresh.end(), after.begin() + kHeader);
+            put16(after, 24 + kHeader, 6);
+            put16(after, 26 + kHeader, 3);
+        }
+        after[kHeader + slot * kRecord + 6] = 2;
+        EXPECT_EQ(folder_.read("d.dat"), after);
     }
     // A record the header in memory gives no place is said, not skipped.
     EventLog log;
@@ -224,7 +251,7 @@ TEST_F(UserFile, AHeaderNamingNoRecordIsMendedAndWrittenBackWithTheRecord)
     EXPECT_EQ(folder_.read("d.dat"), before);
     EXPECT_EQ(file.getEntrySlot(4), -1);
     EXPECT_EQ(file.getEntrySlot(-1), -1);
-    EXPECT_EQ(file.getEntrySlot(1), 1);
+    EXPECT_EQ(file.getEntrySlot(1), 3);
 }
 
 TEST_F(UserFile, EveryFieldOutsideItsRangeTakesANewRecordsValueAndIsWrittenBack)

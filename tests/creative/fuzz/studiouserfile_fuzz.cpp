@@ -1,6 +1,7 @@
 // libFuzzer target: any bytes as a studio user file, read as the program
-// reads it (the header, a short or foreign one made anew; the current
-// record), brought into range, and written back into the file's bytes; all
+// reads it (the header, a short or foreign one made anew, brought to name
+// a record the bytes hold; that record), brought into range, and written
+// back into the file's bytes; all
 // in memory. The bytes written must read back as they were written, with
 // nothing left to mend, and the record must always find its place.
 #include "Creative/studiouserfile.h"
