@@ -100,7 +100,7 @@ if [ "$build" = 1 ]; then
   bash scripts/build-demo.sh "$BUILD"
 elif [ ! -x "$BUILD/tools/mkdemo" ] || [ ! -x "$BUILD/tools/qvchain" ] || [ ! -x "$executable" ]; then
   # Nothing to run: said, with the summary, as qvchain's missing program.
-  echo "scripts/demo.sh: $BUILD holds no complete build: build it first, by running the command without --no-build" >&2
+  echo "scripts/demo.sh: nothing is built in $BUILD: build it first: run the command without --no-build" >&2
   phase "summary: exit code 127"
   echo "  no program ran: nothing built in $BUILD"
   exit 127
