@@ -4,12 +4,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/system/ending.h"
+#include "host/system/eventlog.h"
 #include "host/system/paths.h"
 #include "host/system/safe_save.h"
 #include "host/system/sysfolders.h"
+#include "omalert.h"
+#include "omapp.h"
 #include "omlink.h"
 #include "omscriptresult.h"
 #include "rdatfile.h"
+#include "rthread.h"
 
 namespace settings {
 
@@ -17,6 +22,9 @@ namespace {
 
 constexpr const char* kFileName = "qvm46.dat";
 constexpr size_t kWindowsFolderLength = 256;
+// The engine's alert for players' data that could not be saved.
+constexpr uint32_t kFailureAlertFlags = 0x3000;
+constexpr const char* kFailureCaption = "TAVRIN Fatal Error!";
 
 RDatFile* gRegistered = nullptr;
 
@@ -122,9 +130,19 @@ private:
     Getter getter_ = nullptr;
 };
 
+// The script's "writeMRData": RESULT 1 when the file holds the new bytes,
+// 0 when not. A failed write is logged and, while the program is on screen
+// and not ending, shown at each failure: each one is a change lost.
 void writeItem(RDatFile& file)
 {
-    writeMRData(file);
+    const bool written = writeMRData(file);
+    RThread::setResult(written ? 1 : 0);
+    if (written)
+        return;
+    const std::string path = filePath();
+    host::logEvent("save-failed", path);
+    if (OMApp::getApp() && !host::endingUnderway())
+        alertBox(("Unable to save " + path).c_str(), kFailureAlertFlags, kFailureCaption);
 }
 
 } // namespace

@@ -56,6 +56,9 @@ std::string filePath();
 // The eight items of RDatFile in this program.
 void loadMRData(RDatFile& file);
 // False when the file could not be written whole (the old one is kept).
+// The script's item also answers in RESULT (1 written, 0 not) and says a
+// failure: "save-failed PATH" in the event log and the alert "Unable to
+// save PATH" while the program is on screen.
 bool writeMRData(RDatFile& file);
 void registerUser(RDatFile& file);
 RDatFile* registeredUser();

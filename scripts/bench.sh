@@ -24,8 +24,10 @@ targets=$(cmake --build "$BUILD" --target help |
   sed -n -e 's/^\.\.\. \([a-z0-9_]*_bench\)$/\1/p' -e 's/^\([a-z0-9_]*_bench\): .*/\1/p' | sort -u)
 [ -n "$targets" ] || { echo "scripts/bench.sh: no benchmark targets in $BUILD" >&2; exit 1; }
 phase "build: $JOBS jobs"
+# shellcheck source=build-progress.sh
+source scripts/build-progress.sh
 # shellcheck disable=SC2086
-cmake --build "$BUILD" -j "$JOBS" --target $targets
+cmake --build "$BUILD" -j "$JOBS" --target $targets 2>&1 | compact
 
 summary=()
 failed=0

@@ -20,29 +20,6 @@ fi
 jobs=${QV_JOBS:-$(nproc)}
 phase "build: $1, $jobs jobs"
 
-# Reads the build's output: progress lines become "10% 20% ..." on one line.
-compact() {
-  local line shown=-1 percent open=0
-  while IFS= read -r line; do
-    if [[ $line =~ ^\[\ *([0-9]+)%\] ]]; then
-      percent=${BASH_REMATCH[1]}
-    elif [[ $line =~ ^\[([0-9]+)/([0-9]+)\] ]]; then
-      percent=$((BASH_REMATCH[1] * 100 / BASH_REMATCH[2]))
-    elif [[ $line =~ ^(Consolidate\ compiler\ generated|Scanning)\ dependencies\ of\ target ]]; then
-      continue
-    else
-      [ "$open" = 1 ] && echo
-      open=0
-      printf '%s\n' "$line"
-      continue
-    fi
-    if [ $((percent / 10)) -gt "$shown" ]; then
-      shown=$((percent / 10))
-      [ "$open" = 1 ] || printf 'build:'
-      printf ' %d%%' $((shown * 10))
-      open=1
-    fi
-  done
-  [ "$open" = 0 ] || echo
-}
+# shellcheck source=build-progress.sh
+source scripts/build-progress.sh
 cmake --build "$1" -j "$jobs" 2>&1 | compact

@@ -33,7 +33,8 @@
 #   (scripts/walk-options.sh).
 #   --starts=log programs are not started from one another, only logged
 #   --out        the demo install (default <build>/demo-run)
-#   --no-build   no setup and no build: the build must exist
+#   --no-build   no setup and no build: the build must exist (without it,
+#                exit code 127 and the advice to build first)
 #   The event log is OUT/events.log, in a window too.
 #   QV_JOBS      parallel build jobs (default: all cores)
 #   QV_DEMO_SPEECH  what speaks the speech lines: auto (default), espeak or
@@ -97,6 +98,12 @@ if [ "$build" = 1 ]; then
   phase "setup: Debian packages"
   bash scripts/setup-debian.sh --demo
   bash scripts/build-demo.sh "$BUILD"
+elif [ ! -x "$BUILD/tools/mkdemo" ] || [ ! -x "$BUILD/tools/qvchain" ] || [ ! -x "$executable" ]; then
+  # Nothing to run: said, with the summary, as qvchain's missing program.
+  echo "scripts/demo.sh: nothing is built in $BUILD: build it first: run the command without --no-build" >&2
+  phase "summary: exit code 127"
+  echo "  no program ran: nothing built in $BUILD"
+  exit 127
 fi
 
 out=${out:-$BUILD/demo-run}

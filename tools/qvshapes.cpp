@@ -139,8 +139,13 @@ int problems(const std::vector<std::string>& args)
 
 int main(int argc, char** argv)
 {
-    host::startProcess(argc, argv);
-    const std::vector<std::string> args = host::ownArguments(argc, argv);
+    // No window: the game runs headless wherever the tool runs (a later
+    // --host-display on the command line still wins).
+    std::string headless = "--host-display=headless";
+    std::vector<char*> hostArgs = {argv[0], headless.data()};
+    hostArgs.insert(hostArgs.end(), argv + 1, argv + argc);
+    host::startProcess(int(hostArgs.size()), hostArgs.data());
+    const std::vector<std::string> args = host::ownArguments(int(hostArgs.size()), hostArgs.data());
     if (args.empty())
         return usage();
     if (args[0] == "problems")

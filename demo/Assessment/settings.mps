@@ -1,7 +1,7 @@
 ; The settings screen: an RDatFile loads qvm46.dat (in the Windows folder;
 ; the program makes it when it is missing), a ticket is added, the file
-; written back and the tickets said to the trace. "back" returns to the
-; extras.
+; written back (RESULT 1 when saved, 0 when not) and the tickets said to the
+; trace. "back" returns to the extras.
 Scene GameScene
 fadeFromBlack
 data=RDatFile 109 settings.dat
@@ -11,6 +11,7 @@ say tickets before t
 t=t+1
 set data tickets t
 play data writeMRData
+say saved RESULT
 get data tickets t
 say tickets after t
 backButton=RPButton 510 400 230

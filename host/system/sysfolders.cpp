@@ -1,5 +1,8 @@
 #include "host/system/sysfolders.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "host/system/paths.h"
 #include "host/system/settings.h"
 
@@ -7,7 +10,14 @@ namespace host {
 
 std::string getWindowsDirectory()
 {
-    std::string folder = paths().toWindows(settings().windowsFolder()).value_or(std::string());
+    const std::string hostFolder = settings().windowsFolder();
+    std::string folder = paths().toWindows(hostFolder).value_or(std::string());
+    // A Windows system always has its Windows folder: made here when it is
+    // missing, so that files the programs keep in it can be written.
+    if (!folder.empty()) {
+        std::error_code error;
+        std::filesystem::create_directories(hostFolder, error);
+    }
     while (folder.size() > 3 && folder.back() == '\\')
         folder.pop_back();
     return folder;

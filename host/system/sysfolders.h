@@ -9,6 +9,8 @@
 namespace host {
 
 // Without a trailing backslash; empty when no mapped drive holds the folder.
+// The Windows folder is made (with its parents) when it is missing, as a
+// Windows system always has one; its SYSTEM folder is not.
 std::string getWindowsDirectory();
 std::string getSystemDirectory();
 

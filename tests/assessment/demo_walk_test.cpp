@@ -360,7 +360,7 @@ TEST(DemoWalkTest, ThePlayersWalkListsTheRosterNamesKeysAndAddsATicket)
                           "player Anna", "player Cleo", "add Guest", "players 3", "player Anna", "player Cleo",
                           "player Guest", "remove Guest", "players 2", "player Anna", "player Cleo", "key F12",
                           "key a", "key Ctrl-A", "key Esc", "back to the extras", "number 4", "to the settings",
-                          "tickets before 0", "tickets after 1", "back to the extras", "number 1", "to the title",
+                          "tickets before 0", "saved 1", "tickets after 1", "back to the extras", "number 1", "to the title",
                           "exitButtonID 210", "opening over", "hello again", "said hello", "bye"});
 
     // The roster afterwards: Anna and Cleo as seeded, Guest (number 4) and

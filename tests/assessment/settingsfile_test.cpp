@@ -2,11 +2,15 @@
 // own, the items on an RDatFile, and writes that keep the old file whole.
 #include "Assessment/settingsfile.h"
 
+#include "host/system/eventlog.h"
 #include "host/system/safe_save.h"
 #include "host/system/settings.h"
+#include "omapp.h"
 #include "omcomponent.h"
 #include "rdatfile.h"
+#include "rvar.h"
 #include "tests/host/temp_folder.h"
+#include "tests/host/uitest.h"
 
 #include <gtest/gtest.h>
 
@@ -196,6 +200,63 @@ TEST_F(SettingsFileTest, AWriteThatCannotCompleteKeepsTheOldFile)
     host::setSafeSaveProbe(nullptr);
     EXPECT_FALSE(written);
     EXPECT_EQ(readFile(), image.bytes);
+}
+
+// The script's write: the Windows folder the host makes when missing, and
+// writes that fail said as every failed save is, with RESULT 0.
+TEST_F(SettingsFileTest, TheScriptsWriteAnswersInResultAndSaysAFailure)
+{
+    struct Row {
+        const char* what;
+        void (*prepare)(const std::filesystem::path& windows);
+        host::SafeSaveProbe probe;
+        bool written;
+    };
+    const Row rows[] = {
+        {"the Windows folder missing: made by the host",
+         [](const std::filesystem::path& windows) { std::filesystem::remove_all(windows); }, nullptr, true},
+        {"a folder where the file would be",
+         [](const std::filesystem::path& windows) { std::filesystem::create_directories(windows / "qvm46.dat"); },
+         nullptr, false},
+        {"a full disk", [](const std::filesystem::path&) {},
+         [](host::SafeSaveStep step, int) { return step == host::SafeSaveStep::Write ? ENOSPC : 0; }, false},
+    };
+    uitest::HeadlessWorld world;
+    OMApp app(2, OMRect(0, 0, 640, 480), 8);
+    RVarTable::instance().reset();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::filesystem::remove_all(folder_ / "windows");
+        std::filesystem::create_directories(folder_ / "windows");
+        row.prepare(folder_ / "windows");
+        hosttest::TempFolder logFolder;
+        host::openEventLog(logFolder / "events.log");
+        RVarTable::instance().at(RVarTable::kResult)->setInteger(7);
+        host::setSafeSaveProbe(row.probe);
+        file_->setVariable("uNumSeen", "5", 0);
+        file_->invokeMethod("writeMRData", OMScriptArgsEnd);
+        host::setSafeSaveProbe(nullptr);
+        host::openEventLog("");
+
+        EXPECT_EQ(RVarTable::instance().at(RVarTable::kResult)->integer(), row.written ? 1 : 0);
+        EXPECT_EQ(std::filesystem::is_regular_file(path()), row.written);
+        if (row.written)
+            EXPECT_EQ(readFile().size(), 7244u);
+        std::vector<std::string> failed;
+        std::vector<std::string> alerts;
+        for (const std::string& line : hosttest::splitLines(hosttest::readText(logFolder / "events.log"))) {
+            const std::string rest = line.substr(line.find(' ') + 1);
+            if (rest.rfind("save-failed ", 0) == 0)
+                failed.push_back(rest);
+            if (rest.rfind("message-box ", 0) == 0)
+                alerts.push_back(rest);
+        }
+        const std::string winPath = settings::filePath();
+        EXPECT_EQ(failed, row.written ? std::vector<std::string>{} : std::vector<std::string>{"save-failed " + winPath});
+        EXPECT_EQ(alerts.size(), row.written ? 0u : 1u);
+        if (!alerts.empty())
+            EXPECT_NE(alerts[0].find("\"TAVRIN Fatal Error!\" \"Unable to save "), std::string::npos) << alerts[0];
+    }
 }
 
 } // namespace

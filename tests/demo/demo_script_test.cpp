@@ -132,4 +132,16 @@ TEST_F(DemoScriptTest, WithoutADisplayTheHeadlessWalkRunsAndSaysSo)
     EXPECT_TRUE(has(settingsOf("Creative"), "QVHOST_DISPLAY=headless"));
 }
 
+TEST_F(DemoScriptTest, NoBuildWithNothingBuiltSaysToBuildFirst)
+{
+    std::filesystem::create_directories(temp_ / "empty");
+    const ScriptRun r = testsupport::commandOutput("cd '" + temp_.path() + "' && QV_DEMO_BUILD_DIR='" + (temp_ / "empty") +
+                                                   "' bash '" + QV_SOURCE_DIR +
+                                                   "/scripts/demo.sh' --no-build --headless 2>&1");
+    EXPECT_EQ(r.exitCode, 127) << r.out;
+    EXPECT_NE(r.out.find("run the command without --no-build"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" summary: exit code 127\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("No such file"), std::string::npos) << r.out;
+}
+
 } // namespace

@@ -59,9 +59,9 @@ protected:
 
     ToolResult qvshapes(const std::string& arguments)
     {
-        // The problems' objects set the wait cursor: on no window.
-        return runTool("qvshapes", "--host-display=headless --host-event-log='" + logs.path() + "/events.log' " +
-                                       arguments);
+        // The problems' objects set the wait cursor: the tool runs headless
+        // by itself, whatever display the environment names.
+        return runTool("qvshapes", "--host-event-log='" + logs.path() + "/events.log' " + arguments);
     }
     ToolResult problems(const std::string& count = "") { return qvshapes("problems '" + record() + "' " + count); }
 

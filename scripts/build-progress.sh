@@ -1,0 +1,29 @@
+# The build's output kept compact, for the commands that build (sourced):
+# progress lines ("[ NN%]" from Makefiles, "[N/M]" from Ninja) become
+# "build: 10% 20% ..." on one line; anything else the build says (a
+# compiler's error) shows as it comes.
+#   cmake --build BUILD ... 2>&1 | compact
+compact() {
+  local line shown=-1 percent open=0
+  while IFS= read -r line; do
+    if [[ $line =~ ^\[\ *([0-9]+)%\] ]]; then
+      percent=${BASH_REMATCH[1]}
+    elif [[ $line =~ ^\[([0-9]+)/([0-9]+)\] ]]; then
+      percent=$((BASH_REMATCH[1] * 100 / BASH_REMATCH[2]))
+    elif [[ $line =~ ^(Consolidate\ compiler\ generated|Scanning)\ dependencies\ of\ target ]]; then
+      continue
+    else
+      [ "$open" = 1 ] && echo
+      open=0
+      printf '%s\n' "$line"
+      continue
+    fi
+    if [ $((percent / 10)) -gt "$shown" ]; then
+      shown=$((percent / 10))
+      [ "$open" = 1 ] || printf 'build:'
+      printf ' %d%%' $((shown * 10))
+      open=1
+    fi
+  done
+  [ "$open" = 0 ] || echo
+}
