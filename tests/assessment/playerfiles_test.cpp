@@ -136,6 +136,7 @@ TEST_F(PlayerFilesTest, OnlyTheKeptRecordingOutlastsTheRun)
         SCOPED_TRACE(c.name);
         results("d", {});
         resetPlayerFiles();
+        startWithAnn();
         beginResults();
         recordResult(2, 3);
         endResults();
@@ -144,6 +145,9 @@ TEST_F(PlayerFilesTest, OnlyTheKeptRecordingOutlastsTheRun)
         // Every way the program ends.
         finishResultsNotKept();
         EXPECT_EQ(read("d", {"preAssessment", "act2"}), (Keys{{"preAssessment", c.preAssessment}, {"act2", "3"}}));
+        // Kept results name their child.
+        if (std::string(c.preAssessment) == "1")
+            EXPECT_EQ(read("d", {"preAssessmentUser"}).at("preAssessmentUser"), "user1");
     }
     // Without a recording in the run nothing is touched.
     results("d", {{"preAssessment", "1"}, {"act1", "3"}});

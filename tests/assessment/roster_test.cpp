@@ -146,7 +146,8 @@ TEST_F(RosterTest, RemovingPlayerFourDeletesItsFilesOnly)
     EXPECT_EQ(values.count("user4"), 0u);
     EXPECT_EQ(values.at("user5"), "Eve");
     EXPECT_EQ(values.at("totalUsers"), "2");
-    EXPECT_EQ(values.at("currentUser"), "user4");
+    // The removed child was current: no empty record of it comes back.
+    EXPECT_EQ(values.at("currentUser"), "0");
     EXPECT_EQ(values.at("newUserID"), "6");
 }
 
