@@ -36,12 +36,14 @@ struct FolderLock {
 // A players' file for one read, change and save: the folder is locked
 // before the file is read and let go once it is written back, before a
 // failure is said, so that the change is made to the file as another
-// program last saved it and no alert holds the others. A file left as it
-// was read is not written again. Without the lock the file is only read:
-// a change is said as a failed save.
+// program last saved it and no alert holds the others (a caller that holds
+// the lock longer takes the failed path in unsaid and says it itself). A
+// file left as it was read is not written again. Without the lock the file
+// is only read: a change is said as a failed save.
 class PlayerFile : private FolderLock, public RDatFile {
 public:
-    PlayerFile(int32_t records, const std::string& path) : FolderLock(path), RDatFile(records, path.c_str())
+    PlayerFile(int32_t records, const std::string& path, std::string* unsaid = nullptr)
+        : FolderLock(path), RDatFile(records, path.c_str()), unsaid_(unsaid)
     {
         read_ = contents().toBytes();
         if (!lock->held())
@@ -55,7 +57,11 @@ public:
         // Written here: the engine's write-back has nothing left to write.
         capacity = 0;
         lock.reset();
-        if (!saved)
+        if (saved)
+            return;
+        if (unsaid_)
+            *unsaid_ = filename;
+        else
             sayNotWrittenBack(filename);
     }
     bool writable() const { return !readOnly; }
@@ -71,7 +77,15 @@ private:
         return out;
     }
     std::vector<uint8_t> read_;
+    std::string* unsaid_;
 };
+
+// Says a failed save a caller kept for after its hold of the lock.
+void sayUnsaid(const std::string& unsaid)
+{
+    if (!unsaid.empty())
+        RDatFile::sayNotWrittenBack(unsaid);
+}
 
 struct Results {
     std::unique_ptr<PlayerFile> open;
@@ -209,6 +223,7 @@ bool keepResults()
     if (!gResults.undecided || !gResults.kept)
         return false;
     std::string name;
+    std::string unsaid;
     {
         // The roster's check and the mark in one hold of the players'
         // lock: no sign-in comes between them.
@@ -216,13 +231,14 @@ bool keepResults()
         if (!rosterLock.held() || !roster::holdsChoice())
             return false;
         const std::string child = roster::child();
-        // Written back as it goes (a failure is said), then read again.
-        const std::unique_ptr<PlayerFile> file = openResults(gResults.used);
-        name = file->getFileName();
-        file->setVariable("preAssessment", "1", 0);
-        file->setVariable(kResultsChild, child.c_str(), 0);
+        // Written back as it goes, then read again.
+        PlayerFile file(kResultsRecords, gResults.used, &unsaid);
+        name = file.getFileName();
+        file.setVariable("preAssessment", "1", 0);
+        file.setVariable(kResultsChild, child.c_str(), 0);
         gResults.recorded.emplace_back(kResultsChild, child);
     }
+    sayUnsaid(unsaid);
     for (auto& [key, value] : gResults.recorded) {
         if (key == "preAssessment")
             value = "1";
@@ -449,35 +465,44 @@ AddResult addOrSelect(const std::string& name)
         return {};
     AddResult result;
     std::string key;
+    std::string unsaid;
+    bool held = false;
     {
-        // Read again under the lock: a child another program added or
-        // signed in meanwhile stays.
-        PlayerFile file(kRecords, kFile);
-        if (const int32_t found = findIn(file, name)) {
-            key = formats::playerKey(found);
-            file.setVariable("currentUser", key.c_str(), 0);
-            result = {Added::selected, found};
-        } else {
-            const std::vector<int32_t> held = heldNumbersIn(file);
-            const std::optional<formats::NewPlayerNumber> chosen = formats::newPlayerNumber(
-                numberIn(file, "newUserID"),
-                [&held](int32_t n) { return std::binary_search(held.begin(), held.end(), n); }, filesPresent);
-            if (!chosen)
-                return {};
-            key = formats::playerKey(chosen->number);
-            file.setVariable(key.c_str(), name.c_str(), 0);
-            // A full roster stores nothing, and then nothing else changes.
-            if (file.findVariable(key.c_str()) < 0)
-                return {};
-            file.setVariable("currentUser", key.c_str(), 0);
-            setNumber(file, "newUserID", chosen->newUserID);
-            const int32_t total = numberIn(file, "totalUsers");
-            setNumber(file, "totalUsers", total < INT32_MAX ? total + 1 : total);
-            result = {Added::added, chosen->number};
+        // The change and its check in one hold: another program's sign-in
+        // comes before or after both.
+        const host::PlayersLock hold(kFile);
+        {
+            // Read again under the lock: a child another program added or
+            // signed in meanwhile stays.
+            PlayerFile file(kRecords, kFile, &unsaid);
+            if (const int32_t found = findIn(file, name)) {
+                key = formats::playerKey(found);
+                file.setVariable("currentUser", key.c_str(), 0);
+                result = {Added::selected, found};
+            } else {
+                const std::vector<int32_t> taken = heldNumbersIn(file);
+                const std::optional<formats::NewPlayerNumber> chosen = formats::newPlayerNumber(
+                    numberIn(file, "newUserID"),
+                    [&taken](int32_t n) { return std::binary_search(taken.begin(), taken.end(), n); },
+                    filesPresent);
+                if (!chosen)
+                    return {};
+                key = formats::playerKey(chosen->number);
+                file.setVariable(key.c_str(), name.c_str(), 0);
+                // A full roster stores nothing, and then nothing else changes.
+                if (file.findVariable(key.c_str()) < 0)
+                    return {};
+                file.setVariable("currentUser", key.c_str(), 0);
+                setNumber(file, "newUserID", chosen->newUserID);
+                const int32_t total = numberIn(file, "totalUsers");
+                setNumber(file, "totalUsers", total < INT32_MAX ? total + 1 : total);
+                result = {Added::added, chosen->number};
+            }
         }
+        held = writeChoice(key);
     }
-    // The write-back says its own failure.
-    if (!writeChoice(key))
+    sayUnsaid(unsaid);
+    if (!held)
         return {};
     return result;
 }
@@ -488,14 +513,21 @@ bool selectNumber(int32_t n)
     if (!isOpen() || !formats::isPlayerNumber(n))
         return false;
     const std::string key = formats::playerKey(n);
+    std::string unsaid;
+    bool held = false;
     {
-        PlayerFile file(kRecords, kFile);
-        // A player another program removed meanwhile is not chosen.
-        if (isFree(valueIn(file, key)))
-            return false;
-        file.setVariable("currentUser", key.c_str(), 0);
+        const host::PlayersLock hold(kFile);
+        {
+            PlayerFile file(kRecords, kFile, &unsaid);
+            // A player another program removed meanwhile is not chosen.
+            if (isFree(valueIn(file, key)))
+                return false;
+            file.setVariable("currentUser", key.c_str(), 0);
+        }
+        held = writeChoice(key);
     }
-    return writeChoice(key);
+    sayUnsaid(unsaid);
+    return held;
 }
 
 void noteStartingChild()
@@ -543,30 +575,37 @@ bool removeNumber(int32_t n)
     if (!isOpen() || !formats::isPlayerNumber(n))
         return false;
     const std::string key = formats::playerKey(n);
+    std::string unsaid;
+    bool removed = false;
     {
-        PlayerFile file(kRecords, kFile);
-        // Gone already: nothing of it to write or delete.
-        if (isFree(valueIn(file, key))) {
-            open();
-            return true;
+        // The files go in the same hold, so the number cannot be given to
+        // a new child before they are gone.
+        const host::PlayersLock hold(kFile);
+        {
+            PlayerFile file(kRecords, kFile, &unsaid);
+            // Gone already: nothing of it to write or delete.
+            if (isFree(valueIn(file, key))) {
+                open();
+                return true;
+            }
+            file.removeVariable(key.c_str());
+            const int32_t total = numberIn(file, "totalUsers");
+            setNumber(file, "totalUsers", total > INT32_MIN ? total - 1 : total);
+            // A removed child left current would get an empty record back.
+            if (valueIn(file, "currentUser") == key)
+                file.setVariable("currentUser", "0", 0);
         }
-        file.removeVariable(key.c_str());
-        const int32_t total = numberIn(file, "totalUsers");
-        setNumber(file, "totalUsers", total > INT32_MIN ? total - 1 : total);
-        // A removed child left current would get an empty record back.
-        if (valueIn(file, "currentUser") == key)
-            file.setVariable("currentUser", "0", 0);
+        // Only once the roster on disk no longer names the child.
+        const std::optional<formats::VariablesFile> written = onDisk();
+        removed = written && written->scanVariable(key) < 0;
+        // The launcher's list of a player's files; one that is missing is
+        // passed over.
+        for (const std::string& file : removed ? formats::playerFileNames(n) : std::vector<std::string>())
+            host::removeFile(std::string(kFolder) + file);
     }
     open();
-    // The files go only once the roster on disk no longer names the child.
-    const std::optional<formats::VariablesFile> written = onDisk();
-    if (!written || written->scanVariable(key) >= 0)
-        return false;
-    // The launcher's list of a player's files; one that is missing is
-    // passed over.
-    for (const std::string& file : formats::playerFileNames(n))
-        host::removeFile(std::string(kFolder) + file);
-    return true;
+    sayUnsaid(unsaid);
+    return removed;
 }
 
 } // namespace roster

@@ -326,18 +326,22 @@ int16_t gKillUserNumber(int32_t found, const char* listedName)
     // A removed child signed in would get an empty record back.
     if (valueOf("currentUser") == key)
         RD_setVariable("currentUser", "0", 0);
-    gCloseDB();
-    // The files go only once the roster on disk no longer names the child.
+    gUpdateDB();
+    // The files go only once the roster on disk no longer names the child,
+    // while the file is still held: its number cannot go to a new child
+    // before they are gone.
     const std::optional<formats::VariablesFile> file = gReadDBFile(kUsersSlots, kUsersFile);
-    if (!file || file->scanVariable(key) >= 0)
-        return 0;
-    gUserIndex = found;
-    gSetupUserFile();
-    const std::string folder = std::string(GetDataPath()) + kUsersFolder;
-    // A file that is not there is passed over.
-    for (const std::string& name : formats::playerFileNames(found))
-        host::removeFile(folder + name);
-    return 1;
+    const bool removed = file && file->scanVariable(key) < 0;
+    if (removed) {
+        gUserIndex = found;
+        gSetupUserFile();
+        const std::string folder = std::string(GetDataPath()) + kUsersFolder;
+        // A file that is not there is passed over.
+        for (const std::string& name : formats::playerFileNames(found))
+            host::removeFile(folder + name);
+    }
+    gCloseDB();
+    return removed ? 1 : 0;
 }
 
 void gSetBirthday(const char* date)
