@@ -15,13 +15,13 @@
 
 #include <algorithm>
 #include <climits>
-#include <memory>
-#include <utility>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
