@@ -148,8 +148,9 @@ TEST_F(PlayerFilesTest, OnlyTheKeptRecordingOutlastsTheRun)
         finishResultsNotKept();
         EXPECT_EQ(read("d", {"preAssessment", "act2"}), (Keys{{"preAssessment", c.preAssessment}, {"act2", "3"}}));
         // Kept results name their child.
-        if (std::string(c.preAssessment) == "1")
+        if (std::string(c.preAssessment) == "1") {
             EXPECT_EQ(read("d", {"preAssessmentUser"}).at("preAssessmentUser"), "user1");
+        }
     }
     // Without a recording in the run nothing is touched.
     results("d", {{"preAssessment", "1"}, {"act1", "3"}});
@@ -181,8 +182,9 @@ TEST_F(PlayerFilesTest, AnotherProgramsSignInsAndAddsDuringARun)
         {"Zed added elsewhere, then Zoe picked", "Zoe", "signin Zed", "", "user3"},
     };
     const auto launcher = [this](const std::string& commands) {
-        if (!commands.empty())
+        if (!commands.empty()) {
             EXPECT_EQ(testsupport::runTool("qvusers", "'" + folder_ / "c" + "' " + commands).exitCode, 0);
+        }
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -191,8 +193,9 @@ TEST_F(PlayerFilesTest, AnotherProgramsSignInsAndAddsDuringARun)
         startWithAnn();
         roster::open();
         launcher(c.before);
-        if (c.pick)
+        if (c.pick) {
             EXPECT_EQ(roster::addOrSelect(c.pick).what, roster::Added::added);
+        }
         beginResults();
         recordResult(1, 2);
         endResults();
@@ -201,8 +204,9 @@ TEST_F(PlayerFilesTest, AnotherProgramsSignInsAndAddsDuringARun)
         finishResultsNotKept();
         roster::close();
         EXPECT_EQ(read("d", {"preAssessment"}).at("preAssessment"), *c.child ? "1" : "empty");
-        if (*c.child)
+        if (*c.child) {
             EXPECT_EQ(read("d", {"preAssessmentUser"}).at("preAssessmentUser"), c.child);
+        }
         // Every child of either program is on the roster, each once.
         std::set<std::string> names;
         roster::open();
