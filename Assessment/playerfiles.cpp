@@ -14,6 +14,8 @@
 #include "Assessment/paths.h"
 #include "formats/players.h"
 #include "host/system/paths.h"
+#include "host/system/players_lock.h"
+#include "host/system/safe_save.h"
 #include "rdatfile.h"
 
 namespace {
@@ -22,13 +24,68 @@ constexpr int32_t kResultsRecords = 100;
 constexpr int32_t kResetActivities = 9;
 const char* const kResultsFile = "users\\GLOBALS.DAT";
 const char* const kEmpty = "empty";
+// The key of the child waiting results were made for.
+const char* const kResultsChild = "preAssessmentUser";
 
-// A variables file that tells whether it can be written.
-class PlayerFile : public RDatFile {
-public:
-    using RDatFile::RDatFile;
-    bool writable() const { return !readOnly; }
+// The players' lock of a file's folder, taken before the file is read.
+struct FolderLock {
+    explicit FolderLock(const std::string& path) : lock(std::in_place, path) {}
+    std::optional<host::PlayersLock> lock;
 };
+
+// A players' file for one read, change and save: the folder is locked
+// before the file is read and let go once it is written back, before a
+// failure is said, so that the change is made to the file as another
+// program last saved it and no alert holds the others (a caller that holds
+// the lock longer takes the failed path in unsaid and says it itself). A
+// file left as it was read is not written again. Without the lock the file
+// is only read: a change is said as a failed save.
+class PlayerFile : private FolderLock, public RDatFile {
+public:
+    PlayerFile(int32_t records, const std::string& path, std::string* unsaid = nullptr)
+        : FolderLock(path), RDatFile(records, path.c_str()), unsaid_(unsaid)
+    {
+        read_ = contents().toBytes();
+        if (!lock->held())
+            readOnly = true;
+    }
+    ~PlayerFile() override
+    {
+        bool saved = true;
+        if (capacity > 0 && contents().toBytes() != read_)
+            saved = !readOnly && formats::writeVariablesFile(host::openFile, host::safeSave, filename, contents());
+        // Written here: the engine's write-back has nothing left to write.
+        capacity = 0;
+        lock.reset();
+        if (saved)
+            return;
+        if (unsaid_)
+            *unsaid_ = filename;
+        else
+            sayNotWrittenBack(filename);
+    }
+    bool writable() const { return !readOnly; }
+    bool locked() const { return lock->held(); }
+
+private:
+    formats::VariablesFile contents() const
+    {
+        formats::VariablesFile out(capacity, 0);
+        out.setUsedCount(varCount);
+        for (int32_t i = 0; i < capacity; ++i)
+            out.record(i) = variables[i]->record();
+        return out;
+    }
+    std::vector<uint8_t> read_;
+    std::string* unsaid_;
+};
+
+// Says a failed save a caller kept for after its hold of the lock.
+void sayUnsaid(const std::string& unsaid)
+{
+    if (!unsaid.empty())
+        RDatFile::sayNotWrittenBack(unsaid);
+}
 
 struct Results {
     std::unique_ptr<PlayerFile> open;
@@ -109,10 +166,12 @@ void beginResults()
     std::string path = installPath() + kResultsFile;
     gResults.open = openResults(path);
     // A read-only file would take the mark in memory and lose it at the
-    // write-back: it counts as refusing it.
+    // write-back: it counts as refusing it. A file another program holds
+    // is not left for another place: the recording is said as not saved.
     if (gResults.open->writable())
         gResults.open->setVariable("preAssessment", "1", 0);
-    if (!gResults.open->writable() || valueOf(*gResults.open, "preAssessment") == kEmpty) {
+    if (gResults.open->locked() &&
+        (!gResults.open->writable() || valueOf(*gResults.open, "preAssessment") == kEmpty)) {
         gResults.open.reset();
         forgetInstallPath();
         path = kResultsFile;
@@ -164,12 +223,22 @@ bool keepResults()
     if (!gResults.undecided || !gResults.kept)
         return false;
     std::string name;
+    std::string unsaid;
     {
-        // Written back as it goes (a failure is said), then read again.
-        const std::unique_ptr<PlayerFile> file = openResults(gResults.used);
-        name = file->getFileName();
-        file->setVariable("preAssessment", "1", 0);
+        // The roster's check and the mark in one hold of the players'
+        // lock: no sign-in comes between them.
+        const host::PlayersLock rosterLock(roster::kFile);
+        if (!rosterLock.held() || !roster::holdsChoice())
+            return false;
+        const std::string child = roster::child();
+        // Written back as it goes, then read again.
+        PlayerFile file(kResultsRecords, gResults.used, &unsaid);
+        name = file.getFileName();
+        file.setVariable("preAssessment", "1", 0);
+        file.setVariable(kResultsChild, child.c_str(), 0);
+        gResults.recorded.emplace_back(kResultsChild, child);
     }
+    sayUnsaid(unsaid);
     for (auto& [key, value] : gResults.recorded) {
         if (key == "preAssessment")
             value = "1";
@@ -225,13 +294,18 @@ namespace roster {
 namespace {
 
 struct State {
-    RDatFile* file = nullptr;
+    // The roster as last read (none before open or after close): every
+    // change reads the file again under the players' lock, so this copy is
+    // never written.
+    std::optional<formats::VariablesFile> file;
     int32_t count = 0;
     int32_t scan = 1;
     // The key of the child last chosen in this run ("" none), and whether
     // a later choice was refused.
     std::string chosen;
     bool refused = false;
+    // The key of the child named when the program started ("" none).
+    std::string starting;
 };
 
 State& state()
@@ -240,30 +314,43 @@ State& state()
     return s;
 }
 
-std::string value(const std::string& key)
+std::string valueIn(RDatFile& file, const std::string& key)
 {
     char text[formats::kVariableTextSize] = {};
-    state().file->getVariable(key.c_str(), text, 0);
+    file.getVariable(key.c_str(), text, 0);
     return text;
 }
 
-int32_t number(const char* key)
+std::string value(const std::string& key)
 {
-    return int32_t(std::strtol(value(key).c_str(), nullptr, 10));
+    return state().file ? std::string(state().file->valueOf(key)) : std::string(formats::kFreeVariableName);
 }
 
-void setNumber(const char* key, int32_t n)
+int32_t numberIn(RDatFile& file, const char* key)
 {
-    state().file->setVariable(key, std::to_string(n).c_str(), 0);
+    return int32_t(std::strtol(valueIn(file, key).c_str(), nullptr, 10));
 }
 
-// The numbers of the player keys the roster holds, ascending.
+void setNumber(RDatFile& file, const char* key, int32_t n)
+{
+    file.setVariable(key, std::to_string(n).c_str(), 0);
+}
+
+// The numbers of the player keys a file holds, ascending.
+std::vector<int32_t> heldNumbersIn(RDatFile& file)
+{
+    return formats::playerKeyNumbersIn(file.getCapacity(), [&file](int32_t i) -> const formats::RDATA& {
+        return file.getRecord(i)->record();
+    });
+}
+
 std::vector<int32_t> heldNumbers()
 {
-    RDatFile* file = state().file;
-    return formats::playerKeyNumbersIn(file->getCapacity(), [file](int32_t i) -> const formats::RDATA& {
-        return file->getRecord(i)->record();
-    });
+    const std::optional<formats::VariablesFile>& file = state().file;
+    if (!file)
+        return {};
+    return formats::playerKeyNumbersIn(file->capacity(),
+                                       [&file](int32_t i) -> const formats::RDATA& { return file->record(i); });
 }
 
 bool filesPresent(int32_t n)
@@ -279,38 +366,40 @@ bool isFree(const std::string& text)
     return text == formats::kFreeVariableName;
 }
 
-// The number of the first player of exactly that name in a scan over the
+// The number of the first player of exactly that name in a file, over its
 // player count; 0 when none.
-int32_t find(const std::string& name)
+int32_t findIn(RDatFile& file, const std::string& name)
 {
-    setScanPosition(1);
-    for (int32_t i = 0; i < state().count; ++i) {
-        const std::optional<Player> player = nextPlayer();
-        if (!player)
+    int32_t left = numberIn(file, "totalUsers");
+    for (const int32_t n : heldNumbersIn(file)) {
+        if (left-- <= 0 || !formats::isPlayerNumber(n))
             break;
-        if (player->name == name)
-            return player->number;
+        if (valueIn(file, formats::playerKey(n)) == name)
+            return n;
     }
     return 0;
 }
 
-// The current player's key as the file on disk holds it; "" when it does
-// not read.
-std::string currentOnDisk()
+// The roster as the file on disk holds it now; nothing when it does not
+// read.
+std::optional<formats::VariablesFile> onDisk()
 {
-    const std::optional<formats::VariablesFile> file = formats::openVariablesFile(
-        host::openFile, kFile, kRecords, RDatVariable::now(), formats::VariablesOpen::ReadOnly);
-    return file ? std::string(file->valueOf("currentUser")) : std::string();
+    return formats::openVariablesFile(host::openFile, kFile, kRecords, RDatVariable::now(),
+                                      formats::VariablesOpen::ReadOnly);
 }
 
-// Writes the roster whole and reads it again: true when the file names
-// player `key` as its current player. On false the roster reads as the
-// file holds it and the choice counts as refused.
+// Whether the roster on disk names player `key` as its current player.
+bool namesCurrent(const std::optional<formats::VariablesFile>& file, const std::string& key)
+{
+    return file && !key.empty() && file->valueOf("currentUser") == key && !isFree(std::string(file->valueOf(key)));
+}
+
+// Reads the roster again after a change: true when the file names player
+// `key` as its current player. On false the choice counts as refused.
 bool writeChoice(const std::string& key)
 {
-    // The write-back says its own failure.
     open();
-    const bool held = value("currentUser") == key && !isFree(value(key));
+    const bool held = namesCurrent(state().file, key);
     if (held)
         state().chosen = key;
     state().refused = !held;
@@ -322,20 +411,23 @@ bool writeChoice(const std::string& key)
 int32_t open()
 {
     close();
-    state().file = new RDatFile(kRecords, kFile);
-    state().count = number("totalUsers");
+    {
+        // Made when missing, as every program of the suite makes it.
+        const PlayerFile made(kRecords, kFile);
+    }
+    state().file = onDisk();
+    state().count = int32_t(std::strtol(value("totalUsers").c_str(), nullptr, 10));
     return state().count;
 }
 
 void close()
 {
-    delete state().file;
-    state().file = nullptr;
+    state().file.reset();
 }
 
 bool isOpen()
 {
-    return state().file != nullptr;
+    return state().file.has_value();
 }
 
 int32_t playerCount()
@@ -371,54 +463,98 @@ AddResult addOrSelect(const std::string& name)
     state().refused = true;
     if (!isOpen())
         return {};
-    if (const int32_t found = find(name)) {
-        const std::string key = formats::playerKey(found);
-        state().file->setVariable("currentUser", key.c_str(), 0);
-        if (!writeChoice(key))
-            return {};
-        return {Added::selected, found};
+    AddResult result;
+    std::string key;
+    std::string unsaid;
+    bool held = false;
+    {
+        // The change and its check in one hold: another program's sign-in
+        // comes before or after both.
+        const host::PlayersLock hold(kFile);
+        {
+            // Read again under the lock: a child another program added or
+            // signed in meanwhile stays.
+            PlayerFile file(kRecords, kFile, &unsaid);
+            if (const int32_t found = findIn(file, name)) {
+                key = formats::playerKey(found);
+                file.setVariable("currentUser", key.c_str(), 0);
+                result = {Added::selected, found};
+            } else {
+                const std::vector<int32_t> taken = heldNumbersIn(file);
+                const std::optional<formats::NewPlayerNumber> chosen = formats::newPlayerNumber(
+                    numberIn(file, "newUserID"),
+                    [&taken](int32_t n) { return std::binary_search(taken.begin(), taken.end(), n); },
+                    filesPresent);
+                if (!chosen)
+                    return {};
+                key = formats::playerKey(chosen->number);
+                file.setVariable(key.c_str(), name.c_str(), 0);
+                // A full roster stores nothing, and then nothing else changes.
+                if (file.findVariable(key.c_str()) < 0)
+                    return {};
+                file.setVariable("currentUser", key.c_str(), 0);
+                setNumber(file, "newUserID", chosen->newUserID);
+                const int32_t total = numberIn(file, "totalUsers");
+                setNumber(file, "totalUsers", total < INT32_MAX ? total + 1 : total);
+                result = {Added::added, chosen->number};
+            }
+        }
+        held = writeChoice(key);
     }
-    const std::vector<int32_t> held = heldNumbers();
-    const std::optional<formats::NewPlayerNumber> chosen = formats::newPlayerNumber(
-        number("newUserID"), [&held](int32_t n) { return std::binary_search(held.begin(), held.end(), n); },
-        filesPresent);
-    if (!chosen)
+    sayUnsaid(unsaid);
+    if (!held)
         return {};
-    const std::string key = formats::playerKey(chosen->number);
-    state().file->setVariable(key.c_str(), name.c_str(), 0);
-    // A full roster stores nothing, and then nothing else changes.
-    if (state().file->findVariable(key.c_str()) < 0)
-        return {};
-    state().file->setVariable("currentUser", key.c_str(), 0);
-    setNumber("newUserID", chosen->newUserID);
-    if (state().count < INT32_MAX)
-        ++state().count;
-    setNumber("totalUsers", state().count);
-    if (!writeChoice(key))
-        return {};
-    return {Added::added, chosen->number};
+    return result;
 }
 
 bool selectNumber(int32_t n)
 {
     state().refused = true;
-    if (!isOpen() || !formats::isPlayerNumber(n) || isFree(value(formats::playerKey(n))))
+    if (!isOpen() || !formats::isPlayerNumber(n))
         return false;
     const std::string key = formats::playerKey(n);
-    state().file->setVariable("currentUser", key.c_str(), 0);
-    return writeChoice(key);
+    std::string unsaid;
+    bool held = false;
+    {
+        const host::PlayersLock hold(kFile);
+        {
+            PlayerFile file(kRecords, kFile, &unsaid);
+            // A player another program removed meanwhile is not chosen.
+            if (isFree(valueIn(file, key)))
+                return false;
+            file.setVariable("currentUser", key.c_str(), 0);
+        }
+        held = writeChoice(key);
+    }
+    sayUnsaid(unsaid);
+    return held;
+}
+
+void noteStartingChild()
+{
+    const std::optional<formats::VariablesFile> file = onDisk();
+    const std::string key = file ? std::string(file->valueOf("currentUser")) : std::string();
+    state().starting = namesCurrent(file, key) && formats::currentUserNumber(key) > 0 ? key : std::string();
+}
+
+std::string child()
+{
+    return state().chosen.empty() ? state().starting : state().chosen;
 }
 
 bool holdsChoice()
 {
     if (state().refused)
         return false;
-    return state().chosen.empty() || currentOnDisk() == state().chosen;
+    // Without a choice in this run, the child named when the program
+    // started must still be the roster's current one.
+    return namesCurrent(onDisk(), child());
 }
 
 void forgetChoice()
 {
     state().chosen.clear();
+    state().starting.clear();
     state().refused = false;
 }
 
@@ -426,24 +562,50 @@ bool removePlayer(const std::string& name)
 {
     if (!isOpen())
         return false;
-    const int32_t found = find(name);
+    int32_t found = 0;
+    {
+        PlayerFile file(kRecords, kFile);
+        found = findIn(file, name);
+    }
     return found && removeNumber(found);
 }
 
 bool removeNumber(int32_t n)
 {
-    if (!isOpen() || !formats::isPlayerNumber(n) || isFree(value(formats::playerKey(n))))
+    if (!isOpen() || !formats::isPlayerNumber(n))
         return false;
-    state().file->removeVariable(formats::playerKey(n).c_str());
-    if (state().count > INT32_MIN)
-        --state().count;
-    setNumber("totalUsers", state().count);
-    // The launcher's list of a player's files; one that is missing is
-    // passed over.
-    for (const std::string& file : formats::playerFileNames(n))
-        host::removeFile(std::string(kFolder) + file);
+    const std::string key = formats::playerKey(n);
+    std::string unsaid;
+    bool removed = false;
+    {
+        // The files go in the same hold, so the number cannot be given to
+        // a new child before they are gone.
+        const host::PlayersLock hold(kFile);
+        {
+            PlayerFile file(kRecords, kFile, &unsaid);
+            // Gone already: nothing of it to write or delete.
+            if (isFree(valueIn(file, key))) {
+                open();
+                return true;
+            }
+            file.removeVariable(key.c_str());
+            const int32_t total = numberIn(file, "totalUsers");
+            setNumber(file, "totalUsers", total > INT32_MIN ? total - 1 : total);
+            // A removed child left current would get an empty record back.
+            if (valueIn(file, "currentUser") == key)
+                file.setVariable("currentUser", "0", 0);
+        }
+        // Only once the roster on disk no longer names the child.
+        const std::optional<formats::VariablesFile> written = onDisk();
+        removed = written && written->scanVariable(key) < 0;
+        // The launcher's list of a player's files; one that is missing is
+        // passed over.
+        for (const std::string& file : removed ? formats::playerFileNames(n) : std::vector<std::string>())
+            host::removeFile(std::string(kFolder) + file);
+    }
     open();
-    return true;
+    sayUnsaid(unsaid);
+    return removed;
 }
 
 } // namespace roster

@@ -3,8 +3,11 @@
 // programs: the roster of the family's players (below), and the results
 // file GLOBALS.DAT (100 records) under users\ of the install folder, or of
 // the current folder when the install folder's file cannot take the
-// results. One results file is open at a time, from begin to end. The
-// files are written back through host/'s safe save.
+// results. One results file is open at a time, from begin to end (one
+// step, no screen between). Every read, change and save of either file
+// holds the players' lock of its folder (host/system/players_lock.h): the
+// file is read again and only this program's change is written, through
+// host/'s safe save; a lock not had is said as a failed save.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -34,10 +37,13 @@ bool resultsKept();
 // file when it holds "act1", else in the current folder's.
 void finishAssessment();
 // The confirmation's first button: the recording of this run, when its
-// file holds it whole, is marked as waiting for the product program
-// ("preAssessment" "1") and read back. False when there is none to keep or
-// the mark is not on disk (a failed write-back says so on screen); the
-// recording then stays undecided, for finishResultsNotKept.
+// file holds it whole and the roster on disk still names its child
+// (roster::holdsChoice, checked under the same lock), is marked as waiting
+// for the product program ("preAssessment" "1", "preAssessmentUser" the
+// child's key, roster::child) and read back. False when there is none to
+// keep, the roster names another child or the mark is not on disk (a
+// failed write-back says so on screen); the recording then stays
+// undecided, for finishResultsNotKept.
 bool keepResults();
 // The product program that was to take the kept results did not start:
 // they are finished again, so that they wait for no other child. True when
@@ -52,10 +58,12 @@ void finishResultsNotKept();
 void resetPlayerFiles();
 
 // The family's players as the pre-assessment sees them: the roster
-// USERS.DAT in "Users\" of the current folder, open from one request to the
-// next close. Players are found by a scan over their keys "user<N>", named
-// and numbered by the suite's one rule (formats/players.h), and removed with
-// the files the launcher removes with them.
+// USERS.DAT in "Users\" of the current folder, read at open and after each
+// change, which reads the file again under the players' lock, so that a
+// child another program added or signed in meanwhile stays. Nothing is
+// written at close. Players are found by a scan over their keys "user<N>",
+// named and numbered by the suite's one rule (formats/players.h), and
+// removed with the files the launcher removes with them.
 
 namespace roster {
 
@@ -68,10 +76,10 @@ struct Player {
     int32_t number = 0;
 };
 
-// Closes an open roster first, opens it and reads "totalUsers" into the
-// player count, which it returns.
+// Reads the roster (made when missing) and "totalUsers" into the player
+// count, which it returns.
 int32_t open();
-// Writes the roster back and closes it; nothing when none is open.
+// Forgets the roster read; writes nothing.
 void close();
 bool isOpen();
 int32_t playerCount();
@@ -88,25 +96,35 @@ struct AddResult {
     int32_t number = 0;
 };
 // A player of exactly that name becomes the current player; else a new
-// player is numbered, stored and made current. The roster is then written
-// whole and read again, so that the choice is on disk before any results
-// exist. Refused (nothing changed) when no roster is open, it has no free
+// player is numbered, stored and made current, in the roster as read again
+// under the lock; it is written and read again, so that the choice is on
+// disk before any results exist. Refused (nothing changed) when no roster is open, it has no free
 // record or number, or the write does not hold (said on screen by the
 // write-back); the roster then reads as the file holds it.
 AddResult addOrSelect(const std::string& name);
-// Makes player N current when the roster holds it, written as above.
+// Makes player N current when the roster on disk holds it, written as
+// above.
 bool selectNumber(int32_t number);
-// Whether results may be handed on for the child being assessed: no
-// choice of this run was refused, and the file on disk names the child
-// last chosen as its current player (without a choice in this run, the
-// child the launcher chose).
+// Notes the child the roster on disk names as current when the program
+// starts (none: "0", a key that holds no player).
+void noteStartingChild();
+// The key of the child the results of this run are for: the one last
+// chosen in this run, else the starting child; "" when none.
+std::string child();
+// Whether results may be handed on for that child: no choice of this run
+// was refused, there is a child, and the roster on disk names it as its
+// current player and holds it.
 bool holdsChoice();
 // Forgets the choices of this run (tests).
 void forgetChoice();
-// Removes the first player of exactly that name, with its files; then the
-// roster is written and opened again. False when none is found.
+// Removes the first player of exactly that name, with its files. False
+// when none is found or the removal was not saved.
 bool removePlayer(const std::string& name);
-// The same for player N.
+// Removes player N from the roster read again under the lock (a current
+// player leaves currentUser "0"), and read again; its files are deleted
+// only once the roster on disk no longer holds it. True when the roster on
+// disk does not name it (also when it was gone already); false, with
+// nothing deleted, when the write did not hold (said by the write-back).
 bool removeNumber(int32_t number);
 
 } // namespace roster

@@ -167,7 +167,7 @@ void RConfirm::decide()
     // results are for, and before the product program reads it.
     if (choice_ == 0)
         finishAssessment();
-    else if (!roster::holdsChoice() || !keepResults())
+    else if (!keepResults())
         finishResultsNotKept();
     execProduct(nullptr);
 }

@@ -185,13 +185,15 @@ void assessmentMain()
     // Objects that hold others hear of their deletion.
     TrinketWatch::install();
 
+    // Results made in this run without a choice are for this child only.
+    roster::noteStartingChild();
     gProgram.thread = new RThread(kFirstScript, &locateScript);
     gProgram.thread->wake();
     gProgram.app->run();
 
-    // However the loop ended (exec, a signal, the time limit), the players'
-    // files go back first: a recording no confirmation kept is finished,
-    // and the roster a WorldPort holds open is written.
+    // However the loop ended (exec, a signal, the time limit), a recording
+    // no confirmation kept is finished first. The roster writes nothing
+    // here: every change was saved when it was made.
     finishResultsNotKept();
     roster::close();
     delete gProgram.thread;

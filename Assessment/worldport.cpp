@@ -176,13 +176,16 @@ void WorldPort::add()
 
 void WorldPort::remove()
 {
+    RThread::setResult(0);
     const auto it = named(OMScriptArgs::next());
     if (it == players().entries.end())
         return;
-    // A player the roster keeps (none open, after "save") stays listed.
+    // A player the roster keeps (none open, after "save", a write that
+    // did not hold) stays listed.
     if (!roster::removeNumber(it->number))
         return;
     players().entries.erase(it);
+    RThread::setResult(1);
 }
 
 void WorldPort::select()

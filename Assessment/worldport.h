@@ -7,6 +7,8 @@
 // "select" answer in RESULT: 1 when the roster made the player its current
 // one and the file holds it, 0 when it did not (no roster open, a full
 // roster, no such player, a write that failed).
+// "remove" answers 1 when the player is off the list and the roster, 0
+// when it stays (nothing of it deleted).
 #include <cstdint>
 #include <string>
 

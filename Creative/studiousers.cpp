@@ -5,7 +5,7 @@
 #include <climits>
 #include <cstdlib>
 
-#include "Creative/savefailure.h"
+#include "Creative/playersdatabase.h"
 #include "Creative/studiouserfile.h"
 #include "formats/players.h"
 #include "host/system/eventlog.h"
@@ -92,21 +92,6 @@ void readCurrentPlayer(RDatFile& users)
     readPlayer(value);
     userFilePath = fittedPath(studioPath + "users\\" + record + ".dat");
 }
-
-// The players database, read before any window: a write-back that fails
-// is said here, since the engine's own alert waits for the program's
-// window.
-class PlayersDatabaseFile : public RDatFile {
-public:
-    using RDatFile::RDatFile;
-    ~PlayersDatabaseFile() override
-    {
-        if (capacity > 0 && !writeBack() && !OMApp::getApp())
-            alertNotSaved(filename);
-        // Written back: the engine's destructor has nothing left to write.
-        capacity = 0;
-    }
-};
 
 } // namespace
 

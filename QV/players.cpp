@@ -87,21 +87,50 @@ bool playerFilesPresent(int32_t n)
 }
 
 // What gSetUser changed, so that a sign-in that could not be saved is taken
-// back: the new key (0: none) and the three counters' values before.
+// back: the new key (0: none), the counters' values before and the values
+// it set (only a value still as it set it is taken back).
 struct SetUserUndo {
     int32_t newKey = 0;
     char currentUser[formats::kVariableTextSize] = {};
     char newUserID[formats::kVariableTextSize] = {};
-    char totalUsers[formats::kVariableTextSize] = {};
+    std::string setCurrentUser;
+    std::string setNewUserID;
 };
 SetUserUndo undo;
 
 void noteUndo(int32_t newKey)
 {
+    undo = SetUserUndo();
     undo.newKey = newKey;
     RD_getVariable("currentUser", undo.currentUser, 0);
     RD_getVariable("newUserID", undo.newUserID, 0);
-    RD_getVariable("totalUsers", undo.totalUsers, 0);
+}
+
+std::string valueOf(const char* name)
+{
+    char value[formats::kVariableTextSize];
+    RD_getVariable(name, value, 0);
+    return value;
+}
+
+// The player of key user<number> of the open USERS.DAT becomes the current
+// one; 0 when the file holds no such player.
+int16_t setCurrent(int32_t number)
+{
+    if (!formats::isPlayerNumber(number))
+        return 0;
+    const std::string key = formats::playerKey(number);
+    char value[kPlayerValueSize];
+    RD_getVariable(key.c_str(), value, 0);
+    if (isEmpty(value))
+        return 0;
+    noteUndo(0);
+    gUserIndex = number;
+    RD_getVariable(key.c_str(), gUserData, kPlayerValueSize);
+    gSetupUserFile();
+    RD_setVariable("currentUser", key.c_str(), 0);
+    undo.setCurrentUser = key;
+    return 1;
 }
 
 // Whether the file read from disk holds the value's first length bytes
@@ -160,6 +189,8 @@ void ReadDatFile()
         insertSorted(list, number, name);
         return false;
     });
+    // Each change reads the file again: none is kept open across a screen.
+    gCloseDB();
 }
 
 void DisposeGame()
@@ -189,25 +220,16 @@ int32_t gSetupGlobal(int32_t mode)
 
 int16_t gSetUserNumber(int32_t number)
 {
-    if (!formats::isPlayerNumber(number))
-        return 0;
-    const std::string key = formats::playerKey(number);
-    char value[kPlayerValueSize];
-    RD_getVariable(key.c_str(), value, 0);
-    if (isEmpty(value))
-        return 0;
-    noteUndo(0);
-    gUserIndex = number;
-    RD_getVariable(key.c_str(), gUserData, kPlayerValueSize);
-    gSetupUserFile();
-    RD_setVariable("currentUser", key.c_str(), 0);
-    return 1;
+    openUsers();
+    return setCurrent(number);
 }
 
 int16_t gSetUser(const char* name)
 {
+    // Read again: another program may have added or signed in a child.
+    openUsers();
     if (const int32_t found = findPlayer(name))
-        return gSetUserNumber(found);
+        return setCurrent(found);
     gUserIndex = 0;
     const std::vector<int32_t> held = RD_playerNumbers();
     const std::optional<formats::NewPlayerNumber> chosen = formats::newPlayerNumber(
@@ -232,6 +254,8 @@ int16_t gSetUser(const char* name)
     RD_setVariable("currentUser", key.c_str(), 0);
     RD_setNumber("newUserID", chosen->newUserID);
     RD_setNumber("totalUsers", total == INT32_MAX ? total : total + 1);
+    undo.setCurrentUser = key;
+    undo.setNewUserID = valueOf("newUserID");
     return 0;
 }
 
@@ -252,55 +276,87 @@ bool gGlobalsSaved()
 
 void gUndoSetUser()
 {
-    // Read again: a write-back that failed left the file as it was.
+    // Read again: a write-back that failed left the file as it was, and
+    // another program may have changed it since. Only what gSetUser set
+    // and still stands is taken back.
     openUsers();
-    if (undo.newKey)
-        RD_removeVariable(formats::playerKey(undo.newKey).c_str());
-    for (const auto& [name, value] : {std::pair<const char*, const char*>{"currentUser", undo.currentUser},
-                                       {"newUserID", undo.newUserID},
-                                       {"totalUsers", undo.totalUsers}})
-        if (!isEmpty(value))
-            RD_setVariable(name, value, 0);
-    gUpdateDB();
+    if (undo.newKey) {
+        const std::string key = formats::playerKey(undo.newKey);
+        char value[kPlayerValueSize];
+        RD_getVariable(key.c_str(), value, kPlayerValueSize);
+        if (RD_findVariable(key.c_str()) >= 0 && std::memcmp(value, gUserData, kPlayerValueSize) == 0) {
+            RD_removeVariable(key.c_str());
+            const int32_t total = RD_getNumber("totalUsers");
+            RD_setNumber("totalUsers", total == INT32_MIN ? total : total - 1);
+        }
+    }
+    if (!undo.setCurrentUser.empty() && valueOf("currentUser") == undo.setCurrentUser && !isEmpty(undo.currentUser))
+        RD_setVariable("currentUser", undo.currentUser, 0);
+    if (!undo.setNewUserID.empty() && valueOf("newUserID") == undo.setNewUserID && !isEmpty(undo.newUserID))
+        RD_setVariable("newUserID", undo.newUserID, 0);
+    gCloseDB();
     undo = SetUserUndo();
     gUserIndex = 0;
 }
 
 int16_t gKillUser(const char* name)
 {
+    openUsers();
     const int32_t found = findPlayer(name);
+    gCloseDB();
     return found ? gKillUserNumber(found) : 0;
 }
 
-int16_t gKillUserNumber(int32_t found)
+int16_t gKillUserNumber(int32_t found, const char* listedName)
 {
     if (!formats::isPlayerNumber(found))
         return 0;
-    char value[kPlayerValueSize];
-    RD_getVariable(formats::playerKey(found).c_str(), value, 0);
-    if (isEmpty(value))
-        return 0;
+    const std::string key = formats::playerKey(found);
+    openUsers();
+    char value[kPlayerValueSize + 1] = {};
+    RD_getVariable(key.c_str(), value, 0);
+    // Gone already, or the number now holds another child: nothing to do.
+    if (isEmpty(value) || (listedName && std::strncmp(value, listedName, kPlayerNameSize - 1) != 0)) {
+        gCloseDB();
+        return 1;
+    }
     const int32_t total = RD_getNumber("totalUsers");
-    RD_removeVariable(formats::playerKey(found).c_str());
+    RD_removeVariable(key.c_str());
     RD_setNumber("totalUsers", total == INT32_MIN ? total : total - 1);
-    gUserIndex = found;
-    gSetupUserFile();
-    const std::string folder = std::string(GetDataPath()) + kUsersFolder;
-    // A file that is not there is passed over.
-    for (const std::string& file : formats::playerFileNames(found))
-        host::removeFile(folder + file);
-    return 1;
+    // A removed child signed in would get an empty record back.
+    if (valueOf("currentUser") == key)
+        RD_setVariable("currentUser", "0", 0);
+    gUpdateDB();
+    // The files go only once the roster on disk no longer names the child,
+    // while the file is still held: its number cannot go to a new child
+    // before they are gone.
+    const std::optional<formats::VariablesFile> file = gReadDBFile(kUsersSlots, kUsersFile);
+    const bool removed = file && file->scanVariable(key) < 0;
+    if (removed) {
+        gUserIndex = found;
+        gSetupUserFile();
+        const std::string folder = std::string(GetDataPath()) + kUsersFolder;
+        // A file that is not there is passed over.
+        for (const std::string& name : formats::playerFileNames(found))
+            host::removeFile(folder + name);
+    }
+    gCloseDB();
+    return removed ? 1 : 0;
 }
 
 void gSetBirthday(const char* date)
 {
     openUsers();
-    if (gUserIndex < 1)
+    // Only a player still on the roster: a removed one is not brought back.
+    const std::string key = formats::playerKey(gUserIndex);
+    if (gUserIndex < 1 || RD_findVariable(key.c_str()) < 0) {
+        gCloseDB();
         return;
+    }
     char name[kPlayerValueSize + 1] = {};
-    std::memcpy(name, gUserData, kPlayerValueSize);
+    RD_getVariable(key.c_str(), name, kPlayerValueSize);
     char value[kPlayerValueSize];
     const int32_t length = playerValue(value, name, date);
-    RD_setVariable(formats::playerKey(gUserIndex).c_str(), value, length);
-    gUpdateDB();
+    RD_setVariable(key.c_str(), value, length);
+    gCloseDB();
 }

@@ -48,29 +48,31 @@ extern int32_t gUserIndex;
 extern std::string gUserFile;
 extern char gUserData[kPlayerValueSize];
 
-// Builds the list from USERS.DAT, which stays open: the players in
-// ascending byte order of their names (capitals first; a name before equal
-// ones), names cut to 12 characters, at most 99. Entry i starts with number
-// i and state 0.
+// Builds the list from USERS.DAT: the players in ascending byte order of
+// their names (capitals first; a name before equal ones), names cut to 12
+// characters, at most 99. Entry i starts with number i and state 0. The
+// file is closed again: every change below reads it again under the
+// players' lock (host/system/players_lock.h), so that what another program
+// saved meanwhile stays.
 void ReadDatFile();
-// Frees the list and writes back and closes the open file; at the end of
-// the program.
+// Frees the list and closes any open file; at the end of the program.
 void DisposeGame();
 // Mode 0: the player number of GLOBALS.DAT's currentUser (0 for none).
 // Mode 1: currentUser = the current player's key and preAssessment,
 // clubHouseFlag and programFlag used up ("empty"); the result is gUserIndex.
 // The file is written back and closed either way.
 int32_t gSetupGlobal(int32_t mode);
-// The player of that name (case counts) in the open USERS.DAT becomes the
-// current one (result 1, as gSetUserNumber), or a new player of that name is
-// added and becomes the current one (result 0): its number by
+// USERS.DAT is opened (read again) and the player of that name (case
+// counts) becomes the current one (result 1, as gSetUserNumber), or a new
+// player of that name is added and becomes the current one (result 0): its number by
 // formats::newPlayerNumber, no birthday, newUserID as that rule says and
 // totalUsers one more. When no number or no record is free the player is
-// not added and gUserIndex is 0 (result 0). The caller writes the file back
-// (gUpdateDB).
+// not added and gUserIndex is 0 (result 0). The file stays open, the lock
+// held: the caller writes it back (gUpdateDB) and closes it at once.
 int16_t gSetUser(const char* name);
-// The player of key user<number> becomes the current one: gUserIndex,
-// gUserData, gUserFile, currentUser. 0 (nothing changed) when no such player.
+// USERS.DAT is opened (read again) and the player of key user<number>
+// becomes the current one: gUserIndex, gUserData, gUserFile, currentUser.
+// 0 (nothing changed) when no such player. Open as after gSetUser.
 int16_t gSetUserNumber(int32_t number);
 // After gSetUser and gUpdateDB: whether USERS.DAT as it lies on disk holds
 // the current player and names it currentUser. After gSetupGlobal(1):
@@ -78,19 +80,26 @@ int16_t gSetUserNumber(int32_t number);
 bool gUsersSaved();
 bool gGlobalsSaved();
 // Takes the last gSetUser back in USERS.DAT (read again from disk): the key
-// it added, currentUser, newUserID and totalUsers as they were; written
-// back; no current player. USERS.DAT stays open.
+// it added (and totalUsers one less), and currentUser and newUserID as they
+// were when they still hold what it set; written back and closed; no
+// current player.
 void gUndoSetUser();
-// Removes the player of that name from the open USERS.DAT and deletes its
-// files in the users folder (formats::playerFileNames); 1 when it was found,
-// 0 (nothing changed) when not. The caller writes the file back.
+// Removes the player of that name from USERS.DAT (read again, written and
+// closed); 1 when it was removed, 0 (nothing changed) when not found or not
+// saved.
 int16_t gKillUser(const char* name);
-// The same for the player of key user<number>.
-int16_t gKillUserNumber(int32_t number);
+// Removes the player of key user<number> (when listedName is given, only
+// while the key still holds that listed name) from USERS.DAT, read again
+// and written back under the lock; a removed current player leaves
+// currentUser "0". Its files in the users folder (formats::playerFileNames)
+// are deleted only once the file on disk no longer holds the key. 1 when
+// the roster on disk no longer names it (also when it was gone already),
+// 0 when the write did not hold: nothing is deleted.
+int16_t gKillUserNumber(int32_t number, const char* listedName = nullptr);
 // Stores the date text with the current player's name (name, a zero, the
 // date, a zero; the name is cut so that the whole fits 32 bytes), opening
-// USERS.DAT first and writing it back after. Nothing without a current
-// player.
+// USERS.DAT first and writing it back and closing it after. Nothing
+// without a current player, or when the roster no longer holds it.
 void gSetBirthday(const char* date);
 // gUserFile for gUserIndex.
 void gSetupUserFile();

@@ -234,7 +234,11 @@ bool saveSignIn()
 // ends through the launch decision.
 void signInSaved(int32_t n)
 {
-    if (gSetUserNumber(n) && saveSignIn())
+    if (!gSetUserNumber(n)) {
+        gCloseDB();
+        return;
+    }
+    if (saveSignIn())
         launchAfterSignin(0);
 }
 
@@ -277,7 +281,9 @@ void go()
     if (gUserIndex == 0) {
         // No number or record was free, or no players file could be opened
         // or made at all.
-        ErrorMsg(RD_slots() > 0 ? kNoNewPlayerText : kNotSavedText);
+        const bool opened = RD_slots() > 0;
+        gCloseDB();
+        ErrorMsg(opened ? kNoNewPlayerText : kNotSavedText);
         return;
     }
     if (!saveSignIn())
@@ -304,15 +310,17 @@ void removeSelected()
     SigninList& s = screen.list;
     // A typed entry is only dropped: no player holds it.
     const bool saved = e->state == kPlayerSaved;
-    if (!saved || gKillUserNumber(e->number)) {
-        e->state = kPlayerTyped;
-        s.typedLength = 0;
-        s.typed[0] = 0;
-        takeOut(s, s.selected);
-        drawList();
+    char listed[kPlayerNameSize + 1] = {};
+    std::memcpy(listed, e->name, kPlayerNameSize);
+    if (saved && !gKillUserNumber(e->number, listed)) {
+        ErrorMsg(kNotRemovedText);
+        return;
     }
-    if (saved)
-        gUpdateDB();
+    e->state = kPlayerTyped;
+    s.typedLength = 0;
+    s.typed[0] = 0;
+    takeOut(s, s.selected);
+    drawList();
 }
 
 void move(int direction)

@@ -42,6 +42,7 @@ enum : int16_t {
 // number or record left for a new child (a damaged file).
 constexpr const char* kNotSavedText = "The player list could not be saved.";
 constexpr const char* kNoNewPlayerText = "No new player can be added: the player list is damaged.";
+constexpr const char* kNotRemovedText = "That player could not be removed.";
 
 // Colours of the list: names, the typed letters, the selection bar.
 constexpr int16_t kNameColour = 232;

@@ -62,15 +62,17 @@ std::string birthdayOf(int32_t number)
 void list()
 {
     ReadDatFile();
+    // The list leaves the file closed: it is read again for the dates.
+    gGetDBCount();
     for (int i = 0; i < gGameInfo->count; ++i) {
         const GAME_ENTRY& entry = gGameInfo->entries[i];
         std::printf("%d %s %s\n", int(entry.number), entry.name, birthdayOf(entry.number).c_str());
     }
+    gCloseDB();
 }
 
 void signin(const char* name)
 {
-    ReadDatFile();
     const int16_t existing = gSetUser(name);
     gUpdateDB();
     gSetupGlobal(1);
@@ -92,9 +94,7 @@ bool birthdayText(const std::string& arg, char (&text)[16])
 
 void removePlayer(const char* name)
 {
-    ReadDatFile();
     if (gKillUser(name)) {
-        gUpdateDB();
         std::printf("removed %d\n", int(gUserIndex));
     } else {
         std::printf("none\n");

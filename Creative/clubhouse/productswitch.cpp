@@ -8,6 +8,7 @@
 
 #include "Creative/clubhouse/clubhouse.h"
 #include "Creative/exitlaunch.h"
+#include "Creative/playersdatabase.h"
 #include "Creative/randombag.h"
 #include "Creative/studiomain.h"
 #include "Creative/studiopaths.h"
@@ -68,7 +69,8 @@ void ClubHouseActivity::startProduct(int32_t id)
     if (!fileExists(program.c_str()))
         return;
     {
-        RDatFile database(kDatabaseRecords, (studioPath + "users\\GLOBALS.DAT").c_str());
+        // Its own two flags, set in the file as read again under the lock.
+        PlayersDatabaseFile database(kDatabaseRecords, (studioPath + "users\\GLOBALS.DAT").c_str());
         char flag[16];
         std::snprintf(flag, sizeof flag, "%d", k + 1);
         database.setVariable("clubHouseFlag", "1", 0);

@@ -40,14 +40,21 @@ int16_t QV_dataWrite(const RDATA* record, formats::VariablesFile& file, int32_t 
 
 // Opens data path + f (lower-cased) with vars slots, writing back the file
 // open before it: the used count and the records it holds (a short file
-// leaves the other slots free). A missing file is made with vars free
+// leaves the other slots free). The players' folder is locked
+// (host/system/players_lock.h) from the open to the close, so a change is
+// made to the file as another program last saved it; open it only for one
+// read, change and write, never across a screen. A lock not had reads the
+// file and writes nothing (a change is said as a failed save). A missing file is made with vars free
 // records; one that can be neither read nor made leaves nothing open
 // (reads give "empty", writes do nothing). A file that cannot be made is
 // logged, and said on screen when there is no data path to fall back from.
 void RD_RDatFile(int32_t vars, const char* f);
-// Writes the open file back and releases it.
+// Writes the open file back and releases it and the lock.
 void RD_zRDatFile();
-// Writes the open file back and keeps it open; false when that failed. A
+// Whether the last open had the players' lock (true with none open).
+bool RD_held();
+// Writes the open file back and keeps it open; false when that failed.
+// A file as it was read is not written again. A
 // write that fails leaves the file as it was and is logged
 // ("variables-file not written back: PATH"); when it loses a change (or a
 // missing file cannot be made) it is said on screen (RD_sayNotSaved).

@@ -23,3 +23,5 @@ char* GetUserFile();
 // a name too long for it leaves none.
 void setUserFile(const std::string& name);
 char* sGetUserName();
+// The number of that child (its key "user<N>"); 0 for the default record.
+int32_t sGetUserNumber();

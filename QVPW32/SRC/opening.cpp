@@ -255,17 +255,24 @@ void startScreen(int16_t driverID, bool blank)
 }
 
 // The sign-in: the child's record, replaced by the pre-assessment's
-// starting levels when they wait; the introduction for a new child.
+// starting levels when they wait for this child; the introduction for a
+// new child.
 void loadPlayer()
 {
     ReadDatFile();
     gMenuIntrMovie = ReadPlayerRec() == 0 ? 0 : 1;
     if (gPreAssessment) {
-        zntApplyPreAssessment();
-        gMenuIntrMovie = 1;
-        // The results are used up only once the record holds them.
-        if (WritePlayerRec() == 0)
-            gClearPreAssessment();
+        // Results made for another child (or for none) are dropped. They
+        // are used up before the record takes them, so that they replace
+        // it at most once: when the flag cannot be emptied (said) the child
+        // plays on with their own record.
+        const bool theirs = gPreAssessmentUser > 0 && gPreAssessmentUser == sGetUserNumber();
+        if (gClearPreAssessment() && theirs) {
+            zntApplyPreAssessment();
+            gMenuIntrMovie = 1;
+            WritePlayerRec();
+        }
+        gPreAssessment = 0;
     }
     gSigninFlag = kSignedIn;
     gCurrScene = 0;

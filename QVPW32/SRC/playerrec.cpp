@@ -123,6 +123,8 @@ void ReadDatFile()
         gGame->p[at] = entry;
         ++gGame->count;
     }
+    // Read only: the players' files are not kept open.
+    gCloseDB();
     gPlayerSelected = 0;
 }
 

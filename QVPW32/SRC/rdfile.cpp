@@ -9,6 +9,7 @@
 #include "host/system/ending.h"
 #include "host/system/eventlog.h"
 #include "host/system/paths.h"
+#include "host/system/players_lock.h"
 #include "host/system/safe_save.h"
 #include "host/system/wall_clock.h"
 
@@ -16,9 +17,11 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -38,8 +41,24 @@ char variable[kTextSize];
 char dataText[kTextSize];
 
 // The image of the open file as last read or written: a write-back that
-// fails loses nothing when it would have written the same.
+// would write the same writes nothing.
 std::vector<uint8_t> savedImage;
+// The players' folder is held from the open to the close, so that what is
+// read is what another program saved last and what is written is only
+// this program's change. Not had: the file is read but nothing written.
+std::unique_ptr<host::PlayersLock> lock;
+bool lockHeld = true;
+// A failed save of the open file, said once the lock is let go: no
+// message box waits while other programs wait for the lock.
+std::string unsaid;
+
+void sayWhenReleased(const std::string& path)
+{
+    if (lock)
+        unsaid = path;
+    else
+        RD_sayNotSaved(path.c_str());
+}
 
 int32_t now()
 {
@@ -80,6 +99,13 @@ bool saveMade(std::string_view path, const void* data, size_t size)
     if (!madeMissing)
         host::logEvent("variables-file", "not written back: " + std::string(path));
     return madeMissing;
+}
+
+void releaseLock()
+{
+    lock.reset();
+    if (!unsaid.empty())
+        RD_sayNotSaved(std::exchange(unsaid, std::string()).c_str());
 }
 
 } // namespace
@@ -170,20 +196,26 @@ void RD_RDatFile(int32_t vars, const char* f)
     variables = std::clamp(vars, 0, kMaxRDataSlots);
     filename = std::string(GetDataPath()) + (f ? f : "");
     lowerCase(filename);
+    lock = std::make_unique<host::PlayersLock>(filename);
+    lockHeld = lock->held();
     // host/ finds the file in any case, so the lower-cased name opens the
     // one every program shares.
     madeMissing = true;
-    const std::optional<formats::VariablesFile> loaded = formats::openVariablesFile(
-        host::openFile, filename, variables, now(), formats::VariablesOpen::CreateMissing, saveMade);
+    const std::optional<formats::VariablesFile> loaded =
+        lock->held() ? formats::openVariablesFile(host::openFile, filename, variables, now(),
+                                                  formats::VariablesOpen::CreateMissing, saveMade)
+                     : formats::openVariablesFile(host::openFile, filename, variables, now(),
+                                                  formats::VariablesOpen::ReadOnly);
     // Below the data path a file that cannot be made is looked for again in
     // the current folder (gOpenDB); only the last place is said.
     if (!madeMissing && !GetDataPath()[0])
-        RD_sayNotSaved(filename.c_str());
+        sayWhenReleased(filename);
     if (!loaded) {
         variables = 0;
         varCount = 0;
         filename.clear();
         savedImage.clear();
+        releaseLock();
     } else {
         savedImage = loaded->toBytes();
         varCount = loaded->usedCount();
@@ -206,25 +238,34 @@ bool RD_writeBack()
     for (int32_t i = 0; i < variables; ++i)
         QV_dataWrite(&data[size_t(i)], out, i);
     std::vector<uint8_t> image = out.toBytes();
-    if (formats::writeVariablesFile(host::openFile, host::safeSave, filename, out)) {
+    // Only a change is written: a file read and left as it was is not
+    // saved again over what another program may save later.
+    if (image == savedImage)
+        return true;
+    if (lock && lock->held() && formats::writeVariablesFile(host::openFile, host::safeSave, filename, out)) {
         savedImage = std::move(image);
         return true;
     }
     host::logEvent("variables-file", "not written back: " + filename);
-    // The file on disk stays as it was; it is said when that loses a change.
-    if (image != savedImage)
-        RD_sayNotSaved(filename.c_str());
+    // The file on disk stays as it was, which loses the change.
+    sayWhenReleased(filename);
     return false;
 }
 
 void RD_zRDatFile()
 {
     RD_writeBack();
+    releaseLock();
     std::vector<RDATA>().swap(data);
     savedImage.clear();
     filename.clear();
     variables = 0;
     varCount = 0;
+}
+
+bool RD_held()
+{
+    return lockHeld;
 }
 
 int32_t RD_slots()

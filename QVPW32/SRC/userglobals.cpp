@@ -4,6 +4,7 @@
 #include "dispatch.h"
 #include "usersdb.h"
 
+#include "formats/players.h"
 #include "formats/variables_file.h"
 
 #include <algorithm>
@@ -11,10 +12,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 const int32_t zntMap[kPreActivities] = {2, 0, 1, 3, 4};
 int32_t gPreLevel[kPreActivities];
 int32_t gPreAssessment;
+int32_t gPreAssessmentUser;
 
 namespace {
 
@@ -52,6 +55,8 @@ int32_t gSetupGlobal(int32_t)
     RD_getVariable("preAssessment", value, 0);
     if (!isEmpty(value))
         gPreAssessment = 1;
+    RD_getVariable("preAssessmentUser", value, 0);
+    gPreAssessmentUser = formats::currentUserNumber(value);
     for (int k = 1; k <= kPreActivities; ++k) {
         char key[8];
         std::snprintf(key, sizeof key, "act%d", k);
@@ -66,9 +71,14 @@ int32_t gSetupGlobal(int32_t)
     return result;
 }
 
-void gClearPreAssessment()
+bool gClearPreAssessment()
 {
     gOpenDB(kGlobalsSlots, kGlobalsFile);
-    RD_setVariable("preAssessment", "empty", 0);
+    char value[formats::kVariableTextSize];
+    RD_getVariable("preAssessment", value, 0);
+    if (!isEmpty(value))
+        RD_setVariable("preAssessment", "empty", 0);
     RD_zRDatFile();
+    const std::optional<formats::VariablesFile> file = gReadDBFile(kGlobalsSlots, kGlobalsFile);
+    return file && formats::kFreeVariableName == file->valueOf("preAssessment");
 }

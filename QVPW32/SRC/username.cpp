@@ -21,6 +21,7 @@ namespace {
 // This module's own: the players database keeps a gUserName of its own.
 char gUserFile[kDataPathSize];
 char signedInName[kUserNameSize];
+int32_t signedInNumber;
 
 } // namespace
 
@@ -33,6 +34,7 @@ void FindUserName()
 {
     setUserFile(std::string(gDataPath) + kDefaultUserFile);
     signedInName[0] = 0;
+    signedInNumber = 0;
     int32_t count = gGetDBCount();
     if (count == 0 && gDataPath[0]) {
         gDataPath[0] = 0;
@@ -49,6 +51,7 @@ void FindUserName()
             RD_getVariable(key.c_str(), value, 0);
             std::snprintf(signedInName, sizeof signedInName, "%s", value);
             setUserFile(std::string(gDataPath) + "users\\" + key + "GP.dat");
+            signedInNumber = number;
         }
     }
     gCloseDB();
@@ -63,4 +66,9 @@ char* GetUserFile()
 char* sGetUserName()
 {
     return signedInName;
+}
+
+int32_t sGetUserNumber()
+{
+    return signedInNumber;
 }

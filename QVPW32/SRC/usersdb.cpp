@@ -73,7 +73,8 @@ void gOpenDB(int32_t slots, const char* f)
     gCloseDB();
     RD_RDatFile(slots, f);
     char* dataPath = GetDataPath();
-    if (RD_slots() == 0 && dataPath[0]) {
+    // A file held by another program is not looked for elsewhere.
+    if (RD_slots() == 0 && dataPath[0] && RD_held()) {
         dataPath[0] = 0;
         RD_RDatFile(slots, f);
     }

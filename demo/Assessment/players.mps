@@ -81,6 +81,11 @@ procedure removeGuest
 [
 say remove Guest
 play port remove Guest
+if RESULT=0
+[
+say not removed Guest
+set notice text "That player could not be removed."
+]
 call showRoster
 ]
 procedure switchFont

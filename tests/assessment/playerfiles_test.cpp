@@ -2,11 +2,13 @@
 // write, whether the file holds it, and where the finish clears the mark
 // (also at the end of a run whose recording nobody kept).
 #include "tests/assessment/resultsfixture.h"
+#include "tests/support/tool_run.h"
 #include "tests/support/unprivileged.h"
 
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <set>
 
 namespace {
 
@@ -136,6 +138,7 @@ TEST_F(PlayerFilesTest, OnlyTheKeptRecordingOutlastsTheRun)
         SCOPED_TRACE(c.name);
         results("d", {});
         resetPlayerFiles();
+        startWithAnn();
         beginResults();
         recordResult(2, 3);
         endResults();
@@ -144,12 +147,80 @@ TEST_F(PlayerFilesTest, OnlyTheKeptRecordingOutlastsTheRun)
         // Every way the program ends.
         finishResultsNotKept();
         EXPECT_EQ(read("d", {"preAssessment", "act2"}), (Keys{{"preAssessment", c.preAssessment}, {"act2", "3"}}));
+        // Kept results name their child.
+        if (std::string(c.preAssessment) == "1") {
+            EXPECT_EQ(read("d", {"preAssessmentUser"}).at("preAssessmentUser"), "user1");
+        }
     }
     // Without a recording in the run nothing is touched.
     results("d", {{"preAssessment", "1"}, {"act1", "3"}});
     resetPlayerFiles();
     finishResultsNotKept();
     EXPECT_EQ(read("d", {"preAssessment"}), (Keys{{"preAssessment", "1"}}));
+}
+
+// The launcher (qvusers) adds and signs in children while the
+// pre-assessment runs: none is lost, and the results wait only when the
+// roster still names the child they were made for.
+TEST_F(PlayerFilesTest, AnotherProgramsSignInsAndAddsDuringARun)
+{
+    if (!testsupport::toolBuilt("qvusers"))
+        GTEST_SKIP() << "qvusers not built";
+    const hosttest::ScopedEnv driveC{"QVHOST_DRIVE_C", (folder_ / "c").c_str()};
+    struct Case {
+        const char* name;
+        const char* pick;    // chosen in this run; null none
+        const char* before;  // the launcher's commands before the pick
+        const char* after;   // and after the game
+        const char* child;   // whose results wait; "" none
+    };
+    const Case cases[] = {
+        {"no pick, nothing else", nullptr, "", "", "user1"},
+        {"no pick, another child signed in", nullptr, "", "signin Iris", ""},
+        {"no pick, another added, Ann signed in again", nullptr, "", "signin Iris signin Ann", "user1"},
+        {"Zoe picked, then Zed signed in elsewhere", "Zoe", "", "signin Zed", ""},
+        {"Zed added elsewhere, then Zoe picked", "Zoe", "signin Zed", "", "user3"},
+    };
+    const auto launcher = [this](const std::string& commands) {
+        if (!commands.empty()) {
+            EXPECT_EQ(testsupport::runTool("qvusers", "'" + folder_ / "c" + "' " + commands).exitCode, 0);
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        results("d", {});
+        resetPlayerFiles();
+        startWithAnn();
+        roster::open();
+        launcher(c.before);
+        if (c.pick) {
+            EXPECT_EQ(roster::addOrSelect(c.pick).what, roster::Added::added);
+        }
+        beginResults();
+        recordResult(1, 2);
+        endResults();
+        launcher(c.after);
+        EXPECT_EQ(keepResults(), *c.child != 0);
+        finishResultsNotKept();
+        roster::close();
+        EXPECT_EQ(read("d", {"preAssessment"}).at("preAssessment"), *c.child ? "1" : "empty");
+        if (*c.child) {
+            EXPECT_EQ(read("d", {"preAssessmentUser"}).at("preAssessmentUser"), c.child);
+        }
+        // Every child of either program is on the roster, each once.
+        std::set<std::string> names;
+        roster::open();
+        roster::setScanPosition(1);
+        while (const auto player = roster::nextPlayer())
+            EXPECT_TRUE(names.insert(player->name).second) << player->name;
+        std::set<std::string> expected{"Ann"};
+        for (const char* name : {"Iris", "Zed", "Zoe"})
+            if (std::string(c.before).find(name) != std::string::npos ||
+                std::string(c.after).find(name) != std::string::npos || (c.pick && std::string(c.pick) == name))
+                expected.insert(name);
+        EXPECT_EQ(names, expected);
+        roster::close();
+    }
 }
 
 TEST_F(PlayerFilesTest, RecordAndEndWithoutBeginDoNothing)

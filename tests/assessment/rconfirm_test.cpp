@@ -219,6 +219,7 @@ TEST_F(RConfirmTest, TheFirstPressDecidesOnceWhenItsAnimationEnds)
     for (const Case& c : cases) {
         results("d", {{"preAssessment", "1"}, {"act1", c.installAct1}});
         results("c", {{"preAssessment", "1"}, {"act1", "1"}});
+        startWithAnn();
         if (c.recording) {
             beginResults();
             recordResult(1, 2);

@@ -65,6 +65,21 @@ public:
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
     std::string file(const std::string& where) const { return folder_ / (where + "/users/GLOBALS.DAT"); }
+    // The roster of the current folder names Ann (user1) as its current
+    // child, and the run starts with her: results are hers.
+    void startWithAnn() const
+    {
+        std::vector<uint8_t> bytes;
+        std::string error;
+        ASSERT_TRUE(tools::writeVariables({{"totalUsers", "1"}, {"currentUser", "user1"}, {"newUserID", "2"},
+                                           {"user1", "Ann"}},
+                                          109, bytes, error))
+            << error;
+        fs::create_directories(folder_ / "c/users");
+        std::ofstream(folder_ / "c/users/USERS.DAT", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        roster::noteStartingChild();
+    }
     // The values of the keys asked for ("" when the file is missing).
     Keys read(const std::string& where, const std::vector<std::string>& names) const
     {

@@ -4,14 +4,21 @@
 #include "Assessment/worldport.h"
 
 #include "formats/variables_file.h"
+#include "host/system/safe_save.h"
 #include "omcomponent.h"
 #include "rvar.h"
 #include "tests/host/temp_folder.h"
+#include "tests/support/tool_run.h"
 #include "tools/lib/variables_writer.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <fstream>
 #include <map>
 #include <string>
@@ -146,7 +153,8 @@ TEST_F(RosterTest, RemovingPlayerFourDeletesItsFilesOnly)
     EXPECT_EQ(values.count("user4"), 0u);
     EXPECT_EQ(values.at("user5"), "Eve");
     EXPECT_EQ(values.at("totalUsers"), "2");
-    EXPECT_EQ(values.at("currentUser"), "user4");
+    // The removed child was current: no empty record of it comes back.
+    EXPECT_EQ(values.at("currentUser"), "0");
     EXPECT_EQ(values.at("newUserID"), "6");
 }
 
@@ -170,6 +178,61 @@ TEST_F(RosterTest, NothingHappensWithoutAnOpenRoster)
     EXPECT_FALSE(roster::removePlayer("Anna"));
     EXPECT_FALSE(roster::nextPlayer());
     EXPECT_EQ(readRoster().count("user7"), 0u);
+}
+
+// The launcher's code (qvusers) and two copies of the roster add children
+// at once, several times over: no child is lost, no number given twice.
+TEST_F(RosterTest, ProgramsAddingAtOnceLoseNoChildAndGiveNoNumberTwice)
+{
+    if (!testsupport::toolBuilt("qvusers"))
+        GTEST_SKIP() << "qvusers not built";
+    const hosttest::ScopedEnv driveC{"QVHOST_DRIVE_C", folder_.path().c_str()};
+    constexpr int kEach = 10;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        writeRoster({{"totalUsers", "0"}, {"currentUser", "0"}, {"newUserID", "1"}});
+        std::set<std::string> expected;
+        std::string commands;
+        for (int i = 0; i < kEach; ++i) {
+            commands += " signin L" + std::to_string(i);
+            expected.insert("L" + std::to_string(i));
+        }
+        pid_t children[2];
+        for (int c = 0; c < 2; ++c) {
+            const std::string prefix = c == 0 ? "A" : "B";
+            for (int i = 0; i < kEach; ++i)
+                expected.insert(prefix + std::to_string(i));
+            children[c] = fork();
+            if (children[c] == 0) {
+                bool added = true;
+                roster::open();
+                for (int i = 0; i < kEach; ++i)
+                    added = roster::addOrSelect(prefix + std::to_string(i)).what == roster::Added::added && added;
+                std::_Exit(added ? 0 : 1);
+            }
+        }
+        const testsupport::ToolResult launcher = testsupport::runTool("qvusers", "'" + folder_.path() + "'" + commands);
+        EXPECT_EQ(launcher.exitCode, 0) << launcher.out;
+        for (const pid_t child : children) {
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        const auto values = readRoster();
+        std::set<std::string> names;
+        size_t keys = 0;
+        for (const auto& [name, value] : values) {
+            if (name.rfind("user", 0) != 0)
+                continue;
+            ++keys;
+            names.insert(value.substr(0, value.find('\0')));
+        }
+        EXPECT_EQ(names, expected);
+        EXPECT_EQ(keys, expected.size());
+        EXPECT_EQ(values.at("totalUsers"), std::to_string(3 * kEach));
+        EXPECT_EQ(values.at("newUserID"), std::to_string(3 * kEach + 1));
+        EXPECT_EQ(values.count(values.at("currentUser")), 1u);
+    }
 }
 
 // ---- WorldPort -------------------------------------------------------------
@@ -283,6 +346,33 @@ TEST_F(WorldPortTest, RemoveMovesCursorsOffAndNumbersFollowTheRoster)
     EXPECT_EQ(values.count("user5"), 0u);
     EXPECT_EQ(values.at("user7"), "Dora");
     EXPECT_EQ(values.at("totalUsers"), "3");
+}
+
+int noRoom(host::SafeSaveStep, int)
+{
+    return ENOSPC;
+}
+
+// A removal whose roster cannot be saved deletes nothing and says so: the
+// player stays listed, in the roster and with its files.
+TEST_F(WorldPortTest, ARemovalThatCannotBeSavedDeletesNothing)
+{
+    writeRoster(kThree);
+    touch("user5.dat");
+    touch("user5GP.DAT");
+    WorldPort* port = make();
+    host::setSafeSaveProbe(&noRoom);
+    call(port, "remove", "Ben");
+    host::setSafeSaveProbe(nullptr);
+    EXPECT_EQ(answer(), 0);
+    EXPECT_EQ(read(port, "count"), "3");
+    EXPECT_TRUE(exists("user5.dat"));
+    EXPECT_TRUE(exists("user5GP.DAT"));
+    EXPECT_EQ(readRoster().at("user5"), "Ben");
+    call(port, "remove", "Ben");
+    EXPECT_EQ(answer(), 1);
+    EXPECT_FALSE(exists("user5GP.DAT"));
+    delete port;
 }
 
 } // namespace

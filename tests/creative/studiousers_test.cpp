@@ -167,26 +167,30 @@ int noRoomForPlayersFiles(host::SafeSaveStep, int)
     return ENOSPC;
 }
 
-TEST_F(StudioUsers, APlayersFileThatCannotBeWrittenBackIsSaidBeforeAnyWindow)
+// The start reads the players' files and changes nothing in them: they are
+// not written again (another program may save them meanwhile), so a disk
+// without room loses nothing and nothing is said.
+TEST_F(StudioUsers, ThePlayersFilesReadAtTheStartAreNotWrittenAgain)
 {
     users({{"totalUsers", "1"}, {"currentUser", "user3"}, {"user3", "Ann"}});
     ASSERT_TRUE(tools::writeFileBytes(folder_ / "install/users/GLOBALS.DAT", variablesFile(100, {})));
+    std::vector<uint8_t> before[2];
+    ASSERT_TRUE(tools::readFileBytes(folder_ / "install/users/USERS.DAT", before[0]));
+    ASSERT_TRUE(tools::readFileBytes(folder_ / "install/users/GLOBALS.DAT", before[1]));
     // The display alone: the program's window does not exist yet.
     uitest::HeadlessWorld world;
     host::setSafeSaveProbe(&noRoomForPlayersFiles);
     ASSERT_TRUE(loadStudioUsers());
     host::setSafeSaveProbe(nullptr);
     EXPECT_EQ(std::string(getPlayerName()), "Ann");
-    std::vector<std::string> boxes;
-    for (const std::string& line : hosttest::splitLines(hosttest::readText(folder_ / "events.log")))
-        if (line.find(" message-box ") != std::string::npos)
-            boxes.push_back(line.substr(line.find("\"Unable")));
-    const std::string folder = host::paths().toWindows(folder_ / "install/users").value();
-    std::string users;
-    for (char c : folder)
-        users += c == '\\' ? std::string("\\\\") : std::string(1, char(std::toupper(uint8_t(c))));
-    EXPECT_EQ(boxes, (std::vector<std::string>{"\"Unable to save " + users + "\\\\USERS.DAT\" pressed 1 -> 1",
-                                               "\"Unable to save " + users + "\\\\GLOBALS.DAT\" pressed 1 -> 1"}));
+    const std::string log = hosttest::readText(folder_ / "events.log");
+    EXPECT_EQ(log.find(" message-box "), std::string::npos) << log;
+    EXPECT_EQ(log.find("not written back"), std::string::npos) << log;
+    std::vector<uint8_t> after;
+    ASSERT_TRUE(tools::readFileBytes(folder_ / "install/users/USERS.DAT", after));
+    EXPECT_EQ(after, before[0]);
+    ASSERT_TRUE(tools::readFileBytes(folder_ / "install/users/GLOBALS.DAT", after));
+    EXPECT_EQ(after, before[1]);
 }
 
 TEST_F(StudioUsers, AnInstallFolderThatDoesNotFit)

@@ -17,7 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -272,6 +276,71 @@ TEST_F(PlayersTest, TheCurrentPlayerOfTheFlagsGoesThroughTheSharedRule)
                   row.logged)
             << log;
         fs::remove(data_.path() + "/flags.log");
+    }
+}
+
+// The sign-in killed at each of its saves: USERS.DAT, then GLOBALS.DAT.
+// Whatever the cut leaves, results waiting in GLOBALS.DAT name the child
+// they were made for, which the preschool program compares with the
+// roster's current child before it uses them.
+int killAtRename = 0;  // kill before the rename of this save (1, 2)
+int killAfter = 0;     // or right after it
+int renames = 0;
+int cutProbe(host::SafeSaveStep step, int)
+{
+    if (step == host::SafeSaveStep::Rename && ++renames == killAtRename)
+        raise(SIGKILL);
+    if (step == host::SafeSaveStep::SyncFolder && renames == killAfter)
+        raise(SIGKILL);
+    return 0;
+}
+
+TEST_F(PlayersTest, ASignInCutAtEachOfItsSavesLeavesNoResultsForAnotherChild)
+{
+    struct Row {
+        const char* what;
+        int atRename, after;
+        const char* currentUser;  // USERS.DAT's after the cut
+        const char* waiting;      // GLOBALS.DAT's preAssessment
+    };
+    const Row rows[] = {
+        {"before USERS.DAT is renamed", 1, 0, "user1", "1"},
+        {"right after USERS.DAT is renamed", 0, 1, "user2", "1"},
+        {"before GLOBALS.DAT is renamed", 2, 0, "user2", "1"},
+        {"right after GLOBALS.DAT is renamed", 0, 2, "user2", "empty"},
+        {"not cut", 0, 0, "user2", "empty"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        write("USERS.DAT",
+              {{"totalUsers", "2"}, {"currentUser", "user1"}, {"newUserID", "3"}, {"user1", "Maya"}, {"user2", "Otto"}},
+              kUsersSlots);
+        // Results made for Maya wait.
+        write("GLOBALS.DAT",
+              {{"currentUser", "user1"}, {"preAssessment", "1"}, {"preAssessmentUser", "user1"}, {"act1", "3"}},
+              kGlobalsSlots);
+        const pid_t child = fork();
+        if (child == 0) {
+            killAtRename = row.atRename;
+            killAfter = row.after;
+            host::setSafeSaveProbe(&cutProbe);
+            gSetUser("Otto");
+            gUpdateDB();
+            gSetupGlobal(1);
+            std::_Exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_EQ(WIFSIGNALED(status), row.atRename + row.after > 0);
+        const formats::VariablesFile usersFile = read("USERS.DAT", kUsersSlots);
+        const formats::VariablesFile globals = read("GLOBALS.DAT", kGlobalsSlots);
+        EXPECT_EQ(usersFile.valueOf("currentUser"), row.currentUser);
+        EXPECT_EQ(globals.valueOf("preAssessment"), row.waiting);
+        // Results still waiting are Maya's by their key, whoever the roster
+        // names now.
+        EXPECT_EQ(globals.valueOf("preAssessmentUser"), "user1");
+        EXPECT_EQ(usersFile.valueOf("user1"), "Maya");
+        EXPECT_EQ(usersFile.valueOf("user2"), "Otto");
     }
 }
 

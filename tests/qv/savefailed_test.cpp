@@ -1,6 +1,7 @@
 // The launcher's saves after sign-in (a birthday, a removal) on a disk with
 // no room for the new image: the players file stays whole, each failure is
-// logged, and the message box says it once.
+// logged, the message box says it once, and the removed player's files
+// stay with the roster that still lists it.
 #include "players.h"
 #include "usersdb.h"
 
@@ -47,12 +48,14 @@ TEST(LauncherSaveFailedTest, ABirthdayAndARemovalThatCannotBeSavedAreSaidOnce)
     std::ofstream(users / "USERS.DAT", std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 
+    std::ofstream(users / "user2GP.dat") << "Bob's record";
+
     ReadDatFile();
     ASSERT_EQ(gSetUser("Ann"), 1);
     host::setSafeSaveProbe(&programtest::diskFull);
     gSetBirthday("03/14/00");
-    ASSERT_EQ(gKillUser("Bob"), 1);
-    gUpdateDB();
+    EXPECT_EQ(gKillUser("Bob"), 0);
+    EXPECT_TRUE(fs::exists(users / "user2GP.dat"));
     gCloseDB();
     host::setSafeSaveProbe(nullptr);
     DisposeGame();

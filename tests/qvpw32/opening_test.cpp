@@ -5,6 +5,7 @@
 // and the sign-in after the opening using the pre-assessment's results up
 // only once the new record is written.
 #include "screensfixture.h"
+#include "savefailure.h"
 
 #include "gateway.h"
 #include "mapdriver.h"
@@ -21,6 +22,7 @@
 
 #include "formats/user_info.h"
 #include "host/system/paths.h"
+#include "host/system/safe_save.h"
 #include "host/ui/png_file.h"
 #include "tools/lib/file_bytes.h"
 #include "tools/lib/player_record_writer.h"
@@ -125,51 +127,67 @@ TEST_F(ScreensTest, TheChainEndsWhereItWasStartedAndPrintsOnlyWhenAllowed)
     }
 }
 
-TEST_F(ScreensTest, ThePreAssessmentsResultsAreUsedUpOnlyOnceTheRecordIsWritten)
+// Waiting results replace only the record of the child they were made for,
+// and at most once: the flag is emptied before the record takes them.
+TEST_F(ScreensTest, WaitingResultsReachOnlyTheirChildAndAtMostOnce)
 {
     struct Row {
         const char* what;
-        bool writable;
+        const char* child;
+        bool recordWritable;
+        bool saves;
+        bool used;
         const char* flagAfter;
     };
-    for (const Row row : {Row{"written", true, "empty"}, Row{"the record cannot be written", false, "1"}}) {
+    const Row rows[] = {
+        {"made for this child", "user3", true, true, true, "empty"},
+        {"the record cannot be written", "user3", false, true, true, "empty"},
+        {"made for another child", "user7", true, true, false, "empty"},
+        {"no child named", nullptr, true, true, false, "empty"},
+        // Two starts: the record is never replaced while the flag stays.
+        {"GLOBALS.DAT cannot be written", "user3", true, false, false, "1"},
+    };
+    for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        resetProgramGlobals();
         writeRecord(1);
-        writeGlobals();
-        if (!row.writable) {
+        writeGlobals(row.child);
+        if (!row.recordWritable) {
             // A folder where the record file belongs.
             std::filesystem::remove(players_ / "users/user3GP.dat");
             std::filesystem::create_directory(players_ / "users/user3GP.dat");
         }
-        const dispatchprogram::Program kept = dispatchprogram::program();
-        dispatchprogram::reset(false);
-        dispatchprogram::program().logo = opening;
-        dispatchprogram::program().dataFile = kept.dataFile;
-        startWorld("at 3000 close\nafter 300 key j\n");
-        EXPECT_EQ(runWinMain(), 0);
-        gCloseDB();
-        const std::string log = eventLog();
-        // The introduction plays, then the map.
-        EXPECT_LT(log.find(" background 30300 30300\n"), log.find(" background 10400 10400\n")) << log;
-        EXPECT_LT(log.find(" background 10400 10400\n"), log.find(" background 10000 10000\n")) << log;
-        // The map used the flag up: its host was already shown.
-        EXPECT_EQ(gMenuIntrMovie, 0);
-        EXPECT_EQ(gSigninFlag, 99);
+        host::setSafeSaveProbe(row.saves ? nullptr : &programtest::diskFull);
+        for (int start = 0; start < (row.saves ? 1 : 2); ++start) {
+            SCOPED_TRACE(start);
+            resetProgramGlobals();
+            const dispatchprogram::Program kept = dispatchprogram::program();
+            dispatchprogram::reset(false);
+            dispatchprogram::program().logo = opening;
+            dispatchprogram::program().dataFile = kept.dataFile;
+            startWorld("at 3000 close\nafter 300 key j\n");
+            EXPECT_EQ(runWinMain(), 0);
+            gCloseDB();
+            const std::string log = eventLog();
+            // The introduction plays only for a replaced record.
+            EXPECT_EQ(log.find(" background 10400 10400\n") != std::string::npos, row.used) << log;
+            EXPECT_NE(log.find(" background 10000 10000\n"), std::string::npos) << log;
 
-        std::vector<uint8_t> bytes;
-        ASSERT_TRUE(tools::readFileBytes(players_ / "users/globals.dat", bytes));
-        std::string flag;
-        for (size_t at = 4; at + 68 <= bytes.size(); at += 68)
-            if (std::strcmp(reinterpret_cast<const char*>(&bytes[at]), "preAssessment") == 0)
-                flag = reinterpret_cast<const char*>(&bytes[at + 32]);
-        EXPECT_EQ(flag, row.flagAfter);
-        if (row.writable) {
-            ASSERT_TRUE(tools::readFileBytes(players_ / "users/user3GP.dat", bytes));
-            const formats::USER_INFO record = formats::readUserInfo({bytes.data(), bytes.size()});
-            EXPECT_EQ(record.zntOn, 1);
-            EXPECT_EQ(record.level[2], 2);   // act1 3 is game 2's level 2
+            std::vector<uint8_t> bytes;
+            ASSERT_TRUE(tools::readFileBytes(players_ / "users/globals.dat", bytes));
+            std::string flag;
+            for (size_t at = 4; at + 68 <= bytes.size(); at += 68)
+                if (std::strcmp(reinterpret_cast<const char*>(&bytes[at]), "preAssessment") == 0)
+                    flag = reinterpret_cast<const char*>(&bytes[at + 32]);
+            EXPECT_EQ(flag, row.flagAfter);
+            if (row.recordWritable) {
+                ASSERT_TRUE(tools::readFileBytes(players_ / "users/user3GP.dat", bytes));
+                const formats::USER_INFO record = formats::readUserInfo({bytes.data(), bytes.size()});
+                EXPECT_EQ(record.zntOn, row.used ? 1 : 0);
+                // act1 3 is game 2's level 2.
+                EXPECT_EQ(record.level[2], row.used ? 2 : 0);
+            }
         }
+        host::setSafeSaveProbe(nullptr);
         std::filesystem::remove_all(players_ / "users/user3GP.dat");
     }
 }

@@ -120,12 +120,15 @@ protected:
         ASSERT_TRUE(tools::writePlayerRecord(players_ / "users/user3GP.dat", record));
     }
 
-    void writeGlobals()
+    // Results waiting for the child of that key (none: nullptr).
+    void writeGlobals(const char* child = "user3")
     {
         std::vector<uint8_t> bytes;
         std::string error;
-        ASSERT_TRUE(tools::writeVariables({{"preAssessment", "1"}, {"act1", "3"}}, kGlobalsSlots, bytes, error))
-            << error;
+        std::vector<tools::VariableRecord> values{{"preAssessment", "1"}, {"act1", "3"}};
+        if (child)
+            values.push_back({"preAssessmentUser", child});
+        ASSERT_TRUE(tools::writeVariables(values, kGlobalsSlots, bytes, error)) << error;
         std::ofstream(players_ / "users/globals.dat", std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }

@@ -237,7 +237,7 @@ TEST_F(UsersDbTest, AWriteBackFailingAfterTheTemporaryFileLeavesTheOldFile)
     write("USERS.DAT", {{"totalUsers", "1"}, {"currentUser", "user1"}, {"newUserID", "2"}, {"user1", "Ada"}}, 109);
     const std::vector<uint8_t> before = readBytes(std::filesystem::path(data_.path()) / "users" / "USERS.DAT");
     host::setSafeSaveProbe(failSync);
-    // Nothing changed: nothing is lost, nothing said.
+    // Nothing changed: nothing is written, nothing said.
     gGetDBCount();
     gCloseDB();
     EXPECT_EQ(events().find(" message-box "), std::string::npos) << events();
@@ -251,7 +251,7 @@ TEST_F(UsersDbTest, AWriteBackFailingAfterTheTemporaryFileLeavesTheOldFile)
     std::string path = host::paths().toWindows(data_.path()).value() + "\\users\\users.dat";
     for (char& c : path)
         c = char(std::tolower(static_cast<unsigned char>(c)));
-    EXPECT_EQ(programtest::occurrences(events(), " variables-file not written back: " + path + "\n"), 3u) << events();
+    EXPECT_EQ(programtest::occurrences(events(), " variables-file not written back: " + path + "\n"), 2u) << events();
     EXPECT_EQ(programtest::occurrences(events(), " message-box \"ERROR\" " + host::quotedForLog("Unable to save " + path + ".") +
                                   " pressed 1 -> 1\n"),
               1u)
