@@ -129,7 +129,12 @@ int main(int argc, char** argv)
         return 127;
     }
     gChainGroup = pid;
-    ::sigprocmask(SIG_SETMASK, &before, nullptr);
+    // Taken from now on, even when this process was started with them
+    // blocked: they are the chain's to have.
+    sigset_t taken = before;
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        ::sigdelset(&taken, signal);
+    ::sigprocmask(SIG_SETMASK, &taken, nullptr);
 
     int result = 0;
     while (chainRuns(pid)) {
