@@ -93,7 +93,9 @@ bool initVideo(std::string& error)
         const bool wayland = std::strcmp(driver, "wayland") == 0;
         if (wayland && !waylandReachable)
             continue;
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+        // Over an empty SDL_VIDEODRIVER too, with which SDL would try every
+        // driver, the ones that show nothing among them.
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
             return true;
         std::string reason;
