@@ -19,7 +19,7 @@ enum Phase : int { kNoEnd = 0, kCloseAsked = 1, kClosing = 2, kSessionEnd = 3 };
 // signal lands) and the main thread change it by compare-and-swap only, so
 // a signal that comes while the program answers its question changes the
 // word under the answer and is never lost.
-struct State {
+struct EndState {
     Phase phase = kNoEnd;
     int signal = 0;
     int code = 0;
@@ -31,13 +31,13 @@ struct State {
 // program without asking.
 constexpr int kMostCloses = 3;
 
-int pack(const State& s)
+int pack(const EndState& s)
 {
     return s.phase | (s.signal & 0x3F) << 2 | (s.code & 0xFF) << 8 | s.closes << 16 | int(s.sessionUntaken) << 18;
 }
-State unpack(int word)
+EndState unpack(int word)
 {
-    return State{Phase(word & 3), (word >> 2) & 0x3F, (word >> 8) & 0xFF, (word >> 16) & 3, ((word >> 18) & 1) != 0};
+    return EndState{Phase(word & 3), (word >> 2) & 0x3F, (word >> 8) & 0xFF, (word >> 16) & 3, ((word >> 18) & 1) != 0};
 }
 
 std::atomic<int> gState{kNoEnd};
@@ -49,11 +49,11 @@ constexpr int kSignalExitBase = 128;
 // Changes the state as change says, by compare-and-swap; false when change
 // leaves it as it is.
 template <typename Change>
-bool update(Change change)
+bool changeEnd(Change change)
 {
     int word = gState.load();
     for (;;) {
-        State s = unpack(word);
+        EndState s = unpack(word);
         if (!change(s))
             return false;
         if (gState.compare_exchange_weak(word, pack(s)))
@@ -65,7 +65,7 @@ void onGraceOver(int)
 {
     // A stray alarm (another part of the process may time with SIGALRM)
     // ends nothing.
-    const State s = unpack(gState.load());
+    const EndState s = unpack(gState.load());
     if (s.phase == kSessionEnd)
         ::_exit(s.code);
 }
@@ -83,10 +83,10 @@ void startGrace()
 // The session ends with this code; false when its end is already under way.
 bool beginSessionEnd(int signal, int code)
 {
-    return update([&](State& s) {
+    return changeEnd([&](EndState& s) {
         if (s.phase == kSessionEnd)
             return false;
-        s = State{kSessionEnd, signal, code, 0, true};
+        s = EndState{kSessionEnd, signal, code, 0, true};
         return true;
     });
 }
@@ -97,11 +97,11 @@ void onSignal(int signal)
         // A close: asked for the first time, or again (the close box pressed
         // again, which the program's question takes as the end). A session's
         // end under way ends the program without it.
-        update([](State& s) {
+        changeEnd([](EndState& s) {
             if (s.phase == kSessionEnd)
                 return false;
             if (s.phase == kNoEnd)
-                s = State{kCloseAsked, SIGINT, 0, 0, false};
+                s = EndState{kCloseAsked, SIGINT, 0, 0, false};
             s.closes = s.closes < kMostCloses ? s.closes + 1 : s.closes;
             return true;
         });
@@ -133,13 +133,13 @@ void handle(int signal, void (*handler)(int))
 
 bool endingOnSignal()
 {
-    const State s = unpack(gState.load());
+    const EndState s = unpack(gState.load());
     return s.phase >= kClosing && s.signal != 0;
 }
 
 void setEndingOnSignal(bool ending)
 {
-    gState = ending ? pack(State{kSessionEnd, SIGTERM, kSignalExitBase + SIGTERM, 0, false}) : kNoEnd;
+    gState = ending ? pack(EndState{kSessionEnd, SIGTERM, kSignalExitBase + SIGTERM, 0, false}) : kNoEnd;
 }
 
 void installEndingSignals()
@@ -164,7 +164,7 @@ void requestSessionEnd(int exitCode)
 std::optional<EndingRequest> takeEndingRequest(bool mainWindowShown)
 {
     std::optional<EndingRequest> request;
-    update([&](State& s) {
+    changeEnd([&](EndState& s) {
         request.reset();
         if (s.sessionUntaken) {
             request = EndingRequest{EndingKind::Session, s.signal, 0};
@@ -183,13 +183,13 @@ std::optional<EndingRequest> takeEndingRequest(bool mainWindowShown)
 
 void answerClose(bool closes)
 {
-    update([&](State& s) {
+    changeEnd([&](EndState& s) {
         // An answer to a question asked before the close reached the
         // program (or before it asks again) is not the close's; a session's
         // end that came meanwhile stands.
         if (s.closes != 0 || s.phase != kCloseAsked)
             return false;
-        s = closes ? State{kClosing, SIGINT, kSignalExitBase + SIGINT, 0, false} : State{};
+        s = closes ? EndState{kClosing, SIGINT, kSignalExitBase + SIGINT, 0, false} : EndState{};
         return true;
     });
 }
@@ -201,7 +201,7 @@ bool endingUnderway()
 
 int endingExitCode()
 {
-    const State s = unpack(gState.load());
+    const EndState s = unpack(gState.load());
     return s.phase >= kClosing ? s.code : -1;
 }
 
