@@ -7,7 +7,8 @@
 # under qvchain with the demo's host settings. A line starts each phase;
 # the run ends with a summary: each program of the chain with its exit code,
 # where the captures and the event log are. Without a display (neither
-# DISPLAY nor WAYLAND_DISPLAY) the headless walk runs, said in one line.
+# DISPLAY nor WAYLAND_DISPLAY, or a program that says it has none) the
+# headless walk runs, said in one line.
 # Exit code: qvchain's.
 #
 #   scripts/demo.sh [--headless] [--program NAME|PATH] [--players SEED]
@@ -42,6 +43,8 @@
 #                   on each fresh install)
 set -euo pipefail
 caller=$PWD
+# For running again headless when the program says it has no display.
+given=("$@")
 cd "$(dirname "$0")/.."
 root=$PWD
 
@@ -138,11 +141,23 @@ fi
 
 phase "run: $name ($how)"
 # qvchain's "exit PID NAME CODE" lines make the summary; anything else the
-# programs print on their standard output follows the run.
+# programs print on their standard output follows the run. qvchain ends with
+# the chain's programs (a browser left open runs on by itself), and so the
+# summary follows their end. A program without a display names this
+# command's --headless.
 chain=$out/chain.txt
 status=0
-(cd "$work" && exec "$BUILD/tools/qvchain" -- "$executable") >"$chain" || status=$?
+(cd "$work" && QV_DEMO_COMMAND=1 exec "$BUILD/tools/qvchain" -- "$executable") >"$chain" || status=$?
 grep -Ev '^exit [0-9]+ .+ -?[0-9]+$' "$chain" || true
+
+# A program that says it has no display (exit 3, display-error in the event
+# log: a DISPLAY no server answers at) gets the headless walk, as no display
+# set at all does.
+if [ "$headless" = 0 ] && [ "$status" = 3 ] && grep -q '^[0-9]* display-error ' "$events"; then
+  echo "demo: no display ($(sed -n 's/^[0-9]* display-error //p' "$events" | head -n 1)): the headless walk runs instead"
+  cd "$caller"
+  exec bash "$root/scripts/demo.sh" "${given[@]}" --headless --no-build
+fi
 
 phase "summary: exit code $status"
 ended=0

@@ -9,9 +9,11 @@
 // (128 + N for signal N), forwards Ctrl+C, hang-up and termination to the
 // whole chain once, and exits with the first non-zero code of the chain's
 // programs, else 0 (2 for bad arguments, 127 when PROGRAM cannot be
-// started). What a program starts in a group of its own (the browser) is
-// waited for too but is not the chain's: its end is neither printed nor
-// counted. PROGRAM starts with
+// started), as soon as no process of the chain's group is left. What a
+// program starts in a group of its own (the browser) is not the chain's: its
+// end is neither printed nor counted, and it is never waited for. One that
+// ends while the chain runs is reaped here; one still running when the chain
+// has ended runs on by itself, and the system reaps it. PROGRAM starts with
 // those signals blocked: a program of the suite takes them as its first
 // step (host/system/ending.h), so none sent while it starts is lost.
 #include <signal.h>
@@ -64,6 +66,12 @@ void holdEndingSignals(int, char**, char**)
 
 using PreinitEntry = void (*)(int, char**, char**);
 __attribute__((section(".preinit_array"), used)) const PreinitEntry gHoldEndingSignals = holdEndingSignals;
+
+// True while a process of the chain's group is left, reaped or not.
+bool chainRuns(pid_t group)
+{
+    return ::kill(-group, 0) == 0 || errno != ESRCH;
+}
 
 int exitCode(const siginfo_t& info)
 {
@@ -121,16 +129,21 @@ int main(int argc, char** argv)
         return 127;
     }
     gChainGroup = pid;
-    ::sigprocmask(SIG_SETMASK, &before, nullptr);
+    // Taken from now on, even when this process was started with them
+    // blocked: they are the chain's to have.
+    sigset_t taken = before;
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        ::sigdelset(&taken, signal);
+    ::sigprocmask(SIG_SETMASK, &taken, nullptr);
 
     int result = 0;
-    for (;;) {
+    while (chainRuns(pid)) {
         siginfo_t info{};
         // Look first, so the ended program's name can still be read.
         if (::waitid(P_ALL, 0, &info, WEXITED | WNOWAIT) != 0) {
             if (errno == EINTR)
                 continue;
-            break;  // ECHILD: the whole chain has ended
+            break;  // ECHILD: nothing of the chain is left to wait for
         }
         const pid_t ended = info.si_pid;
         const std::string name = programName(ended);

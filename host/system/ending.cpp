@@ -13,47 +13,61 @@ namespace {
 // program accepted and a session's end are under way.
 enum Phase : int { kNoEnd = 0, kCloseAsked = 1, kClosing = 2, kSessionEnd = 3 };
 
-// The phase, the signal (0 for the time limit) and the exit code in one
-// word: the signal handlers (on whichever thread a signal lands) and the
-// main thread change it by compare-and-swap, so a signal that comes while
-// the program answers its question is never lost.
-int pack(Phase phase, int signal, int code)
+// The phase, the signal (0 for the time limit), the exit code, the closes
+// asked that the loop has not taken yet and whether it has still to take the
+// session's end, in one word: the signal handlers (on whichever thread a
+// signal lands) and the main thread change it by compare-and-swap only, so
+// a signal that comes while the program answers its question changes the
+// word under the answer and is never lost.
+struct EndState {
+    Phase phase = kNoEnd;
+    int signal = 0;
+    int code = 0;
+    int closes = 0;
+    bool sessionUntaken = false;
+};
+
+// Closes beyond the second change nothing: the second already ends the
+// program without asking.
+constexpr int kMostCloses = 3;
+
+int pack(const EndState& s)
 {
-    return phase | (signal & 0x3F) << 2 | (code & 0xFF) << 8;
+    return s.phase | (s.signal & 0x3F) << 2 | (s.code & 0xFF) << 8 | s.closes << 16 | int(s.sessionUntaken) << 18;
 }
-Phase phaseOf(int state)
+EndState unpack(int word)
 {
-    return Phase(state & 3);
-}
-int signalOf(int state)
-{
-    return (state >> 2) & 0x3F;
-}
-int codeOf(int state)
-{
-    return (state >> 8) & 0xFF;
+    return EndState{Phase(word & 3), (word >> 2) & 0x3F, (word >> 8) & 0xFF, (word >> 16) & 3, ((word >> 18) & 1) != 0};
 }
 
 std::atomic<int> gState{kNoEnd};
-// The loop has not run the request yet.
-std::atomic<int> gPending{0};
 
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handlers use the state");
 
 constexpr int kSignalExitBase = 128;
 
-void endAtOnce(int code)
+// Changes the state as change says, by compare-and-swap; false when change
+// leaves it as it is.
+template <typename Change>
+bool changeEnd(Change change)
 {
-    ::_exit(code);
+    int word = gState.load();
+    for (;;) {
+        EndState s = unpack(word);
+        if (!change(s))
+            return false;
+        if (gState.compare_exchange_weak(word, pack(s)))
+            return true;
+    }
 }
 
 void onGraceOver(int)
 {
     // A stray alarm (another part of the process may time with SIGALRM)
     // ends nothing.
-    const int state = gState.load();
-    if (phaseOf(state) == kSessionEnd)
-        endAtOnce(codeOf(state));
+    const EndState s = unpack(gState.load());
+    if (s.phase == kSessionEnd)
+        ::_exit(s.code);
 }
 
 void handle(int signal, void (*handler)(int));
@@ -66,34 +80,40 @@ void startGrace()
     ::alarm(kEndingGraceSeconds);
 }
 
+// The session ends with this code; false when its end is already under way.
+bool beginSessionEnd(int signal, int code)
+{
+    return changeEnd([&](EndState& s) {
+        if (s.phase == kSessionEnd)
+            return false;
+        s = EndState{kSessionEnd, signal, code, 0, true};
+        return true;
+    });
+}
+
 void onSignal(int signal)
 {
-    int state = gState.load();
     if (signal == SIGINT) {
-        // A close: asked for the first time, or again (the program's second
-        // close, which its question takes as the end). A session's end
-        // already under way ends the program without it.
-        for (;;) {
-            const Phase phase = phaseOf(state);
-            if (phase == kSessionEnd)
-                return;
-            const int next = phase == kClosing ? state : pack(kCloseAsked, SIGINT, 0);
-            if (gState.compare_exchange_weak(state, next))
-                break;
-        }
-        gPending = 1;
+        // A close: asked for the first time, or again (the close box pressed
+        // again, which the program's question takes as the end). A session's
+        // end under way ends the program without it.
+        changeEnd([](EndState& s) {
+            if (s.phase == kSessionEnd)
+                return false;
+            if (s.phase == kNoEnd)
+                s = EndState{kCloseAsked, SIGINT, 0, 0, false};
+            s.closes = s.closes < kMostCloses ? s.closes + 1 : s.closes;
+            return true;
+        });
         return;
     }
-    // The session ends, whatever a close asked or the program answered; a
-    // second end of the session in its grace ends the process at once.
-    for (;;) {
-        if (phaseOf(state) == kSessionEnd)
-            endAtOnce(kSignalExitBase + signal);
-        if (gState.compare_exchange_weak(state, pack(kSessionEnd, signal, kSignalExitBase + signal)))
-            break;
-    }
-    gPending = 1;
-    startGrace();
+    // The session ends, whatever a close asked or the program answered. Once
+    // its end is under way a further one (the program's own and the
+    // starter's copy of one logout, a hang-up after the termination) changes
+    // nothing: the end writes back all the same, and only the grace cuts it
+    // short.
+    if (beginSessionEnd(signal, kSignalExitBase + signal))
+        startGrace();
 }
 
 void handle(int signal, void (*handler)(int))
@@ -113,13 +133,13 @@ void handle(int signal, void (*handler)(int))
 
 bool endingOnSignal()
 {
-    const int state = gState.load();
-    return phaseOf(state) >= kClosing && signalOf(state) != 0;
+    const EndState s = unpack(gState.load());
+    return s.phase >= kClosing && s.signal != 0;
 }
 
 void setEndingOnSignal(bool ending)
 {
-    gState = ending ? pack(kSessionEnd, SIGTERM, kSignalExitBase + SIGTERM) : kNoEnd;
+    gState = ending ? pack(EndState{kSessionEnd, SIGTERM, kSignalExitBase + SIGTERM, 0, false}) : kNoEnd;
 }
 
 void installEndingSignals()
@@ -130,60 +150,59 @@ void installEndingSignals()
         handle(signal, onSignal);
         ::sigaddset(&ending, signal);
     }
-    // A starter that held them back over the start (qvchain) hands them
-    // over now; one already sent arrives here.
+    // A starter that held them back over the start hands them over now; one
+    // already sent arrives here.
     ::sigprocmask(SIG_UNBLOCK, &ending, nullptr);
 }
 
 void requestSessionEnd(int exitCode)
 {
-    int state = gState.load();
-    do {
-        if (phaseOf(state) == kSessionEnd)
-            return;
-    } while (!gState.compare_exchange_weak(state, pack(kSessionEnd, 0, exitCode)));
-    gPending = 1;
-    startGrace();
+    if (beginSessionEnd(0, exitCode))
+        startGrace();
 }
 
 std::optional<EndingRequest> takeEndingRequest(bool mainWindowShown)
 {
-    if (gPending.exchange(0) == 0)
-        return std::nullopt;
-    const int state = gState.load();
-    const Phase phase = phaseOf(state);
-    if (phase == kNoEnd)
-        return std::nullopt;
-    if (phase != kSessionEnd && !mainWindowShown) {
+    std::optional<EndingRequest> request;
+    changeEnd([&](EndState& s) {
+        request.reset();
+        if (s.sessionUntaken) {
+            request = EndingRequest{EndingKind::Session, s.signal, 0};
+            s.sessionUntaken = false;
+            return true;
+        }
         // Nothing to close yet: the close waits for the main window.
-        gPending = 1;
-        return std::nullopt;
-    }
-    return EndingRequest{phase == kSessionEnd ? EndingKind::Session : EndingKind::Close, signalOf(state)};
+        if (s.phase == kSessionEnd || s.closes == 0 || !mainWindowShown)
+            return false;
+        request = EndingRequest{EndingKind::Close, s.signal, s.closes};
+        s.closes = 0;
+        return true;
+    });
+    return request;
 }
 
 void answerClose(bool closes)
 {
-    // An answer to a question asked before the close reached the program
-    // (or before it asks again) is not the close's.
-    if (gPending.load() != 0)
-        return;
-    int state = gState.load();
-    if (phaseOf(state) != kCloseAsked)
-        return;
-    // A session's end that came meanwhile stands.
-    gState.compare_exchange_strong(state, closes ? pack(kClosing, SIGINT, kSignalExitBase + SIGINT) : kNoEnd);
+    changeEnd([&](EndState& s) {
+        // An answer to a question asked before the close reached the
+        // program (or before it asks again) is not the close's; a session's
+        // end that came meanwhile stands.
+        if (s.closes != 0 || s.phase != kCloseAsked)
+            return false;
+        s = closes ? EndState{kClosing, SIGINT, kSignalExitBase + SIGINT, 0, false} : EndState{};
+        return true;
+    });
 }
 
 bool endingUnderway()
 {
-    return phaseOf(gState.load()) >= kClosing;
+    return unpack(gState.load()).phase >= kClosing;
 }
 
 int endingExitCode()
 {
-    const int state = gState.load();
-    return phaseOf(state) >= kClosing ? codeOf(state) : -1;
+    const EndState s = unpack(gState.load());
+    return s.phase >= kClosing ? s.code : -1;
 }
 
 const char* signalName(int signal)

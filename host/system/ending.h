@@ -9,11 +9,15 @@
 // it (host/ui/input.h), so the program's own clean-up and every destructor
 // run and the players' data is written back.
 //
-// A session's end has kEndingGraceSeconds: a second SIGTERM or SIGHUP in
-// it, or its end, ends the process at once. A SIGINT asks again (the
-// program's second close), during a session's end it adds nothing; a
-// SIGTERM, SIGHUP or the time limit while a close waits for its answer, or
-// after the program accepted it, ends the session in order all the same.
+// A session's end has kEndingGraceSeconds: its end ends the process at
+// once. Once under way it finishes whatever further SIGTERM or SIGHUP come
+// (one logout signals the program and its starter, a desktop adds a hang-up):
+// only the grace, or SIGKILL, cuts it short. Each SIGINT that reaches the
+// program asks for a close, two before the loop runs as two presses of the
+// close box (the program's second close); during a session's end it adds
+// nothing. A SIGTERM, SIGHUP or the time limit while a close waits for its
+// answer, or after the program accepted it, ends the session in order all
+// the same.
 //
 // After an orderly end the process exits with its code once the program has
 // cleaned up: 128 + the signal's number, or the time limit's 124.
@@ -46,9 +50,11 @@ enum class EndingKind {
 };
 struct EndingRequest {
     EndingKind kind;
-    int signal;  // 0 for the time limit
+    int signal;   // 0 for the time limit
+    int closes;   // a close's presses, each one the close box pressed
 };
-// The request the loop has not run yet, once. A close stays waiting while
+// The request the loop has not run yet, once: the session's end, else every
+// close asked since the last time. A close stays waiting while
 // mainWindowShown says there is no window to close yet.
 std::optional<EndingRequest> takeEndingRequest(bool mainWindowShown = true);
 

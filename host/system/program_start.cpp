@@ -118,7 +118,9 @@ int winExec(std::string_view commandLine, int)
     std::vector<std::string> args{hostPath};
     args.insert(args.end(), items.begin() + 1, items.end());
     const std::vector<std::string> env = settings().childEnvironment();
-    const SpawnResult started = spawnProgram(args, false, &env);
+    SpawnOptions options;
+    options.holdEndingSignals = true;
+    const SpawnResult started = spawnProgram(args, false, &env, options);
     if (!started.started) {
         const int result = started.error == ENOENT ? kWinExecNotFound : kWinExecNoResources;
         return failed(line, std::string("spawn: ") + std::strerror(started.error), result);

@@ -9,7 +9,10 @@
 // install's placeholder). Nothing else is ever run: no search path, no file
 // of an install, no shell. The rest of the line becomes the arguments; the
 // program runs in this process's current folder with this process's host
-// settings in its environment, and is not waited for.
+// settings in its environment, and is not waited for. It starts with the
+// ending signals held, which it takes as its first step
+// (host/system/signals_first.cpp): one sent while it is being loaded ends it
+// in order.
 //
 // Host settings:
 //   programs  host folder of the suite's programs (default: the folder of

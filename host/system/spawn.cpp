@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -38,6 +39,18 @@ void reapEnded(std::vector<pid_t>& pids)
                pids.end());
 }
 
+// A file that starts with "#!".
+bool isScript(const std::string& path)
+{
+    char start[2] = {};
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool script = ::read(fd, start, sizeof start) == ssize_t(sizeof start) && start[0] == '#' && start[1] == '!';
+    ::close(fd);
+    return script;
+}
+
 std::vector<char*> pointers(const std::vector<std::string>& texts)
 {
     std::vector<char*> out;
@@ -69,15 +82,20 @@ SpawnResult spawnProgram(const std::vector<std::string>& args, bool searchPath, 
         ::posix_spawn_file_actions_adddup2(&actions, options.output, 2);
     }
     ::posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    // The child starts with no signal blocked and every signal at its
-    // default, whatever the starter's ending had set.
+    // The child starts with every signal at its default, whatever the
+    // starter's ending had set, and none blocked but the ending signals it
+    // is to take itself.
     posix_spawnattr_t attributes;
     ::posix_spawnattr_init(&attributes);
-    sigset_t none;
+    sigset_t mask;
     sigset_t all;
-    ::sigemptyset(&none);
+    ::sigemptyset(&mask);
     ::sigfillset(&all);
-    ::posix_spawnattr_setsigmask(&attributes, &none);
+    if (options.holdEndingSignals && !isScript(args[0])) {
+        for (const int signal : {SIGTERM, SIGHUP, SIGINT})
+            ::sigaddset(&mask, signal);
+    }
+    ::posix_spawnattr_setsigmask(&attributes, &mask);
     ::posix_spawnattr_setsigdefault(&attributes, &all);
     short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
     if (options.ownGroup) {

@@ -23,6 +23,12 @@ struct SpawnOptions {
     // (qvchain) tells it from the suite's own programs, and a signal sent to
     // the suite's group does not reach it.
     bool ownGroup = false;
+    // The child starts with SIGTERM, SIGHUP and SIGINT blocked: a program of
+    // the suite takes them as its first step (host/system/signals_first.cpp),
+    // so one sent while the program is being loaded waits for it and ends
+    // it in order. Not for a script: the shell it runs would keep them
+    // blocked.
+    bool holdEndingSignals = false;
 };
 
 // args[0] is the program: a host path, or with searchPath a name looked up

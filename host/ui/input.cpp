@@ -262,12 +262,16 @@ void runRequestedEnding()
     const std::optional<EndingRequest> request = takeEndingRequest(main != nullptr);
     if (!request)
         return;
-    if (request->signal != 0)
-        logEvent("signal", signalName(request->signal));
     if (request->kind == EndingKind::Close) {
-        postMessage(main, WM_SYSCOMMAND, SC_CLOSE, 0);
+        // Each press of Ctrl+C is the close box pressed once more.
+        for (int press = 0; press < request->closes; ++press) {
+            logEvent("signal", signalName(request->signal));
+            postMessage(main, WM_SYSCOMMAND, SC_CLOSE, 0);
+        }
         return;
     }
+    if (request->signal != 0)
+        logEvent("signal", signalName(request->signal));
     // The session ends whatever the windows answer.
     for (Window* w : tops) {
         if (isWindow(w))

@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -142,6 +146,44 @@ TEST_F(DemoScriptTest, NoBuildWithNothingBuiltSaysToBuildFirst)
     EXPECT_NE(r.out.find("run the command without --no-build"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(" summary: exit code 127\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("No such file"), std::string::npos) << r.out;
+}
+
+TEST_F(DemoScriptTest, AnXDisplayWithNoServerGetsTheHeadlessWalk)
+{
+    // The stand-in opens its window, which DISPLAY names no server for.
+    testsupport::placeStandIns(temp_ / "programs", {"Creative"});
+    const std::string windowed = temp_ / "programs/Windowed";
+    hosttest::writeText(windowed, "#!/bin/sh\nexec '" + (temp_ / "programs/Creative") + "' --display\n");
+    ::chmod(windowed.c_str(), 0755);
+    const ScriptRun r = runScript("--program programs/Windowed", "DISPLAY=:99 WAYLAND_DISPLAY= SDL_VIDEODRIVER=");
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    const std::string why = "X display :99 cannot be opened: ";
+    EXPECT_NE(r.out.find("no display: Creative cannot open its window (" + why), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("; the demo command's --headless runs it without one\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\ndemo: no display (" + why), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" run: Windowed (headless, walk walk)\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  Creative ended with exit code 0\n"), std::string::npos) << r.out;
+    EXPECT_TRUE(has(settingsOf("Creative"), "QVHOST_DISPLAY=headless"));
+}
+
+TEST_F(DemoScriptTest, ABrowserLeftOpenDoesNotHoldTheSummary)
+{
+    // The program starts a browser command that never ends, in a group of
+    // its own as host/ starts the browser, and ends once it has.
+    const std::string browser = temp_ / "browser.pid";
+    const std::string program = temp_ / "programs/Browsing";
+    hosttest::writeText(program, "#!/bin/sh\nsetsid sleep 600 </dev/null >/dev/null 2>&1 &\n"
+                                 "while [ \"$(cut -d' ' -f5 /proc/$!/stat)\" = $$ ]; do :; done\n"
+                                 "echo $! >'" + browser + "'\n");
+    ::chmod(program.c_str(), 0755);
+    const ScriptRun r = runScript("--headless --program programs/Browsing");
+    const pid_t left = pid_t(std::atoi(hosttest::readText(browser).c_str()));
+    ASSERT_GT(left, 0);
+    // Still running after the summary.
+    EXPECT_EQ(::kill(left, 0), 0);
+    ::kill(left, SIGKILL);
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.out.find(" summary: exit code 0\n  Browsing ended with exit code 0\n"), std::string::npos) << r.out;
 }
 
 } // namespace

@@ -66,10 +66,11 @@ protected:
 
     // Starts the program in its install folder, headless unless the
     // arguments say otherwise, with the ending signals held over the exec;
-    // its standard error goes to errors(). The process number, -1 when it
-    // could not start.
+    // its standard error goes to errors(). environment: variables to drop,
+    // NAME=VALUE ones to set. With chained, under qvchain, its lines in
+    // chained(). The process number, -1 when it could not start.
     pid_t start(const std::string& program, const std::string& folder, const std::vector<std::string>& more = {},
-                const std::vector<std::string>& unset = {})
+                const std::vector<std::string>& environment = {})
     {
         std::vector<std::string> args = {std::string(QV_BINARY_DIR) + "/programs/" + program,
                                          "--host-display=headless",
@@ -97,11 +98,17 @@ protected:
         for (char** e = environ; *e; ++e) {
             const std::string entry(*e);
             bool dropped = entry.rfind("XDG_RUNTIME_DIR=", 0) == 0;
-            for (const std::string& name : unset)
-                dropped = dropped || entry.rfind(name + "=", 0) == 0;
+            for (const std::string& name : environment)
+                dropped = dropped || entry.rfind(name.substr(0, name.find('=')) + "=", 0) == 0;
             if (!dropped)
                 env.push_back(entry);
         }
+        for (const std::string& set : environment) {
+            if (set.find('=') != std::string::npos)
+                env.push_back(set);
+        }
+        if (chained)
+            args.insert(args.begin(), {std::string(QV_BINARY_DIR) + "/tools/qvchain", "--"});
         std::vector<char*> argv;
         for (std::string& a : args)
             argv.push_back(a.data());
@@ -116,6 +123,9 @@ protected:
         ::posix_spawn_file_actions_addchdir_np(&actions, (root() + "/" + folder).c_str());
         ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors().c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                            0644);
+        if (chained)
+            ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, chainLines().c_str(),
+                                               O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawnattr_t attributes;
         ::posix_spawnattr_init(&attributes);
         sigset_t held;
@@ -193,8 +203,23 @@ protected:
         return "--host-timeline=" + path;
     }
 
+    // qvchain's first program (once it runs), -1 when none.
+    static pid_t chainChild(pid_t chain)
+    {
+        pid_t child = -1;
+        waitFor(chain, [&] {
+            const std::string children =
+                hosttest::readText("/proc/" + std::to_string(chain) + "/task/" + std::to_string(chain) + "/children");
+            child = children.empty() ? -1 : pid_t(std::stol(children));
+            return child > 0;
+        });
+        return child;
+    }
+    std::string chainLines() const { return folder_ / "chain.txt"; }
+
     static inline hosttest::TempFolder* demo_ = nullptr;
     hosttest::TempFolder folder_;
+    bool chained = false;
 };
 
 TEST_F(ProgramSignalTest, ATermAtTheFirstMomentEndsEachProgramInOrder)
@@ -280,6 +305,50 @@ TEST_F(ProgramCloseTest, ATermAfterAStayEndsInOrderAndWritesTheRecord)
     EXPECT_GE(fs::last_write_time(record), fs::last_write_time(stayed));
 }
 
+// A logout signals every process of the session: the program and qvchain
+// each get a SIGTERM (and qvchain passes its own on), a desktop adds a
+// hang-up. The end goes on and writes back, with the first signal's code.
+TEST_F(ProgramCloseTest, ALogoutsSignalsAllEndInOrderAndWriteTheRecord)
+{
+    const std::string record = root() + "/c/install/users/user1GP.DAT";
+    namespace fs = std::filesystem;
+    const struct {
+        const char* name;
+        // Who gets which signal, in turn, a millisecond apart.
+        std::vector<std::pair<bool, int>> toChain;  // true: to qvchain, false: to the program
+        int exitCode;
+    } rows[] = {
+        {"the program and qvchain at once", {{false, SIGTERM}, {true, SIGTERM}}, 128 + SIGTERM},
+        {"a hang-up after the termination", {{false, SIGTERM}, {false, SIGHUP}}, 128 + SIGTERM},
+        {"qvchain twice", {{true, SIGTERM}, {true, SIGTERM}}, 128 + SIGTERM},
+    };
+    chained = true;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::remove(log().c_str());
+        const auto before = fs::file_time_type::clock::now() - std::chrono::hours(24);
+        fs::last_write_time(record, before);
+        const pid_t chain = start("QVPW32", "c/install", {"--host-time-limit=3600000"});
+        ASSERT_GT(chain, 0);
+        const pid_t program = chainChild(chain);
+        ASSERT_GT(program, 0);
+        ASSERT_TRUE(waitForLog(chain, kMap));
+        for (const auto& [toChain, signal] : row.toChain) {
+            ::kill(toChain ? chain : program, signal);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        const int status = finish(chain);
+        EXPECT_EQ(exitCode(status), row.exitCode);
+        const std::string events = hosttest::readText(log());
+        EXPECT_NE(events.find(" signal SIGTERM\n"), std::string::npos) << events;
+        EXPECT_NE(events.find(" exit " + std::to_string(row.exitCode) + "\n"), std::string::npos) << events;
+        EXPECT_EQ(events.find("not written back"), std::string::npos) << events;
+        EXPECT_GT(fs::last_write_time(record), before);
+        EXPECT_NE(hosttest::readText(chainLines()).find(" QVPW32 " + std::to_string(row.exitCode) + "\n"),
+                  std::string::npos);
+    }
+}
+
 TEST_F(ProgramCloseTest, AQuestionLeftUnansweredEndsAtTheTimeLimit)
 {
     const pid_t pid = start("QV", "c/install", {"--host-time-limit=" + std::to_string(kAnswerAt)});
@@ -314,6 +383,19 @@ TEST_F(NoDisplayTest, EachProgramSaysSoAndExitsWithThree)
         const std::string said = "\n" + hosttest::readText(errors());
         EXPECT_NE(said.find("\nno display: "), std::string::npos) << said;
     }
+}
+
+TEST_F(NoDisplayTest, AnXDisplayWithNoServerIsNamed)
+{
+    const pid_t pid = start("QV", "c/install", {"--host-display=window", "--host-clock=real"},
+                            {"DISPLAY=:99", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "QV_DEMO_COMMAND"});
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(exitCode(finish(pid)), 3) << hosttest::readText(errors());
+    const std::string said = hosttest::readText(errors());
+    EXPECT_NE(said.find("no display: QV cannot open its window (X display :99 cannot be opened: "), std::string::npos)
+        << said;
+    EXPECT_NE(said.find("; --host-display=headless runs it without one\n"), std::string::npos) << said;
+    EXPECT_EQ(said.find("wayland"), std::string::npos) << said;
 }
 
 } // namespace

@@ -148,6 +148,15 @@ TEST_F(EndingDeathTest, ACloseEndsNothingUntilTheProgramAcceptsIt)
         {"show INT loop TERM loop", std::string(kClose) + kSessionEnd, 128 + SIGTERM, true},
         {"show INT loop limit loop closes", std::string(kClose) + kSessionEnd, 124, false},
         {"show TERM INT loop", kSessionEnd, 128 + SIGTERM, true},
+        // Two presses before the loop runs: the close box pressed twice.
+        {"show INT INT loop", std::string(kClose) + kClose, -1, false},
+        {"show INT loop stay INT INT loop", std::string(kClose) + kClose + kClose, -1, false},
+        {"show INT INT loop closes", std::string(kClose) + kClose, 128 + SIGINT, true},
+        // One logout signals the program and its starter, a desktop adds a
+        // hang-up: the end under way goes on, with the first one's code.
+        {"show TERM TERM loop", kSessionEnd, 128 + SIGTERM, true},
+        {"show TERM loop HUP loop", kSessionEnd, 128 + SIGTERM, true},
+        {"show limit HUP loop", kSessionEnd, 124, false},
         // An answer to a question asked before the close reached the program
         // is not the close's.
         {"show INT stay loop closes", kClose, 128 + SIGINT, true},
@@ -191,12 +200,12 @@ TEST_F(EndingDeathTest, ACloseEndsNothingUntilTheProgramAcceptsIt)
     }
 }
 
-TEST_F(EndingDeathTest, ASecondEndOfTheSessionEndsAtOnce)
+TEST_F(EndingDeathTest, AFurtherEndOfTheSessionLetsTheEndFinish)
 {
     const struct {
         int first;  // 0: the time limit
-        int second;
-    } rows[] = {{SIGTERM, SIGTERM}, {SIGTERM, SIGHUP}, {0, SIGHUP}};
+        int further;
+    } rows[] = {{SIGTERM, SIGTERM}, {SIGTERM, SIGHUP}, {SIGHUP, SIGTERM}, {0, SIGHUP}};
     for (const auto& row : rows) {
         EXPECT_EXIT(
             {
@@ -205,11 +214,18 @@ TEST_F(EndingDeathTest, ASecondEndOfTheSessionEndsAtOnce)
                     std::raise(row.first);
                 else
                     requestSessionEnd(124);
-                std::raise(row.second);
+                std::raise(row.further);
+                std::raise(row.further);
+                // Still here, with the first one's code and its grace
+                // running: only the grace ends the process at once.
+                const int code = row.first ? 128 + row.first : 124;
+                if (endingExitCode() != code || ::alarm(0) == 0)
+                    std::_Exit(3);
+                std::raise(SIGALRM);
                 std::_Exit(0);
             },
-            testing::ExitedWithCode(128 + row.second), "")
-            << row.first << " " << row.second;
+            testing::ExitedWithCode(row.first ? 128 + row.first : 124), "")
+            << row.first << " " << row.further;
     }
     // An interrupt is no end of the session: before it, while it waits for
     // its answer, and after one, it ends nothing at once.

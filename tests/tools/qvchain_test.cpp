@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -139,6 +140,30 @@ TEST_F(QvchainTest, TerminationReachesTheWholeChain)
     ASSERT_EQ(printed.size(), 2u);
     EXPECT_TRUE(std::regex_match(printed[0], std::regex("exit [0-9]+ QV 0"))) << printed[0];
     EXPECT_TRUE(std::regex_match(printed[1], std::regex("exit [0-9]+ (Creative|sleep) 143"))) << printed[1];
+}
+
+TEST_F(QvchainTest, ABrowserLeftOpenIsNotWaitedFor)
+{
+    // QV starts a browser command that never ends, in a group of its own as
+    // host/ starts the browser, and ends; qvchain ends with it.
+    const std::string browser = root / "browser.pid";
+    // (It ends once the browser has left its group, as a start that sets
+    // the group itself has.)
+    writeText(root / "programs/QV", "#!/bin/sh\nsetsid sleep 600 </dev/null >/dev/null 2>&1 &\n"
+                                    "while [ \"$(cut -d' ' -f5 /proc/$!/stat)\" = $$ ]; do :; done\n"
+                                    "echo $! >'" + browser + "'\n");
+    ::chmod((root / "programs/QV").c_str(), 0755);
+    const auto run = testsupport::commandOutput(toolCommand("qvchain") + " '" + (root / "programs/QV") + "' 2>/dev/null");
+    const pid_t left = pid_t(std::atoi(readText(browser).c_str()));
+    ASSERT_GT(left, 0);
+    // Still running when qvchain has ended: never waited for, nor ended by
+    // it. (It has the chain's first program's ending signals held.)
+    EXPECT_EQ(::kill(left, 0), 0);
+    ::kill(left, SIGKILL);
+    EXPECT_EQ(run.exitCode, 0);
+    const std::vector<std::string> printed = splitLines(run.out);
+    ASSERT_EQ(printed.size(), 1u) << run.out;
+    EXPECT_TRUE(std::regex_match(printed[0], std::regex("exit [0-9]+ QV 0"))) << printed[0];
 }
 
 } // namespace

@@ -81,19 +81,35 @@ bool initVideo(std::string& error)
     }
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     const char* socket = std::getenv("WAYLAND_DISPLAY");
+    const char* x11 = std::getenv("DISPLAY");
+    const bool hasX11 = x11 && *x11;
+    const bool hasWayland = socket && *socket;
     // Wayland's client library finds its socket in XDG_RUNTIME_DIR (or at an
     // absolute WAYLAND_DISPLAY) and complains on stderr without one.
     const bool waylandReachable = (runtime && *runtime) || (socket && *socket == '/');
+    // What each display that is named says, the X display's own reason first.
+    std::string why;
     for (const char* driver : kWindowSystemDrivers) {
-        if (std::strcmp(driver, "wayland") == 0 && !waylandReachable)
+        const bool wayland = std::strcmp(driver, "wayland") == 0;
+        if (wayland && !waylandReachable)
             continue;
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+        // Over an empty SDL_VIDEODRIVER too, with which SDL would try every
+        // driver, the ones that show nothing among them.
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
             return true;
+        std::string reason;
+        if (!wayland && hasX11)
+            reason = whyXDisplayFails(x11);
+        else if (wayland && hasWayland)
+            reason = std::string("Wayland display ") + socket + " cannot be reached";
+        if (!reason.empty())
+            why += (why.empty() ? "" : "; ") + reason;
     }
-    const char* x11 = std::getenv("DISPLAY");
-    if ((!x11 || !*x11) && (!socket || !*socket))
+    if (!hasX11 && !hasWayland)
         error = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    else if (!why.empty())
+        error = why;
     else
         error = SDL_GetError();
     return false;
@@ -127,7 +143,8 @@ SdlDisplay::State::~State()
 
 std::unique_ptr<SdlDisplay> SdlDisplay::open(const SdlOptions& options, std::string& error)
 {
-    // Ctrl+C in a terminal ends the program as it always does.
+    // The ending signals are the host's (host/system/ending.h): SDL's own
+    // handlers would replace them with its quit event.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
@@ -407,8 +424,12 @@ std::unique_ptr<Display> makeSdlDisplayFromSettings()
     std::string error;
     std::unique_ptr<SdlDisplay> d = SdlDisplay::open(sdlOptionsFromSettings(settings()), error);
     if (!d) {
-        std::fprintf(stderr, "no display: %s cannot open its window (%s); --host-display=headless runs it without one\n",
-                     program_invocation_short_name, error.c_str());
+        // The option of the command that was run: the demo command says it
+        // runs the program.
+        const char* demo = std::getenv("QV_DEMO_COMMAND");
+        const char* option = demo && *demo ? "the demo command's --headless" : "--host-display=headless";
+        std::fprintf(stderr, "no display: %s cannot open its window (%s); %s runs it without one\n",
+                     program_invocation_short_name, error.c_str(), option);
         logEvent("display-error", error);
         std::exit(kNoDisplayExitCode);
     }

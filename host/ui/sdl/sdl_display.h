@@ -105,8 +105,10 @@ private:
 
 // The SDL back-end for display=window or fullscreen, on X11 or Wayland
 // unless SDL_VIDEODRIVER names another driver. When no display can be
-// opened the process ends: "no display: ..." and the reason on stderr,
-// "display-error" in the event log, exit code kNoDisplayExitCode.
+// opened the process ends: "no display: ..." with the reason (the display
+// named and why) and the option that runs it headless (the demo command's
+// own when QV_DEMO_COMMAND is set) on stderr, "display-error" in the event
+// log, exit code kNoDisplayExitCode.
 std::unique_ptr<Display> makeSdlDisplayFromSettings();
 
 } // namespace host

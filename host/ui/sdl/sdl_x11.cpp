@@ -2,6 +2,9 @@
 
 #include <SDL_syswm.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace host {
 
 bool fullScreenIsCarriedOut(SDL_Window* window)
@@ -25,6 +28,21 @@ bool fullScreenIsCarriedOut(SDL_Window* window)
     if (data)
         XFree(data);
     return status == Success && type == XA_WINDOW && count == 1;
+}
+
+std::string whyXDisplayFails(const char* name)
+{
+    errno = 0;
+    if (::Display* display = XOpenDisplay(name)) {
+        XCloseDisplay(display);
+        return {};
+    }
+    // The connection's own error when there was one: no server there, or
+    // none reachable; else the name is no display's, or the server turned
+    // the connection down (Xlib has said why on the error output).
+    const int error = errno;
+    return std::string("X display ") + XDisplayName(name) + " cannot be opened: " +
+           (error != 0 ? std::strerror(error) : "not a display's name, or the server refused the connection");
 }
 
 } // namespace host

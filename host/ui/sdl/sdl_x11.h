@@ -6,10 +6,16 @@
 // kiosk set-up, Xvfb alone) the window is better left as it is.
 #include <SDL.h>
 
+#include <string>
+
 namespace host {
 
 // False on X when no window manager has announced itself on the root
 // window; true elsewhere.
 bool fullScreenIsCarriedOut(SDL_Window* window);
+
+// Why the X display of that name cannot be opened, naming it ("X display :9
+// cannot be opened: Connection refused"); empty when it opens now.
+std::string whyXDisplayFails(const char* name);
 
 } // namespace host
