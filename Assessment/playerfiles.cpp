@@ -15,8 +15,8 @@
 #include "formats/players.h"
 #include "host/system/paths.h"
 #include "host/system/players_lock.h"
-#include "host/system/safe_save.h"
 #include "rdatfile.h"
+#include "rplayersfile.h"
 
 namespace {
 
@@ -27,56 +27,27 @@ const char* const kEmpty = "empty";
 // The key of the child waiting results were made for.
 const char* const kResultsChild = "preAssessmentUser";
 
-// The players' lock of a file's folder, taken before the file is read.
-struct FolderLock {
-    explicit FolderLock(const std::string& path) : lock(std::in_place, path) {}
-    std::optional<host::PlayersLock> lock;
-};
-
-// A players' file for one read, change and save: the folder is locked
-// before the file is read and let go once it is written back, before a
-// failure is said, so that the change is made to the file as another
-// program last saved it and no alert holds the others (a caller that holds
-// the lock longer takes the failed path in unsaid and says it itself). A
-// file left as it was read is not written again. Without the lock the file
-// is only read: a change is said as a failed save.
-class PlayerFile : private FolderLock, public RDatFile {
+// A players' file for one read, change and save under the players' lock;
+// a failure is said once the lock is let go, so that no alert holds the
+// other programs (a caller that holds the lock longer takes the failed path
+// in unsaid and says it itself).
+class PlayerFile : public RPlayersFile {
 public:
     PlayerFile(int32_t records, const std::string& path, std::string* unsaid = nullptr)
-        : FolderLock(path), RDatFile(records, path.c_str()), unsaid_(unsaid)
+        : RPlayersFile(records, path.c_str()), unsaid_(unsaid)
     {
-        read_ = contents().toBytes();
-        if (!lock->held())
-            readOnly = true;
     }
     ~PlayerFile() override
     {
-        bool saved = true;
-        if (capacity > 0 && contents().toBytes() != read_)
-            saved = !readOnly && formats::writeVariablesFile(host::openFile, host::safeSave, filename, contents());
-        // Written here: the engine's write-back has nothing left to write.
-        capacity = 0;
-        lock.reset();
-        if (saved)
+        if (writeBack())
             return;
         if (unsaid_)
             *unsaid_ = filename;
         else
             sayNotWrittenBack(filename);
     }
-    bool writable() const { return !readOnly; }
-    bool locked() const { return lock->held(); }
 
 private:
-    formats::VariablesFile contents() const
-    {
-        formats::VariablesFile out(capacity, 0);
-        out.setUsedCount(varCount);
-        for (int32_t i = 0; i < capacity; ++i)
-            out.record(i) = variables[i]->record();
-        return out;
-    }
-    std::vector<uint8_t> read_;
     std::string* unsaid_;
 };
 

@@ -1,0 +1,32 @@
+#include "rplayersfile.h"
+
+#include "host/system/paths.h"
+#include "host/system/safe_save.h"
+
+RPlayersFile::RPlayersFile(int32_t records, const char* path)
+    : FolderLock(path), RDatFile(records, path)
+{
+    read_ = contents().toBytes();
+    if (!lock->held())
+        readOnly = true;
+}
+
+bool RPlayersFile::writeBack()
+{
+    bool saved = true;
+    if (capacity > 0 && contents().toBytes() != read_)
+        saved = !readOnly && formats::writeVariablesFile(host::openFile, host::safeSave, filename, contents());
+    // Written here: the engine's write-back has nothing left to write.
+    capacity = 0;
+    lock.reset();
+    return saved;
+}
+
+formats::VariablesFile RPlayersFile::contents() const
+{
+    formats::VariablesFile out(capacity, 0);
+    out.setUsedCount(varCount);
+    for (int32_t i = 0; i < capacity; ++i)
+        out.record(i) = variables[i]->record();
+    return out;
+}
