@@ -99,7 +99,13 @@ case "$registry" in */* | .*) usage ;; esac
 
 if [ "$build" = 1 ]; then
   phase "setup: Debian packages"
-  bash scripts/setup-debian.sh --demo
+  setup=0
+  bash scripts/setup-debian.sh --demo || setup=$?
+  if [ "$setup" != 0 ]; then
+    phase "summary: exit code $setup"
+    echo "  no program ran: the setup could not install the packages"
+    exit "$setup"
+  fi
   bash scripts/build-demo.sh "$BUILD"
 elif [ ! -x "$BUILD/tools/mkdemo" ] || [ ! -x "$BUILD/tools/qvchain" ] || [ ! -x "$executable" ]; then
   # Nothing to run: said, with the summary, as qvchain's missing program.
