@@ -16,7 +16,7 @@
 #include "host/system/paths.h"
 #include "host/system/players_lock.h"
 #include "rdatfile.h"
-#include "rplayersfile.h"
+#include "rdatplayersfile.h"
 
 namespace {
 
@@ -31,10 +31,10 @@ const char* const kResultsChild = "preAssessmentUser";
 // a failure is said once the lock is let go, so that no alert holds the
 // other programs (a caller that holds the lock longer takes the failed path
 // in unsaid and says it itself).
-class PlayerFile : public RPlayersFile {
+class PlayerFile : public RDatPlayersFile {
 public:
     PlayerFile(int32_t records, const std::string& path, std::string* unsaid = nullptr)
-        : RPlayersFile(records, path.c_str()), unsaid_(unsaid)
+        : RDatPlayersFile(records, path.c_str()), unsaid_(unsaid)
     {
     }
     ~PlayerFile() override

@@ -1,14 +1,14 @@
 #pragma once
 // The players' files the creative program shares with the suite's other
 // programs (users\USERS.DAT, users\GLOBALS.DAT), each opened for one read,
-// change and save under the players' lock of its folder (rplayersfile.h).
+// change and save under the players' lock of its folder (rdatplayersfile.h).
 #include <cstdint>
 
-#include "rplayersfile.h"
+#include "rdatplayersfile.h"
 
-class PlayersDatabaseFile : public RPlayersFile {
+class PlayersDatabaseFile : public RDatPlayersFile {
 public:
-    PlayersDatabaseFile(int32_t records, const char* path) : RPlayersFile(records, path) {}
+    PlayersDatabaseFile(int32_t records, const char* path) : RDatPlayersFile(records, path) {}
     // Written back, the lock let go, and only then a failure said: the
     // event-log line and an alert (before the program's window, its own).
     ~PlayersDatabaseFile() override;

@@ -1,9 +1,9 @@
-#include "rplayersfile.h"
+#include "rdatplayersfile.h"
 
 #include "host/system/paths.h"
 #include "host/system/safe_save.h"
 
-RPlayersFile::RPlayersFile(int32_t records, const char* path)
+RDatPlayersFile::RDatPlayersFile(int32_t records, const char* path)
     : FolderLock(path), RDatFile(records, path)
 {
     read_ = contents().toBytes();
@@ -11,7 +11,7 @@ RPlayersFile::RPlayersFile(int32_t records, const char* path)
         readOnly = true;
 }
 
-bool RPlayersFile::writeBack()
+bool RDatPlayersFile::writeBack()
 {
     bool saved = true;
     if (capacity > 0 && contents().toBytes() != read_)
@@ -22,7 +22,7 @@ bool RPlayersFile::writeBack()
     return saved;
 }
 
-formats::VariablesFile RPlayersFile::contents() const
+formats::VariablesFile RDatPlayersFile::contents() const
 {
     formats::VariablesFile out(capacity, 0);
     out.setUsedCount(varCount);

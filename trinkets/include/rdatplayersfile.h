@@ -14,17 +14,17 @@
 #include "host/system/players_lock.h"
 #include "rdatfile.h"
 
-namespace rplayersfile_detail {
+namespace rdatplayersfile_detail {
 // A base of its own so that the lock is taken before RDatFile reads.
 struct FolderLock {
     explicit FolderLock(const char* path) : lock(std::in_place, path) {}
     std::optional<host::PlayersLock> lock;
 };
-} // namespace rplayersfile_detail
+} // namespace rdatplayersfile_detail
 
-class RPlayersFile : private rplayersfile_detail::FolderLock, public RDatFile {
+class RDatPlayersFile : private rdatplayersfile_detail::FolderLock, public RDatFile {
 public:
-    RPlayersFile(int32_t records, const char* path);
+    RDatPlayersFile(int32_t records, const char* path);
 
     bool writable() const { return !readOnly; }
     bool locked() const { return lock->held(); }
