@@ -33,13 +33,13 @@ const char* const kResultsChild = "preAssessmentUser";
 // in unsaid and says it itself).
 class PlayerFile : public RDatPlayersFile {
 public:
-    PlayerFile(int32_t records, const std::string& path, std::string* unsaid = nullptr)
-        : RDatPlayersFile(records, path.c_str()), unsaid_(unsaid)
+    PlayerFile(int32_t slots, const std::string& path, std::string* unsaid = nullptr)
+        : RDatPlayersFile(slots, path.c_str()), unsaid_(unsaid)
     {
     }
     ~PlayerFile() override
     {
-        if (writeBack())
+        if (saveChange())
             return;
         if (unsaid_)
             *unsaid_ = filename;

@@ -4,13 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/system/ending.h"
 #include "host/system/eventlog.h"
 #include "host/system/paths.h"
 #include "host/system/safe_save.h"
 #include "host/system/sysfolders.h"
-#include "omalert.h"
-#include "omapp.h"
 #include "omlink.h"
 #include "omscriptresult.h"
 #include "rdatfile.h"
@@ -22,9 +19,6 @@ namespace {
 
 constexpr const char* kFileName = "qvm46.dat";
 constexpr size_t kWindowsFolderLength = 256;
-// The engine's alert for players' data that could not be saved.
-constexpr uint32_t kFailureAlertFlags = 0x3000;
-constexpr const char* kFailureCaption = "TAVRIN Fatal Error!";
 
 RDatFile* gRegistered = nullptr;
 
@@ -141,8 +135,7 @@ void writeItem(RDatFile& file)
         return;
     const std::string path = filePath();
     host::logEvent("save-failed", path);
-    if (OMApp::getApp() && !host::endingUnderway())
-        alertBox(("Unable to save " + path).c_str(), kFailureAlertFlags, kFailureCaption);
+    RDatFile::alertNotSaved(path);
 }
 
 } // namespace

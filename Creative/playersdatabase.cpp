@@ -5,7 +5,7 @@
 
 PlayersDatabaseFile::~PlayersDatabaseFile()
 {
-    if (writeBack())
+    if (saveChange())
         return;
     sayNotWrittenBack(filename);
     // Before any window the engine's alert has nowhere to go.

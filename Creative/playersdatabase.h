@@ -8,7 +8,7 @@
 
 class PlayersDatabaseFile : public RDatPlayersFile {
 public:
-    PlayersDatabaseFile(int32_t records, const char* path) : RDatPlayersFile(records, path) {}
+    PlayersDatabaseFile(int32_t slots, const char* path) : RDatPlayersFile(slots, path) {}
     // Written back, the lock let go, and only then a failure said: the
     // event-log line and an alert (before the program's window, its own).
     ~PlayersDatabaseFile() override;

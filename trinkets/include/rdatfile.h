@@ -100,6 +100,9 @@ public:
     // is there to show it and its session is not ending, the alert "Unable
     // to save FILE".
     static void sayNotWrittenBack(const std::string& fileName);
+    // The alert alone ("Unable to save FILE"), under the same conditions,
+    // for players' data a program saves its own way.
+    static void alertNotSaved(const std::string& fileName);
 
 protected:
     // Property and method handlers that do nothing.
@@ -122,6 +125,8 @@ protected:
     // The destructor's write-back and its report; false when the file does
     // not hold what the object holds.
     bool writeBack();
+    // The file as the object holds it: the used count and every record.
+    formats::VariablesFile records() const;
 
     int32_t varCount = 0;
     int32_t capacity = 0;

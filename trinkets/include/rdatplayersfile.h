@@ -24,7 +24,7 @@ struct FolderLock {
 
 class RDatPlayersFile : private rdatplayersfile_detail::FolderLock, public RDatFile {
 public:
-    RDatPlayersFile(int32_t records, const char* path);
+    RDatPlayersFile(int32_t slots, const char* path);
 
     bool writable() const { return !readOnly; }
     bool locked() const { return lock->held(); }
@@ -34,9 +34,8 @@ protected:
     // could not be saved. Each derived destructor calls it first and then
     // says a failure its own way, so no alert is shown while the lock holds
     // the other programs.
-    bool writeBack();
+    bool saveChange();
 
 private:
-    formats::VariablesFile contents() const;
     std::vector<uint8_t> read_;
 };

@@ -142,12 +142,18 @@ RDatFile::~RDatFile()
     }
 }
 
-bool RDatFile::writeBack()
+formats::VariablesFile RDatFile::records() const
 {
     formats::VariablesFile out(capacity, 0);
     out.setUsedCount(varCount);
     for (int32_t i = 0; i < capacity; ++i)
         out.record(i) = variables[i]->record();
+    return out;
+}
+
+bool RDatFile::writeBack()
+{
+    const formats::VariablesFile out = records();
     // A read-only file that was not changed loses nothing.
     if (readOnly ? out.toBytes() == readImage
                  : formats::writeVariablesFile(host::openFile, host::safeSave, filename, out))
@@ -160,6 +166,11 @@ bool RDatFile::writeBack()
 void RDatFile::sayNotWrittenBack(const std::string& fileName)
 {
     host::logEvent("variables-file", "not written back: " + fileName);
+    alertNotSaved(fileName);
+}
+
+void RDatFile::alertNotSaved(const std::string& fileName)
+{
     // Not while the session ends, when nobody would answer the alert.
     if (OMApp::getApp() && !host::endingUnderway())
         alertBox(("Unable to save " + fileName).c_str(), kFailureAlertFlags, kFailureCaption);
