@@ -10,11 +10,13 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "host/system/ending.h"
 #include "host/system/eventlog.h"
+#include "host/ui/display.h"
 #include "host/ui/queue.h"
 #include "host/ui/window.h"
 #include "tests/host/temp_folder.h"
@@ -133,6 +135,60 @@ TEST_F(EndingDeathTest, ATermAndAHangUpPendingTogetherEndAsTheTerm)
             },
             testing::ExitedWithCode(0), "")
             << (termFirst ? "the termination sent first" : "the hang-up sent first");
+    }
+}
+
+// A display whose work is noted among what the windows were told; its
+// connection may be lost during that work.
+class NotingDisplay : public Display {
+public:
+    explicit NotingDisplay(bool losesConnection) : losesConnection_(losesConnection) {}
+    void beginPass() override
+    {
+        told() += "display\n";
+        if (losesConnection_)
+            requestSessionEnd(kHangUpExitCode);
+    }
+    void waitForInput(bool) override {}
+
+private:
+    bool losesConnection_;
+};
+
+// In a pass of the loop the end asked for runs before the display's work,
+// which may meet the display gone in the same instant; one asked for during
+// that work runs in the same pass.
+TEST_F(EndingDeathTest, APassRunsTheEndBeforeTheDisplaysWorkAndOneAskedDuringIt)
+{
+    const struct {
+        bool term;
+        bool losesConnection;
+        const char* told;
+        int exitCode;
+    } rows[] = {
+        {true, false, "frame 0x11 0\nframe 0x16 0x1\ndisplay\n", 128 + SIGTERM},
+        {false, true, "display\nframe 0x11 0\nframe 0x16 0x1\n", kHangUpExitCode},
+        {true, true, "frame 0x11 0\nframe 0x16 0x1\ndisplay\n", 128 + SIGTERM},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EXIT(
+            {
+                uitest::HeadlessWorld world;
+                useDisplay(std::make_unique<NotingDisplay>(row.losesConnection));
+                installEndingSignals();
+                makeWindow("frame", nullptr);
+                if (row.term)
+                    std::raise(SIGTERM);
+                MSG msg;
+                peekMessage(msg, nullptr, 0, 0, PM_REMOVE);
+                const bool ok = told() == row.told && endingExitCode() == row.exitCode;
+                if (!ok)
+                    std::fprintf(stderr, "told:\n%sexit code %d\n", told().c_str(), endingExitCode());
+                std::fflush(stderr);
+                std::_Exit(ok ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), "")
+            << row.told;
     }
 }
 
