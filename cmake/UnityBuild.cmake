@@ -12,7 +12,9 @@
 #   sources that a program replaces (the resource hooks), and sources that a
 #   fuzz target or a small tool links without the rest of their library,
 #   would pull in their batch and its neighbours' symbols with them (and a
-#   tool that takes a source's own object needs it apart).
+#   tool that takes a source's own object needs it apart);
+# - a source that includes a library's header for its extensions (Xlib's,
+#   with its min and max macros).
 # A source that clashes with a neighbour fails the unity build ("redefinition
 # of", "is ambiguous", "duplicate symbol", "undefined symbol"): list it here.
 set(QV_UNITY_ALONE
@@ -68,6 +70,7 @@ set(QV_UNITY_ALONE
   host/ui/headless/timeline.cpp
   host/ui/menu.cpp
   host/ui/menu_resource.cpp
+  host/ui/sdl/sdl_connection.cpp
   host/ui/template_reader.cpp
   tallyport/source/ttlplugin.cpp
   tallyport/source/ttlprocs.cpp

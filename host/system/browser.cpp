@@ -2,6 +2,7 @@
 
 #include "host/system/child_process.h"
 #include "host/system/command_line.h"
+#include "host/system/ending.h"
 #include "host/system/eventlog.h"
 #include "host/system/paths.h"
 #include "host/system/registry.h"
@@ -148,13 +149,17 @@ void logOutput(int fd)
 }
 
 // Waits a moment for the command: its failure ("exit N", "signal N"), or
-// nothing when it ended well or is still running.
+// nothing when it ended well or is still running. An end of the program
+// that begins meanwhile stops the wait, which is not taken out of the end's
+// grace, and no failure is told then: the end shows nothing.
 std::optional<std::string> failureOf(int pid)
 {
     const auto until = std::chrono::steady_clock::now() + kStartWait;
     for (;;) {
         int status = 0;
         const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (endingUnderway())
+            return std::nullopt;
         if (done == pid) {
             if (WIFEXITED(status))
                 return WEXITSTATUS(status) == 0 ? std::nullopt
@@ -190,6 +195,12 @@ BrowseResult openBrowser(std::string_view requested)
         return BrowseResult::Refused;
     }
 
+    // A logout, a kill or the time limit starts no browser the session's end
+    // would leave behind.
+    if (endingUnderway()) {
+        logEvent("url-open", target + " (not started: ending)");
+        return BrowseResult::Logged;
+    }
     const std::optional<std::string> command = browserCommand();
     std::vector<std::string> args;
     if (command)

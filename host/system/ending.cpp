@@ -45,6 +45,7 @@ std::atomic<int> gState{kNoEnd};
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handlers use the state");
 
 constexpr int kSignalExitBase = 128;
+static_assert(kHangUpExitCode == kSignalExitBase + SIGHUP);
 
 // Changes the state as change says, by compare-and-swap; false when change
 // leaves it as it is.
@@ -80,15 +81,26 @@ void startGrace()
     ::alarm(kEndingGraceSeconds);
 }
 
-// The session ends with this code; false when its end is already under way.
+// The session ends with this code; false when its end was already under
+// way. A SIGTERM takes over a hang-up's end the loop has not taken yet: the
+// kernel hands a pending SIGHUP over first, and several threads may take
+// the two at once, so which came first cannot be told.
 bool beginSessionEnd(int signal, int code)
 {
-    return changeEnd([&](EndState& s) {
-        if (s.phase == kSessionEnd)
+    bool begun = false;
+    changeEnd([&](EndState& s) {
+        begun = s.phase != kSessionEnd;
+        if (begun) {
+            s = EndState{kSessionEnd, signal, code, 0, true};
+            return true;
+        }
+        if (signal != SIGTERM || !s.sessionUntaken || s.code != kHangUpExitCode)
             return false;
-        s = EndState{kSessionEnd, signal, code, 0, true};
+        s.signal = signal;
+        s.code = code;
         return true;
     });
+    return begun;
 }
 
 void onSignal(int signal)
@@ -110,8 +122,8 @@ void onSignal(int signal)
     // The session ends, whatever a close asked or the program answered. Once
     // its end is under way a further one (the program's own and the
     // starter's copy of one logout, a hang-up after the termination) changes
-    // nothing: the end writes back all the same, and only the grace cuts it
-    // short.
+    // nothing but a hang-up's code not yet taken: the end writes back all
+    // the same, and only the grace (started by the first) cuts it short.
     if (beginSessionEnd(signal, kSignalExitBase + signal))
         startGrace();
 }

@@ -19,6 +19,12 @@
 // answer, or after the program accepted it, ends the session in order all
 // the same.
 //
+// A lost display (its server ended with the session) ends the session as a
+// hang-up does, with its code (kHangUpExitCode), without a signal. A SIGTERM
+// that comes before the loop has taken a hang-up's end (the two pending
+// together, in whichever order the system hands them over) makes it the
+// termination's.
+//
 // After an orderly end the process exits with its code once the program has
 // cleaned up: 128 + the signal's number, or the time limit's 124.
 #include <optional>
@@ -33,6 +39,8 @@ bool endingOnSignal();
 void setEndingOnSignal(bool ending);
 
 inline constexpr unsigned kEndingGraceSeconds = 5;
+// A hang-up's code (128 + SIGHUP), a lost display's too.
+inline constexpr int kHangUpExitCode = 129;
 
 // Turns SIGTERM, SIGHUP and SIGINT into requests and unblocks them, so that
 // one a starter held back over the start arrives now. The suite's programs
@@ -40,8 +48,9 @@ inline constexpr unsigned kEndingGraceSeconds = 5;
 // startProcess does it again for every other program and tool.
 void installEndingSignals();
 
-// Asks for the session's end with this exit code (the headless time limit);
-// nothing when a session's end is already under way.
+// Asks for the session's end with this exit code (the headless time limit,
+// a lost display's kHangUpExitCode); nothing when a session's end is
+// already under way.
 void requestSessionEnd(int exitCode);
 
 enum class EndingKind {

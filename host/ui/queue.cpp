@@ -149,6 +149,10 @@ bool take(MSG& msg, HWND hwnd, uint32_t first, uint32_t last, uint32_t remove)
 void beginPass()
 {
     ++queue().passes;
+    // The end asked for before the display's work: a display lost in the
+    // same instant cannot cut it short. One asked for during that work (the
+    // time limit, a lost display) is taken in the same pass.
+    runRequestedEnding();
     display().beginPass();
     if (queue().passHook)
         queue().passHook();

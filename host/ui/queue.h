@@ -2,11 +2,12 @@
 // The program's message queue. Two lines wait in it: posted messages, taken
 // first, and input from the display back-end (mouse and keys, in the order
 // they happened). Each retrieval is one pass of the program's loop: the
-// display presents the screen and delivers the input that is due, then a
-// message is taken. When nothing waits the queue answers WM_PAINT for a
-// window that needs painting; when there is nothing at all, a poll lets the
-// back-end move virtual time on a step and a blocking wait lets it move to
-// the next due input (see host/ui/display.h).
+// end asked for from outside is run (host/ui/input.h), the display presents
+// the screen and delivers the input that is due, an end asked for meanwhile
+// is run, then a message is taken. When nothing waits the queue answers
+// WM_PAINT for a window that needs painting; when there is nothing at all, a
+// poll lets the back-end move virtual time on a step and a blocking wait lets
+// it move to the next due input (see host/ui/display.h).
 //
 // The key state of a message (getKeyState) is the state as of the last
 // input message taken from the queue, as the system keeps it.

@@ -144,7 +144,7 @@ int main(int argc, char** argv)
     };
 
     // A window needs a display: the desktop's, else a private Xvfb.
-    std::unique_ptr<sdltest::Xvfb> server;
+    std::unique_ptr<testsupport::Xvfb> server;
     const char* desktop = std::getenv("DISPLAY");
     if (!desktop || !*desktop) {
         server = sdltest::Xvfb::start();

@@ -7,10 +7,13 @@
 // - Ctrl+C is a close the program's quit question may turn down: answered
 //   "stay" it leaves nothing behind, and left unanswered it still lets a
 //   SIGTERM or the time limit end the session in order;
-// - without a display a program says so and exits with 3.
-// The programs run headless on the virtual clock; the test sends its
-// signals when the event log shows the screen they are meant for, and the
-// timeline's answers come minutes of program time later.
+// - without a display a program says so and exits with 3;
+// - in a window, the display server's end (a logout's) ends the program as a
+//   hang-up does, alone or with a SIGTERM, and the record is written back.
+// The programs run headless on the virtual clock unless a window is asked
+// for; the test sends its signals when the event log shows the screen they
+// are meant for, and the timeline's answers come minutes of program time
+// later.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -27,6 +30,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,6 +38,7 @@
 #include "tests/host/temp_folder.h"
 #include "tests/support/built_demo.h"
 #include "tests/support/child_status.h"
+#include "tests/support/xvfb.h"
 
 extern char** environ;
 
@@ -217,6 +222,17 @@ protected:
     }
     std::string chainLines() const { return folder_ / "chain.txt"; }
 
+    // Stops the process and waits until it is stopped; false when it ended.
+    static bool stop(pid_t pid)
+    {
+        ::kill(pid, SIGSTOP);
+        return waitFor(pid, [&] {
+            const std::string stat = hosttest::readText("/proc/" + std::to_string(pid) + "/stat");
+            const size_t name = stat.rfind(')');
+            return name != std::string::npos && stat.compare(name, 3, ") T") == 0;
+        });
+    }
+
     static inline hosttest::TempFolder* demo_ = nullptr;
     hosttest::TempFolder folder_;
     bool chained = false;
@@ -317,10 +333,14 @@ TEST_F(ProgramCloseTest, ALogoutsSignalsAllEndInOrderAndWriteTheRecord)
         // Who gets which signal, in turn, a millisecond apart.
         std::vector<std::pair<bool, int>> toChain;  // true: to qvchain, false: to the program
         int exitCode;
+        // The program stopped while they are sent, so that they are pending
+        // together, and let go after them.
+        bool stopped = false;
     } rows[] = {
         {"the program and qvchain at once", {{false, SIGTERM}, {true, SIGTERM}}, 128 + SIGTERM},
         {"a hang-up after the termination", {{false, SIGTERM}, {false, SIGHUP}}, 128 + SIGTERM},
         {"qvchain twice", {{true, SIGTERM}, {true, SIGTERM}}, 128 + SIGTERM},
+        {"a termination and a hang-up pending together", {{false, SIGTERM}, {false, SIGHUP}}, 128 + SIGTERM, true},
     };
     chained = true;
     for (const auto& row : rows) {
@@ -333,14 +353,19 @@ TEST_F(ProgramCloseTest, ALogoutsSignalsAllEndInOrderAndWriteTheRecord)
         const pid_t program = chainChild(chain);
         ASSERT_GT(program, 0);
         ASSERT_TRUE(waitForLog(chain, kMap));
+        if (row.stopped)
+            ASSERT_TRUE(stop(program));
         for (const auto& [toChain, signal] : row.toChain) {
             ::kill(toChain ? chain : program, signal);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+        if (row.stopped)
+            ::kill(program, SIGCONT);
         const int status = finish(chain);
         EXPECT_EQ(exitCode(status), row.exitCode);
         const std::string events = hosttest::readText(log());
         EXPECT_NE(events.find(" signal SIGTERM\n"), std::string::npos) << events;
+        EXPECT_EQ(events.find(" signal SIGHUP\n"), std::string::npos) << events;
         EXPECT_NE(events.find(" exit " + std::to_string(row.exitCode) + "\n"), std::string::npos) << events;
         EXPECT_EQ(events.find("not written back"), std::string::npos) << events;
         EXPECT_GT(fs::last_write_time(record), before);
@@ -361,6 +386,58 @@ TEST_F(ProgramCloseTest, AQuestionLeftUnansweredEndsAtTheTimeLimit)
     EXPECT_GE(timeOf(kLauncherQuestion), 0) << events;
     EXPECT_NE(events.find(" time-limit "), std::string::npos) << events;
     EXPECT_NE(events.find(" exit 124\n"), std::string::npos) << events;
+}
+
+// A logout ends the display server with the session; on a desktop that
+// signals no program it is the only news a program gets, and where the
+// desktop signals them the server may go in the same instant.
+class LostDisplayTest : public ProgramSignalTest {};
+
+TEST_F(LostDisplayTest, TheXServersEndEndsTheProgramInOrderAndWritesTheRecord)
+{
+    const std::string record = root() + "/c/install/users/user1GP.DAT";
+    namespace fs = std::filesystem;
+    const struct {
+        const char* name;
+        bool withTerm;  // a SIGTERM taken before the program runs again
+        int exitCode;
+    } rows[] = {
+        {"the X server alone", false, 129},
+        {"the X server and a SIGTERM at once", true, 128 + SIGTERM},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::unique_ptr<testsupport::Xvfb> server = testsupport::Xvfb::start("1024x768x24");
+        if (!server)
+            GTEST_SKIP() << "no Xvfb";
+        std::remove(log().c_str());
+        const auto before = fs::file_time_type::clock::now() - std::chrono::hours(24);
+        fs::last_write_time(record, before);
+        const pid_t pid = start("QVPW32", "c/install",
+                                {"--host-display=window", "--host-clock=real", "--host-time-limit=3600000"},
+                                {"DISPLAY=" + server->display(), "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11",
+                                 "SDL_RENDER_DRIVER=software"});
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(waitForLog(pid, kMap)) << hosttest::readText(errors());
+        // Stopped meanwhile, the program finds both at once as it goes on.
+        ASSERT_TRUE(stop(pid));
+        if (row.withTerm)
+            ::kill(pid, SIGTERM);
+        server.reset();
+        ::kill(pid, SIGCONT);
+        const int status = finish(pid);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by the plain signal: " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        EXPECT_EQ(exitCode(status), row.exitCode) << hosttest::readText(errors());
+        const std::string events = hosttest::readText(log());
+        EXPECT_EQ(events.find(" signal SIGTERM\n") != std::string::npos, row.withTerm) << events;
+        // The loss is logged whenever the program meets it; alone, it is
+        // what ends the program.
+        if (!row.withTerm)
+            EXPECT_NE(events.find(" display-lost :"), std::string::npos) << events;
+        EXPECT_NE(events.find(" exit " + std::to_string(row.exitCode) + "\n"), std::string::npos) << events;
+        EXPECT_EQ(events.find("not written back"), std::string::npos) << events;
+        EXPECT_GT(fs::last_write_time(record), before);
+    }
 }
 
 class NoDisplayTest : public ProgramSignalTest {};

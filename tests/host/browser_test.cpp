@@ -3,6 +3,7 @@
 // its arguments to a file.
 #include "host/system/browser.h"
 
+#include "host/system/ending.h"
 #include "host/system/eventlog.h"
 #include "host/system/paths.h"
 #include "host/system/settings.h"
@@ -16,6 +17,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -207,6 +209,43 @@ TEST_F(BrowserTest, LoggedOnlyUnderBrowserLogAndHeadless)
     host::useSettings(s);
     EXPECT_EQ(host::openBrowser("http://example.org"), BrowseResult::Logged);
     EXPECT_TRUE(noChild());
+}
+
+// A logout must leave no browser behind: once the program's end is under
+// way nothing starts, whatever the setting.
+TEST_F(BrowserTest, NothingStartsOnceTheProgramEnds)
+{
+    for (const std::string browser : {"run", "log"}) {
+        SCOPED_TRACE(browser);
+        use("browser %1", browser);
+        host::setEndingOnSignal(true);
+        const BrowseResult result = host::openBrowser(formFile());
+        host::setEndingOnSignal(false);
+        EXPECT_EQ(result, BrowseResult::Logged);
+        EXPECT_TRUE(noChild());
+        EXPECT_FALSE(std::filesystem::exists(argsFile()));
+        EXPECT_EQ(logged(), std::vector<std::string>{"url-open " + formFile() + " (not started: ending)"});
+    }
+}
+
+// An end that begins while the start waits for the command's failure (here
+// the command itself hangs the program up, then fails) stops the wait: it
+// is not taken out of the end's grace, and no failure is told.
+TEST_F(BrowserTest, AnEndDuringTheStartStopsTheWait)
+{
+    const std::string hangingUp = root / "bin/hanging-up";
+    writeText(hangingUp, "#!/bin/sh\nkill -HUP $PPID\nexit 3\n");
+    ::chmod(hangingUp.c_str(), 0755);
+    use("hanging-up %1");
+    EXPECT_EXIT(
+        {
+            host::installEndingSignals();
+            const BrowseResult result = host::openBrowser("http://example.org");
+            const bool ok = result == BrowseResult::Started && host::endingExitCode() == host::kHangUpExitCode &&
+                            logged() == std::vector<std::string>{"url-open http://example.org"};
+            std::_Exit(ok ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -10,11 +10,13 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "host/system/ending.h"
 #include "host/system/eventlog.h"
+#include "host/ui/display.h"
 #include "host/ui/queue.h"
 #include "host/ui/window.h"
 #include "tests/host/temp_folder.h"
@@ -104,6 +106,92 @@ TEST_F(EndingDeathTest, ATermOrHangUpEndsTheSessionWhateverTheWindowsAnswer)
     }
 }
 
+// A logout's SIGTERM and a desktop's SIGHUP pending together (the program
+// busy, or stopped): the system hands the SIGHUP over first, and the end is
+// the termination's all the same.
+TEST_F(EndingDeathTest, ATermAndAHangUpPendingTogetherEndAsTheTerm)
+{
+    for (const bool termFirst : {true, false}) {
+        EXPECT_EXIT(
+            {
+                uitest::HeadlessWorld world;
+                openEventLog(log);
+                installEndingSignals();
+                makeWindow("frame", nullptr);
+                sigset_t both;
+                sigemptyset(&both);
+                sigaddset(&both, SIGTERM);
+                sigaddset(&both, SIGHUP);
+                sigprocmask(SIG_BLOCK, &both, nullptr);
+                std::raise(termFirst ? SIGTERM : SIGHUP);
+                std::raise(termFirst ? SIGHUP : SIGTERM);
+                sigprocmask(SIG_UNBLOCK, &both, nullptr);
+                if (endingExitCode() != 128 + SIGTERM || !endingOnSignal())
+                    std::_Exit(3);
+                const bool quit = runLoop();
+                if (hosttest::readText(log).find("SIGHUP") != std::string::npos)
+                    std::_Exit(4);
+                check("frame 0x11 0\nframe 0x16 0x1\n", true, quit, log, " signal SIGTERM\n");
+            },
+            testing::ExitedWithCode(0), "")
+            << (termFirst ? "the termination sent first" : "the hang-up sent first");
+    }
+}
+
+// A display whose work is noted among what the windows were told; its
+// connection may be lost during that work.
+class NotingDisplay : public Display {
+public:
+    explicit NotingDisplay(bool losesConnection) : losesConnection_(losesConnection) {}
+    void beginPass() override
+    {
+        told() += "display\n";
+        if (losesConnection_)
+            requestSessionEnd(kHangUpExitCode);
+    }
+    void waitForInput(bool) override {}
+
+private:
+    bool losesConnection_;
+};
+
+// In a pass of the loop the end asked for runs before the display's work,
+// which may meet the display gone in the same instant; one asked for during
+// that work runs in the same pass.
+TEST_F(EndingDeathTest, APassRunsTheEndBeforeTheDisplaysWorkAndOneAskedDuringIt)
+{
+    const struct {
+        bool term;
+        bool losesConnection;
+        const char* told;
+        int exitCode;
+    } rows[] = {
+        {true, false, "frame 0x11 0\nframe 0x16 0x1\ndisplay\n", 128 + SIGTERM},
+        {false, true, "display\nframe 0x11 0\nframe 0x16 0x1\n", kHangUpExitCode},
+        {true, true, "frame 0x11 0\nframe 0x16 0x1\ndisplay\n", 128 + SIGTERM},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EXIT(
+            {
+                uitest::HeadlessWorld world;
+                useDisplay(std::make_unique<NotingDisplay>(row.losesConnection));
+                installEndingSignals();
+                makeWindow("frame", nullptr);
+                if (row.term)
+                    std::raise(SIGTERM);
+                MSG msg;
+                peekMessage(msg, nullptr, 0, 0, PM_REMOVE);
+                const bool ok = told() == row.told && endingExitCode() == row.exitCode;
+                if (!ok)
+                    std::fprintf(stderr, "told:\n%sexit code %d\n", told().c_str(), endingExitCode());
+                std::fflush(stderr);
+                std::_Exit(ok ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), "")
+            << row.told;
+    }
+}
+
 TEST_F(EndingDeathTest, AnInterruptClosesTheMainWindow)
 {
     EXPECT_EXIT(
@@ -132,8 +220,9 @@ TEST_F(EndingDeathTest, ACloseEndsNothingUntilTheProgramAcceptsIt)
     constexpr const char* kClose = "frame 0x112 0xf060\n";
     constexpr const char* kSessionEnd = "frame 0x11 0\nframe 0x16 0x1\n";
     const struct {
-        const char* steps;  // INT, TERM: a signal; limit: the time limit; loop: a run of the loop;
-                            // show: the main window shown; stay, closes: the program's answer
+        const char* steps;  // INT, TERM, HUP: a signal; limit: the time limit; lost: a lost display;
+                            // loop: a run of the loop; show: the main window shown; stay, closes:
+                            // the program's answer
         std::string told;
         int exitCode;
         bool onSignal;
@@ -157,6 +246,14 @@ TEST_F(EndingDeathTest, ACloseEndsNothingUntilTheProgramAcceptsIt)
         {"show TERM TERM loop", kSessionEnd, 128 + SIGTERM, true},
         {"show TERM loop HUP loop", kSessionEnd, 128 + SIGTERM, true},
         {"show limit HUP loop", kSessionEnd, 124, false},
+        {"show limit TERM loop", kSessionEnd, 124, false},
+        // A termination before the loop took a hang-up's end (or a lost
+        // display's) takes it over; once taken, the hang-up's stands.
+        {"show HUP TERM loop", kSessionEnd, 128 + SIGTERM, true},
+        {"show lost TERM loop", kSessionEnd, 128 + SIGTERM, true},
+        {"show HUP loop TERM loop", kSessionEnd, kHangUpExitCode, true},
+        {"show lost loop TERM loop", kSessionEnd, kHangUpExitCode, false},
+        {"show lost HUP loop", kSessionEnd, kHangUpExitCode, false},
         // An answer to a question asked before the close reached the program
         // is not the close's.
         {"show INT stay loop closes", kClose, 128 + SIGINT, true},
@@ -178,8 +275,12 @@ TEST_F(EndingDeathTest, ACloseEndsNothingUntilTheProgramAcceptsIt)
                         std::raise(SIGINT);
                     else if (step == "TERM")
                         std::raise(SIGTERM);
+                    else if (step == "HUP")
+                        std::raise(SIGHUP);
                     else if (step == "limit")
                         requestSessionEnd(124);
+                    else if (step == "lost")
+                        requestSessionEnd(kHangUpExitCode);
                     else if (step == "loop")
                         runLoop();
                     else if (step == "show")
@@ -205,7 +306,13 @@ TEST_F(EndingDeathTest, AFurtherEndOfTheSessionLetsTheEndFinish)
     const struct {
         int first;  // 0: the time limit
         int further;
-    } rows[] = {{SIGTERM, SIGTERM}, {SIGTERM, SIGHUP}, {SIGHUP, SIGTERM}, {0, SIGHUP}};
+        int exitCode;
+    } rows[] = {{SIGTERM, SIGTERM, 128 + SIGTERM},
+                {SIGTERM, SIGHUP, 128 + SIGTERM},
+                // The loop has not taken the hang-up: the termination takes it over.
+                {SIGHUP, SIGTERM, 128 + SIGTERM},
+                {SIGHUP, SIGHUP, 128 + SIGHUP},
+                {0, SIGHUP, 124}};
     for (const auto& row : rows) {
         EXPECT_EXIT(
             {
@@ -216,15 +323,14 @@ TEST_F(EndingDeathTest, AFurtherEndOfTheSessionLetsTheEndFinish)
                     requestSessionEnd(124);
                 std::raise(row.further);
                 std::raise(row.further);
-                // Still here, with the first one's code and its grace
+                // Still here, with the end's code and the first one's grace
                 // running: only the grace ends the process at once.
-                const int code = row.first ? 128 + row.first : 124;
-                if (endingExitCode() != code || ::alarm(0) == 0)
+                if (endingExitCode() != row.exitCode || ::alarm(0) == 0)
                     std::_Exit(3);
                 std::raise(SIGALRM);
                 std::_Exit(0);
             },
-            testing::ExitedWithCode(row.first ? 128 + row.first : 124), "")
+            testing::ExitedWithCode(row.exitCode), "")
             << row.first << " " << row.further;
     }
     // An interrupt is no end of the session: before it, while it waits for

@@ -1,15 +1,9 @@
 #pragma once
-// An X server for the SDL window's tests: a private Xvfb on a display
-// number it picks itself (-displayfd), ending with the test program; else
-// the desktop's display when there is one. The window system is fresh for
-// each test and the SDL display is installed as the chosen back-end.
+// An X server for the SDL window's tests: a private Xvfb
+// (tests/support/xvfb.h), else the desktop's display when there is one. The
+// window system is fresh for each test and the SDL display is installed as
+// the chosen back-end.
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +22,7 @@
 #include "host/ui/queue.h"
 #include "host/ui/sdl/sdl_display.h"
 #include "host/ui/window.h"
+#include "tests/support/xvfb.h"
 
 namespace sdltest {
 
@@ -50,70 +45,13 @@ inline void holdGlDriver()
     (void)held;
 }
 
-class Xvfb {
-public:
-    // Null when Xvfb cannot be started.
-    static std::unique_ptr<Xvfb> start()
+// The private server of the window's tests, with the GL driver held.
+struct Xvfb {
+    static std::unique_ptr<testsupport::Xvfb> start()
     {
         holdGlDriver();
-        int fds[2];
-        if (pipe(fds) != 0)
-            return nullptr;
-        const std::string fd = std::to_string(fds[1]);
-        const pid_t parent = getpid();
-        const pid_t pid = fork();
-        if (pid < 0) {
-            close(fds[0]);
-            close(fds[1]);
-            return nullptr;
-        }
-        if (pid == 0) {
-            // The server goes with the test program, however that ends.
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            if (getppid() != parent)
-                _exit(1);
-            close(fds[0]);
-            const int null = open("/dev/null", O_WRONLY);
-            if (null >= 0) {
-                dup2(null, STDOUT_FILENO);
-                dup2(null, STDERR_FILENO);
-            }
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", kXvfbScreen, "-nolisten", "tcp",
-                   "-noreset", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        // The server writes its display number once it takes connections.
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        while (poll(&p, 1, 10000) > 0) {
-            char c = 0;
-            if (read(fds[0], &c, 1) != 1 || c == '\n')
-                break;
-            number += c;
-        }
-        close(fds[0]);
-        if (number.empty()) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-            return nullptr;
-        }
-        return std::unique_ptr<Xvfb>(new Xvfb(pid, ":" + number));
+        return testsupport::Xvfb::start(kXvfbScreen);
     }
-
-    ~Xvfb()
-    {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
-
-    const std::string& display() const { return display_; }
-
-private:
-    Xvfb(pid_t pid, std::string display) : pid_(pid), display_(std::move(display)) {}
-
-    pid_t pid_;
-    std::string display_;
 };
 
 // A test with the SDL window open on the software renderer. Derived tests
@@ -211,9 +149,9 @@ protected:
     }
 
 private:
-    static std::unique_ptr<Xvfb>& server()
+    static std::unique_ptr<testsupport::Xvfb>& server()
     {
-        static std::unique_ptr<Xvfb> s;
+        static std::unique_ptr<testsupport::Xvfb> s;
         return s;
     }
     static std::string& desktop()

@@ -28,6 +28,9 @@ public:
     void apply(int scale);
     // The picture in use (empty before the first cursor).
     const CursorImage& shown() const { return shown_; }
+    // Forgets the SDL cursor without asking the display anything: its
+    // connection is gone.
+    void abandon() { cursor_ = nullptr; }
 
 private:
     SDL_Cursor* cursor_ = nullptr;

@@ -133,6 +133,11 @@ SdlOptions sdlOptionsFromSettings(const Settings& settings)
 
 SdlDisplay::State::~State()
 {
+    // A lost display is asked nothing, not even to let the window go.
+    if (connection.lost()) {
+        cursor.abandon();
+        return;
+    }
     if (texture)
         SDL_DestroyTexture(texture);
     if (renderer)
@@ -166,6 +171,7 @@ std::unique_ptr<SdlDisplay> SdlDisplay::open(const SdlOptions& options, std::str
     const uint32_t flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     state->window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (state->window) {
+        state->connection.watch(state->window);
         state->renderer = SDL_CreateRenderer(state->window, -1, 0);
         if (!state->renderer)
             state->renderer = SDL_CreateRenderer(state->window, -1, SDL_RENDERER_SOFTWARE);
@@ -187,23 +193,32 @@ SdlDisplay::SdlDisplay(std::unique_ptr<State> state) : s_(std::move(state)) {}
 
 SdlDisplay::~SdlDisplay()
 {
+    const bool lost = s_->connection.lost();
     s_.reset();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (!lost)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 void SdlDisplay::beginPass()
 {
     s_->lastPass = clock().milliseconds();
+    // Each step may find the connection lost: the next one is left out.
+    if (!s_->connection.alive())
+        return;
     s_->pumpEvents();
+    if (!s_->connection.alive())
+        return;
     s_->followProgram();
+    if (!s_->connection.alive())
+        return;
     s_->present();
 }
 
 bool SdlDisplay::State::waitForEvent(uint32_t timeout)
 {
-    if (delivering) {
+    if (delivering || !connection.alive()) {
         // A procedure waits while input is being delivered: nothing can
-        // reach it before that is done.
+        // reach it before that is done. Nothing comes from a lost display.
         SDL_Delay(timeout);
         return false;
     }
@@ -237,10 +252,11 @@ void SdlDisplay::rest(uint32_t ms)
 
 void SdlDisplay::windowPainted()
 {
-    if (clock().milliseconds() - s_->lastPass < kOutsidePassMs)
+    if (clock().milliseconds() - s_->lastPass < kOutsidePassMs || !s_->connection.alive())
         return;
     s_->pumpInput();
-    s_->present();
+    if (s_->connection.alive())
+        s_->present();
 }
 
 void SdlDisplay::cursorChanged()
@@ -250,7 +266,7 @@ void SdlDisplay::cursorChanged()
 
 void SdlDisplay::warpPointer(int32_t x, int32_t y)
 {
-    if (!s_->shown)
+    if (!s_->shown || !s_->connection.alive())
         return;
     const POINT p = s_->windowPointOf(x, y);
     SDL_WarpMouseInWindow(s_->window, p.x, p.y);
@@ -258,7 +274,7 @@ void SdlDisplay::warpPointer(int32_t x, int32_t y)
 
 void SdlDisplay::bringToFront()
 {
-    if (!s_->shown)
+    if (!s_->shown || !s_->connection.alive())
         return;
     SDL_RestoreWindow(s_->window);
     SDL_RaiseWindow(s_->window);
@@ -266,7 +282,7 @@ void SdlDisplay::bringToFront()
 
 void SdlDisplay::programEnding()
 {
-    if (s_->shown) {
+    if (s_->shown && s_->connection.alive()) {
         SDL_HideWindow(s_->window);
         s_->shown = false;
     }
@@ -300,6 +316,8 @@ const SdlCursor& SdlDisplay::cursor() const
 std::vector<uint32_t> SdlDisplay::readBack(int32_t& width, int32_t& height)
 {
     width = height = 0;
+    if (!s_->connection.alive())
+        return {};
     s_->refreshTexture();
     s_->draw();
     int w = 0, h = 0;
@@ -321,6 +339,8 @@ void SdlDisplay::State::followProgram()
     if (p.title != title) {
         title = p.title;
         SDL_SetWindowTitle(window, title.c_str());
+        if (!connection.alive())
+            return;
     }
     if (!p.allMinimized) {
         const bool wantFull = options.fullScreen || (!options.fullScreenAsWindow && p.fillsScreen);
@@ -333,6 +353,8 @@ void SdlDisplay::State::followProgram()
             redraw = true;
         }
     }
+    if (!connection.alive())
+        return;
     if (!shown) {
         SDL_ShowWindow(window);
         SDL_RaiseWindow(window);
@@ -340,6 +362,8 @@ void SdlDisplay::State::followProgram()
         redraw = true;
         applyCursor();
     }
+    if (!connection.alive())
+        return;
     // The native window follows the program's own minimising and restoring.
     const bool nativeMinimized = (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) != 0;
     if (p.allMinimized && !programMinimized && !nativeMinimized)
@@ -357,6 +381,8 @@ void SdlDisplay::State::present()
     if (!changed && !redraw)
         return;
     draw();
+    if (!connection.alive())
+        return;
     SDL_RenderPresent(renderer);
     redraw = false;
     firstFrame.frame();
@@ -410,6 +436,8 @@ void SdlDisplay::State::draw()
 
 void SdlDisplay::State::applyCursor()
 {
+    if (!connection.alive())
+        return;
     if (viewport.width <= 0) {
         int width = 0, height = 0;
         SDL_GetRendererOutputSize(renderer, &width, &height);

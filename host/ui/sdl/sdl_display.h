@@ -22,7 +22,10 @@
 // mouse and keys waiting meanwhile are taken in, so that the async state
 // sees a click; other native events wait for the next pass.
 // The native window appears with the program's first visible window, takes
-// its title, and goes away when the program ends.
+// its title, and goes away when the program ends. When the connection to the
+// display server is lost (host/ui/sdl/sdl_connection.h) the program ends as
+// at a hang-up, and from then on the display is asked nothing: passes,
+// waits, paints, cursor and window calls do nothing with it.
 //
 // Host settings it reads:
 //   display               window | fullscreen. fullscreen: always full

@@ -41,8 +41,10 @@ void SdlDisplay::State::pumpEvents()
     if (!pumpedEmpty)
         SDL_PumpEvents();
     pumpedEmpty = false;
+    // What a lost display sent last is not taken: its handling may ask the
+    // display again.
     SDL_Event e;
-    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+    while (connection.alive() && SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
         handleEvent(e);
     delivering = false;
 }
@@ -54,7 +56,7 @@ void SdlDisplay::State::pumpInput()
     delivering = true;
     SDL_PumpEvents();
     SDL_Event e;
-    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_KEYDOWN, SDL_MOUSEWHEEL) > 0)
+    while (connection.alive() && SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_KEYDOWN, SDL_MOUSEWHEEL) > 0)
         handleEvent(e);
     delivering = false;
 }
@@ -125,7 +127,8 @@ void SdlDisplay::State::handleEvent(const SDL_Event& e)
             handleWindowEvent(e.window);
         return;
     default:
-        // SDL_QUIT follows the close button's event, which is handled;
+        // SDL_QUIT follows the close button's event, which is handled, or
+        // a lost Wayland connection, which the connection's watch finds;
         // text events are not used: characters come from the key-downs.
         return;
     }

@@ -10,6 +10,7 @@
 
 #include "host/ui/first_frame.h"
 #include "host/ui/message.h"
+#include "host/ui/sdl/sdl_connection.h"
 #include "host/ui/sdl/sdl_cursor.h"
 #include "host/ui/sdl/sdl_display.h"
 #include "host/ui/sdl/sdl_screen_image.h"
@@ -23,6 +24,9 @@ struct SdlDisplay::State {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
+    // Lost, nothing more is asked of the window, the renderer or the
+    // cursor: not even to go away.
+    DisplayConnection connection;
     int32_t textureWidth = 0;
     int32_t textureHeight = 0;
     uint32_t windowId = 0;
