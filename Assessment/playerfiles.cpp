@@ -443,6 +443,28 @@ void notTried()
     RDatFile::sayNotWrittenBack(savedName(kFile));
 }
 
+// One change of the roster and its check in one hold of its lock, so that
+// another program's sign-in comes before or after both and the change
+// waits at most once: not had, it is not tried (notTried). A failed save
+// of the change (kept in the string it is given) is said once the hold is
+// let go. The change's result; a default one when not tried.
+template <class Change>
+auto changeInOneHold(Change change)
+{
+    std::string unsaid;
+    decltype(change(unsaid)) result{};
+    {
+        const host::PlayersLock hold(kFile);
+        if (!hold.held()) {
+            notTried();
+            return result;
+        }
+        result = change(unsaid);
+    }
+    sayUnsaid(unsaid);
+    return result;
+}
+
 } // namespace
 
 int32_t open()
@@ -503,19 +525,9 @@ AddResult addOrSelect(const std::string& name)
     state().refused = true;
     if (!isOpen())
         return {};
-    AddResult result;
-    std::string key;
-    std::string unsaid;
-    bool held = false;
-    {
-        // The change and its check in one hold: another program's sign-in
-        // comes before or after both. Not had: nothing is tried, and no
-        // file waits again.
-        const host::PlayersLock hold(kFile);
-        if (!hold.held()) {
-            notTried();
-            return {};
-        }
+    return changeInOneHold([&name](std::string& unsaid) -> AddResult {
+        AddResult result;
+        std::string key;
         {
             // Read again under the lock: a child another program added or
             // signed in meanwhile stays.
@@ -544,12 +556,8 @@ AddResult addOrSelect(const std::string& name)
                 result = {Added::added, chosen->number};
             }
         }
-        held = writeChoice(key);
-    }
-    sayUnsaid(unsaid);
-    if (!held)
-        return {};
-    return result;
+        return writeChoice(key) ? result : AddResult{};
+    });
 }
 
 bool selectNumber(int32_t n)
@@ -558,14 +566,7 @@ bool selectNumber(int32_t n)
     if (!isOpen() || !formats::isPlayerNumber(n))
         return false;
     const std::string key = formats::playerKey(n);
-    std::string unsaid;
-    bool held = false;
-    {
-        const host::PlayersLock hold(kFile);
-        if (!hold.held()) {
-            notTried();
-            return false;
-        }
+    return changeInOneHold([&key](std::string& unsaid) {
         {
             PlayerFile file(kRecords, kFile, &unsaid);
             // A player another program removed meanwhile is not chosen.
@@ -573,10 +574,8 @@ bool selectNumber(int32_t n)
                 return false;
             file.setVariable("currentUser", key.c_str(), 0);
         }
-        held = writeChoice(key);
-    }
-    sayUnsaid(unsaid);
-    return held;
+        return writeChoice(key);
+    });
 }
 
 void noteStartingChild()
@@ -611,26 +610,15 @@ bool removePlayer(const std::string& name)
 {
     if (!isOpen())
         return false;
-    std::string unsaid;
-    bool removed = false;
-    {
-        // Found and removed in one hold: one wait at most.
-        const host::PlayersLock hold(kFile);
-        if (!hold.held()) {
-            notTried();
-            return false;
-        }
+    const bool removed = changeInOneHold([&name](std::string& unsaid) {
         int32_t found = 0;
         {
             PlayerFile file(kRecords, kFile);
             found = findIn(file, name);
         }
-        if (!found)
-            return false;
-        removed = removeHeld(found, unsaid);
-    }
+        return found && removeHeld(found, unsaid);
+    });
     open();
-    sayUnsaid(unsaid);
     return removed;
 }
 
@@ -638,18 +626,8 @@ bool removeNumber(int32_t n)
 {
     if (!isOpen() || !formats::isPlayerNumber(n))
         return false;
-    std::string unsaid;
-    bool removed = false;
-    {
-        const host::PlayersLock hold(kFile);
-        if (!hold.held()) {
-            notTried();
-            return false;
-        }
-        removed = removeHeld(n, unsaid);
-    }
+    const bool removed = changeInOneHold([n](std::string& unsaid) { return removeHeld(n, unsaid); });
     open();
-    sayUnsaid(unsaid);
     return removed;
 }
 

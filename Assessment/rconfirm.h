@@ -4,9 +4,10 @@
 // and a looping sparkle, and then starts the product program: the first
 // button marks the results as waiting for it when the roster on disk names
 // the child they are for (and says "The levels were not kept." when they
-// read as kept as the screen appeared but it keeps nothing), the second marks
-// the assessment as over in the results file first. Everything it shows is an animation of its own; the
-// pictures, places and the click come from the descriptor's lists.
+// read as kept as the screen appeared but it keeps nothing), the second
+// marks the assessment as over in the results file first. Everything it
+// shows is an animation of its own; the pictures, places and the click
+// come from the descriptor's lists.
 #include <cstdint>
 #include <vector>
 

@@ -68,6 +68,8 @@ std::string birthdayOf(int32_t number)
 
 void list()
 {
+    // Its reads in one hold: one wait at most.
+    const RD_Hold hold(kUsersFile);
     ReadDatFile();
     // The list leaves the file closed: it is read again for the dates.
     gGetDBCount();
@@ -132,6 +134,7 @@ int removePlayer(const char* name)
 
 int birthday(const char* text)
 {
+    const RD_Hold hold(kUsersFile);
     // Without a sign-in in this run, the current player of GLOBALS.DAT.
     if (gUserIndex == 0)
         gUserIndex = gSetupGlobal(0);

@@ -2,7 +2,6 @@
 // results, in one hold of the players' lock.
 #include "preassessment.h"
 
-#include "dispatch.h"
 #include "rdfile.h"
 #include "syscheck.h"
 #include "userglobals.h"
@@ -16,7 +15,6 @@
 #include "host/system/ending.h"
 #include "host/system/paths.h"
 
-#include <cctype>
 #include <optional>
 #include <string>
 
@@ -53,10 +51,6 @@ PreAssessmentTaken gTakePreAssessment(int32_t child, const char* recordFile)
     if (isEmpty(valueIn(seen, "preAssessment").c_str()))
         return PreAssessmentTaken::none;
     PreAssessmentTaken taken = PreAssessmentTaken::notSaved;
-    // Named as the file's own failed saves name it.
-    std::string path = std::string(GetDataPath()) + kGlobalsFile;
-    for (char& c : path)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
     bool unsaid = false;
     {
         const RD_Hold hold(kGlobalsFile);
@@ -94,7 +88,7 @@ PreAssessmentTaken gTakePreAssessment(int32_t child, const char* recordFile)
         }
     }
     if (unsaid)
-        RD_sayNotSaved(path.c_str());
+        RD_sayNotSaved(gDBPath(kGlobalsFile).c_str());
     if (taken == PreAssessmentTaken::used)
         gPreAssessment = 1;
     if (taken == PreAssessmentTaken::stale)

@@ -225,9 +225,9 @@ void RD_RDatFile(int32_t vars, const char* f)
     madeMissing = true;
     const std::optional<formats::VariablesFile> loaded =
         lockHeld ? formats::openVariablesFile(host::openFile, filename, variables, now(),
-                                                  formats::VariablesOpen::CreateMissing, saveMade)
-                     : formats::openVariablesFile(host::openFile, filename, variables, now(),
-                                                  formats::VariablesOpen::ReadOnly);
+                                              formats::VariablesOpen::CreateMissing, saveMade)
+                 : formats::openVariablesFile(host::openFile, filename, variables, now(),
+                                              formats::VariablesOpen::ReadOnly);
     // Below the data path a file that cannot be made is looked for again in
     // the current folder (gOpenDB); only the last place is said.
     if (!madeMissing && !GetDataPath()[0])
