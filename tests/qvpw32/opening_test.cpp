@@ -2,8 +2,10 @@
 // after a sign-in (the two closing slide shows, the credits and the
 // certificate with the signed-in child's name, printed only when the child's
 // print setting is on, then back to where the sequence was started from),
-// and the sign-in after the opening using the pre-assessment's results up
-// only once the new record is written.
+// and the sign-in after the opening, which looks at the pre-assessment's
+// waiting results itself (other programs may have changed them since the
+// start) and uses them only for this child and the record they were made
+// for, at most once.
 #include "screensfixture.h"
 #include "savefailure.h"
 
