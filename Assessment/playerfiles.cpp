@@ -24,8 +24,6 @@ constexpr int32_t kResultsRecords = 100;
 constexpr int32_t kResetActivities = 9;
 const char* const kResultsFile = "users\\GLOBALS.DAT";
 const char* const kEmpty = "empty";
-// The key of the child waiting results were made for.
-const char* const kResultsChild = "preAssessmentUser";
 
 // A players' file for one read, change and save under the players' lock;
 // a failure is said once the lock is let go, so that no alert holds the
@@ -56,6 +54,18 @@ void sayUnsaid(const std::string& unsaid)
 {
     if (!unsaid.empty())
         RDatFile::sayNotWrittenBack(unsaid);
+}
+
+// The name a players' file's failed save is said under: its path as the
+// variables file keeps it, upper-cased. For a change not tried because
+// another program held the lock past the wait.
+std::string savedName(const std::string& path)
+{
+    std::string name = path;
+    for (char& c : name)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    return name;
 }
 
 struct Results {
@@ -97,9 +107,9 @@ std::string activityKey(int32_t activity)
     return key;
 }
 
-void setRecorded(const std::string& key, const std::string& value)
+// A key the recording's file is to hold.
+void setHeld(const std::string& key, const std::string& value)
 {
-    gResults.open->setVariable(key.c_str(), value.c_str(), 0);
     for (auto& [name, held] : gResults.recorded) {
         if (name == key) {
             held = value;
@@ -107,6 +117,21 @@ void setRecorded(const std::string& key, const std::string& value)
         }
     }
     gResults.recorded.emplace_back(key, value);
+}
+
+void setRecorded(const std::string& key, const std::string& value)
+{
+    gResults.open->setVariable(key.c_str(), value.c_str(), 0);
+    setHeld(key, value);
+}
+
+// The progress record of the child of that key ("user<N>") in the folder
+// of the results file: where the product program finds it beside them.
+std::string recordFileOf(const std::string& child)
+{
+    const std::string& results = gResults.used;
+    const size_t folder = results.find_last_of('\\');
+    return (folder == std::string::npos ? std::string() : results.substr(0, folder + 1)) + child + "GP.DAT";
 }
 
 // Whether every recorded key reads as recorded in the variables.
@@ -202,18 +227,21 @@ bool keepResults()
         if (!rosterLock.held() || !roster::holdsChoice())
             return false;
         const std::string child = roster::child();
+        // The child's record as it stands: the results replace only it.
+        const std::string stamp = formats::playerRecordStamp(host::openFile, recordFileOf(child));
         // Written back as it goes, then read again.
         PlayerFile file(kResultsRecords, gResults.used, &unsaid);
         name = file.getFileName();
         file.setVariable("preAssessment", "1", 0);
-        file.setVariable(kResultsChild, child.c_str(), 0);
-        gResults.recorded.emplace_back(kResultsChild, child);
+        file.setVariable(formats::kResultsChildKey, child.c_str(), 0);
+        file.setVariable(formats::kResultsRecordKey, stamp.c_str(), 0);
+        setHeld(formats::kResultsChildKey, child);
+        setHeld(formats::kResultsRecordKey, stamp);
     }
-    sayUnsaid(unsaid);
-    for (auto& [key, value] : gResults.recorded) {
-        if (key == "preAssessment")
-            value = "1";
-    }
+    // The first button says that nothing was kept, once.
+    if (!unsaid.empty())
+        RDatFile::logNotWrittenBack(unsaid);
+    setHeld("preAssessment", "1");
     if (!onDisk(name))
         return false;
     gResults.undecided = false;
@@ -377,16 +405,79 @@ bool writeChoice(const std::string& key)
     return held;
 }
 
+// Removes player N in a hold the caller has; the files go in the same
+// hold, so the number cannot be given to a new child before they are gone.
+// True when the roster on disk does not name it; a failed save goes to
+// unsaid.
+bool removeHeld(int32_t n, std::string& unsaid)
+{
+    const std::string key = formats::playerKey(n);
+    {
+        PlayerFile file(kRecords, kFile, &unsaid);
+        // Gone already: nothing of it to write or delete.
+        if (isFree(valueIn(file, key)))
+            return true;
+        file.removeVariable(key.c_str());
+        const int32_t total = numberIn(file, "totalUsers");
+        setNumber(file, "totalUsers", total > INT32_MIN ? total - 1 : total);
+        // A removed child left current would get an empty record back.
+        if (valueIn(file, "currentUser") == key)
+            file.setVariable("currentUser", "0", 0);
+    }
+    // Only once the roster on disk no longer names the child.
+    const std::optional<formats::VariablesFile> written = onDisk();
+    const bool removed = written && written->scanVariable(key) < 0;
+    // The launcher's list of a player's files; one that is missing is
+    // passed over.
+    for (const std::string& file : removed ? formats::playerFileNames(n) : std::vector<std::string>())
+        host::removeFile(std::string(kFolder) + file);
+    return removed;
+}
+
+// A change not tried because another program held the lock past the
+// wait: said as a failed save of the roster, which reads as the file holds
+// it.
+void notTried()
+{
+    open();
+    RDatFile::sayNotWrittenBack(savedName(kFile));
+}
+
+// One change of the roster and its check in one hold of its lock, so that
+// another program's sign-in comes before or after both and the change
+// waits at most once: not had, it is not tried (notTried). A failed save
+// of the change (kept in the string it is given) is said once the hold is
+// let go. The change's result; a default one when not tried.
+template <class Change>
+auto changeInOneHold(Change change)
+{
+    std::string unsaid;
+    decltype(change(unsaid)) result{};
+    {
+        const host::PlayersLock hold(kFile);
+        if (!hold.held()) {
+            notTried();
+            return result;
+        }
+        result = change(unsaid);
+    }
+    sayUnsaid(unsaid);
+    return result;
+}
+
 } // namespace
 
 int32_t open()
 {
     close();
-    {
-        // Made when missing, as every program of the suite makes it.
-        const PlayerFile made(kRecords, kFile);
-    }
     state().file = onDisk();
+    if (!state().file) {
+        // Made when missing, as every program of the suite makes it.
+        {
+            const PlayerFile made(kRecords, kFile);
+        }
+        state().file = onDisk();
+    }
     state().count = int32_t(std::strtol(value("totalUsers").c_str(), nullptr, 10));
     return state().count;
 }
@@ -434,14 +525,9 @@ AddResult addOrSelect(const std::string& name)
     state().refused = true;
     if (!isOpen())
         return {};
-    AddResult result;
-    std::string key;
-    std::string unsaid;
-    bool held = false;
-    {
-        // The change and its check in one hold: another program's sign-in
-        // comes before or after both.
-        const host::PlayersLock hold(kFile);
+    return changeInOneHold([&name](std::string& unsaid) -> AddResult {
+        AddResult result;
+        std::string key;
         {
             // Read again under the lock: a child another program added or
             // signed in meanwhile stays.
@@ -470,12 +556,8 @@ AddResult addOrSelect(const std::string& name)
                 result = {Added::added, chosen->number};
             }
         }
-        held = writeChoice(key);
-    }
-    sayUnsaid(unsaid);
-    if (!held)
-        return {};
-    return result;
+        return writeChoice(key) ? result : AddResult{};
+    });
 }
 
 bool selectNumber(int32_t n)
@@ -484,10 +566,7 @@ bool selectNumber(int32_t n)
     if (!isOpen() || !formats::isPlayerNumber(n))
         return false;
     const std::string key = formats::playerKey(n);
-    std::string unsaid;
-    bool held = false;
-    {
-        const host::PlayersLock hold(kFile);
+    return changeInOneHold([&key](std::string& unsaid) {
         {
             PlayerFile file(kRecords, kFile, &unsaid);
             // A player another program removed meanwhile is not chosen.
@@ -495,10 +574,8 @@ bool selectNumber(int32_t n)
                 return false;
             file.setVariable("currentUser", key.c_str(), 0);
         }
-        held = writeChoice(key);
-    }
-    sayUnsaid(unsaid);
-    return held;
+        return writeChoice(key);
+    });
 }
 
 void noteStartingChild()
@@ -533,49 +610,24 @@ bool removePlayer(const std::string& name)
 {
     if (!isOpen())
         return false;
-    int32_t found = 0;
-    {
-        PlayerFile file(kRecords, kFile);
-        found = findIn(file, name);
-    }
-    return found && removeNumber(found);
+    const bool removed = changeInOneHold([&name](std::string& unsaid) {
+        int32_t found = 0;
+        {
+            PlayerFile file(kRecords, kFile);
+            found = findIn(file, name);
+        }
+        return found && removeHeld(found, unsaid);
+    });
+    open();
+    return removed;
 }
 
 bool removeNumber(int32_t n)
 {
     if (!isOpen() || !formats::isPlayerNumber(n))
         return false;
-    const std::string key = formats::playerKey(n);
-    std::string unsaid;
-    bool removed = false;
-    {
-        // The files go in the same hold, so the number cannot be given to
-        // a new child before they are gone.
-        const host::PlayersLock hold(kFile);
-        {
-            PlayerFile file(kRecords, kFile, &unsaid);
-            // Gone already: nothing of it to write or delete.
-            if (isFree(valueIn(file, key))) {
-                open();
-                return true;
-            }
-            file.removeVariable(key.c_str());
-            const int32_t total = numberIn(file, "totalUsers");
-            setNumber(file, "totalUsers", total > INT32_MIN ? total - 1 : total);
-            // A removed child left current would get an empty record back.
-            if (valueIn(file, "currentUser") == key)
-                file.setVariable("currentUser", "0", 0);
-        }
-        // Only once the roster on disk no longer names the child.
-        const std::optional<formats::VariablesFile> written = onDisk();
-        removed = written && written->scanVariable(key) < 0;
-        // The launcher's list of a player's files; one that is missing is
-        // passed over.
-        for (const std::string& file : removed ? formats::playerFileNames(n) : std::vector<std::string>())
-            host::removeFile(std::string(kFolder) + file);
-    }
+    const bool removed = changeInOneHold([n](std::string& unsaid) { return removeHeld(n, unsaid); });
     open();
-    sayUnsaid(unsaid);
     return removed;
 }
 

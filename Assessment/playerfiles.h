@@ -40,10 +40,12 @@ void finishAssessment();
 // file holds it whole and the roster on disk still names its child
 // (roster::holdsChoice, checked under the same lock), is marked as waiting
 // for the product program ("preAssessment" "1", "preAssessmentUser" the
-// child's key, roster::child) and read back. False when there is none to
+// child's key, roster::child, and "preAssessmentRecord" the stamp of the
+// child's record user<N>GP.DAT in the results file's folder,
+// formats::playerRecordStamp) and read back. False when there is none to
 // keep, the roster names another child or the mark is not on disk (a
-// failed write-back says so on screen); the recording then stays
-// undecided, for finishResultsNotKept.
+// failed write-back is logged, and left to the caller to say); the
+// recording then stays undecided, for finishResultsNotKept.
 bool keepResults();
 // The product program that was to take the kept results did not start:
 // they are finished again, so that they wait for no other child. True when
@@ -98,9 +100,11 @@ struct AddResult {
 // A player of exactly that name becomes the current player; else a new
 // player is numbered, stored and made current, in the roster as read again
 // under the lock; it is written and read again, so that the choice is on
-// disk before any results exist. Refused (nothing changed) when no roster is open, it has no free
-// record or number, or the write does not hold (said on screen by the
-// write-back); the roster then reads as the file holds it.
+// disk before any results exist. Refused (nothing changed) when no roster
+// is open, it has no free record or number, or the write does not hold
+// (said on screen as a failed save of the roster, once; another program
+// holding the lock past the wait counts so, after one wait); the roster
+// then reads as the file holds it.
 AddResult addOrSelect(const std::string& name);
 // Makes player N current when the roster on disk holds it, written as
 // above.

@@ -74,7 +74,7 @@ void execProduct(const char* argument)
             // the product next: emptied before the alert, which says so.
             std::string text = "Unable to launch " + program + ".";
             if (withdrawKeptResults())
-                text += " The levels were not kept.";
+                text += std::string(" ") + kNotKeptText;
             alertBox(text.c_str(), kAlertFlags, nullptr);
         }
     }

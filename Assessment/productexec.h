@@ -3,6 +3,10 @@
 // built-in function "exec" and the lookup of the program to start.
 #include <string>
 
+// What the pre-assessment says when levels it had recorded were not kept
+// for the product program.
+inline constexpr const char* kNotKeptText = "The levels were not kept.";
+
 // The command line of the product program: the default value of the
 // registry key SOFTWARE\Quillmoor\<WinExeNamePath>\MainExe when the
 // descriptor has WinExeNamePath and the value reads (at most 255

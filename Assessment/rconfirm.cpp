@@ -8,6 +8,7 @@
 #include "formats/descriptor.h"
 #include "omanimation.h"
 #include "omcanvs.h"
+#include "omalert.h"
 #include "omcomponent.h"
 #include "omistream.h"
 #include "omtworld.h"
@@ -18,6 +19,7 @@ namespace {
 OMComponentRegistration confirmClass("RConfirm", &RConfirm::create);
 
 constexpr int32_t kNotGiven = 11111;
+constexpr uint32_t kAlertFlags = 0x3000;
 
 void setUp(OMAnimation* animation, int32_t touchy)
 {
@@ -83,6 +85,9 @@ RConfirm::RConfirm(OMTrinketWorld* world) : OMTrinket(world, 2)
         levelMarks_.push_back(mark);
     }
 
+    // As the screen appears.
+    levelsKept_ = resultsKept() && roster::holdsChoice();
+
     clickId_ = listNumber("ClickSound", 1);
     if (OMAnimationStreamHook loader = OMAnimation::getSoundHook()) {
         if (clickId_ > 0 && (clickStream_ = loader(int16_t(clickId_)))) {
@@ -123,7 +128,7 @@ void RConfirm::declareInterface()
 
 void RConfirm::getLevelsKept(OMScriptResult& out)
 {
-    out.setInt(resultsKept() && roster::holdsChoice() ? 1 : 0);
+    out.setInt(levelsKept_ ? 1 : 0);
 }
 
 OMAnimation* RConfirm::animationOf(const char* list, int32_t n, int32_t x, int32_t y)
@@ -165,10 +170,16 @@ void RConfirm::decide()
     }
     // The mark goes to disk only once the roster names the child the
     // results are for, and before the product program reads it.
-    if (choice_ == 0)
+    if (choice_ == 0) {
         finishAssessment();
-    else if (!keepResults())
+    } else if (!keepResults()) {
         finishResultsNotKept();
+        // The screen said they were kept (another program signed another
+        // child in meanwhile, or the mark was not saved): said before the
+        // product starts, as a start that fails says it.
+        if (levelsKept_)
+            alertBox(kNotKeptText, kAlertFlags, nullptr);
+    }
     execProduct(nullptr);
 }
 

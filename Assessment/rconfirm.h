@@ -3,9 +3,11 @@
 // activity by its row, the level the game recommended, shows two buttons
 // and a looping sparkle, and then starts the product program: the first
 // button marks the results as waiting for it when the roster on disk names
-// the child they are for, the second marks the assessment as over in the
-// results file first. Everything it shows is an animation of its own; the
-// pictures, places and the click come from the descriptor's lists.
+// the child they are for (and says "The levels were not kept." when they
+// read as kept as the screen appeared but it keeps nothing), the second
+// marks the assessment as over in the results file first. Everything it
+// shows is an animation of its own; the pictures, places and the click
+// come from the descriptor's lists.
 #include <cstdint>
 #include <vector>
 
@@ -26,10 +28,11 @@ public:
 
     OMScriptableObject* clone() override { return nullptr; }
     void stateString(OMScriptResult&) override {}
-    // "setupUser" and "goToExit" (never raised), and "levelsKept": 1 when
-    // the levels it shows are in the results file for the child the roster
-    // names, 0 when their recording could not be saved, a choice of child
-    // was not written (or no recording was made in this run).
+    // "setupUser" and "goToExit" (never raised), and "levelsKept": 1 when,
+    // as the screen appeared, the levels it shows were in the results file
+    // for the child the roster names; 0 when their recording could not be
+    // saved, a choice of child was not written (or no recording was made in
+    // this run).
     void declareInterface() override;
     void tick() override {}
     void draw() override {}
@@ -59,6 +62,8 @@ private:
     // decides, once.
     bool pressed_ = false;
     bool decided_ = false;
+    // Whether the levels read as kept when the screen appeared.
+    bool levelsKept_ = false;
     std::vector<OMAnimation*> levelMarks_;
     OMAnimation* firstButton_ = nullptr;
     OMAnimation* secondButton_ = nullptr;

@@ -10,14 +10,14 @@
 
 namespace {
 
-// The engine's alert for players' data that could not be saved.
+// The engine's alert for players' data that could not be saved, under
+// the program's name: the program plays on.
 constexpr uint32_t kFailureAlertFlags = 0x3000;
-constexpr const char* kFailureCaption = "TAVRIN Fatal Error!";
 
 void alert(const std::string& path)
 {
     if (!host::endingUnderway())
-        alertBox(("Unable to save " + path).c_str(), kFailureAlertFlags, kFailureCaption);
+        alertBox(("Unable to save " + path).c_str(), kFailureAlertFlags, programAlertCaption());
 }
 
 } // namespace

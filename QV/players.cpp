@@ -259,6 +259,20 @@ int16_t gSetUser(const char* name)
     return 0;
 }
 
+const char* gSaveSignIn()
+{
+    gUpdateDB();
+    const char* failed = kUsersFile;
+    if (gUserIndex > 0 && gUsersSaved()) {
+        gSetupGlobal(1);
+        if (gGlobalsSaved())
+            return nullptr;
+        failed = kGlobalsFile;
+    }
+    gUndoSetUser();
+    return failed;
+}
+
 bool gUsersSaved()
 {
     const std::string key = formats::playerKey(gUserIndex);
@@ -301,10 +315,14 @@ void gUndoSetUser()
 
 int16_t gKillUser(const char* name)
 {
+    // The search and the removal in one hold: one wait at most.
+    const RD_Hold hold(kUsersFile);
     openUsers();
     const int32_t found = findPlayer(name);
     gCloseDB();
-    return found ? gKillUserNumber(found) : 0;
+    if (!found)
+        return 0;
+    return gKillUserNumber(found) ? 1 : -1;
 }
 
 int16_t gKillUserNumber(int32_t found, const char* listedName)
@@ -344,19 +362,21 @@ int16_t gKillUserNumber(int32_t found, const char* listedName)
     return removed ? 1 : 0;
 }
 
-void gSetBirthday(const char* date)
+bool gSetBirthday(const char* date)
 {
     openUsers();
     // Only a player still on the roster: a removed one is not brought back.
     const std::string key = formats::playerKey(gUserIndex);
     if (gUserIndex < 1 || RD_findVariable(key.c_str()) < 0) {
         gCloseDB();
-        return;
+        return false;
     }
     char name[kPlayerValueSize + 1] = {};
     RD_getVariable(key.c_str(), name, kPlayerValueSize);
     char value[kPlayerValueSize];
     const int32_t length = playerValue(value, name, date);
     RD_setVariable(key.c_str(), value, length);
+    const bool saved = RD_writeBack();
     gCloseDB();
+    return saved;
 }

@@ -74,6 +74,13 @@ int16_t gSetUser(const char* name);
 // becomes the current one: gUserIndex, gUserData, gUserFile, currentUser.
 // 0 (nothing changed) when no such player. Open as after gSetUser.
 int16_t gSetUserNumber(int32_t number);
+// Saves the sign-in gSetUser or gSetUserNumber made (the file left open):
+// USERS.DAT, then GLOBALS.DAT (gSetupGlobal(1)), each read back from disk.
+// When either is not there the sign-in is taken back (gUndoSetUser) and no
+// player is current. Null when saved, else the file (kUsersFile,
+// kGlobalsFile) that did not hold. The caller takes the sign-in and its
+// save in one hold (RD_Hold) and says the failure once, its own way.
+const char* gSaveSignIn();
 // After gSetUser and gUpdateDB: whether USERS.DAT as it lies on disk holds
 // the current player and names it currentUser. After gSetupGlobal(1):
 // whether GLOBALS.DAT on disk names the current player.
@@ -85,8 +92,8 @@ bool gGlobalsSaved();
 // current player.
 void gUndoSetUser();
 // Removes the player of that name from USERS.DAT (read again, written and
-// closed); 1 when it was removed, 0 (nothing changed) when not found or not
-// saved.
+// closed; gKillUserNumber): 1 when it was removed, 0 when the roster names
+// no such player, -1 when the removal was not saved (nothing changed).
 int16_t gKillUser(const char* name);
 // Removes the player of key user<number> (when listedName is given, only
 // while the key still holds that listed name) from USERS.DAT, read again
@@ -99,7 +106,9 @@ int16_t gKillUserNumber(int32_t number, const char* listedName = nullptr);
 // Stores the date text with the current player's name (name, a zero, the
 // date, a zero; the name is cut so that the whole fits 32 bytes), opening
 // USERS.DAT first and writing it back and closing it after. Nothing
-// without a current player, or when the roster no longer holds it.
-void gSetBirthday(const char* date);
+// without a current player, or when the roster no longer holds it. True
+// when the file holds the date; false when there was no such player or the
+// save failed (said by the write-back).
+bool gSetBirthday(const char* date);
 // gUserFile for gUserIndex.
 void gSetupUserFile();

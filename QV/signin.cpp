@@ -214,32 +214,33 @@ void showNotSaved()
     ErrorMsg(kNotSavedText);
 }
 
-// Saves the sign-in gSetUser made: USERS.DAT, then GLOBALS.DAT, each read
-// back. When either is not on disk the sign-in is taken back and said, and
-// no program starts for it.
-bool saveSignIn()
+// Saves the sign-in gSetUser made, in the caller's hold, whose failed
+// saves the sign-in says its own way, once (showNotSaved).
+bool saveSignIn(RD_Hold& hold)
 {
-    gUpdateDB();
-    if (gUserIndex > 0 && gUsersSaved()) {
-        gSetupGlobal(1);
-        if (gGlobalsSaved())
-            return true;
-    }
-    gUndoSetUser();
-    showNotSaved();
-    return false;
+    const bool saved = gSaveSignIn() == nullptr;
+    hold.takeNotSaved();
+    return saved;
 }
 
 // The saved player numbered n becomes the current one and the launcher
 // ends through the launch decision.
 void signInSaved(int32_t n)
 {
-    if (!gSetUserNumber(n)) {
-        gCloseDB();
+    bool saved = false;
+    {
+        // The sign-in and its save in one hold of the players' lock: one
+        // wait at most, and the alert only once it is let go.
+        RD_Hold hold(kUsersFile);
+        if (!gSetUserNumber(n))
+            return;
+        saved = saveSignIn(hold);
+    }
+    if (!saved) {
+        showNotSaved();
         return;
     }
-    if (saveSignIn())
-        launchAfterSignin(0);
+    launchAfterSignin(0);
 }
 
 // The saved entry a typed name stands for: its name equal but for case
@@ -277,17 +278,24 @@ void go()
         signInSaved(s.list->entries[saved].number);
         return;
     }
-    const int16_t existing = gSetUser(s.typed);
-    if (gUserIndex == 0) {
-        // No number or record was free, or no players file could be opened
-        // or made at all.
-        const bool opened = RD_slots() > 0;
-        gCloseDB();
-        ErrorMsg(opened ? kNoNewPlayerText : kNotSavedText);
+    int16_t existing = 0;
+    const char* failure = nullptr;
+    {
+        RD_Hold hold(kUsersFile);
+        existing = gSetUser(s.typed);
+        if (gUserIndex == 0) {
+            // No number or record was free, or no players file could be
+            // opened or made at all.
+            failure = RD_slots() > 0 ? kNoNewPlayerText : kNotSavedText;
+            hold.takeNotSaved();
+        } else if (!saveSignIn(hold)) {
+            failure = kNotSavedText;
+        }
+    }
+    if (failure) {
+        ErrorMsg(failure);
         return;
     }
-    if (!saveSignIn())
-        return;
     if (existing) {
         launchAfterSignin(0);
         return;
@@ -312,7 +320,14 @@ void removeSelected()
     const bool saved = e->state == kPlayerSaved;
     char listed[kPlayerNameSize + 1] = {};
     std::memcpy(listed, e->name, kPlayerNameSize);
-    if (saved && !gKillUserNumber(e->number, listed)) {
+    bool removed = true;
+    if (saved) {
+        // One wait at most, and one alert, once the hold is let go.
+        RD_Hold hold(kUsersFile);
+        removed = gKillUserNumber(e->number, listed) != 0;
+        hold.takeNotSaved();
+    }
+    if (!removed) {
         ErrorMsg(kNotRemovedText);
         return;
     }

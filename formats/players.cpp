@@ -1,7 +1,11 @@
 #include "formats/players.h"
 
+#include "formats/user_info.h"
+
+#include <array>
 #include <climits>
 #include <cstddef>
+#include <cstdio>
 
 namespace formats {
 
@@ -97,6 +101,32 @@ std::vector<std::string> playerFileNames(int n)
     for (int b = 0; b < kBookFiles; ++b)
         names.push_back(key + "G1B" + std::to_string(b) + ".DAT");
     return names;
+}
+
+std::string playerRecordStamp(const std::optional<ByteView>& file)
+{
+    if (!file)
+        return std::string(kNoRecordStamp);
+    const std::array<uint8_t, kUserInfoSize> record = userInfoBytes(readUserInfo(*file));
+    uint64_t hash = 14695981039346656037ull;
+    for (const uint8_t byte : record) {
+        hash ^= byte;
+        hash *= 1099511628211ull;
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+std::string playerRecordStamp(VariablesFileOpener open, std::string_view path)
+{
+    std::FILE* in = open(path, "rb");
+    if (!in)
+        return playerRecordStamp(std::nullopt);
+    std::array<uint8_t, kUserInfoSize> bytes{};
+    const size_t got = std::fread(bytes.data(), 1, bytes.size(), in);
+    std::fclose(in);
+    return playerRecordStamp(ByteView{bytes.data(), got});
 }
 
 } // namespace formats

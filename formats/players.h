@@ -71,6 +71,24 @@ std::vector<int32_t> playerKeyNumbersIn(int32_t capacity, RecordAt recordAt)
     return numbers;
 }
 
+// GLOBALS.DAT's keys beside waiting pre-assessment results ("preAssessment"
+// not "empty"): the key of the child they were made for ("user<N>"), and
+// the stamp of that child's record as it stood when they were kept
+// (playerRecordStamp), so that they replace only that record. Readers that
+// do not know a key pass over it.
+inline constexpr const char* kResultsChildKey = "preAssessmentUser";
+inline constexpr const char* kResultsRecordKey = "preAssessmentRecord";
+
+// The stamp of a child's progress record (formats/user_info.h), a Windows
+// path opened by the caller's rules: "none" when the file does not open,
+// else 16 lower-case hexadecimal digits of the 64-bit FNV-1a hash of the
+// record as a program reads it (its first 338 bytes, a short file padded
+// with zeros). A record written again unchanged keeps its stamp.
+inline constexpr std::string_view kNoRecordStamp = "none";
+std::string playerRecordStamp(VariablesFileOpener open, std::string_view path);
+// The same of a record file's bytes; nothing: no file.
+std::string playerRecordStamp(const std::optional<ByteView>& file);
+
 // The files of player N in the users folder, as the launcher deletes them
 // with the player: user<N>.dat, user<N>GP.DAT, user<N>GK.DAT, user<N>G1.DAT,
 // user<N>G2.DAT, user<N>P1.DAT to user<N>P28.DAT, user<N>G1B0.DAT to

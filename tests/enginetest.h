@@ -22,14 +22,20 @@ inline void runTests()
     testResult = RUN_ALL_TESTS();
 }
 
+// The product name a test program runs under: the program's name in its
+// alerts. It carries the process id, so that test processes running side
+// by side never take each other for a second copy.
+inline std::string productName(const std::string& name)
+{
+    return name + " " + std::to_string(::getpid());
+}
+
 inline int runAsEngineProgram(int argc, char** argv, const std::string& name)
 {
     testing::InitGoogleTest(&argc, argv);
     host::Instance instance;
     instance.programFile = "/opt/quillsuite/" + name;
-    // The product name carries the process id, so that test processes
-    // running side by side never take each other for a second copy.
-    instance.versionStrings["ProductName"] = name + " " + std::to_string(::getpid());
+    instance.versionStrings["ProductName"] = productName(name);
     instance.versionStrings["ProductVersion"] = "1.0";
     WinMain(&instance, nullptr, "", 1);
     return testResult;

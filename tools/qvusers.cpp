@@ -15,7 +15,11 @@
 //   globals         the preschool program's start-up read of the hand-over
 //                   flags: "clubHouseFlag V", "preAssessment V", "levels L0
 //                   L1 L2 L3 L4" by game index
-// Bad arguments exit with 2; a birthday without a current player with 1.
+// A number or "none" is printed only for what the files on disk then hold.
+// Bad arguments exit with 2; a birthday without a current player with 1; a
+// change that could not be saved (a file that cannot be written, the
+// players' lock held by another program past its wait) is said on stderr,
+// naming the file, and ends the run with 3.
 #include "players.h"
 #include "syspaths.h"
 #include "usersdb.h"
@@ -23,12 +27,14 @@
 #include "dispatch.h"
 #include "userglobals.h"
 
+#include "formats/variables_file.h"
 #include "host/system/paths.h"
 #include "host/system/settings.h"
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +46,7 @@ namespace {
 
 constexpr int kUsageError = 2;
 constexpr int kNoPlayer = 1;
+constexpr int kNotSaved = 3;
 
 int usage()
 {
@@ -61,6 +68,8 @@ std::string birthdayOf(int32_t number)
 
 void list()
 {
+    // Its reads in one hold: one wait at most.
+    const RD_Hold hold(kUsersFile);
     ReadDatFile();
     // The list leaves the file closed: it is read again for the dates.
     gGetDBCount();
@@ -71,12 +80,30 @@ void list()
     gCloseDB();
 }
 
-void signin(const char* name)
+// Says that a change could not be saved to file f of the users folder;
+// the run's code.
+int notSaved(const char* f, const char* change)
 {
-    const int16_t existing = gSetUser(name);
-    gUpdateDB();
-    gSetupGlobal(1);
+    const std::string windows = std::string(gDataPath) + f;
+    std::fprintf(stderr, "qvusers: %s could not be saved: %s\n",
+                 host::paths().toHost(windows).value_or(windows).c_str(), change);
+    return kNotSaved;
+}
+
+int signin(const char* name)
+{
+    int16_t existing = 0;
+    const char* failed = nullptr;
+    {
+        // The sign-in and its save in one hold: one wait at most.
+        const RD_Hold hold(kUsersFile);
+        existing = gSetUser(name);
+        failed = gUserIndex > 0 ? gSaveSignIn() : kUsersFile;
+    }
+    if (failed)
+        return notSaved(failed, "the sign-in was not made");
     std::printf("%s %d\n", existing ? "existing" : "new", int(gUserIndex));
+    return 0;
 }
 
 // "MM/DD" as the date text the birthday screen stores, "MM/DD/00".
@@ -92,22 +119,44 @@ bool birthdayText(const std::string& arg, char (&text)[16])
     return true;
 }
 
-void removePlayer(const char* name)
+int removePlayer(const char* name)
 {
-    if (gKillUser(name)) {
+    const int16_t removed = gKillUser(name);
+    if (removed < 0)
+        return notSaved(kUsersFile, "the player was not removed");
+    if (removed) {
         std::printf("removed %d\n", int(gUserIndex));
     } else {
         std::printf("none\n");
     }
+    return 0;
 }
 
-void globals()
+int birthday(const char* text)
+{
+    const RD_Hold hold(kUsersFile);
+    // Without a sign-in in this run, the current player of GLOBALS.DAT.
+    if (gUserIndex == 0)
+        gUserIndex = gSetupGlobal(0);
+    if (gUserIndex == 0) {
+        std::fprintf(stderr, "qvusers: no current player\n");
+        return kNoPlayer;
+    }
+    return gSetBirthday(text) ? 0 : notSaved(kUsersFile, "the birthday was not stored");
+}
+
+int globals()
 {
     preschoolSetupGlobal(0);
     std::printf("clubHouseFlag %d\npreAssessment %d\nlevels", int(gClubHouseFlag), int(gPreAssessment));
     for (int32_t level : gPreLevel)
         std::printf(" %d", int(level));
     std::printf("\n");
+    // The read uses the clubhouse's flag up.
+    const std::optional<formats::VariablesFile> file = gReadDBFile(kGlobalsSlots, kGlobalsFile);
+    if (file && formats::kFreeVariableName != file->valueOf("clubHouseFlag"))
+        return notSaved(kGlobalsFile, "clubHouseFlag was not used up");
+    return 0;
 }
 
 } // namespace
@@ -155,24 +204,15 @@ int main(int argc, char** argv)
         if (command == "list") {
             list();
         } else if (command == "signin") {
-            signin(args[++i].c_str());
+            status = signin(args[++i].c_str());
         } else if (command == "birthday") {
             char text[16];
             birthdayText(args[++i], text);
-            // Without a sign-in in this run, the current player of
-            // GLOBALS.DAT.
-            if (gUserIndex == 0)
-                gUserIndex = gSetupGlobal(0);
-            if (gUserIndex == 0) {
-                std::fprintf(stderr, "qvusers: no current player\n");
-                status = kNoPlayer;
-            } else {
-                gSetBirthday(text);
-            }
+            status = birthday(text);
         } else if (command == "remove") {
-            removePlayer(args[++i].c_str());
+            status = removePlayer(args[++i].c_str());
         } else {
-            globals();
+            status = globals();
         }
     }
     DisposeGame();

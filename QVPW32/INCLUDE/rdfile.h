@@ -9,7 +9,12 @@
 #include "formats/variables_file.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+namespace host {
+class PlayersLock;
+}
 
 using formats::RDATA;
 
@@ -51,6 +56,30 @@ int16_t QV_dataWrite(const RDATA* record, formats::VariablesFile& file, int32_t 
 void RD_RDatFile(int32_t vars, const char* f);
 // Writes the open file back and releases it and the lock.
 void RD_zRDatFile();
+// One change of the players' files in one hold of the players' lock
+// (host/system/players_lock.h) of the folder of data path + f, taken at
+// once, so that the change waits at most once: the files opened
+// meanwhile share it and wait no more; when it was not had they are only
+// read and a change counts as a failed save. Failed saves meanwhile are
+// said (RD_sayNotSaved) when it is let go, unless the caller took them to
+// say the change's failure its own way. The file left open is written back
+// and closed first. For one read, change and write; never across a
+// screen or a message box.
+class RD_Hold {
+public:
+    explicit RD_Hold(const char* f);
+    ~RD_Hold();
+    RD_Hold(const RD_Hold&) = delete;
+    RD_Hold& operator=(const RD_Hold&) = delete;
+
+    bool held() const;
+    // Whether a save failed under the hold so far; those are then no
+    // longer said by the hold.
+    bool takeNotSaved();
+
+private:
+    std::unique_ptr<host::PlayersLock> lock_;
+};
 // Whether the last open had the players' lock (true with none open).
 bool RD_held();
 // Writes the open file back and keeps it open; false when that failed.

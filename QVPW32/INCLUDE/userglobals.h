@@ -2,7 +2,7 @@
 // USERGLOBALS: the hand-over flags as the preschool program reads them at
 // start-up from users\globals.dat: whether the child came from the creative
 // program's clubhouse (gClubHouseFlag, dispatch.h), and the pre-assessment's
-// recommended levels.
+// recommended levels (which the sign-in reads again, preassessment.h).
 #include <cstdint>
 
 constexpr int kPreActivities = 5;
@@ -13,19 +13,14 @@ extern const int32_t zntMap[kPreActivities];
 extern int32_t gPreLevel[kPreActivities];
 // 1 when pre-assessment results are waiting.
 extern int32_t gPreAssessment;
-// The player number they were made for (preAssessmentUser "user<N>"); 0
-// when the file names none.
-extern int32_t gPreAssessmentUser;
 
 // Reads the flags (currentUser is 0 in this program): gClubHouseFlag from
 // clubHouseFlag, which is used up ("empty"); gPreAssessment from
-// preAssessment, gPreAssessmentUser from preAssessmentUser and gPreLevel
-// from "act1" to "act5" ("1" to "4"; anything else gives level 0), which
-// stay until the results are used. The file is written back and closed. The
-// result is the player number of its currentUser.
+// preAssessment and gPreLevel from "act1" to "act5" ("1" to "4"; anything
+// else gives level 0), which stay until the sign-in looks at them
+// (preassessment.h). The file is written back and closed. The result is
+// the player number of its currentUser.
 int32_t gSetupGlobal(int32_t currentUser);
 
-// The pre-assessment's results used up: preAssessment becomes "empty"
-// (the act keys stay), the file written back and closed. True when the
-// file on disk then holds no waiting results; a failed write is said.
-bool gClearPreAssessment();
+// The levels of "act1" to "act5" of the open globals.dat into gPreLevel.
+void gReadPreLevels();

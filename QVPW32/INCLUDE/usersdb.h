@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 constexpr const char* kUsersFile = "users\\users.dat";
 constexpr const char* kGlobalsFile = "users\\globals.dat";
@@ -44,6 +45,9 @@ void gOpenDB(int32_t slots, const char* f);
 // "user3" is 3; "0" and "empty" are 0). A value that names no player is
 // logged ("current-user-refused \"VALUE\"") and gives 0.
 int32_t gCurrentUserNumber(const char* value);
+// The name of file f below the data path as the open file has it: data
+// path + f, lower-cased.
+std::string gDBPath(const char* f);
 // The file f below the data path as it lies on disk now, read only (nothing
 // when it cannot be read): how a program checks that a save it depends on
 // holds, whatever the write-back said.

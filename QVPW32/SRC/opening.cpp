@@ -6,8 +6,8 @@
 #include "keycodes.h"
 #include "mapdriver.h"
 #include "playerrec.h"
+#include "preassessment.h"
 #include "syscheck.h"
-#include "userglobals.h"
 #include "zntprogress.h"
 
 #include "animlist.h"
@@ -255,24 +255,21 @@ void startScreen(int16_t driverID, bool blank)
 }
 
 // The sign-in: the child's record, replaced by the pre-assessment's
-// starting levels when they wait for this child; the introduction for a
-// new child.
+// starting levels when they wait for this child and this record; the
+// introduction for a new child.
 void loadPlayer()
 {
     ReadDatFile();
     gMenuIntrMovie = ReadPlayerRec() == 0 ? 0 : 1;
-    if (gPreAssessment) {
-        // Results made for another child (or for none) are dropped. They
-        // are used up before the record takes them, so that they replace
-        // it at most once: when the flag cannot be emptied (said) the child
-        // plays on with their own record.
-        const bool theirs = gPreAssessmentUser > 0 && gPreAssessmentUser == sGetUserNumber();
-        if (gClearPreAssessment() && theirs) {
-            zntApplyPreAssessment();
-            gMenuIntrMovie = 1;
-            WritePlayerRec();
-        }
-        gPreAssessment = 0;
+    // Looked at now, not as the start found them: another program may have
+    // signed a child in or kept results since. They are used up before the
+    // record takes them, so that they replace it at most once: when the
+    // flag cannot be emptied (said) the child plays on with their own
+    // record.
+    if (gTakePreAssessment(sGetUserNumber(), GetUserFile()) == PreAssessmentTaken::used) {
+        zntApplyPreAssessment();
+        gMenuIntrMovie = 1;
+        WritePlayerRec();
     }
     gSigninFlag = kSignedIn;
     gCurrScene = 0;

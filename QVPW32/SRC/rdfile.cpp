@@ -52,12 +52,32 @@ bool lockHeld = true;
 // message box waits while other programs wait for the lock.
 std::string unsaid;
 
+// The change under way in one hold (RD_Hold): how many holds are open,
+// whether the outermost had the lock, and the failed saves to say when it
+// is let go.
+struct Hold {
+    int depth = 0;
+    bool held = true;
+    std::vector<std::string> unsaid;
+};
+Hold hold;
+
+void sayOrKeep(const std::string& path)
+{
+    if (hold.depth > 0) {
+        if (std::find(hold.unsaid.begin(), hold.unsaid.end(), path) == hold.unsaid.end())
+            hold.unsaid.push_back(path);
+    } else {
+        RD_sayNotSaved(path.c_str());
+    }
+}
+
 void sayWhenReleased(const std::string& path)
 {
     if (lock)
         unsaid = path;
     else
-        RD_sayNotSaved(path.c_str());
+        sayOrKeep(path);
 }
 
 int32_t now()
@@ -105,7 +125,7 @@ void releaseLock()
 {
     lock.reset();
     if (!unsaid.empty())
-        RD_sayNotSaved(std::exchange(unsaid, std::string()).c_str());
+        sayOrKeep(std::exchange(unsaid, std::string()));
 }
 
 } // namespace
@@ -196,16 +216,18 @@ void RD_RDatFile(int32_t vars, const char* f)
     variables = std::clamp(vars, 0, kMaxRDataSlots);
     filename = std::string(GetDataPath()) + (f ? f : "");
     lowerCase(filename);
-    lock = std::make_unique<host::PlayersLock>(filename);
-    lockHeld = lock->held();
+    // Inside a hold that was not had the file is only read: no second wait.
+    if (hold.depth == 0 || hold.held)
+        lock = std::make_unique<host::PlayersLock>(filename);
+    lockHeld = lock && lock->held();
     // host/ finds the file in any case, so the lower-cased name opens the
     // one every program shares.
     madeMissing = true;
     const std::optional<formats::VariablesFile> loaded =
-        lock->held() ? formats::openVariablesFile(host::openFile, filename, variables, now(),
-                                                  formats::VariablesOpen::CreateMissing, saveMade)
-                     : formats::openVariablesFile(host::openFile, filename, variables, now(),
-                                                  formats::VariablesOpen::ReadOnly);
+        lockHeld ? formats::openVariablesFile(host::openFile, filename, variables, now(),
+                                              formats::VariablesOpen::CreateMissing, saveMade)
+                 : formats::openVariablesFile(host::openFile, filename, variables, now(),
+                                              formats::VariablesOpen::ReadOnly);
     // Below the data path a file that cannot be made is looked for again in
     // the current folder (gOpenDB); only the last place is said.
     if (!madeMissing && !GetDataPath()[0])
@@ -266,6 +288,36 @@ void RD_zRDatFile()
 bool RD_held()
 {
     return lockHeld;
+}
+
+RD_Hold::RD_Hold(const char* f)
+{
+    RD_zRDatFile();
+    if (hold.depth++ > 0)
+        return;
+    lock_ = std::make_unique<host::PlayersLock>(std::string(GetDataPath()) + (f ? f : ""));
+    hold.held = lock_->held();
+}
+
+RD_Hold::~RD_Hold()
+{
+    RD_zRDatFile();
+    if (--hold.depth > 0)
+        return;
+    lock_.reset();
+    hold.held = true;
+    for (const std::string& path : std::exchange(hold.unsaid, {}))
+        RD_sayNotSaved(path.c_str());
+}
+
+bool RD_Hold::held() const
+{
+    return hold.held;
+}
+
+bool RD_Hold::takeNotSaved()
+{
+    return !std::exchange(hold.unsaid, {}).empty();
 }
 
 int32_t RD_slots()

@@ -17,7 +17,6 @@
 const int32_t zntMap[kPreActivities] = {2, 0, 1, 3, 4};
 int32_t gPreLevel[kPreActivities];
 int32_t gPreAssessment;
-int32_t gPreAssessmentUser;
 
 namespace {
 
@@ -42,6 +41,19 @@ int32_t recommendedLevel(const char* value)
 
 } // namespace
 
+void gReadPreLevels()
+{
+    char value[formats::kVariableTextSize];
+    for (int k = 1; k <= kPreActivities; ++k) {
+        char key[8];
+        std::snprintf(key, sizeof key, "act%d", k);
+        gPreLevel[zntMap[k - 1]] = 0;
+        RD_getVariable(key, value, 0);
+        if (!isEmpty(value))
+            gPreLevel[zntMap[k - 1]] = recommendedLevel(value);
+    }
+}
+
 int32_t gSetupGlobal(int32_t)
 {
     gOpenDB(kGlobalsSlots, kGlobalsFile);
@@ -55,30 +67,9 @@ int32_t gSetupGlobal(int32_t)
     RD_getVariable("preAssessment", value, 0);
     if (!isEmpty(value))
         gPreAssessment = 1;
-    RD_getVariable("preAssessmentUser", value, 0);
-    gPreAssessmentUser = formats::currentUserNumber(value);
-    for (int k = 1; k <= kPreActivities; ++k) {
-        char key[8];
-        std::snprintf(key, sizeof key, "act%d", k);
-        gPreLevel[zntMap[k - 1]] = 0;
-        RD_getVariable(key, value, 0);
-        if (!isEmpty(value))
-            gPreLevel[zntMap[k - 1]] = recommendedLevel(value);
-    }
+    gReadPreLevels();
     RD_getVariable("currentUser", value, 0);
     const int32_t result = gCurrentUserNumber(value);
     RD_zRDatFile();
     return result;
-}
-
-bool gClearPreAssessment()
-{
-    gOpenDB(kGlobalsSlots, kGlobalsFile);
-    char value[formats::kVariableTextSize];
-    RD_getVariable("preAssessment", value, 0);
-    if (!isEmpty(value))
-        RD_setVariable("preAssessment", "empty", 0);
-    RD_zRDatFile();
-    const std::optional<formats::VariablesFile> file = gReadDBFile(kGlobalsSlots, kGlobalsFile);
-    return file && formats::kFreeVariableName == file->valueOf("preAssessment");
 }

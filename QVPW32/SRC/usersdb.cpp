@@ -87,13 +87,17 @@ int32_t gCurrentUserNumber(const char* value)
     return formats::currentUserNumber(value);
 }
 
-std::optional<formats::VariablesFile> gReadDBFile(int32_t slots, const char* f)
+std::string gDBPath(const char* f)
 {
-    // The name the open file has: data path + f, lower-cased.
     std::string path = std::string(GetDataPath()) + f;
     for (char& c : path)
         if (c >= 'A' && c <= 'Z')
             c = char(c - 'A' + 'a');
-    return formats::openVariablesFile(host::openFile, path, slots, int32_t(host::wallTime()),
+    return path;
+}
+
+std::optional<formats::VariablesFile> gReadDBFile(int32_t slots, const char* f)
+{
+    return formats::openVariablesFile(host::openFile, gDBPath(f), slots, int32_t(host::wallTime()),
                                       formats::VariablesOpen::ReadOnly);
 }

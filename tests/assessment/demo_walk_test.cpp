@@ -265,7 +265,7 @@ TEST(DemoWalkTest, ResultsThatCannotBeSavedAreSaidOnceAndOnTheConfirmation)
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.trace, "exitButtonID 210\nopening over\nplay\nall done\nlevels unsaved\n");
     EXPECT_EQ(r.of("message-box"),
-              Lines{"\"TAVRIN Fatal Error!\" \"Unable to save USERS\\\\GLOBALS.DAT\" pressed 1 -> 1"});
+              Lines{"\"Quillmoor Pre-assessment\" \"Unable to save USERS\\\\GLOBALS.DAT\" pressed 1 -> 1"});
     EXPECT_EQ(r.of("variables-file"), Lines{"not written back: USERS\\GLOBALS.DAT"});
     EXPECT_EQ(r.of("program-start").size(), 1u);
     EXPECT_EQ(std::string(demoFile(folder, "GLOBALS.DAT", tools::kGlobalsFileSlots).valueOf("preAssessment")),

@@ -234,7 +234,7 @@ TEST(HandoverWalkTest, TheFirstButtonKeepsNoLevelsForAChildTheRosterCouldNotTake
     const Records before = progressRecords(folder);
     const RunResult r = folder.run(settings);
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.of("message-box"), Lines{"\"TAVRIN Fatal Error!\" \"Unable to save USERS\\\\USERS.DAT\" pressed 1 -> 1"});
+    EXPECT_EQ(r.of("message-box"), Lines{"\"Quillmoor Pre-assessment\" \"Unable to save USERS\\\\USERS.DAT\" pressed 1 -> 1"});
     EXPECT_NE(r.trace.find("not added Kai\n"), std::string::npos) << r.trace;
     EXPECT_NE(r.trace.find("all done\nlevels unsaved\n"), std::string::npos) << r.trace;
     EXPECT_EQ(r.of("program-start").size(), 1u);

@@ -1,8 +1,10 @@
 // The results file: where begin puts the recording, what record and end
 // write, whether the file holds it, and where the finish clears the mark
 // (also at the end of a run whose recording nobody kept).
+#include "formats/players.h"
 #include "tests/assessment/resultsfixture.h"
 #include "tests/support/tool_run.h"
+#include "tools/lib/player_record_writer.h"
 #include "tests/support/unprivileged.h"
 
 #include <sys/stat.h>
@@ -137,6 +139,7 @@ TEST_F(PlayerFilesTest, OnlyTheKeptRecordingOutlastsTheRun)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         results("d", {});
+        ASSERT_TRUE(tools::writePlayerRecord(folder_ / "d/users/user1GP.DAT", tools::newPlayerRecord()));
         resetPlayerFiles();
         startWithAnn();
         beginResults();
@@ -147,9 +150,13 @@ TEST_F(PlayerFilesTest, OnlyTheKeptRecordingOutlastsTheRun)
         // Every way the program ends.
         finishResultsNotKept();
         EXPECT_EQ(read("d", {"preAssessment", "act2"}), (Keys{{"preAssessment", c.preAssessment}, {"act2", "3"}}));
-        // Kept results name their child.
+        // Kept results name their child and the record they were made for,
+        // the one beside them.
         if (std::string(c.preAssessment) == "1") {
             EXPECT_EQ(read("d", {"preAssessmentUser"}).at("preAssessmentUser"), "user1");
+            const std::string stamp = read("d", {"preAssessmentRecord"}).at("preAssessmentRecord");
+            EXPECT_EQ(stamp, formats::playerRecordStamp(host::openFile, "D:\\users\\user1GP.DAT"));
+            EXPECT_NE(stamp, "none");
         }
     }
     // Without a recording in the run nothing is touched.

@@ -206,7 +206,10 @@ TEST_F(RConfirmTest, TheFirstPressDecidesOnceWhenItsAnimationEnds)
         const char* installAct1;   // the install folder's act1 before
         const char* where;         // the file whose preAssessment is checked
         const char* preAssessment;
+        bool signInMeanwhile = false;  // another program signs Iris in while it shows
+        Lines alerts = {};
     };
+    const Lines notKept = {"\"Alert\" \"The levels were not kept.\" pressed 1 -> 1"};
     const Case cases[] = {
         {"the first button", {1}, true, "3", "d", "1"},
         {"the second button", {2}, true, "3", "d", "empty"},
@@ -215,6 +218,10 @@ TEST_F(RConfirmTest, TheFirstPressDecidesOnceWhenItsAnimationEnds)
         {"the second, then the first", {2, 1}, true, "3", "d", "empty"},
         {"no game, the install file holds act1", {2}, false, "3", "d", "empty"},
         {"no game, the install file without act1", {2}, false, "empty", "c", "empty"},
+        // The screen said the levels were kept; the button says they are
+        // not, before the product starts.
+        {"the first button after another program's sign-in", {1}, true, "3", "d", "empty", true, notKept},
+        {"the second button after another program's sign-in", {2}, true, "3", "d", "empty", true},
     };
     for (const Case& c : cases) {
         results("d", {{"preAssessment", "1"}, {"act1", c.installAct1}});
@@ -231,6 +238,8 @@ TEST_F(RConfirmTest, TheFirstPressDecidesOnceWhenItsAnimationEnds)
         show(problem(1, 1));
         // The levels it shows are in the file when this run recorded them.
         EXPECT_STREQ(confirm->getProperty("levelsKept"), c.recording ? "1" : "0") << c.name;
+        if (c.signInMeanwhile)
+            signIn("user2", "Iris");
         for (int press : c.presses) {
             click(press == 1 ? kFirstX + 5 : kSecondX + 5, kButtonY + 5);
             runFor(100);
@@ -250,6 +259,7 @@ TEST_F(RConfirmTest, TheFirstPressDecidesOnceWhenItsAnimationEnds)
         EXPECT_EQ((Lines{read("d", {"act1"}).at("act1"), read("c", {"act1"}).at("act1")}), keysBefore) << c.name;
         // Every press plays the click.
         EXPECT_EQ(logged("sound"), Lines(c.presses.size(), "40")) << c.name;
+        EXPECT_EQ(logged("message-box"), c.alerts) << c.name;
         delete confirm;
         confirm = nullptr;
         resetPlayerFiles();

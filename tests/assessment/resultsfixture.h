@@ -69,16 +69,24 @@ public:
     // child, and the run starts with her: results are hers.
     void startWithAnn() const
     {
+        writeRoster({{"totalUsers", "1"}, {"currentUser", "user1"}, {"newUserID", "2"}, {"user1", "Ann"}});
+        roster::noteStartingChild();
+    }
+    // Another program adds a child of that key and name after Ann and signs
+    // it in, as the launcher leaves the roster.
+    void signIn(const std::string& key, const std::string& name) const
+    {
+        writeRoster(
+            {{"totalUsers", "2"}, {"currentUser", key}, {"newUserID", "3"}, {"user1", "Ann"}, {key, name}});
+    }
+    void writeRoster(const std::vector<tools::VariableRecord>& records) const
+    {
         std::vector<uint8_t> bytes;
         std::string error;
-        ASSERT_TRUE(tools::writeVariables({{"totalUsers", "1"}, {"currentUser", "user1"}, {"newUserID", "2"},
-                                           {"user1", "Ann"}},
-                                          109, bytes, error))
-            << error;
+        ASSERT_TRUE(tools::writeVariables(records, 109, bytes, error)) << error;
         fs::create_directories(folder_ / "c/users");
         std::ofstream(folder_ / "c/users/USERS.DAT", std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        roster::noteStartingChild();
     }
     // The values of the keys asked for ("" when the file is missing).
     Keys read(const std::string& where, const std::vector<std::string>& names) const

@@ -9,6 +9,7 @@
 #include "omcomponent.h"
 #include "rdatfile.h"
 #include "rvar.h"
+#include "tests/enginetest.h"
 #include "tests/host/temp_folder.h"
 #include "tests/host/uitest.h"
 
@@ -255,7 +256,11 @@ TEST_F(SettingsFileTest, TheScriptsWriteAnswersInResultAndSaysAFailure)
         EXPECT_EQ(failed, row.written ? std::vector<std::string>{} : std::vector<std::string>{"save-failed " + winPath});
         EXPECT_EQ(alerts.size(), row.written ? 0u : 1u);
         if (!alerts.empty())
-            EXPECT_NE(alerts[0].find("\"TAVRIN Fatal Error!\" \"Unable to save "), std::string::npos) << alerts[0];
+            EXPECT_EQ(alerts[0].rfind("message-box \"" + enginetest::productName("assessment_tests") +
+                                          "\" \"Unable to save ",
+                                      0),
+                      0u)
+                << alerts[0];
     }
 }
 

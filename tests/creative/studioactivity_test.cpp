@@ -14,6 +14,7 @@
 #include "omevent.h"
 #include "rhotspot.h"
 #include "tests/creative/studiostage.h"
+#include "tests/enginetest.h"
 
 namespace {
 
@@ -212,8 +213,8 @@ TEST_F(StudioActivityTest, ASaveThatFailsIsSaidOnceAndTheOldFileStaysWhole)
     for (char c : path)
         quoted += c == '\\' ? std::string("\\\\") : std::string(1, c);
     EXPECT_EQ(log.lines("message-box"),
-              std::vector<std::string>{"message-box \"TAVRIN Fatal Error!\" \"Unable to save " + quoted +
-                                       "\" pressed 1 -> 1"});
+              std::vector<std::string>{"message-box \"" + enginetest::productName("creative_tests") +
+                                       "\" \"Unable to save " + quoted + "\" pressed 1 -> 1"});
 }
 
 TEST_F(StudioActivityTest, TheMusicKeyTogglesTheMusicAndStillReachesTheActivity)

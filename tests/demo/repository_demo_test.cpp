@@ -2,6 +2,7 @@
 // checked, and its players' seeds read back through formats/.
 #include "demotest.h"
 
+#include "formats/players.h"
 #include "formats/user_info.h"
 #include "formats/variables_file.h"
 
@@ -131,6 +132,10 @@ TEST_F(RepositoryDemoTest, FinaleAndTheFlags)
         EXPECT_TRUE(level >= "1" && level <= "4" && level.size() == 1) << act << " " << level;
     }
     EXPECT_EQ(pre.valueOf("currentUser"), "user1");
+    // Made for Anna's record as the seed gives it.
+    EXPECT_EQ(pre.valueOf("preAssessmentUser"), "user1");
+    const std::vector<uint8_t> anna = readBytes(path("seeds/preassessed/users/user1GP.DAT"));
+    EXPECT_EQ(pre.valueOf("preAssessmentRecord"), formats::playerRecordStamp(formats::ByteView{anna.data(), anna.size()}));
     EXPECT_EQ(variables("seeds/clubhouse/users/GLOBALS.DAT", 100).valueOf("clubHouseFlag"), "1");
     EXPECT_EQ(readBytes(path("seeds/clubhouse/users/USERS.DAT")), readBytes(path("seeds/returning/users/USERS.DAT")));
 }

@@ -1,10 +1,17 @@
 // qvusers run as a user runs it over an install folder on drive C: its
-// commands one after another, bad arguments, and a player it adds read by
-// the preschool program's plug-in through qvplug.
+// commands one after another, changes it could not make, bad arguments,
+// and a player it adds read by the preschool program's plug-in through
+// qvplug.
 #include "tests/qvpw/qvpw_fixture.h"
 #include "tests/support/tool_run.h"
 
+#include "tests/host/temp_folder.h"
+
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -39,6 +46,38 @@ TEST_F(QvusersTest, RunsItsCommandsInOrder)
     r = qvusers("globals");
     EXPECT_EQ(r.exitCode, 0) << r.out;
     EXPECT_EQ(r.out, "clubHouseFlag 0\npreAssessment 0\nlevels 0 0 0 0 0\n");
+}
+
+// Another program holds the players' lock past the wait: each change is
+// said on stderr, naming the file, with exit code 3, and nothing is
+// printed that the files do not hold; let go, the same commands work and
+// no number is given twice.
+TEST_F(QvusersTest, AChangeItCouldNotMakeIsSaidAndEndsWith3)
+{
+    ASSERT_EQ(qvusers("signin Anna signin Otto signin Ida").out, "new 1\nnew 2\nnew 3\n");
+    const std::string users = install.root / "Quill/Users";
+    // The tool made the file: its name is the programs' own, lower case.
+    const std::string before = hosttest::readText(users + "/users.dat");
+    ASSERT_FALSE(before.empty());
+    const int folder = ::open(users.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    ASSERT_EQ(::flock(folder, LOCK_EX), 0);
+    for (const std::string command : {"signin Bob", "remove Anna"}) {
+        SCOPED_TRACE(command);
+        const std::string errors = install.root / "errors.txt";
+        const ToolResult r = testsupport::commandOutput(testsupport::toolCommand("qvusers") + " '" +
+                                                        install.root / "Quill" + "' " + command + " 2>'" +
+                                                        errors + "'");
+        EXPECT_EQ(r.exitCode, 3);
+        EXPECT_EQ(r.out, "");
+        const std::string said = hosttest::readText(errors);
+        EXPECT_EQ(said.rfind("qvusers: " + users + "/users.dat could not be saved: ", 0), 0u) << said;
+        EXPECT_EQ(hosttest::readText(users + "/users.dat"), before);
+    }
+    ::close(folder);
+    const ToolResult r = qvusers("signin Bob remove Anna list");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "new 4\nremoved 1\n4 Bob 00/00/00\n3 Ida 00/00/00\n2 Otto 00/00/00\n");
 }
 
 TEST_F(QvusersTest, RefusesBadArgumentsBeforeRunningAny)

@@ -54,7 +54,8 @@ TEST(LauncherSaveFailedTest, ABirthdayAndARemovalThatCannotBeSavedAreSaidOnce)
     ASSERT_EQ(gSetUser("Ann"), 1);
     host::setSafeSaveProbe(&programtest::diskFull);
     gSetBirthday("03/14/00");
-    EXPECT_EQ(gKillUser("Bob"), 0);
+    // Not saved, as against not found (0).
+    EXPECT_EQ(gKillUser("Bob"), -1);
     EXPECT_TRUE(fs::exists(users / "user2GP.dat"));
     gCloseDB();
     host::setSafeSaveProbe(nullptr);

@@ -289,6 +289,8 @@ TEST_F(SigninTest, ASignInThatCannotBeSavedIsSaidAndStartsNothing)
         const LauncherRun r = run(zed);
         EXPECT_EQ(r.exitCode, 0) << r.log;
         EXPECT_EQ(occurrences(r.log, "message-box \"ERROR\" \"" + std::string(row.said) + "\""), 1u) << r.log;
+        // The failed save's own alert is not said beside it.
+        EXPECT_EQ(occurrences(r.log, " message-box "), 1u) << r.log;
         EXPECT_EQ(r.log.find("program-start"), std::string::npos) << r.log;
         // The birthday screen never came: its greeting was not heard.
         EXPECT_EQ(r.log.find(" sound 4138"), std::string::npos) << r.log;

@@ -2,8 +2,10 @@
 // after a sign-in (the two closing slide shows, the credits and the
 // certificate with the signed-in child's name, printed only when the child's
 // print setting is on, then back to where the sequence was started from),
-// and the sign-in after the opening using the pre-assessment's results up
-// only once the new record is written.
+// and the sign-in after the opening, which looks at the pre-assessment's
+// waiting results itself (other programs may have changed them since the
+// start) and uses them only for this child and the record they were made
+// for, at most once.
 #include "screensfixture.h"
 #include "savefailure.h"
 
@@ -127,68 +129,159 @@ TEST_F(ScreensTest, TheChainEndsWhereItWasStartedAndPrintsOnlyWhenAllowed)
     }
 }
 
-// Waiting results replace only the record of the child they were made for,
-// and at most once: the flag is emptied before the record takes them.
-TEST_F(ScreensTest, WaitingResultsReachOnlyTheirChildAndAtMostOnce)
+// What a start of the program leaves: whether the introduction played
+// (only for a replaced record), the flag and its child in globals.dat, the
+// third child's record on disk, and the event log.
+struct Start {
+    bool introduced = false;
+    std::string flag, child;
+    formats::USER_INFO record{};
+    std::string log;
+};
+
+const char* const kNotUsedSaid = " message-box \"ERROR\" \"The pre-assessment's levels were not used: Zoe Quill "
+                                 "has played since they were made.\" pressed 1 -> 1\n";
+
+class WaitingResultsTest : public ScreensTest {
+protected:
+    // One start: the opening, the sign-in on a key, the map, a close.
+    Start start()
+    {
+        resetProgramGlobals();
+        const dispatchprogram::Program kept = dispatchprogram::program();
+        dispatchprogram::reset(false);
+        dispatchprogram::program().logo = opening;
+        dispatchprogram::program().dataFile = kept.dataFile;
+        startWorld("at 3000 close\nafter 300 key j\n");
+        EXPECT_EQ(runWinMain(), 0);
+        gCloseDB();
+        Start out;
+        out.log = eventLog();
+        out.introduced = out.log.find(" background 10400 10400\n") != std::string::npos;
+        EXPECT_NE(out.log.find(" background 10000 10000\n"), std::string::npos) << out.log;
+        std::vector<uint8_t> bytes;
+        EXPECT_TRUE(tools::readFileBytes(players_ / "users/globals.dat", bytes));
+        const formats::VariablesFile globals =
+            formats::VariablesFile::fromBytes({bytes.data(), bytes.size()}, kGlobalsSlots, 0);
+        out.flag = globals.valueOf("preAssessment");
+        out.child = globals.valueOf("preAssessmentUser");
+        if (tools::readFileBytes(players_ / "users/user3GP.dat", bytes))
+            out.record = formats::readUserInfo({bytes.data(), bytes.size()});
+        return out;
+    }
+
+    // The third child's record after some play: levels 1 2 2 2 1 and
+    // answers at them.
+    void play()
+    {
+        formats::USER_INFO record = tools::newPlayerRecord();
+        const int16_t levels[] = {1, 2, 2, 2, 1};
+        for (int game = 0; game < 5; ++game) {
+            record.level[game] = levels[game];
+            record.numProb[game][levels[game]] = 23;
+        }
+        ASSERT_TRUE(tools::writePlayerRecord(players_ / "users/user3GP.dat", record));
+    }
+};
+
+// Zoe (user3) signs in. Whose the waiting results are, which record they
+// were made for, the roster's current child, the flag's emptying and the
+// levels come from the sign-in's one look, whatever the start-up read saw.
+TEST_F(WaitingResultsTest, TheSignInLooksOnceInOneHold)
 {
+    enum class Made { thisRecord, anotherRecord, noStamp };
     struct Row {
         const char* what;
-        const char* child;
-        bool recordWritable;
-        bool saves;
+        const char* child;  // whose the results are at the start
+        Made made;
+        void (*meanwhile)();  // other programs, after the start-up read
+        bool recordSaves;
         bool used;
-        const char* flagAfter;
+        const char* flag;
+        const char* childAfter;
+        bool said;
     };
     const Row rows[] = {
-        {"made for this child", "user3", true, true, true, "empty"},
-        {"the record cannot be written", "user3", false, true, true, "empty"},
-        {"made for another child", "user7", true, true, false, "empty"},
-        {"no child named", nullptr, true, true, false, "empty"},
-        // Two starts: the record is never replaced while the flag stays.
-        {"GLOBALS.DAT cannot be written", "user3", true, false, false, "1"},
+        {"made for this child and this record", "user3", Made::thisRecord, nullptr, true, true, "empty", "user3",
+         false},
+        // Used up, and played from memory.
+        {"the record cannot be written", "user3", Made::thisRecord, nullptr, false, true, "empty", "user3", false},
+        {"made for a child not current", "user7", Made::thisRecord, nullptr, true, false, "empty", "user7", false},
+        {"no child named", nullptr, Made::thisRecord, nullptr, true, false, "empty", "empty", false},
+        {"made before this child played on", "user3", Made::anotherRecord, nullptr, true, false, "empty", "user3",
+         true},
+        {"no record named, a record played on", "user3", Made::noStamp, nullptr, true, false, "empty", "user3", true},
+        // The launcher signs Ann in (her flags emptied) and the
+        // pre-assessment keeps results for her: they wait for her start.
+        {"Ann signed in and given results meanwhile", "user3", Made::thisRecord,
+         [] {
+             writeFamily("user1");
+             writeVariablesFile("users/globals.dat",
+                                {{"preAssessment", "1"}, {"act1", "1"}, {"preAssessmentUser", "user1"},
+                                 {"preAssessmentRecord", "none"}},
+                                kGlobalsSlots);
+         },
+         true, false, "1", "user1", false},
+        // A sign-in cut before its globals.dat: the results it withdrew
+        // are dropped.
+        {"Ann signed in meanwhile, the flags not yet emptied", "user3", Made::thisRecord, [] { writeFamily("user1"); },
+         true, false, "empty", "user3", false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
+        writeFamily("user3");
         writeRecord(1);
-        writeGlobals(row.child);
-        if (!row.recordWritable) {
-            // A folder where the record file belongs.
-            std::filesystem::remove(players_ / "users/user3GP.dat");
-            std::filesystem::create_directory(players_ / "users/user3GP.dat");
-        }
-        host::setSafeSaveProbe(row.saves ? nullptr : &programtest::diskFull);
-        for (int start = 0; start < (row.saves ? 1 : 2); ++start) {
-            SCOPED_TRACE(start);
-            resetProgramGlobals();
-            const dispatchprogram::Program kept = dispatchprogram::program();
-            dispatchprogram::reset(false);
-            dispatchprogram::program().logo = opening;
-            dispatchprogram::program().dataFile = kept.dataFile;
-            startWorld("at 3000 close\nafter 300 key j\n");
-            EXPECT_EQ(runWinMain(), 0);
-            gCloseDB();
-            const std::string log = eventLog();
-            // The introduction plays only for a replaced record.
-            EXPECT_EQ(log.find(" background 10400 10400\n") != std::string::npos, row.used) << log;
-            EXPECT_NE(log.find(" background 10000 10000\n"), std::string::npos) << log;
+        const formats::USER_INFO before = tools::newPlayerRecord();
+        writeGlobals(row.child, row.made == Made::thisRecord    ? std::optional<std::string>(recordStamp())
+                                : row.made == Made::anotherRecord ? std::optional<std::string>("0123456789abcdef")
+                                                                  : std::nullopt);
+        meanwhile = row.meanwhile;
+        host::setSafeSaveProbe(row.recordSaves ? nullptr : &programtest::recordRefused);
+        const Start after = start();
+        host::setSafeSaveProbe(nullptr);
+        EXPECT_EQ(after.introduced, row.used) << after.log;
+        EXPECT_EQ(after.flag, row.flag);
+        EXPECT_EQ(after.child, row.childAfter);
+        EXPECT_EQ(programtest::occurrences(after.log, kNotUsedSaid), row.said ? 1u : 0u) << after.log;
+        // act1 3 is game 2's level 2; a record not replaced keeps its own.
+        const bool replaced = row.used && row.recordSaves;
+        EXPECT_EQ(after.record.zntOn, replaced ? 1 : 0);
+        EXPECT_EQ(after.record.level[2], replaced ? 2 : before.level[2]);
+    }
+}
 
-            std::vector<uint8_t> bytes;
-            ASSERT_TRUE(tools::readFileBytes(players_ / "users/globals.dat", bytes));
-            std::string flag;
-            for (size_t at = 4; at + 68 <= bytes.size(); at += 68)
-                if (std::strcmp(reinterpret_cast<const char*>(&bytes[at]), "preAssessment") == 0)
-                    flag = reinterpret_cast<const char*>(&bytes[at + 32]);
-            EXPECT_EQ(flag, row.flagAfter);
-            if (row.recordWritable) {
-                ASSERT_TRUE(tools::readFileBytes(players_ / "users/user3GP.dat", bytes));
-                const formats::USER_INFO record = formats::readUserInfo({bytes.data(), bytes.size()});
-                EXPECT_EQ(record.zntOn, row.used ? 1 : 0);
-                // act1 3 is game 2's level 2.
-                EXPECT_EQ(record.level[2], row.used ? 2 : 0);
-            }
+// Results left waiting because globals.dat could not be written (a
+// read-only file) over two starts replace the record at the first start
+// that can use them up only when it is still the record they were made
+// for; dropped, they are said once.
+TEST_F(WaitingResultsTest, ResultsLeftWaitingReplaceOnlyTheRecordTheyWereMadeFor)
+{
+    for (const bool played : {true, false}) {
+        SCOPED_TRACE(played ? "played between" : "not played");
+        writeFamily("user3");
+        writeRecord(1);
+        writeGlobals();
+        host::setSafeSaveProbe(&programtest::globalsRefused);
+        for (int n = 0; n < 2; ++n) {
+            SCOPED_TRACE(n);
+            const Start refused = start();
+            EXPECT_FALSE(refused.introduced);
+            EXPECT_EQ(refused.flag, "1");
+            EXPECT_EQ(refused.record.zntOn, 0);
+            if (played)
+                play();
         }
         host::setSafeSaveProbe(nullptr);
-        std::filesystem::remove_all(players_ / "users/user3GP.dat");
+        const Start writable = start();
+        EXPECT_EQ(writable.flag, "empty");
+        EXPECT_EQ(writable.introduced, !played);
+        EXPECT_EQ(writable.record.zntOn, played ? 0 : 1);
+        // The answers played stay with their levels.
+        EXPECT_EQ(writable.record.level[2], 2);
+        EXPECT_EQ(writable.record.numProb[2][2], played ? 23 : 0);
+        const Start next = start();
+        EXPECT_FALSE(next.introduced);
+        EXPECT_EQ(programtest::occurrences(writable.log + next.log, kNotUsedSaid), played ? 1u : 0u);
     }
 }
 

@@ -9,6 +9,10 @@
 #include "host/ui/window.h"
 #include "tests/host/uitest.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <string>
 
@@ -36,6 +40,33 @@ private:
 inline int diskFull(host::SafeSaveStep, int)
 {
     return ENOSPC;
+}
+
+// Whether a save's temporary file, named after the file it replaces,
+// stands for a file whose name (lower case) holds what.
+inline bool savingFile(int fd, const std::string& what)
+{
+    if (fd < 0)
+        return false;
+    char target[512] = {};
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+    std::string name(target, size_t(std::max<ssize_t>(n, 0)));
+    for (char& c : name)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return name.find(what) != std::string::npos;
+}
+
+// Safe-save probes: a save of a globals.dat, or of the third child's
+// record, fails as a file that may not be written does (one copied from a
+// CD); other files save.
+inline int globalsRefused(host::SafeSaveStep step, int fd)
+{
+    return step == host::SafeSaveStep::Write && savingFile(fd, "globals.dat") ? EACCES : 0;
+}
+inline int recordRefused(host::SafeSaveStep step, int fd)
+{
+    return step == host::SafeSaveStep::Write && savingFile(fd, "user3gp.dat") ? EACCES : 0;
 }
 
 // How often what occurs in text.

@@ -16,6 +16,7 @@
 #include "animlist.h"
 #include "qmxtrace.h"
 
+#include "formats/players.h"
 #include "host/system/paths.h"
 #include "tools/lib/player_record_writer.h"
 #include "tools/lib/variables_writer.h"
@@ -23,6 +24,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -88,24 +90,15 @@ protected:
         dispatchprogram::program().logo = signInAndClose;
 
         // A family of three; the third is signed in.
+        playersFolder = players_.path();
         std::filesystem::create_directories(players_ / "users");
-        std::vector<uint8_t> bytes;
-        std::string error;
-        ASSERT_TRUE(tools::writeVariables({{"currentUser", "user3"},
-                                           {"totalUsers", "3"},
-                                           {"newUserID", "4"},
-                                           {"user1", "Ann"},
-                                           {"user2", "Bo"},
-                                           {"user3", kName}},
-                                          kUsersSlots, bytes, error))
-            << error;
-        std::ofstream(players_ / "users/users.dat", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        writeFamily("user3");
         dataPath = host::paths().toWindows(players_.path()).value() + "\\";
     }
 
     void TearDown() override
     {
+        meanwhile = nullptr;
         gCloseDB();
         DisposeGame();
         // A failed write is remembered for the run.
@@ -120,16 +113,46 @@ protected:
         ASSERT_TRUE(tools::writePlayerRecord(players_ / "users/user3GP.dat", record));
     }
 
-    // Results waiting for the child of that key (none: nullptr).
-    void writeGlobals(const char* child = "user3")
+    // The family's roster, the child of that key signed in.
+    static void writeFamily(const char* current)
     {
-        std::vector<uint8_t> bytes;
-        std::string error;
+        writeVariablesFile("users/users.dat",
+                           {{"currentUser", current},
+                            {"totalUsers", "3"},
+                            {"newUserID", "4"},
+                            {"user1", "Ann"},
+                            {"user2", "Bo"},
+                            {"user3", kName}},
+                           kUsersSlots);
+    }
+
+    // The stamp of the third child's record as it lies on disk.
+    static std::string recordStamp()
+    {
+        return formats::playerRecordStamp(host::openFile, dataPath + "users\\user3GP.dat");
+    }
+
+    // Results waiting for the child of that key (none: nullptr), made for
+    // the record of that stamp (none: nullptr; by default the third
+    // child's record as it is).
+    void writeGlobals(const char* child = "user3", std::optional<std::string> record = recordStamp())
+    {
         std::vector<tools::VariableRecord> values{{"preAssessment", "1"}, {"act1", "3"}};
         if (child)
             values.push_back({"preAssessmentUser", child});
-        ASSERT_TRUE(tools::writeVariables(values, kGlobalsSlots, bytes, error)) << error;
-        std::ofstream(players_ / "users/globals.dat", std::ios::binary)
+        if (record)
+            values.push_back({"preAssessmentRecord", *record});
+        writeVariablesFile("users/globals.dat", values, kGlobalsSlots);
+    }
+
+    // The players' file of that name, written whole.
+    static void writeVariablesFile(const std::string& name, const std::vector<tools::VariableRecord>& values,
+                                   int32_t slots)
+    {
+        std::vector<uint8_t> bytes;
+        std::string error;
+        ASSERT_TRUE(tools::writeVariables(values, slots, bytes, error)) << error;
+        std::ofstream(playersFolder / name, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
 
@@ -137,6 +160,8 @@ protected:
     {
         std::strcpy(gDataPath, dataPath.c_str());
         FindUserName();
+        if (meanwhile)
+            meanwhile();
         OpenScreenDriver();
     }
 
@@ -210,6 +235,10 @@ protected:
 
     std::vector<tools::ContainerResource> resources_;
     static inline std::string dataPath;
+    static inline std::filesystem::path playersFolder;
+    // What other programs do while the opening plays, after the start-up
+    // read (none: nullptr).
+    static inline void (*meanwhile)() = nullptr;
     static inline int16_t cameFrom = 0;
     qmxtest::Folder data_;
     hosttest::TempFolder players_;

@@ -559,9 +559,10 @@ TEST_F(RDatFileTest, AFailedWriteBackIsLoggedAndShownWhileTheProgramIsThere)
     std::filesystem::remove(globals());
     std::filesystem::create_directories(globals());
     store.reset();
+    // Under the program's name: the program plays on.
     EXPECT_EQ(logged("message-box"),
-              std::vector<std::string>({"\"TAVRIN Fatal Error!\" \"Unable to save R:\\\\USERS\\\\GLOBALS.DAT\" "
-                                        "pressed 1 -> 1"}));
+              std::vector<std::string>({"\"" + enginetest::productName("trinkets_tests") +
+                                        "\" \"Unable to save R:\\\\USERS\\\\GLOBALS.DAT\" pressed 1 -> 1"}));
 }
 
 // The step of the write-back at which the child process is killed.
@@ -663,8 +664,8 @@ TEST_F(RDatFileTest, AFileThatCanOnlyBeReadKeepsItsPlayersAndSaysItCouldNotSave)
     EXPECT_EQ(fileContent(users), original);
     EXPECT_EQ(logged("variables-file"), std::vector<std::string>({"not written back: R:\\USERS\\USERS.DAT"}));
     EXPECT_EQ(logged("message-box"),
-              std::vector<std::string>({"\"TAVRIN Fatal Error!\" \"Unable to save R:\\\\USERS\\\\USERS.DAT\" "
-                                        "pressed 1 -> 1"}));
+              std::vector<std::string>({"\"" + enginetest::productName("trinkets_tests") +
+                                        "\" \"Unable to save R:\\\\USERS\\\\USERS.DAT\" pressed 1 -> 1"}));
     ::chmod(users.c_str(), 0644);
 }
 

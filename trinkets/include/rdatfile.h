@@ -98,8 +98,11 @@ public:
     // A variables file that does not hold what was set in it: the event-log
     // line "variables-file not written back: FILE" and, while the program
     // is there to show it and its session is not ending, the alert "Unable
-    // to save FILE".
+    // to save FILE" under the program's name (programAlertCaption).
     static void sayNotWrittenBack(const std::string& fileName);
+    // The event-log line alone, for a change whose failure its program says
+    // its own way.
+    static void logNotWrittenBack(const std::string& fileName);
     // The alert alone ("Unable to save FILE"), under the same conditions,
     // for players' data a program saves its own way.
     static void alertNotSaved(const std::string& fileName);

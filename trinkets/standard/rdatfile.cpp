@@ -73,9 +73,10 @@ void countOneLess(int32_t& count)
         --count;
 }
 
-// The alert of a failed dump or write-back.
+// The alert of a failed dump or write-back; only the dump's ends the
+// program, and only its caption says so.
 constexpr uint32_t kFailureAlertFlags = 0x3000;
-constexpr const char* kFailureCaption = "TAVRIN Fatal Error!";
+constexpr const char* kDumpFailureCaption = "TAVRIN Fatal Error!";
 
 // printf into a string.
 template <class... Args>
@@ -165,15 +166,20 @@ bool RDatFile::writeBack()
 
 void RDatFile::sayNotWrittenBack(const std::string& fileName)
 {
-    host::logEvent("variables-file", "not written back: " + fileName);
+    logNotWrittenBack(fileName);
     alertNotSaved(fileName);
+}
+
+void RDatFile::logNotWrittenBack(const std::string& fileName)
+{
+    host::logEvent("variables-file", "not written back: " + fileName);
 }
 
 void RDatFile::alertNotSaved(const std::string& fileName)
 {
     // Not while the session ends, when nobody would answer the alert.
     if (OMApp::getApp() && !host::endingUnderway())
-        alertBox(("Unable to save " + fileName).c_str(), kFailureAlertFlags, kFailureCaption);
+        alertBox(("Unable to save " + fileName).c_str(), kFailureAlertFlags, programAlertCaption());
 }
 
 void RDatFile::declareInterface()
@@ -521,6 +527,6 @@ void RDatFile::dump()
     if (!host::safeSave(dumpFileName(filename), text.data(), text.size())) {
         // The players' data is still in memory and still written back at
         // the end, so the program goes on.
-        alertBox("Unable to open dump file", kFailureAlertFlags, kFailureCaption);
+        alertBox("Unable to open dump file", kFailureAlertFlags, kDumpFailureCaption);
     }
 }

@@ -10,3 +10,9 @@ int32_t alertBox(const char* text, uint32_t flags, const char* caption)
     OMApp* app = OMApp::getApp();
     return host::messageBox(app ? app->getFrame() : nullptr, text, caption ? caption : "Alert", flags);
 }
+
+const char* programAlertCaption()
+{
+    const OMApp* app = OMApp::getApp();
+    return app && !app->getProductName().empty() ? app->getProductName().c_str() : nullptr;
+}

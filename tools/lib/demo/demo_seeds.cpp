@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <optional>
 
 namespace demo {
 
@@ -167,13 +168,19 @@ struct SeedReader {
                 for (size_t i = 4; i < line.words.size(); ++i)
                     label += (i > 4 ? " " : "") + line.words[i];
                 seed.files[line.words[1]] = tools::picturePattern(width, height, label);
+            } else if (kind == "results" && line.words.size() == 2) {
+                int player = 0;
+                if (!tools::parseDecimal(line.words[1], player) || player < 1 || player > kMaxPlayerNumber)
+                    return fail(path, number, "results N: a player number 1 to 999");
+                seed.resultsFor = player;
+                seed.hasGlobals = true;
             } else if (kind == "include" && line.words.size() == 2) {
                 if (!read(line.words[1]))
                     return false;
             } else {
                 return fail(path, number, "expected 'users NAME VALUE', 'globals NAME VALUE', "
                                           "'record N ASSIGNMENT...', 'studiofile NAME ASSIGNMENT...', "
-                                          "'picture NAME W H LABEL' or 'include SEED'");
+                                          "'picture NAME W H LABEL', 'results N' or 'include SEED'");
             }
         }
         stack.pop_back();
@@ -244,8 +251,19 @@ bool seedFiles(const Seed& seed, std::map<std::string, std::vector<uint8_t>>& fi
     files.clear();
     if (seed.hasUsers && !tools::writeVariables(seed.users, tools::kUsersFileSlots, files[std::string(kUsersFile)], error))
         return false;
+    std::vector<tools::VariableRecord> globals = seed.globals;
+    if (seed.resultsFor) {
+        std::optional<formats::ByteView> record;
+        std::array<uint8_t, formats::kUserInfoSize> bytes{};
+        if (const auto found = seed.records.find(seed.resultsFor); found != seed.records.end()) {
+            bytes = formats::userInfoBytes(found->second);
+            record = formats::ByteView{bytes.data(), bytes.size()};
+        }
+        SeedReader::setRecord(globals, formats::kResultsChildKey, formats::playerKey(seed.resultsFor));
+        SeedReader::setRecord(globals, formats::kResultsRecordKey, formats::playerRecordStamp(record));
+    }
     if (seed.hasGlobals &&
-        !tools::writeVariables(seed.globals, tools::kGlobalsFileSlots, files[std::string(kGlobalsFile)], error))
+        !tools::writeVariables(globals, tools::kGlobalsFileSlots, files[std::string(kGlobalsFile)], error))
         return false;
     for (const auto& [player, record] : seed.records) {
         const auto bytes = formats::userInfoBytes(record);

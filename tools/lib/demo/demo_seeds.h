@@ -16,6 +16,10 @@
 //   picture NAME W H LABEL  NAME (such as user3P1.dat): a picture file of
 //                         W x H (1 to 4096) showing tools/lib/picture_writer.h's
 //                         pattern with the label
+//   results N             GLOBALS.DAT: the waiting results are player N's,
+//                         made for the record the seed gives N
+//                         (preAssessmentUser user<N>, preAssessmentRecord
+//                         its stamp, formats/players.h)
 //   include SEED          the statements of another seed, in their place
 //
 // VALUE is the rest of the line after the blank that ends NAME, with "\0"
@@ -43,6 +47,8 @@ struct Seed {
     std::vector<tools::VariableRecord> users;
     std::vector<tools::VariableRecord> globals;
     std::map<int, formats::USER_INFO> records;
+    // The player the waiting results are made for; 0 none given.
+    int resultsFor = 0;
     // The creative program's files (studio user files, pictures), by name.
     std::map<std::string, std::vector<uint8_t>> files;
 };

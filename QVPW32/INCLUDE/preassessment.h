@@ -1,0 +1,35 @@
+#pragma once
+// PREASSESSMENT: the sign-in's look at the pre-assessment's results waiting
+// in users\globals.dat (preAssessment not "empty"), made at the sign-in
+// itself, so that what another program changed since the start counts.
+#include <cstdint>
+
+// What the sign-in did with waiting pre-assessment results.
+enum class PreAssessmentTaken {
+    // Nothing waited, or the results wait for the child the roster names
+    // as current, who is not the one signing in: left untouched for that
+    // child's own start.
+    none,
+    // Made for this child and this record: used up; gPreLevel holds their
+    // levels, gPreAssessment is 1.
+    used,
+    // Made for a child the roster no longer names as current (a cut
+    // sign-in), or for none: used up, not used.
+    dropped,
+    // Made for this child's record as it was before the child played on:
+    // used up, not used, and said.
+    stale,
+    // They could not be used up (GLOBALS.DAT not saved, or held by another
+    // program past the wait): nothing is used, and when they may be this
+    // child's it is said as a failed save.
+    notSaved,
+};
+
+// The sign-in's one look at waiting results, for player number child
+// whose record file is recordFile: whose they are (preAssessmentUser),
+// which record they were made for (preAssessmentRecord, none given: a
+// child without a record), the roster's current player, the emptying of
+// preAssessment (read back) and the levels all come from one read in one
+// hold of the players' lock. Used only when that hold emptied a flag made
+// for this child, current on the roster, and this record.
+PreAssessmentTaken gTakePreAssessment(int32_t child, const char* recordFile);
