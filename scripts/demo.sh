@@ -140,16 +140,14 @@ if [ "$build" = 1 ]; then
     exit "$setup"
   fi
   bash scripts/build-demo.sh "$BUILD"
-elif [ ! -x "$BUILD/tools/mkdemo" ] || [ ! -x "$BUILD/tools/qvchain" ]; then
+elif [ ! -x "$BUILD/tools/mkdemo" ] || [ ! -x "$BUILD/tools/qvchain" ] ||
+  { [ "$program" = "$name" ] && [ ! -x "$executable" ]; }; then
   # Nothing to run: said, with the summary, as qvchain's missing program.
-  echo "scripts/demo.sh: nothing is built in $BUILD: build it first: run the command without --no-build" >&2
+  missing="nothing is built"
+  [ -x "$BUILD/tools/mkdemo" ] && [ -x "$BUILD/tools/qvchain" ] && missing="$name is not built"
+  echo "scripts/demo.sh: $missing in $BUILD: build it first: run the command without --no-build" >&2
   phase "summary: exit code 127"
-  echo "  no program ran: nothing built in $BUILD"
-  exit 127
-elif [ "$program" = "$name" ] && [ ! -x "$executable" ]; then
-  echo "scripts/demo.sh: $name is not built in $BUILD: build it: run the command without --no-build" >&2
-  phase "summary: exit code 127"
-  echo "  no program ran: $name not built in $BUILD"
+  echo "  no program ran: $missing in $BUILD"
   exit 127
 fi
 
