@@ -43,8 +43,7 @@ inline std::vector<std::string> demoWalkSettings(ProgramFolder& folder, const st
     const std::string timeline =
         walk.find('/') == std::string::npos ? demo + "/timelines/Assessment/" + walk + ".txt" : walk;
     return {"drive-c=" + demo + "/c", "drive-e=" + demo + "/e", "registry=" + demo + "/registry.txt",
-            "timeline=" + timeline,
-            "capture-dir=" + folder.path("captures"), "time-limit=" + timeLimit};
+            "timeline=" + timeline, "capture-dir=" + folder.path("captures"), "time-limit=" + timeLimit};
 }
 
 inline RunResult runDemoWalk(ProgramFolder& folder, const std::string& walk, const std::string& timeLimit = "30000",
