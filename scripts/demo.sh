@@ -107,7 +107,7 @@ name=$(basename "$executable")
 # A program of the suite plays only the walks it has.
 walks=$root/demo/timelines/$name
 if [ -d "$walks" ] && { [[ "$walk" == */* ]] || [ ! -f "$walks/$walk.txt" ]; }; then
-  refuse "no walk $walk for $name: its walks are $(joined "$(cd "$walks" && ls -- *.txt | sed 's/\.txt$//')")"
+  refuse "no walk $walk for $name: its walks are $(joined "$(for t in "$walks"/*.txt; do basename "$t" .txt; done)")"
 fi
 # Only a registry file the install holds: registry.txt and those the layout
 # names.
