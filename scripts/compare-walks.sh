@@ -60,7 +60,8 @@ run_walk() {
   dir=$work/$name
   rm -rf "$dir"
   mkdir -p "$dir"
-  local options=(--no-build --headless --starts=log --program "$program" --walk "$walk" --out "$dir/out")
+  # The program by its path: the walks may be of programs of its own (tests).
+  local options=(--no-build --headless --starts=log --program "$build/programs/$program" --walk "$walk" --out "$dir/out")
   [ -n "$seed" ] && options+=(--players "$seed")
   [ -n "$date" ] && options+=(--date "$date")
   [ -n "$registry" ] && options+=(--registry "$registry")

@@ -16,7 +16,10 @@
 #                   [--starts=log] [--out DIR] [--no-build]
 #
 #   --program    QV (default), QVPW32, Assessment, Creative, tallyport, or a
-#                path to a program (for tests)
+#                path to a program (for tests); another name is refused with
+#                the names it takes, as is a --walk the program has no
+#                timeline of (demo/timelines/<program>/) and a --registry
+#                the install does not hold, before anything is set up
 #   --players    the seed of the install's users folder (default: the layout's)
 #   --headless   no window: virtual clock, input from
 #                OUT/timelines/<program>/<walk>.txt for each program of the
@@ -49,12 +52,31 @@ cd "$(dirname "$0")/.."
 root=$PWD
 
 absolute() { case "$1" in /*) printf '%s\n' "$1" ;; *) printf '%s\n' "$caller/$1" ;; esac; }
-usage() {
+print_usage() {
   echo "usage: scripts/demo.sh [--headless] [--program NAME|PATH] [--players SEED] [--walk NAME]" >&2
   echo "                       [--registry FILE] [--date DATE] [--starts=log] [--out DIR] [--no-build]" >&2
+}
+usage() {
+  print_usage
   exit 2
 }
 phase() { echo "== $(date +%H:%M:%S) $*"; }
+# An option's value the command does not take: said with the values it
+# takes, the usage and the summary, before anything is set up.
+refuse() {
+  echo "scripts/demo.sh: $1" >&2
+  print_usage
+  phase "summary: exit code 2"
+  echo "  no program ran: the command line was wrong"
+  exit 2
+}
+# The words of a list, joined by ", ".
+joined() {
+  local text
+  # shellcheck disable=SC2086
+  text=$(printf '%s\n' $1 | paste -sd,)
+  echo "${text//,/, }"
+}
 
 headless=0 program=QV players="" walk=walk registry="" date="" starts="" out="" build=1
 while [ $# -gt 0 ]; do
@@ -76,17 +98,30 @@ speech=${QV_DEMO_SPEECH:-auto}
 case "$speech" in auto | espeak | tone) ;; *) echo "scripts/demo.sh: QV_DEMO_SPEECH is auto, espeak or tone" >&2; exit 2 ;; esac
 
 case "${QV_DEMO_BUILD_DIR:-build-demo}" in /*) BUILD=$QV_DEMO_BUILD_DIR ;; *) BUILD=$root/${QV_DEMO_BUILD_DIR:-build-demo} ;; esac
+case "$program" in
+  */*) executable=$(absolute "$program") ;;
+  QV | QVPW32 | Assessment | Creative | tallyport) executable=$BUILD/programs/$program ;;
+  *) refuse "no program $program: --program takes QV, QVPW32, Assessment, Creative, tallyport (or a path)" ;;
+esac
+name=$(basename "$executable")
+# A program of the suite plays only the walks it has.
+walks=$root/demo/timelines/$name
+if [ -d "$walks" ] && { [[ "$walk" == */* ]] || [ ! -f "$walks/$walk.txt" ]; }; then
+  refuse "no walk $walk for $name: its walks are $(joined "$(for t in "$walks"/*.txt; do basename "$t" .txt; done)")"
+fi
+# Only a registry file the install holds: registry.txt and those the layout
+# names.
+registries=$( (echo registry.txt; awk '$1 == "registry" && $2 ~ /\.txt$/ { print $2 }' demo/layout.txt) | sort -u)
+if [ -n "$registry" ] && ! grep -qxF -- "$registry" <<<"$registries"; then
+  refuse "no registry file $registry in the install: --registry takes $(joined "$registries")"
+fi
+
 if [ "$headless" = 0 ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "demo: no display (neither DISPLAY nor WAYLAND_DISPLAY is set): the headless walk runs instead"
   headless=1
 fi
-case "$program" in
-  */*) executable=$(absolute "$program") ;;
-  *) executable=$BUILD/programs/$program ;;
-esac
-name=$(basename "$executable")
 # A walk's own date and registry (scripts/walk-options.sh), unless given.
-timeline=$root/demo/timelines/$name/$walk.txt
+timeline=$walks/$walk.txt
 if [ "$headless" = 1 ] && [ -f "$timeline" ]; then
   # shellcheck source=walk-options.sh
   source scripts/walk-options.sh
@@ -94,8 +129,6 @@ if [ "$headless" = 1 ] && [ -f "$timeline" ]; then
   [ -n "$registry" ] || registry=$(walk_registry "$timeline")
 fi
 registry=${registry:-registry-all.txt}
-# Only a registry file the install itself holds.
-case "$registry" in */* | .*) usage ;; esac
 
 if [ "$build" = 1 ]; then
   phase "setup: Debian packages"
@@ -107,11 +140,14 @@ if [ "$build" = 1 ]; then
     exit "$setup"
   fi
   bash scripts/build-demo.sh "$BUILD"
-elif [ ! -x "$BUILD/tools/mkdemo" ] || [ ! -x "$BUILD/tools/qvchain" ] || [ ! -x "$executable" ]; then
+elif [ ! -x "$BUILD/tools/mkdemo" ] || [ ! -x "$BUILD/tools/qvchain" ] ||
+  { [ "$program" = "$name" ] && [ ! -x "$executable" ]; }; then
   # Nothing to run: said, with the summary, as qvchain's missing program.
-  echo "scripts/demo.sh: nothing is built in $BUILD: build it first: run the command without --no-build" >&2
+  missing="nothing is built"
+  [ -x "$BUILD/tools/mkdemo" ] && [ -x "$BUILD/tools/qvchain" ] && missing="$name is not built"
+  echo "scripts/demo.sh: $missing in $BUILD: build it first: run the command without --no-build" >&2
   phase "summary: exit code 127"
-  echo "  no program ran: nothing built in $BUILD"
+  echo "  no program ran: $missing in $BUILD"
   exit 127
 fi
 
@@ -128,7 +164,6 @@ work=$out/c/install
 source "$out/demo.env"
 [ -n "$starts" ] && export QVHOST_STARTS=$starts
 [ -n "$date" ] && export QVHOST_DATE=$date
-[ -f "$out/$registry" ] || { echo "scripts/demo.sh: no registry file $registry in $out" >&2; exit 2; }
 export QVHOST_REGISTRY=$out/$registry
 # The event log stays in its file, in a window too: what the programs did,
 # a browser's own words among them.

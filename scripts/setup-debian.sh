@@ -53,10 +53,17 @@ apt_busy() {
   return 1
 }
 APT_WAIT=${QV_APT_WAIT:-900}
+# The wait in whole minutes when it is some, else in seconds.
+if [ "$APT_WAIT" -ge 60 ] && [ $((APT_WAIT % 60)) = 0 ]; then
+  count=$((APT_WAIT / 60)) unit=minute
+else
+  count=$APT_WAIT unit=second
+fi
+[ "$count" = 1 ] || unit+=s
 waited=0
 while apt_busy && [ "$waited" -lt "$APT_WAIT" ]; do
   if [ "$waited" = 0 ]; then
-    echo "setup: another package manager is at work (automatic updates?): waiting for it to finish, up to $((APT_WAIT / 60)) minutes"
+    echo "setup: another package manager is at work (automatic updates?): waiting for it to finish, up to $count $unit"
   fi
   sleep 5
   waited=$((waited + 5))

@@ -217,7 +217,8 @@ std::string Settings::windowsFolder() const
     std::optional<std::string> folder = get("windows");
     if (folder && !folder->empty())
         return *folder;
-    return userDataFolder() + "/windows";
+    // C:\windows: the windows folder of drive C, wherever drive C is.
+    return drives().at('C') + "/windows";
 }
 
 std::optional<std::string> Settings::eventLogPath() const

@@ -9,13 +9,14 @@
 // Names read by the system core:
 //   display     window | fullscreen | headless          (default window)
 //   clock       real | virtual                          (default real)
-//   drive-X     host folder for drive letter X          (drive-c default "/")
+//   drive-X     host folder for drive letter X          (drive-c default
+//               ~/.local/share/quillsuite)
 //   install     host folder of the install (the registry's InstalledPath)
 //   screen      WIDTHxHEIGHT answered as the screen size (default 640x480)
 //   depth       bits per pixel answered for the screen  (default 8)
 //   event-log   file the host event log is appended to  (default none)
 //   windows     host folder standing for the Windows folder (win.ini,
-//               bare INI names)         (default ~/.local/share/quillsuite/windows)
+//               bare INI names)         (default drive C's "windows" folder)
 //   date        the wall clock's start (host/system/wall_clock.h); a
 //               malformed one is reported at start
 // Later areas add their own names the same way.

@@ -108,6 +108,9 @@ public:
 
     // The folder the program runs in, below the root (default "c").
     void runIn(const std::string& relative) { cwd_ = relative; }
+    // Leaves the windows setting unset: the Windows folder is drive C's
+    // "windows" folder, as in a family's own install.
+    void windowsOnDriveC() { windowsOnDriveC_ = true; }
 
     // Runs the program with the folder's settings and any more
     // ("screen=1024x768").
@@ -126,12 +129,14 @@ public:
         std::filesystem::remove(root_ / (cwd_ + "/debug.txt"));
         // The single-instance lock in a folder of the run's own, so that runs
         // side by side each start.
-        std::string command = "cd '" + (root_ / cwd_) + "' && exec " + runAs_ + " env XDG_RUNTIME_DIR='" + root_.path() +
-                              "' QVHOST_DISPLAY=headless QVHOST_CLOCK=virtual" +
+        const std::string windows =
+            windowsOnDriveC_ ? std::string(" -u QVHOST_WINDOWS") : " QVHOST_WINDOWS='" + (root_ / "windows") + "'";
+        std::string command = "cd '" + (root_ / cwd_) + "' && exec " + runAs_ + " env" + windows +
+                              " XDG_RUNTIME_DIR='" + root_.path() + "' QVHOST_DISPLAY=headless QVHOST_CLOCK=virtual" +
                               " QVHOST_STARTS=log QVHOST_TIME_LIMIT=30000 QVHOST_DRIVE_C='" + c() +
-                              "' QVHOST_DRIVE_E='" + e() + "' QVHOST_WINDOWS='" + (root_ / "windows") +
-                              "' QVHOST_REGISTRY='" + (root_ / "registry.reg") + "' QVHOST_PROGRAMS='" +
-                              (root_ / "programs") + "' QVHOST_EVENT_LOG='" + (root_ / "log.txt") + "'";
+                              "' QVHOST_DRIVE_E='" + e() + "' QVHOST_REGISTRY='" + (root_ / "registry.reg") +
+                              "' QVHOST_PROGRAMS='" + (root_ / "programs") + "' QVHOST_EVENT_LOG='" +
+                              (root_ / "log.txt") + "'";
         // Captures only for a run with a timeline.
         if (std::filesystem::exists(root_ / "timeline.txt")) {
             command += " QVHOST_TIMELINE='" + (root_ / "timeline.txt") + "' QVHOST_CAPTURE_DIR='" +
@@ -164,6 +169,7 @@ private:
     hosttest::TempFolder root_;
     std::string cwd_ = "c";
     std::string runAs_;
+    bool windowsOnDriveC_ = false;
 };
 
 } // namespace assessmenttest

@@ -374,7 +374,8 @@ TEST(DemoWalkTest, ThePlayersWalkListsTheRosterNamesKeysAndAddsATicket)
     EXPECT_TRUE(guest.empty() || guest == "empty") << guest;
     EXPECT_FALSE(std::filesystem::exists(folder.path("demo/c/install/users/user4GP.DAT")));
 
-    // qvm46.dat, made in the Windows folder, holds the one ticket.
+    // qvm46.dat, made in drive C's Windows folder (the windows setting
+    // unset), holds the one ticket.
     const std::vector<uint8_t> dat = fileBytes(folder, "demo/c/windows/qvm46.dat");
     ASSERT_EQ(dat.size(), settings::kFileSize);
     settings::Settings written;

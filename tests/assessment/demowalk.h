@@ -37,12 +37,13 @@ inline std::vector<std::string> demoWalkSettings(ProgramFolder& folder, const st
     if (prepare)
         prepare(demo);
     folder.runIn("demo/c/install");
+    // C:\windows is demo/c/windows, found from drive C.
+    folder.windowsOnDriveC();
     std::filesystem::create_directories(folder.path("captures"));
     const std::string timeline =
         walk.find('/') == std::string::npos ? demo + "/timelines/Assessment/" + walk + ".txt" : walk;
-    return {"drive-c=" + demo + "/c", "drive-e=" + demo + "/e", "windows=" + demo + "/c/windows",
-            "registry=" + demo + "/registry.txt", "timeline=" + timeline,
-            "capture-dir=" + folder.path("captures"), "time-limit=" + timeLimit};
+    return {"drive-c=" + demo + "/c", "drive-e=" + demo + "/e", "registry=" + demo + "/registry.txt",
+            "timeline=" + timeline, "capture-dir=" + folder.path("captures"), "time-limit=" + timeLimit};
 }
 
 inline RunResult runDemoWalk(ProgramFolder& folder, const std::string& walk, const std::string& timeLimit = "30000",

@@ -87,14 +87,14 @@ TEST_F(DemoScriptTest, TheReporterRunsInItsFolderAndOptionsReachTheSettings)
     ASSERT_EQ(runScript("--headless --program programs/QV").exitCode, 0);
     hosttest::writeText(out() + "/c/install/users/user9GP.DAT", "left over");
     const ScriptRun r = runScript(
-        "--headless --program programs/tallyport --players empty --walk other --registry registry.txt --starts=log");
+        "--headless --program programs/tallyport --players empty --walk browse --registry registry.txt --starts=log");
     ASSERT_EQ(r.exitCode, 0) << r.out;
     const std::string root = std::filesystem::canonical(out()).string();
     const auto lines = testsupport::reportOf(report(), "tallyport");
     EXPECT_EQ(testsupport::linesAfter(lines, "cwd "), std::vector<std::string>{root + "/c/install/reporter"});
     const auto settings = settingsOf("tallyport");
     EXPECT_TRUE(has(settings, "QVHOST_STARTS=log"));
-    EXPECT_TRUE(has(settings, "QVHOST_TIMELINE=" + root + "/timelines/%p/other.txt"));
+    EXPECT_TRUE(has(settings, "QVHOST_TIMELINE=" + root + "/timelines/%p/browse.txt"));
     EXPECT_TRUE(has(settings, "QVHOST_REGISTRY=" + root + "/registry.txt"));
     EXPECT_TRUE(std::filesystem::is_empty(out() + "/c/install/users"));
 }
@@ -134,6 +134,32 @@ TEST_F(DemoScriptTest, WithoutADisplayTheHeadlessWalkRunsAndSaysSo)
         << r.out;
     EXPECT_NE(r.out.find(" run: Creative (headless, walk walk)\n"), std::string::npos) << r.out;
     EXPECT_TRUE(has(settingsOf("Creative"), "QVHOST_DISPLAY=headless"));
+}
+
+// A name the command does not take is said with the names it takes, the
+// usage and the summary, before anything is set up or built.
+TEST_F(DemoScriptTest, AnUnknownNameIsSaidWithTheNamesItTakes)
+{
+    const struct {
+        const char* options;
+        const char* said;
+    } rows[] = {
+        {"--program Creativ", "no program Creativ: --program takes QV, QVPW32, Assessment, Creative, tallyport"},
+        {"--program creative", "no program creative: --program takes QV, QVPW32, Assessment, Creative, tallyport"},
+        {"--program tallyport --walk brows", "no walk brows for tallyport: its walks are browse, walk\n"},
+        {"--registry nosuch.txt", "no registry file nosuch.txt in the install: --registry takes registry-all.txt, "
+                                  "registry.txt\n"},
+    };
+    for (const auto& row : rows) {
+        const ScriptRun r = runScript(std::string("--headless ") + row.options);
+        EXPECT_EQ(r.exitCode, 2) << row.options;
+        EXPECT_NE(r.out.find(std::string("scripts/demo.sh: ") + row.said), std::string::npos) << r.out;
+        const size_t summary = r.out.find(" summary: exit code 2\n  no program ran: the command line was wrong\n");
+        EXPECT_NE(summary, std::string::npos) << r.out;
+        EXPECT_LT(r.out.find("usage: scripts/demo.sh"), summary) << r.out;
+        EXPECT_EQ(r.out.find("nothing is built"), std::string::npos) << r.out;
+        EXPECT_FALSE(std::filesystem::exists(out())) << row.options;
+    }
 }
 
 TEST_F(DemoScriptTest, NoBuildWithNothingBuiltSaysToBuildFirst)

@@ -146,6 +146,9 @@ TEST_F(SettingsTest, TypedAnswersFallBackOnBadValues)
     EXPECT_EQ(empty.installFolder(), std::nullopt);
     EXPECT_EQ(host::Settings::fromPairs({{"event-log", ""}}).eventLogPath(), std::nullopt);
     EXPECT_EQ(host::Settings::fromPairs({{"windows", "/w"}}).windowsFolder(), "/w");
+    // C:\windows follows drive C unless the setting names another folder.
+    EXPECT_EQ(host::Settings::fromPairs({{"drive-c", "/srv/c"}}).windowsFolder(), "/srv/c/windows");
+    EXPECT_EQ(host::Settings::fromPairs({{"drive-c", "/srv/c"}, {"windows", "/w"}}).windowsFolder(), "/w");
 }
 
 // Without a home folder the suite's data stays private to the user.
