@@ -222,11 +222,12 @@ protected:
     }
     std::string chainLines() const { return folder_ / "chain.txt"; }
 
-    // Stops the process and waits until it is stopped; false when it ended.
-    static bool stop(pid_t pid)
+    // Stops the process and waits until it is stopped; false when it, or
+    // the test's child it runs under (the chain), ended first.
+    static bool stop(pid_t pid, pid_t child)
     {
         ::kill(pid, SIGSTOP);
-        return waitFor(pid, [&] {
+        return waitFor(child, [&] {
             const std::string stat = hosttest::readText("/proc/" + std::to_string(pid) + "/stat");
             const size_t name = stat.rfind(')');
             return name != std::string::npos && stat.compare(name, 3, ") T") == 0;
@@ -354,7 +355,7 @@ TEST_F(ProgramCloseTest, ALogoutsSignalsAllEndInOrderAndWriteTheRecord)
         ASSERT_GT(program, 0);
         ASSERT_TRUE(waitForLog(chain, kMap));
         if (row.stopped)
-            ASSERT_TRUE(stop(program));
+            ASSERT_TRUE(stop(program, chain));
         for (const auto& [toChain, signal] : row.toChain) {
             ::kill(toChain ? chain : program, signal);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -420,7 +421,7 @@ TEST_F(LostDisplayTest, TheXServersEndEndsTheProgramInOrderAndWritesTheRecord)
         ASSERT_GT(pid, 0);
         ASSERT_TRUE(waitForLog(pid, kMap)) << hosttest::readText(errors());
         // Stopped meanwhile, the program finds both at once as it goes on.
-        ASSERT_TRUE(stop(pid));
+        ASSERT_TRUE(stop(pid, pid));
         if (row.withTerm)
             ::kill(pid, SIGTERM);
         server.reset();
