@@ -56,18 +56,6 @@ void sayUnsaid(const std::string& unsaid)
         RDatFile::sayNotWrittenBack(unsaid);
 }
 
-// The name a players' file's failed save is said under: its path as the
-// variables file keeps it, upper-cased. For a change not tried because
-// another program held the lock past the wait.
-std::string savedName(const std::string& path)
-{
-    std::string name = path;
-    for (char& c : name)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-    return name;
-}
-
 struct Results {
     std::unique_ptr<PlayerFile> open;
     // The path the last begin used; empty before any recording.
@@ -440,7 +428,7 @@ bool removeHeld(int32_t n, std::string& unsaid)
 void notTried()
 {
     open();
-    RDatFile::sayNotWrittenBack(savedName(kFile));
+    RDatFile::sayNotWrittenBack(RDatFile::keptName(kFile));
 }
 
 // One change of the roster and its check in one hold of its lock, so that

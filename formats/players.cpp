@@ -1,5 +1,6 @@
 #include "formats/players.h"
 
+#include "formats/fnv1a.h"
 #include "formats/user_info.h"
 
 #include <array>
@@ -108,11 +109,7 @@ std::string playerRecordStamp(const std::optional<ByteView>& file)
     if (!file)
         return std::string(kNoRecordStamp);
     const std::array<uint8_t, kUserInfoSize> record = userInfoBytes(readUserInfo(*file));
-    uint64_t hash = 14695981039346656037ull;
-    for (const uint8_t byte : record) {
-        hash ^= byte;
-        hash *= 1099511628211ull;
-    }
+    const uint64_t hash = fnv1a64({reinterpret_cast<const char*>(record.data()), record.size()});
     char text[17];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
     return text;

@@ -84,7 +84,7 @@ void list()
 // the run's code.
 int notSaved(const char* f, const char* change)
 {
-    const std::string windows = std::string(gDataPath) + f;
+    const std::string windows = gDBPath(f);
     std::fprintf(stderr, "qvusers: %s could not be saved: %s\n",
                  host::paths().toHost(windows).value_or(windows).c_str(), change);
     return kNotSaved;

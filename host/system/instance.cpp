@@ -1,5 +1,6 @@
 #include "host/system/instance.h"
 
+#include "formats/fnv1a.h"
 #include "host/system/eventlog.h"
 #include "host/system/user_folders.h"
 #include "host/system/write_all.h"
@@ -26,16 +27,6 @@ constexpr int kBusyRetries = 5;
 constexpr auto kBusyPause = std::chrono::milliseconds(2);
 // Bound on reopening after a holder removed the file under us.
 constexpr int kStaleRetries = 100;
-
-uint64_t fnv1a64(std::string_view bytes)
-{
-    uint64_t hash = 14695981039346656037ull;
-    for (char c : bytes) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 1099511628211ull;
-    }
-    return hash;
-}
 
 std::string lockFolder()
 {
@@ -88,7 +79,7 @@ std::string instanceLockPath(std::string_view className)
 {
     char name[64];
     std::snprintf(name, sizeof name, "/quillsuite-%016llx.lock",
-                  static_cast<unsigned long long>(fnv1a64(className)));
+                  static_cast<unsigned long long>(formats::fnv1a64(className)));
     return lockFolder() + name;
 }
 

@@ -92,6 +92,9 @@ public:
     // Record i, or null outside 0 ... capacity - 1.
     RDatVariable* getRecord(int32_t index) const;
 
+    // A variables file's path as the object keeps it and says it:
+    // upper-cased (the path rules find the file in any case).
+    static std::string keptName(const std::string& fileName);
     // The dump's path for a variables file's path: the first ".DAT" of the
     // file-name part and what follows become ".TXT", or ".TXT" is appended.
     static std::string dumpFileName(const std::string& fileName);

@@ -73,8 +73,8 @@ void countOneLess(int32_t& count)
         --count;
 }
 
-// The alert of a failed dump or write-back; only the dump's ends the
-// program, and only its caption says so.
+// The alert of a failed dump or write-back. The dump's keeps its caption;
+// a write-back's is under the program's name, as the program plays on.
 constexpr uint32_t kFailureAlertFlags = 0x3000;
 constexpr const char* kDumpFailureCaption = "TAVRIN Fatal Error!";
 
@@ -102,13 +102,19 @@ OMComponentRegistration rdatFileClass("RDatFile", makeRDatFile);
 
 } // namespace
 
-RDatFile::RDatFile(int32_t requested, const char* fileName)
+std::string RDatFile::keptName(const std::string& fileName)
 {
-    filename = fileName ? fileName : "";
-    for (char& c : filename) {
+    std::string name = fileName;
+    for (char& c : name) {
         if (c >= 'a' && c <= 'z')
             c = char(c - 'a' + 'A');
     }
+    return name;
+}
+
+RDatFile::RDatFile(int32_t requested, const char* fileName)
+{
+    filename = keptName(fileName ? fileName : "");
     capacity = std::clamp(requested, 0, kMaxVariables);
     // The path rules match any case on disk, so every program finds the one
     // file whatever case it writes.
