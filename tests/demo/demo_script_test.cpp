@@ -166,28 +166,22 @@ TEST_F(DemoScriptTest, WithoutHeadlessNoHeadlessSettingsAndTheProgramsCode)
 
 TEST_F(DemoScriptTest, WithoutADisplayTheHeadlessWalkRunsAndSaysSo)
 {
+    // hub-product's comment says "starts log" (the preschool program it
+    // starts has no walk of that name): its starts are only logged.
     testsupport::placeStandIns(temp_ / "programs", {"Creative"});
-    const ScriptRun r = runScript("--program programs/Creative", "DISPLAY= WAYLAND_DISPLAY=");
+    const ScriptRun r = runScript("--program programs/Creative --walk hub-product", "DISPLAY= WAYLAND_DISPLAY=");
     ASSERT_EQ(r.exitCode, 0) << r.out;
     EXPECT_EQ(r.out.rfind("demo: no display (neither DISPLAY nor WAYLAND_DISPLAY is set): the headless walk runs "
                           "instead\n",
                           0),
               0u)
         << r.out;
-    EXPECT_NE(r.out.find(" run: Creative (headless, walk walk)\n"), std::string::npos) << r.out;
-    EXPECT_TRUE(has(settingsOf("Creative"), "QVHOST_DISPLAY=headless"));
-}
-
-TEST_F(DemoScriptTest, AWalkThatStartsAProgramWithoutItsWalkHasItsStartsLogged)
-{
-    // hub-product's comment says "starts log": the preschool program it
-    // starts has no walk of that name.
-    testsupport::placeStandIns(temp_ / "programs", {"Creative"});
-    const ScriptRun r = runScript("--headless --program programs/Creative --walk hub-product");
-    ASSERT_EQ(r.exitCode, 0) << r.out;
-    EXPECT_NE(r.out.find(" run: Creative (headless, walk hub-product, program starts only logged)\n"), std::string::npos)
+    EXPECT_NE(r.out.find(" run: Creative (headless, walk hub-product, program starts only logged)\n"),
+              std::string::npos)
         << r.out;
-    EXPECT_TRUE(has(settingsOf("Creative"), "QVHOST_STARTS=log"));
+    const auto settings = settingsOf("Creative");
+    EXPECT_TRUE(has(settings, "QVHOST_DISPLAY=headless"));
+    EXPECT_TRUE(has(settings, "QVHOST_STARTS=log"));
 }
 
 // A name the command does not take is said with the names it takes, the
