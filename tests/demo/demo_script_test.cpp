@@ -196,7 +196,8 @@ TEST_F(DemoScriptTest, AnUnknownNameIsSaidWithTheNamesItTakes)
         {"--program creative", "no program creative: --program takes QV, QVPW32, Assessment, Creative, tallyport"},
         {"--program tallyport --walk brows",
          "no walk brows for tallyport: its walks are " + demoNames("timelines/tallyport") + "\n"},
-        {"--registry nosuch.txt", "no registry file nosuch.txt in the install: --registry takes " + demoRegistries() + "\n"},
+        {"--registry nosuch.txt",
+         "no registry file nosuch.txt in the install: --registry takes " + demoRegistries() + "\n"},
         {"--players famly", "no seed famly in demo/players: --players takes " + demoNames("players") + "\n"},
     };
     for (const auto& row : rows) {
