@@ -12,8 +12,9 @@
 # It fails closed: a walk fails when its seed does not exist, when its run
 # ends in either build with a code it does not declare (0 unless it says
 # "exit code N"), when either build writes no event log or one without its
-# "start" and "exit" lines, or when the two logs differ; no walk at all
-# fails too. Prints each failed walk and why; exit 1 if any.
+# "start" and "exit" lines, when the two logs differ, or when it starts a
+# program that has no walk of its name and does not declare "starts log";
+# no walk at all fails too. Prints each failed walk and why; exit 1 if any.
 #
 #   scripts/compare-walks.sh BUILD_A BUILD_B [WORK]
 #
@@ -92,8 +93,9 @@ run_fault() {
 }
 
 compare_walk() {
-  local timeline=$1 name seed expected fault build
-  name=$(basename "$(dirname "$timeline")")-$(basename "$timeline" .txt)
+  local timeline=$1 name walk seed expected fault build started
+  walk=$(basename "$timeline" .txt)
+  name=$(basename "$(dirname "$timeline")")-$walk
   seed=$(walk_seed "$timeline")
   if [ -n "$seed" ] && [ ! -f "$root/demo/players/$seed.txt" ]; then
     echo "== $name: its seed \"$seed\" does not exist (demo/players/$seed.txt)"
@@ -114,11 +116,20 @@ compare_walk() {
     diff "$work/$name.a" "$work/$name.b" | head -n 10 || true
     return 1
   fi
+  # A program it starts with no walk of its name would wait for input until
+  # its time limit under the demo command: the walk must say "starts log".
+  [ -z "$(walk_starts "$timeline")" ] || return 0
+  for started in $(sed -n 's|^[0-9]* program-start .* -> .*/\([^/ ]*\) (not started)$|\1|p' "$work/$name.a" | sort -u); do
+    if [ ! -f "$walks/$started/$walk.txt" ]; then
+      echo "== $name: it starts $started, which has no walk $walk: its comment must say \"starts log\""
+      return 1
+    fi
+  done
 }
 # shellcheck source=walk-options.sh
 source scripts/walk-options.sh
-export -f run_walk run_fault compare_walk walk_option walk_seed walk_date walk_registry walk_exit_code
-export root work build_a build_b
+export -f run_walk run_fault compare_walk walk_option walk_seed walk_date walk_registry walk_starts walk_exit_code
+export root work build_a build_b walks
 
 count=0
 [ -d "$walks" ] && count=$(find "$walks" -name '*.txt' | wc -l)

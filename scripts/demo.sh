@@ -18,8 +18,9 @@
 #   --program    QV (default), QVPW32, Assessment, Creative, tallyport, or a
 #                path to a program (for tests); another name is refused with
 #                the names it takes, as is a --walk the program has no
-#                timeline of (demo/timelines/<program>/) and a --registry
-#                the install does not hold, before anything is set up
+#                timeline of (demo/timelines/<program>/), a --registry the
+#                install does not hold and a --players seed demo/players
+#                lacks, before anything is set up
 #   --players    the seed of the install's users folder (default: the layout's)
 #   --headless   no window: virtual clock, input from
 #                OUT/timelines/<program>/<walk>.txt for each program of the
@@ -33,12 +34,15 @@
 #                preschool program, for the walks made with fewer products)
 #   --date       the host date the programs see (YYYY-MM-DD; default: the
 #                one the headless walk declares, else the clock's own)
-#   A walk declares its date and registry in its comment
+#   A walk declares its date, registry and starts in its comment
 #   (scripts/walk-options.sh).
-#   --starts=log programs are not started from one another, only logged
+#   --starts=log programs are not started from one another, only logged (the
+#                default of a headless walk that declares "starts log": one
+#                whose started program has no walk of its name)
 #   --out        the demo install (default <build>/demo-run)
 #   --no-build   no setup and no build: the build must exist (without it,
-#                exit code 127 and the advice to build first)
+#                exit code 127 and the advice to build first, before the
+#                display is looked at)
 #   The event log is OUT/events.log, in a window too.
 #   QV_JOBS      parallel build jobs (default: all cores)
 #   QV_DEMO_SPEECH  what speaks the speech lines: auto (default), espeak or
@@ -77,6 +81,8 @@ joined() {
   text=$(printf '%s\n' $1 | paste -sd,)
   echo "${text//,/, }"
 }
+# The names of a folder's .txt files, in one order whatever the locale.
+names_in() { for f in "$1"/*.txt; do [ ! -e "$f" ] || basename "$f" .txt; done | LC_ALL=C sort; }
 
 headless=0 program=QV players="" walk=walk registry="" date="" starts="" out="" build=1
 while [ $# -gt 0 ]; do
@@ -107,26 +113,44 @@ name=$(basename "$executable")
 # A program of the suite plays only the walks it has.
 walks=$root/demo/timelines/$name
 if [ -d "$walks" ] && { [[ "$walk" == */* ]] || [ ! -f "$walks/$walk.txt" ]; }; then
-  refuse "no walk $walk for $name: its walks are $(joined "$(for t in "$walks"/*.txt; do basename "$t" .txt; done)")"
+  refuse "no walk $walk for $name: its walks are $(joined "$(names_in "$walks")")"
 fi
 # Only a registry file the install holds: registry.txt and those the layout
 # names.
-registries=$( (echo registry.txt; awk '$1 == "registry" && $2 ~ /\.txt$/ { print $2 }' demo/layout.txt) | sort -u)
+registries=$( (echo registry.txt; awk '$1 == "registry" && $2 ~ /\.txt$/ { print $2 }' demo/layout.txt) | LC_ALL=C sort -u)
 if [ -n "$registry" ] && ! grep -qxF -- "$registry" <<<"$registries"; then
   refuse "no registry file $registry in the install: --registry takes $(joined "$registries")"
+fi
+# Only a seed of demo/players.
+seeds=$(names_in demo/players)
+if [ -n "$players" ] && ! grep -qxF -- "$players" <<<"$seeds"; then
+  refuse "no seed $players in demo/players: --players takes $(joined "$seeds")"
+fi
+
+if [ "$build" = 0 ] && { [ ! -x "$BUILD/tools/mkdemo" ] || [ ! -x "$BUILD/tools/qvchain" ] ||
+  { [ "$program" = "$name" ] && [ ! -x "$executable" ]; }; }; then
+  # Nothing to run: said once, in the summary, with qvchain's code for a
+  # missing program.
+  missing="nothing is built"
+  [ -x "$BUILD/tools/mkdemo" ] && [ -x "$BUILD/tools/qvchain" ] && missing="$name is not built"
+  phase "summary: exit code 127"
+  echo "  no program ran: $missing in $BUILD; build it first: run the command without --no-build"
+  exit 127
 fi
 
 if [ "$headless" = 0 ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "demo: no display (neither DISPLAY nor WAYLAND_DISPLAY is set): the headless walk runs instead"
   headless=1
 fi
-# A walk's own date and registry (scripts/walk-options.sh), unless given.
+# A walk's own date, registry and starts (scripts/walk-options.sh), unless
+# given.
 timeline=$walks/$walk.txt
 if [ "$headless" = 1 ] && [ -f "$timeline" ]; then
   # shellcheck source=walk-options.sh
   source scripts/walk-options.sh
   [ -n "$date" ] || date=$(walk_date "$timeline")
   [ -n "$registry" ] || registry=$(walk_registry "$timeline")
+  [ -n "$starts" ] || starts=$(walk_starts "$timeline")
 fi
 registry=${registry:-registry-all.txt}
 
@@ -140,15 +164,6 @@ if [ "$build" = 1 ]; then
     exit "$setup"
   fi
   bash scripts/build-demo.sh "$BUILD"
-elif [ ! -x "$BUILD/tools/mkdemo" ] || [ ! -x "$BUILD/tools/qvchain" ] ||
-  { [ "$program" = "$name" ] && [ ! -x "$executable" ]; }; then
-  # Nothing to run: said, with the summary, as qvchain's missing program.
-  missing="nothing is built"
-  [ -x "$BUILD/tools/mkdemo" ] && [ -x "$BUILD/tools/qvchain" ] && missing="$name is not built"
-  echo "scripts/demo.sh: $missing in $BUILD: build it first: run the command without --no-build" >&2
-  phase "summary: exit code 127"
-  echo "  no program ran: $missing in $BUILD"
-  exit 127
 fi
 
 out=${out:-$BUILD/demo-run}
@@ -179,6 +194,7 @@ if [ "$headless" = 1 ]; then
   answers=$out/timelines/$name/$walk.answers
   [ -f "$answers" ] && export QVHOST_DIALOG_ANSWERS="$(head -n 1 "$answers")"
 fi
+[ "$starts" = log ] && how="$how, program starts only logged"
 
 phase "run: $name ($how)"
 # qvchain's "exit PID NAME CODE" lines make the summary; anything else the

@@ -4,6 +4,9 @@
 #   date YYYY-MM-DD the host date its programs see
 #   registry FILE   the install's registry file it runs with
 #   exit code N     the code its run ends with (qvchain's), when not 0
+#   starts log      the programs it starts are only logged (one started
+#                   would find no walk of this name and wait for input
+#                   until its time limit)
 # The first of each counts; a name is read whole (letters, digits and
 # inner hyphens), in double quotes or not.
 
@@ -14,6 +17,7 @@ walk_option() {
 walk_seed() { walk_option "$1" seed '[a-z0-9]+(-[a-z0-9]+)*'; }
 walk_date() { walk_option "$1" date '[0-9]{4}-[0-9]{2}-[0-9]{2}'; }
 walk_registry() { walk_option "$1" registry '[A-Za-z0-9]+(-[A-Za-z0-9]+)*\.txt'; }
+walk_starts() { walk_option "$1" starts 'log\b'; }
 walk_exit_code() {
   local code
   code=$(walk_option "$1" 'exit code' '[0-9]+')

@@ -1,7 +1,8 @@
 // scripts/compare-walks.sh over walks of its own and two stand-in builds:
 // their mkdemo makes a bare install and their program P writes a start and
 // an exit line to the event log, except on the walk "silent" (no log), and
-// build a's ends the walk "slow" with 124 (the time limit's code). The
+// build a's ends the walk "slow" with 124 (the time limit's code); on the
+// walk "starter" it logs a start of program Q, which has no walks. The
 // comparison passes only when every walk ran as it declares in both.
 #include "tests/host/temp_folder.h"
 #include "tests/support/child_status.h"
@@ -36,6 +37,8 @@ void makeBuild(const fs::path& folder, int slowCode)
                  "#!/bin/sh\n"
                  "walk=$(basename \"$QVHOST_TIMELINE\" .txt)\n"
                  "[ \"$walk\" = silent ] && exit 0\n"
+                 "[ \"$walk\" = starter ] && echo '0 program-start Q.exe -> /suite/programs/Q (not started)' "
+                 ">>\"$QVHOST_EVENT_LOG\"\n"
                  "code=0\n"
                  "[ \"$walk\" = slow ] && code=" +
                      std::to_string(slowCode) +
@@ -63,6 +66,11 @@ TEST(CompareWalksTest, AWalkPassesOnlyWhenItRanAsItDeclaresInBothBuilds)
          "its seed \"ann-pictrues\" does not exist"},
         {"124 in one build", {{"P/slow.txt", "# A walk.\n"}}, 1, "it ended with exit code 124, not 0"},
         {"no event log", {{"P/silent.txt", "# A walk.\n"}}, 1, "it wrote no event log"},
+        {"a start without its walk, undeclared",
+         {{"P/starter.txt", "# A walk.\n"}},
+         1,
+         "it starts Q, which has no walk starter: its comment must say \"starts log\""},
+        {"a start without its walk, declared", {{"P/starter.txt", "# A walk.\n# starts log\n"}}, 0, "1 walks"},
         {"no walks", {}, 1, "no walks"},
     };
     for (const Case& c : cases) {

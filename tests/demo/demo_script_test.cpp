@@ -13,12 +13,49 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
 using ScriptRun = testsupport::CommandOutput;
+
+std::string joined(const std::set<std::string>& names)
+{
+    std::string text;
+    for (const std::string& name : names)
+        text += (text.empty() ? "" : ", ") + name;
+    return text;
+}
+
+// The names of the .txt files in a folder of the repository's demo/.
+std::string demoNames(const std::string& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(QV_SOURCE_DIR) + "/demo/" + folder))
+        if (entry.path().extension() == ".txt")
+            names.insert(entry.path().stem().string());
+    return joined(names);
+}
+
+// The registry files the demo install holds: registry.txt and those the
+// layout names.
+std::string demoRegistries()
+{
+    std::set<std::string> names = {"registry.txt"};
+    std::ifstream layout(std::string(QV_SOURCE_DIR) + "/demo/layout.txt");
+    for (std::string line; std::getline(layout, line);) {
+        std::istringstream words(line);
+        std::string keyword, file;
+        if (words >> keyword >> file && keyword == "registry" && file.size() > 4 &&
+            file.compare(file.size() - 4, 4, ".txt") == 0)
+            names.insert(file);
+    }
+    return joined(names);
+}
 
 class DemoScriptTest : public ::testing::Test {
 protected:
@@ -30,7 +67,12 @@ protected:
     // environment: words in front of the command, such as a display's.
     ScriptRun runScript(const std::string& options, const std::string& environment = "")
     {
-        const std::string command = "cd '" + temp_.path() + "' && " + environment + " QV_DEMO_BUILD_DIR='" + QV_BINARY_DIR +
+        return runScriptIn(QV_BINARY_DIR, options, environment);
+    }
+    // The same with another build folder.
+    ScriptRun runScriptIn(const std::string& build, const std::string& options, const std::string& environment = "")
+    {
+        const std::string command = "cd '" + temp_.path() + "' && " + environment + " QV_DEMO_BUILD_DIR='" + build +
                                     "' QVHOST_STAND_IN_REPORT='" + report() + "' bash '" + QV_SOURCE_DIR +
                                     "/scripts/demo.sh' --no-build --out out " + options + " 2>&1";
         return testsupport::commandOutput(command);
@@ -124,16 +166,22 @@ TEST_F(DemoScriptTest, WithoutHeadlessNoHeadlessSettingsAndTheProgramsCode)
 
 TEST_F(DemoScriptTest, WithoutADisplayTheHeadlessWalkRunsAndSaysSo)
 {
+    // hub-product's comment says "starts log" (the preschool program it
+    // starts has no walk of that name): its starts are only logged.
     testsupport::placeStandIns(temp_ / "programs", {"Creative"});
-    const ScriptRun r = runScript("--program programs/Creative", "DISPLAY= WAYLAND_DISPLAY=");
+    const ScriptRun r = runScript("--program programs/Creative --walk hub-product", "DISPLAY= WAYLAND_DISPLAY=");
     ASSERT_EQ(r.exitCode, 0) << r.out;
     EXPECT_EQ(r.out.rfind("demo: no display (neither DISPLAY nor WAYLAND_DISPLAY is set): the headless walk runs "
                           "instead\n",
                           0),
               0u)
         << r.out;
-    EXPECT_NE(r.out.find(" run: Creative (headless, walk walk)\n"), std::string::npos) << r.out;
-    EXPECT_TRUE(has(settingsOf("Creative"), "QVHOST_DISPLAY=headless"));
+    EXPECT_NE(r.out.find(" run: Creative (headless, walk hub-product, program starts only logged)\n"),
+              std::string::npos)
+        << r.out;
+    const auto settings = settingsOf("Creative");
+    EXPECT_TRUE(has(settings, "QVHOST_DISPLAY=headless"));
+    EXPECT_TRUE(has(settings, "QVHOST_STARTS=log"));
 }
 
 // A name the command does not take is said with the names it takes, the
@@ -141,17 +189,20 @@ TEST_F(DemoScriptTest, WithoutADisplayTheHeadlessWalkRunsAndSaysSo)
 TEST_F(DemoScriptTest, AnUnknownNameIsSaidWithTheNamesItTakes)
 {
     const struct {
-        const char* options;
-        const char* said;
+        std::string options;
+        std::string said;
     } rows[] = {
         {"--program Creativ", "no program Creativ: --program takes QV, QVPW32, Assessment, Creative, tallyport"},
         {"--program creative", "no program creative: --program takes QV, QVPW32, Assessment, Creative, tallyport"},
-        {"--program tallyport --walk brows", "no walk brows for tallyport: its walks are browse, walk\n"},
-        {"--registry nosuch.txt", "no registry file nosuch.txt in the install: --registry takes registry-all.txt, "
-                                  "registry.txt\n"},
+        {"--program tallyport --walk brows",
+         "no walk brows for tallyport: its walks are " + demoNames("timelines/tallyport") + "\n"},
+        {"--registry nosuch.txt",
+         "no registry file nosuch.txt in the install: --registry takes " + demoRegistries() + "\n"},
+        {"--players famly", "no seed famly in demo/players: --players takes " + demoNames("players") + "\n"},
     };
     for (const auto& row : rows) {
-        const ScriptRun r = runScript(std::string("--headless ") + row.options);
+        // Refused before the build is looked for: none is there.
+        const ScriptRun r = runScriptIn(temp_ / "empty", "--headless " + row.options);
         EXPECT_EQ(r.exitCode, 2) << row.options;
         EXPECT_NE(r.out.find(std::string("scripts/demo.sh: ") + row.said), std::string::npos) << r.out;
         const size_t summary = r.out.find(" summary: exit code 2\n  no program ran: the command line was wrong\n");
@@ -164,14 +215,15 @@ TEST_F(DemoScriptTest, AnUnknownNameIsSaidWithTheNamesItTakes)
 
 TEST_F(DemoScriptTest, NoBuildWithNothingBuiltSaysToBuildFirst)
 {
+    // Without a display too: only that nothing is built, and how to build.
     std::filesystem::create_directories(temp_ / "empty");
-    const ScriptRun r = testsupport::commandOutput("cd '" + temp_.path() + "' && QV_DEMO_BUILD_DIR='" + (temp_ / "empty") +
-                                                   "' bash '" + QV_SOURCE_DIR +
-                                                   "/scripts/demo.sh' --no-build --headless 2>&1");
+    const ScriptRun r = runScriptIn(temp_ / "empty", "", "DISPLAY= WAYLAND_DISPLAY=");
     EXPECT_EQ(r.exitCode, 127) << r.out;
-    EXPECT_NE(r.out.find("run the command without --no-build"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find(" summary: exit code 127\n"), std::string::npos) << r.out;
-    EXPECT_EQ(r.out.find("No such file"), std::string::npos) << r.out;
+    // "== HH:MM:SS" and the summary, nothing else.
+    EXPECT_EQ(r.out.find(" summary"), 11u) << r.out;
+    EXPECT_EQ(r.out.substr(11), " summary: exit code 127\n  no program ran: nothing is built in " + (temp_ / "empty") +
+                                    "; build it first: run the command without --no-build\n")
+        << r.out;
 }
 
 TEST_F(DemoScriptTest, AnXDisplayWithNoServerGetsTheHeadlessWalk)

@@ -172,6 +172,10 @@ TEST_F(MkdemoMediaTest, SpeechThroughAStandIn)
         return lines;
     };
     EXPECT_EQ(runs(), (std::vector<std::string>{"Bye", "Hi there"}));
+    // Said once, before the silent stretch.
+    EXPECT_EQ(notes_, (std::vector<std::string>{program + " makes 2 speech lines, which takes a while with nothing "
+                                                "printed; they are kept in " + (temp_ / "speech-cache") +
+                                                " for the next install"}));
     const auto found = resources("e/DATAPW/MEDIA.DAT");
     tools::PcmWave wave;
     ASSERT_TRUE(tools::readPcmWave(std::vector<uint8_t>(found.at("WAVE 9").begin(), found.at("WAVE 9").end()), wave,
@@ -187,10 +191,11 @@ TEST_F(MkdemoMediaTest, SpeechThroughAStandIn)
     ASSERT_TRUE(make(error, files, {{"speech", "espeak"}}, program)) << error;
     EXPECT_EQ(runs(), (std::vector<std::string>{"Bye", "Hi there"}));
     EXPECT_EQ(hosttest::readText(out() + "/manifest.tsv"), first);
+    EXPECT_EQ(notes_.size(), 1u);
 
     // auto without the program: tones, said once.
     ASSERT_TRUE(make(error, files, {{"speech", "auto"}}, temp_ / "missing")) << error;
-    EXPECT_EQ(notes_.size(), 1u);
+    EXPECT_EQ(notes_.size(), 2u);
     EXPECT_EQ(readBytes(out() + "/manifest.tsv").size() > 0, true);
     EXPECT_EQ(hosttest::readText(out() + "/manifest.tsv").find("espeak="), std::string::npos);
     // espeak without it: the first speech line's error.

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 namespace {
@@ -68,14 +69,20 @@ TEST_F(LauncherDemoTest, TheBirthdayWalksEndWithTheProgramTheAnswerChooses)
         const char* last;
     };
     // The default walk is the birthday walk answered "&Yes": the same
-    // timeline and answers, so one run of it checks both.
+    // steps and answers, so one run of it checks both (only the birthday
+    // walk's comment says its start is only logged).
     const fs::path timelines = fs::path(QV_SOURCE_DIR) / "demo/timelines/QV";
+    auto steps = [&](const std::string& file) {
+        std::istringstream text(hosttest::readText(timelines / file));
+        std::string kept;
+        for (std::string line; std::getline(text, line);)
+            if (line.rfind('#', 0) != 0)
+                kept += line + "\n";
+        return kept;
+    };
     for (const char* suffix : {".txt", ".answers"}) {
-        std::vector<uint8_t> walkFile;
-        std::vector<uint8_t> birthdayFile;
-        ASSERT_TRUE(tools::readFileBytes(timelines / (std::string("walk") + suffix), walkFile));
-        ASSERT_TRUE(tools::readFileBytes(timelines / (std::string("birthday") + suffix), birthdayFile));
-        EXPECT_EQ(walkFile, birthdayFile) << suffix;
+        EXPECT_FALSE(steps(std::string("walk") + suffix).empty()) << suffix;
+        EXPECT_EQ(steps(std::string("walk") + suffix), steps(std::string("birthday") + suffix)) << suffix;
     }
     for (const Row row : {Row{"birthday", "Assessment.exe"}, Row{"birthday-no", "QVPW32.exe"}}) {
         SCOPED_TRACE(row.walk);

@@ -138,7 +138,8 @@ bool SpeechMaker::speakOne(const std::string& text, std::vector<uint8_t>& sample
     return true;
 }
 
-bool SpeechMaker::speak(const std::vector<std::string>& texts, std::string& failedText, std::string& error)
+bool SpeechMaker::speak(const std::vector<std::string>& texts, std::string& failedText, std::string& error,
+                        const std::function<void(const std::string&)>& note)
 {
     if (!espeak_)
         return true;
@@ -155,6 +156,11 @@ bool SpeechMaker::speak(const std::vector<std::string>& texts, std::string& fail
     }
     if (missing.empty())
         return true;
+    if (note)
+        note(settings_.program + " makes " + std::to_string(missing.size()) +
+             (missing.size() == 1 ? " speech line" : " speech lines") +
+             ", which takes a while with nothing printed; they are kept in " + settings_.cacheFolder +
+             " for the next install");
     std::error_code ec;
     std::filesystem::create_directories(settings_.cacheFolder, ec);
 

@@ -10,6 +10,7 @@
 // version and the text, so a text is spoken once. Without espeak-ng: a tone
 // of the length espeak-ng would give.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -49,9 +50,12 @@ public:
     // What the caller should say once (auto fell back to tones), or empty.
     const std::string& note() const { return note_; }
 
-    // Speaks every text not in the cache yet, jobs at a time. False, with
-    // the text that failed and the reason, when espeak-ng fails on one.
-    bool speak(const std::vector<std::string>& texts, std::string& failedText, std::string& error);
+    // Speaks every text not in the cache yet, jobs at a time, first telling
+    // note (when given) in a line how many, since nothing shows meanwhile.
+    // False, with the text that failed and the reason, when espeak-ng fails
+    // on one.
+    bool speak(const std::vector<std::string>& texts, std::string& failedText, std::string& error,
+               const std::function<void(const std::string&)>& note = {});
 
     // The 8-bit samples of a text spoken (after speak), or, with tones, of
     // the id's tone.

@@ -216,7 +216,7 @@ bool ListReader::finish(std::string& error, const std::function<void(const std::
         for (const ListResource* r : speech)
             texts.push_back(media_->deferred(r->deferred).words.positional.front());
         std::string failed;
-        if (!speaker.speak(texts, failed, why)) {
+        if (!speaker.speak(texts, failed, why, note)) {
             const auto at = std::find(texts.begin(), texts.end(), failed);
             const ListResource& r = *speech[size_t(at - texts.begin())];
             error = sourceError(r.file, r.line, speech_.program + " failed on \"" + failed + "\": " + why);

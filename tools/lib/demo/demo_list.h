@@ -54,7 +54,8 @@ public:
     // Once every list is read: speaks every text (espeak-ng a few at a
     // time), then makes each lip-sync track from its list's sound. False,
     // with "FILE:LINE: reason", when one cannot be made. note (when given)
-    // hears what should be said once (auto falling back to tones).
+    // hears what should be said once (auto falling back to tones, espeak-ng
+    // at work on texts not in its cache).
     bool finish(std::string& error, const std::function<void(const std::string&)>& note = {});
 
     // For the manifest: the speech mode, espeak-ng's version when it
