@@ -10,9 +10,11 @@
 // run and the players' data is written back.
 //
 // A session's end has kEndingGraceSeconds: its end ends the process at
-// once. Once under way it finishes whatever further SIGTERM or SIGHUP come
-// (one logout signals the program and its starter, a desktop adds a hang-up):
-// only the grace, or SIGKILL, cuts it short. Each SIGINT that reaches the
+// once, with the end's code, and says so (a "grace-over" line in the event
+// log, one on stderr): the program's own exit line never comes. Once under
+// way it finishes whatever further SIGTERM or SIGHUP come (one logout
+// signals the program and its starter, a desktop adds a hang-up): only the
+// grace, or SIGKILL, cuts it short. Each SIGINT that reaches the
 // program asks for a close, two before the loop runs as two presses of the
 // close box (the program's second close); during a session's end it adds
 // nothing. A SIGTERM, SIGHUP or the time limit while a close waits for its
@@ -43,7 +45,10 @@ inline constexpr unsigned kEndingGraceSeconds = 5;
 inline constexpr int kHangUpExitCode = 129;
 
 // Turns SIGTERM, SIGHUP and SIGINT into requests and unblocks them, so that
-// one a starter held back over the start arrives now. The suite's programs
+// one a starter held back over the start arrives now; and ignores SIGPIPE,
+// so that a pipe or a socket whose reader has gone fails the write (EPIPE)
+// instead of ending the program unsaved. What the suite starts gets SIGPIPE
+// at its default again (host/system/spawn.h). The suite's programs
 // do it before anything else they do (host/system/signals_first.cpp);
 // startProcess does it again for every other program and tool.
 void installEndingSignals();
@@ -78,6 +83,22 @@ void answerClose(bool closes);
 bool endingUnderway();
 // The exit code of the orderly end, -1 when none is under way.
 int endingExitCode();
+
+// What the end is doing, for the grace's line: a text that lasts as long as
+// the process (a literal), or null for nothing. An EndingWork names it for
+// its own lifetime (the write-back of a save, the display's work), the one
+// before it back at its end. With nothing named, the line says
+// "not-taken" while the program's loop has not taken the session's end.
+class EndingWork {
+public:
+    explicit EndingWork(const char* work);
+    ~EndingWork();
+    EndingWork(const EndingWork&) = delete;
+    EndingWork& operator=(const EndingWork&) = delete;
+
+private:
+    const char* before_;
+};
 
 // "SIGTERM" and the like.
 const char* signalName(int signal);
