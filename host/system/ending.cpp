@@ -206,14 +206,16 @@ void installEndingSignals()
         handle(signal, onSignal);
         ::sigaddset(&ending, signal);
     }
-    // A pipe or a socket whose reader has gone fails the write (EPIPE)
-    // instead of ending the program unsaved.
-    struct sigaction ignore = {};
-    ignore.sa_handler = SIG_IGN;
-    ::sigaction(SIGPIPE, &ignore, nullptr);
     // A starter that held them back over the start hands them over now; one
     // already sent arrives here.
     ::sigprocmask(SIG_UNBLOCK, &ending, nullptr);
+}
+
+void ignoreBrokenPipes()
+{
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGPIPE, &ignore, nullptr);
 }
 
 void requestSessionEnd(int exitCode)

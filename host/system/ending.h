@@ -45,13 +45,17 @@ inline constexpr unsigned kEndingGraceSeconds = 5;
 inline constexpr int kHangUpExitCode = 129;
 
 // Turns SIGTERM, SIGHUP and SIGINT into requests and unblocks them, so that
-// one a starter held back over the start arrives now; and ignores SIGPIPE,
-// so that a pipe or a socket whose reader has gone fails the write (EPIPE)
-// instead of ending the program unsaved. What the suite starts gets SIGPIPE
-// at its default again (host/system/spawn.h). The suite's programs
+// one a starter held back over the start arrives now. The suite's programs
 // do it before anything else they do (host/system/signals_first.cpp);
 // startProcess does it again for every other program and tool.
 void installEndingSignals();
+
+// Ignores SIGPIPE, so that a pipe or a socket whose reader has gone fails
+// the write (EPIPE) instead of ending the program unsaved. The suite's
+// programs do it with installEndingSignals, first; the command-line tools
+// keep the default, as a pipeline's tools do. What the suite starts gets
+// SIGPIPE at its default again (host/system/spawn.h).
+void ignoreBrokenPipes();
 
 // Asks for the session's end with this exit code (the headless time limit,
 // a lost display's kHangUpExitCode); nothing when a session's end is

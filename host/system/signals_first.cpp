@@ -14,6 +14,7 @@ using PreinitEntry = void (*)(int, char**, char**);
 void takeEndingSignals(int, char**, char**)
 {
     host::installEndingSignals();
+    host::ignoreBrokenPipes();
 }
 
 __attribute__((section(".preinit_array"), used)) const PreinitEntry gEndingSignalsFirst = takeEndingSignals;

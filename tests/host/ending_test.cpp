@@ -444,6 +444,7 @@ TEST_F(EndingDeathTest, AClosedPipeEndsNothing)
     EXPECT_EXIT(
         {
             installEndingSignals();
+            ignoreBrokenPipes();
             const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
             openEventLog(fifo);
             ::close(reader);
