@@ -1,5 +1,6 @@
 #include "host/print/cups_submit.h"
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,6 +43,8 @@ bool submitToCups(const std::string& queue, const std::string& title, const std:
     if (pid < 0)
         return false;
     if (pid == 0) {
+        // SIGPIPE, which this process ignores, at its default for lp.
+        ::signal(SIGPIPE, SIG_DFL);
         ::execvp(argv[0], argv.data());
         ::_exit(127);
     }

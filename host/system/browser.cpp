@@ -148,26 +148,37 @@ void logOutput(int fd)
     }
 }
 
-// Waits a moment for the command: its failure ("exit N", "signal N"), or
-// nothing when it ended well or is still running. An end of the program
-// that begins meanwhile stops the wait, which is not taken out of the end's
-// grace, and no failure is told then: the end shows nothing.
-std::optional<std::string> failureOf(int pid)
+// What the wait for the command found.
+struct StartOutcome {
+    // "exit N" or "signal N" for a command that failed.
+    std::optional<std::string> failure;
+    // The program's end began while the command still ran: not waited for.
+    bool notWaited = false;
+};
+
+// Waits a moment for the command: its failure, or nothing when it ended
+// well or is still running. An end of the program that begins meanwhile
+// stops the wait, which is not taken out of the end's grace; a command
+// already ended by then is told as it ended. The end is read before each
+// look: the look that follows still finds a command that ended meanwhile.
+StartOutcome outcomeOf(int pid)
 {
     const auto until = std::chrono::steady_clock::now() + kStartWait;
     for (;;) {
+        const bool ending = endingUnderway();
         int status = 0;
         const pid_t done = ::waitpid(pid, &status, WNOHANG);
-        if (endingUnderway())
-            return std::nullopt;
         if (done == pid) {
-            if (WIFEXITED(status))
-                return WEXITSTATUS(status) == 0 ? std::nullopt
-                                                : std::optional<std::string>("exit " + std::to_string(WEXITSTATUS(status)));
-            return "signal " + std::to_string(WTERMSIG(status));
+            if (!WIFEXITED(status))
+                return {"signal " + std::to_string(WTERMSIG(status))};
+            if (WEXITSTATUS(status) != 0)
+                return {"exit " + std::to_string(WEXITSTATUS(status))};
+            return {};
         }
+        if (ending)
+            return {std::nullopt, true};
         if ((done < 0 && errno != EINTR) || std::chrono::steady_clock::now() >= until)
-            return std::nullopt;
+            return {};
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
@@ -231,12 +242,12 @@ BrowseResult openBrowser(std::string_view requested)
         ::close(options.output);
         return failed(BrowseResult::Failed, target, std::string("spawn: ") + std::strerror(started.error));
     }
-    const std::optional<std::string> failure = failureOf(started.pid);
+    const StartOutcome outcome = outcomeOf(started.pid);
     logOutput(options.output);
     ::close(options.output);
-    if (failure)
-        return failed(BrowseResult::Failed, target, *failure);
-    logEvent("url-open", target);
+    if (outcome.failure)
+        return failed(BrowseResult::Failed, target, *outcome.failure);
+    logEvent("url-open", outcome.notWaited ? target + " (not waited: ending)" : target);
     return BrowseResult::Started;
 }
 

@@ -19,10 +19,12 @@
 // Host setting "browser": run | log (logged, nothing starts); default log
 // when display=headless, else run. Once the program's end is under way
 // (host/system/ending.h) nothing starts, and an end that begins while the
-// command is waited for stops the wait.
+// command is waited for stops the wait: a command that has failed by then
+// is a failure, one still running counts as started.
 //
 // Event log: "url-open TARGET" (" (not started)" under browser=log,
-// " (not started: ending)" once the end is under way),
+// " (not started: ending)" once the end is under way, " (not waited:
+// ending)" when the end stopped the wait),
 // "url-refused TARGET", "url-open-output LINE" for each line the command
 // wrote, "url-open-failed TARGET REASON" with REASON no-command,
 // "spawn: ERROR", "exit N" or "signal N"; a failure is also said on stderr

@@ -1,6 +1,7 @@
 #include "host/system/child_process.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,10 +15,25 @@ namespace host {
 
 namespace {
 
-struct SpawnActions {
+struct SpawnSetup {
     posix_spawn_file_actions_t actions;
-    SpawnActions() { posix_spawn_file_actions_init(&actions); }
-    ~SpawnActions() { posix_spawn_file_actions_destroy(&actions); }
+    posix_spawnattr_t attributes;
+    SpawnSetup()
+    {
+        posix_spawn_file_actions_init(&actions);
+        // SIGPIPE, which this process ignores, at its default in the helper.
+        posix_spawnattr_init(&attributes);
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        posix_spawnattr_setsigdefault(&attributes, &pipe);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    }
+    ~SpawnSetup()
+    {
+        posix_spawnattr_destroy(&attributes);
+        posix_spawn_file_actions_destroy(&actions);
+    }
 };
 
 void closeBoth(const int (&fds)[2])
@@ -41,7 +57,7 @@ int runChildProcess(const std::vector<std::string>& args, std::string* output)
     int pipeFds[2] = {-1, -1};
     if (output && ::pipe2(pipeFds, O_CLOEXEC) != 0)
         return -1;
-    SpawnActions spawn;
+    SpawnSetup spawn;
     posix_spawn_file_actions_addopen(&spawn.actions, 0, "/dev/null", O_RDONLY, 0);
     if (output)
         posix_spawn_file_actions_adddup2(&spawn.actions, pipeFds[1], 1);
@@ -49,8 +65,8 @@ int runChildProcess(const std::vector<std::string>& args, std::string* output)
         posix_spawn_file_actions_addopen(&spawn.actions, 1, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
     const bool search = args[0].find('/') == std::string::npos;
-    const int started = search ? ::posix_spawnp(&pid, argv[0], &spawn.actions, nullptr, argv.data(), environ)
-                               : ::posix_spawn(&pid, argv[0], &spawn.actions, nullptr, argv.data(), environ);
+    const int started = search ? ::posix_spawnp(&pid, argv[0], &spawn.actions, &spawn.attributes, argv.data(), environ)
+                               : ::posix_spawn(&pid, argv[0], &spawn.actions, &spawn.attributes, argv.data(), environ);
     if (started != 0) {
         if (output)
             closeBoth(pipeFds);

@@ -1,5 +1,10 @@
 #include "host/system/ending.h"
 
+#include "host/system/eventlog.h"
+#include "host/system/signal_text.h"
+#include "host/system/write_all.h"
+
+#include <errno.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -62,13 +67,52 @@ bool changeEnd(Change change)
     }
 }
 
+// What the end is doing (EndingWork), for the grace's line.
+std::atomic<const char*> gWork{nullptr};
+
+static_assert(std::atomic<const char*>::is_always_lock_free, "the grace's handler reads the work");
+
+// The grace's line, in the event log and on stderr: the code the process
+// ends with and what the end was doing, if that is known. Signal-safe:
+// fixed buffers and write(2) only.
+void sayGraceOver(const EndState& s)
+{
+    const char* work = gWork.load();
+    if (!work && s.sessionUntaken)
+        work = "not-taken";
+    SignalText detail;
+    appendNumber(detail, uint32_t(s.code));
+    if (work) {
+        detail.push_back(' ');
+        detail += work;
+    }
+    logEventInSignal("grace-over", std::string_view(detail.data(), detail.size()));
+
+    SignalText said;
+    said += program_invocation_short_name;
+    said += ": the end was cut short after ";
+    appendNumber(said, kEndingGraceSeconds);
+    said += " seconds";
+    if (work) {
+        said += " (";
+        said += work;
+        said += ")";
+    }
+    said += "; exit code ";
+    appendNumber(said, uint32_t(s.code));
+    said.endLine();
+    writeAll(STDERR_FILENO, said.data(), said.size());
+}
+
 void onGraceOver(int)
 {
     // A stray alarm (another part of the process may time with SIGALRM)
     // ends nothing.
     const EndState s = unpack(gState.load());
-    if (s.phase == kSessionEnd)
+    if (s.phase == kSessionEnd) {
+        sayGraceOver(s);
         ::_exit(s.code);
+    }
 }
 
 void handle(int signal, void (*handler)(int));
@@ -167,6 +211,13 @@ void installEndingSignals()
     ::sigprocmask(SIG_UNBLOCK, &ending, nullptr);
 }
 
+void ignoreBrokenPipes()
+{
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGPIPE, &ignore, nullptr);
+}
+
 void requestSessionEnd(int exitCode)
 {
     if (beginSessionEnd(0, exitCode))
@@ -215,6 +266,13 @@ int endingExitCode()
 {
     const EndState s = unpack(gState.load());
     return s.phase >= kClosing ? s.code : -1;
+}
+
+EndingWork::EndingWork(const char* work) : before_(gWork.exchange(work)) {}
+
+EndingWork::~EndingWork()
+{
+    gWork = before_;
 }
 
 const char* signalName(int signal)

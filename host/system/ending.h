@@ -10,9 +10,11 @@
 // run and the players' data is written back.
 //
 // A session's end has kEndingGraceSeconds: its end ends the process at
-// once. Once under way it finishes whatever further SIGTERM or SIGHUP come
-// (one logout signals the program and its starter, a desktop adds a hang-up):
-// only the grace, or SIGKILL, cuts it short. Each SIGINT that reaches the
+// once, with the end's code, and says so (a "grace-over" line in the event
+// log, one on stderr): the program's own exit line never comes. Once under
+// way it finishes whatever further SIGTERM or SIGHUP come (one logout
+// signals the program and its starter, a desktop adds a hang-up): only the
+// grace, or SIGKILL, cuts it short. Each SIGINT that reaches the
 // program asks for a close, two before the loop runs as two presses of the
 // close box (the program's second close); during a session's end it adds
 // nothing. A SIGTERM, SIGHUP or the time limit while a close waits for its
@@ -48,6 +50,13 @@ inline constexpr int kHangUpExitCode = 129;
 // startProcess does it again for every other program and tool.
 void installEndingSignals();
 
+// Ignores SIGPIPE, so that a pipe or a socket whose reader has gone fails
+// the write (EPIPE) instead of ending the program unsaved. The suite's
+// programs do it with installEndingSignals, first; the command-line tools
+// keep the default, as a pipeline's tools do. What the suite starts gets
+// SIGPIPE at its default again (host/system/spawn.h).
+void ignoreBrokenPipes();
+
 // Asks for the session's end with this exit code (the headless time limit,
 // a lost display's kHangUpExitCode); nothing when a session's end is
 // already under way.
@@ -78,6 +87,22 @@ void answerClose(bool closes);
 bool endingUnderway();
 // The exit code of the orderly end, -1 when none is under way.
 int endingExitCode();
+
+// What the end is doing, for the grace's line: a text that lasts as long as
+// the process (a literal), or null for nothing. An EndingWork names it for
+// its own lifetime (the write-back of a save, the display's work), the one
+// before it back at its end. With nothing named, the line says
+// "not-taken" while the program's loop has not taken the session's end.
+class EndingWork {
+public:
+    explicit EndingWork(const char* work);
+    ~EndingWork();
+    EndingWork(const EndingWork&) = delete;
+    EndingWork& operator=(const EndingWork&) = delete;
+
+private:
+    const char* before_;
+};
 
 // "SIGTERM" and the like.
 const char* signalName(int signal);

@@ -2,11 +2,13 @@
 
 #include "host/system/clock.h"
 #include "host/system/kept_state.h"
+#include "host/system/signal_text.h"
 #include "host/system/write_all.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <mutex>
 #include <string>
 
@@ -14,15 +16,22 @@ namespace host {
 
 namespace {
 
+// The log's descriptor, -1 while none is open: a plain word, so that a
+// signal handler reaches it without a lock or a first-use initialiser.
+std::atomic<int> gLogFd{-1};
+
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler reads the descriptor");
+
 struct EventLog {
     ~EventLog()
     {
+        const int fd = gLogFd.exchange(-1);
         if (fd >= 0)
             ::close(fd);
     }
 
+    // Keeps an opening or a closing from coming between a line's writing.
     std::mutex lock;
-    int fd = -1;
 };
 
 EventLog& eventLog()
@@ -34,20 +43,35 @@ EventLog& eventLog()
 // Program text goes in as it can be read: one event, one line (line breaks
 // become blanks), and other control characters as "\xHH", so that nothing
 // in the log acts on a terminal showing it.
-void appendPrintable(std::string& line, std::string_view text)
+template <typename Line>
+void appendPrintable(Line& line, std::string_view text)
 {
     static constexpr char kHex[] = "0123456789ABCDEF";
     for (char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         if (c == '\n' || c == '\r') {
-            line += ' ';
+            line.push_back(' ');
         } else if (byte < 0x20 || byte == 0x7F) {
-            line += "\\x";
-            line += kHex[byte >> 4];
-            line += kHex[byte & 0xF];
+            line.push_back('\\');
+            line.push_back('x');
+            line.push_back(kHex[byte >> 4]);
+            line.push_back(kHex[byte & 0xF]);
         } else {
-            line += c;
+            line.push_back(c);
         }
+    }
+}
+
+// "<milliseconds> <kind> <detail>", without its line break.
+template <typename Line>
+void formatLine(Line& line, std::string_view kind, std::string_view detail)
+{
+    appendNumber(line, clock().milliseconds());
+    line.push_back(' ');
+    appendPrintable(line, kind);
+    if (!detail.empty()) {
+        line.push_back(' ');
+        appendPrintable(line, detail);
     }
 }
 
@@ -57,33 +81,43 @@ void openEventLog(std::string_view hostPath)
 {
     EventLog& log = eventLog();
     std::lock_guard<std::mutex> guard(log.lock);
-    if (log.fd >= 0) {
-        ::close(log.fd);
-        log.fd = -1;
-    }
+    const int before = gLogFd.exchange(-1);
+    if (before >= 0)
+        ::close(before);
     if (hostPath.empty())
         return;
+    // The clock is made now, not first in a signal handler's line.
+    clock();
     // O_APPEND: each line lands whole at the end even when several programs
     // of a chain write to the same file. A link in its place is not followed.
-    log.fd = ::open(std::string(hostPath).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    gLogFd = ::open(std::string(hostPath).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
 }
 
 void logEvent(std::string_view kind, std::string_view detail)
 {
     EventLog& log = eventLog();
     std::lock_guard<std::mutex> guard(log.lock);
-    if (log.fd < 0)
+    const int fd = gLogFd;
+    if (fd < 0)
         return;
-    std::string line = std::to_string(clock().milliseconds());
-    line += ' ';
-    appendPrintable(line, kind);
-    if (!detail.empty()) {
-        line += ' ';
-        appendPrintable(line, detail);
-    }
+    std::string line;
+    formatLine(line, kind, detail);
     line += '\n';
     // Appending each line whole keeps lines from different processes apart.
-    writeAll(log.fd, line.data(), line.size());
+    // A log that cannot take it (a full disk, a pipe whose reader has gone)
+    // loses the line; the program goes on.
+    writeAll(fd, line.data(), line.size());
+}
+
+void logEventInSignal(std::string_view kind, std::string_view detail)
+{
+    const int fd = gLogFd;
+    if (fd < 0)
+        return;
+    SignalText line;
+    formatLine(line, kind, detail);
+    line.endLine();
+    writeAll(fd, line.data(), line.size());
 }
 
 } // namespace host

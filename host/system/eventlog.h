@@ -9,6 +9,10 @@
 namespace host {
 
 void logEvent(std::string_view kind, std::string_view detail);
+// The same line from a signal handler: built in a fixed buffer (what does
+// not fit is cut) and written without a lock or an allocation. The clock
+// it reads is the one chosen at start.
+void logEventInSignal(std::string_view kind, std::string_view detail);
 // Opens (or, with an empty path, closes) the log file.
 void openEventLog(std::string_view hostPath);
 

@@ -1,5 +1,6 @@
 #include "host/system/safe_save.h"
 
+#include "host/system/ending.h"
 #include "host/system/paths.h"
 #include "host/system/write_all.h"
 
@@ -242,6 +243,9 @@ bool safeSave(std::string_view winPath, const void* data, std::size_t size)
 
 bool safeSaveHost(const std::string& hostPath, const void* data, std::size_t size)
 {
+    // In a session's end, a save is its write-back: a grace that runs out
+    // meanwhile says so.
+    const EndingWork work("write-back");
     if (hostPath.empty() || (size > 0 && !data)) {
         errno = EINVAL;
         return false;

@@ -83,8 +83,9 @@ SpawnResult spawnProgram(const std::vector<std::string>& args, bool searchPath, 
     }
     ::posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     // The child starts with every signal at its default, whatever the
-    // starter's ending had set, and none blocked but the ending signals it
-    // is to take itself.
+    // starter's ending had set (SIGPIPE too, which the starter ignores: a
+    // browser command or a shell pipeline ends as it would anywhere), and
+    // none blocked but the ending signals it is to take itself.
     posix_spawnattr_t attributes;
     ::posix_spawnattr_init(&attributes);
     sigset_t mask;

@@ -1,7 +1,8 @@
 #pragma once
 // Starts a program by argument vector, never through a shell, and does not
 // wait for it: descriptors above 2 are closed in the child, which runs in
-// this process's current folder. Children that have ended are reaped at the
+// this process's current folder with every signal at its default (SIGPIPE,
+// which the suite ignores, too). Children that have ended are reaped at the
 // next start, so a long-running starter leaves no zombies behind.
 #include <string>
 #include <vector>

@@ -228,24 +228,44 @@ TEST_F(BrowserTest, NothingStartsOnceTheProgramEnds)
     }
 }
 
-// An end that begins while the start waits for the command's failure (here
-// the command itself hangs the program up, then fails) stops the wait: it
-// is not taken out of the end's grace, and no failure is told.
+// An end that begins while the start waits for the command's failure stops
+// the wait: it is not taken out of the end's grace. A command that has
+// failed by then is told as the failure; one still running counts as
+// started, and the log says it was not waited for. The command hangs the
+// program up itself; to have failed first, it stops the program, ends, and
+// a helper hangs it up and lets it go on once the command is over.
 TEST_F(BrowserTest, AnEndDuringTheStartStopsTheWait)
 {
-    const std::string hangingUp = root / "bin/hanging-up";
-    writeText(hangingUp, "#!/bin/sh\nkill -HUP $PPID\nexit 3\n");
-    ::chmod(hangingUp.c_str(), 0755);
-    use("hanging-up %1");
-    EXPECT_EXIT(
-        {
-            host::installEndingSignals();
-            const BrowseResult result = host::openBrowser("http://example.org");
-            const bool ok = result == BrowseResult::Started && host::endingExitCode() == host::kHangUpExitCode &&
-                            logged() == std::vector<std::string>{"url-open http://example.org"};
-            std::_Exit(ok ? 0 : 1);
-        },
-        testing::ExitedWithCode(0), "");
+    const struct {
+        const char* script;
+        BrowseResult result;
+        const char* logged;
+    } rows[] = {
+        {"kill -STOP $PPID\n"
+         "(while grep -q '^State:.[^Z]' /proc/$$/status 2>/dev/null; do sleep 0.01; done\n"
+         " kill -HUP $PPID; kill -CONT $PPID) &\n"
+         "exit 3\n",
+         BrowseResult::Failed, "url-open-failed http://example.org exit 3"},
+        {"kill -HUP $PPID\n"
+         "while kill -0 $PPID 2>/dev/null; do sleep 0.1; done\n",
+         BrowseResult::Started, "url-open http://example.org (not waited: ending)"},
+    };
+    for (const auto& row : rows) {
+        const std::string hangingUp = root / "bin/hanging-up";
+        writeText(hangingUp, std::string("#!/bin/sh\n") + row.script);
+        ::chmod(hangingUp.c_str(), 0755);
+        use("hanging-up %1");
+        EXPECT_EXIT(
+            {
+                host::installEndingSignals();
+                const BrowseResult result = host::openBrowser("http://example.org");
+                const bool ok = result == row.result && host::endingExitCode() == host::kHangUpExitCode &&
+                                logged() == std::vector<std::string>{row.logged};
+                std::_Exit(ok ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), "")
+            << row.logged;
+    }
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 // back.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 
 #include "host/system/ending.h"
 #include "host/system/eventlog.h"
+#include "host/system/safe_save.h"
 #include "host/ui/display.h"
 #include "host/ui/queue.h"
 #include "host/ui/window.h"
@@ -376,6 +379,79 @@ TEST_F(EndingDeathTest, TheAlarmStaysFreeUntilAnEndIsUnderWay)
             std::_Exit(0);
         },
         testing::ExitedWithCode(124), "");
+}
+
+// A write-back that never ends.
+int stallTheWrite(SafeSaveStep step, int)
+{
+    if (step == SafeSaveStep::Write) {
+        for (;;)
+            ::pause();
+    }
+    return 0;
+}
+
+// The grace cuts the end short with the end's code, and says so in the
+// event log and on stderr, with what the end was doing when it is known.
+TEST_F(EndingDeathTest, TheGraceRunningOutIsSaid)
+{
+    const struct {
+        const char* end;  // stalled: a SIGTERM, then a save that stalls for the whole grace;
+                          // untaken: the time limit the loop never took; taken: a hang-up it took
+        int code;
+        std::string line;
+        std::string said;
+    } rows[] = {
+        {"stalled", 128 + SIGTERM, "grace-over 143 write-back", " \\(write-back\\); exit code 143"},
+        {"untaken", 124, "grace-over 124 not-taken", " \\(not-taken\\); exit code 124"},
+        {"taken", kHangUpExitCode, "grace-over 129", "; exit code 129"},
+    };
+    for (const auto& row : rows) {
+        const std::string rowLog = folder / (std::string(row.end) + ".log");
+        EXPECT_EXIT(
+            {
+                openEventLog(rowLog);
+                installEndingSignals();
+                if (row.end == std::string("stalled")) {
+                    // The grace's own alarm, 5 seconds on, ends it.
+                    std::raise(SIGTERM);
+                    setSafeSaveProbe(stallTheWrite);
+                    safeSaveHost(folder / "user1GP.DAT", "x", 1);
+                } else {
+                    if (row.end == std::string("untaken")) {
+                        requestSessionEnd(124);
+                    } else {
+                        std::raise(SIGHUP);
+                        takeEndingRequest();
+                    }
+                    std::raise(SIGALRM);
+                }
+                std::_Exit(0);
+            },
+            testing::ExitedWithCode(row.code), ": the end was cut short after 5 seconds" + row.said + "\n")
+            << row.end;
+        const std::string logged = hosttest::readText(rowLog);
+        EXPECT_NE(logged.find(" " + row.line + "\n"), std::string::npos) << logged;
+    }
+}
+
+// A pipe whose reader has gone (here the event log's) fails the write; the
+// program goes on.
+TEST_F(EndingDeathTest, AClosedPipeEndsNothing)
+{
+    const std::string fifo = folder / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EXIT(
+        {
+            installEndingSignals();
+            ignoreBrokenPipes();
+            const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            openEventLog(fifo);
+            ::close(reader);
+            logEvent("start", "nobody reads");
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST_F(EndingDeathTest, TheTimeLimitEndsTheSessionWithoutASignal)
