@@ -376,7 +376,7 @@ bool gSetBirthday(const char* date)
     char value[kPlayerValueSize];
     const int32_t length = playerValue(value, name, date);
     RD_setVariable(key.c_str(), value, length);
-    const bool saved = RD_writeBack();
+    const bool saved = RD_writeBack() != host::PlayersSave::NotSaved;
     gCloseDB();
     return saved;
 }

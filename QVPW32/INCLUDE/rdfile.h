@@ -7,14 +7,12 @@
 // (formats/variables_file.h), which every program keeping such a file
 // shares. Main thread only: the work buffers make it non-reentrant.
 #include "formats/variables_file.h"
+#include "host/system/players_lock.h"
 
 #include <cstdint>
-#include <memory>
+#include <optional>
+#include <string>
 #include <vector>
-
-namespace host {
-class PlayersLock;
-}
 
 using formats::RDATA;
 
@@ -78,20 +76,21 @@ public:
     bool takeNotSaved();
 
 private:
-    std::unique_ptr<host::PlayersLock> lock_;
+    std::optional<host::PlayersHold> hold_;
 };
 // Whether the last open had the players' lock (true with none open).
 bool RD_held();
-// Writes the open file back and keeps it open; false when that failed.
-// A file as it was read is not written again. A
-// write that fails leaves the file as it was and is logged
-// ("variables-file not written back: PATH"); when it loses a change (or a
-// missing file cannot be made) it is said on screen (RD_sayNotSaved).
-bool RD_writeBack();
+// Writes the open file back and keeps it open, through the players'
+// files' owner (host/system/players_lock.h): a file as it was read is not
+// written again (Unchanged; nothing open is Unchanged too); a change counts
+// as Saved only when written under the lock and read back. A change not
+// saved leaves the file as it was, is logged ("variables-file not written
+// back: PATH") and said (RD_sayNotSaved) once the last hold is let go.
+host::PlayersSave RD_writeBack();
 // Says that players' data could not be saved to path: the message box
 // "Unable to save PATH." over the program's window while it has one, once a
 // run for each file, and not while the session ends (nobody would answer).
-void RD_sayNotSaved(const char* path);
+void RD_sayNotSaved(const std::string& path);
 // The slots of the open file; 0 when none is open.
 int32_t RD_slots();
 // The slot of the used record of that name, or -1. The first free slot met

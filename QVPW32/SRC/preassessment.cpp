@@ -80,7 +80,7 @@ PreAssessmentTaken gTakePreAssessment(int32_t child, const char* recordFile)
                 gReadPreLevels();
             }
             RD_setVariable("preAssessment", "empty", 0);
-            const bool written = RD_writeBack();
+            const bool written = RD_writeBack() != host::PlayersSave::NotSaved;
             gCloseDB();
             // Used up only when the file on disk says so.
             if (!written || !isEmpty(valueIn(gReadDBFile(kGlobalsSlots, kGlobalsFile), "preAssessment").c_str()))

@@ -105,6 +105,15 @@ bool lockFolder(int fd, std::chrono::milliseconds wait, bool& waited)
     }
 }
 
+// The safe save of a missing file that a read makes, noting a failure: a
+// file that could not be made is a failed save of it.
+bool madeMissing = true;
+bool makeMissing(std::string_view path, const void* data, std::size_t size)
+{
+    madeMissing = safeSave(path, data, size);
+    return madeMissing;
+}
+
 // A free slot of the table for a new entry.
 size_t newSlot(Locks& l)
 {
@@ -224,9 +233,10 @@ std::optional<formats::VariablesFile> PlayersHold::read(std::string_view path, i
     // Without the lock nothing is written, not even a missing file.
     if (!held())
         return formats::openVariablesFile(openFile, path, slots, now, formats::VariablesOpen::ReadOnly);
+    madeMissing = true;
     std::optional<formats::VariablesFile> file =
-        formats::openVariablesFile(openFile, path, slots, now, formats::VariablesOpen::CreateMissing, safeSave);
-    if (!file && !fileExists(path))
+        formats::openVariablesFile(openFile, path, slots, now, formats::VariablesOpen::CreateMissing, makeMissing);
+    if (!madeMissing)
         notSaved(path);
     return file;
 }
