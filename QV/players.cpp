@@ -1,6 +1,7 @@
 // The launcher's player list and its changes to the players database.
 #include "players.h"
 
+#include "syspaths.h"
 #include "usersdb.h"
 
 #include "qmxhooks.h"
@@ -133,17 +134,6 @@ int16_t setCurrent(int32_t number)
     return 1;
 }
 
-// Whether the file read from disk holds the value's first length bytes
-// under the key.
-bool sameValue(const std::optional<formats::VariablesFile>& file, const std::string& key, const char* value,
-               size_t length)
-{
-    if (!file)
-        return false;
-    const int32_t index = file->scanVariable(key);
-    return index >= 0 && std::memcmp(file->record(index).data, value, length) == 0;
-}
-
 void insertSorted(GAME_INFO& list, int32_t number, const char* name)
 {
     char listed[kPlayerNameSize] = {};
@@ -159,6 +149,29 @@ void insertSorted(GAME_INFO& list, int32_t number, const char* name)
     entry.state = kPlayerSaved;
     entry.number = int16_t(number);
     ++list.count;
+}
+
+// GLOBALS.DAT's part of a sign-in: currentUser the current player's key,
+// and the hand-over flags used up.
+host::PlayersSave writeSignInFlags()
+{
+    RD_RDatFile(kGlobalsSlots, kGlobalsFile);
+    RD_setVariable(formats::kCurrentUserKey, formats::playerKey(gUserIndex).c_str(), 0);
+    for (const char* flag : {formats::kPreAssessmentKey, formats::kClubHouseFlagKey, formats::kProgramFlagKey})
+        RD_setVariable(flag, "empty", 0);
+    return gCloseDB();
+}
+
+// Results waiting in GLOBALS.DAT for player n are used up (in the caller's
+// hold); false when they still wait.
+bool dropResultsOf(int32_t n)
+{
+    const std::optional<formats::VariablesFile> globals = gReadDBFile(kGlobalsSlots, kGlobalsFile);
+    if (!globals || !formats::resultsWaitFor(*globals, n))
+        return true;
+    RD_RDatFile(kGlobalsSlots, kGlobalsFile);
+    RD_setVariable(formats::kPreAssessmentKey, "empty", 0);
+    return gCloseDB() != host::PlayersSave::NotSaved;
 }
 
 } // namespace
@@ -203,19 +216,25 @@ void DisposeGame()
 
 int32_t gSetupGlobal(int32_t mode)
 {
-    gOpenDB(kGlobalsSlots, kGlobalsFile);
-    int32_t result = gUserIndex;
     if (mode == 0) {
+        RD_RDatFile(kGlobalsSlots, kGlobalsFile);
         char value[formats::kVariableTextSize];
-        RD_getVariable("currentUser", value, 0);
-        result = gCurrentUserNumber(value);
-    } else {
-        RD_setVariable("currentUser", formats::playerKey(gUserIndex).c_str(), 0);
-        for (const char* flag : {"preAssessment", "clubHouseFlag", "programFlag"})
-            RD_setVariable(flag, "empty", 0);
+        RD_getVariable(formats::kCurrentUserKey, value, 0);
+        gCloseDB();
+        return gCurrentUserNumber(value);
     }
-    RD_zRDatFile();
-    return result;
+    writeSignInFlags();
+    return gUserIndex;
+}
+
+int32_t ReadPlayersAtStart()
+{
+    // Decided before the hold: the reads lock one folder.
+    CheckDataPath(kGlobalsFile);
+    const host::PlayersHold hold = gHoldPlayers();
+    const int32_t current = gSetupGlobal(0);
+    ReadDatFile();
+    return current;
 }
 
 int16_t gSetUserNumber(int32_t number)
@@ -261,31 +280,16 @@ int16_t gSetUser(const char* name)
 
 const char* gSaveSignIn()
 {
-    gUpdateDB();
     const char* failed = kUsersFile;
-    if (gUserIndex > 0 && gUsersSaved()) {
-        gSetupGlobal(1);
-        if (gGlobalsSaved())
+    // A sign-in counts only when its saves do: a change the files already
+    // held counts only under the lock.
+    if (gUserIndex > 0 && gCloseDB() != host::PlayersSave::NotSaved) {
+        if (writeSignInFlags() != host::PlayersSave::NotSaved)
             return nullptr;
         failed = kGlobalsFile;
     }
     gUndoSetUser();
     return failed;
-}
-
-bool gUsersSaved()
-{
-    const std::string key = formats::playerKey(gUserIndex);
-    const std::optional<formats::VariablesFile> file = gReadDBFile(kUsersSlots, kUsersFile);
-    return gUserIndex > 0 && sameValue(file, key, gUserData, kPlayerValueSize) &&
-           sameValue(file, "currentUser", key.c_str(), key.size() + 1);
-}
-
-bool gGlobalsSaved()
-{
-    const std::string key = formats::playerKey(gUserIndex);
-    return gUserIndex > 0 &&
-           sameValue(gReadDBFile(kGlobalsSlots, kGlobalsFile), "currentUser", key.c_str(), key.size() + 1);
 }
 
 void gUndoSetUser()
@@ -316,7 +320,7 @@ void gUndoSetUser()
 int16_t gKillUser(const char* name)
 {
     // The search and the removal in one hold: one wait at most.
-    const RD_Hold hold(kUsersFile);
+    const host::PlayersHold hold = gHoldPlayers();
     openUsers();
     const int32_t found = findPlayer(name);
     gCloseDB();
@@ -333,23 +337,25 @@ int16_t gKillUserNumber(int32_t found, const char* listedName)
     openUsers();
     char value[kPlayerValueSize + 1] = {};
     RD_getVariable(key.c_str(), value, 0);
+    gCloseDB();
     // Gone already, or the number now holds another child: nothing to do.
-    if (isEmpty(value) || (listedName && std::strncmp(value, listedName, kPlayerNameSize - 1) != 0)) {
-        gCloseDB();
+    if (isEmpty(value) || (listedName && std::strncmp(value, listedName, kPlayerNameSize - 1) != 0))
         return 1;
-    }
-    const int32_t total = RD_getNumber("totalUsers");
+    // Results waiting for the child go first: none is left for its number
+    // when another child gets it.
+    if (!dropResultsOf(found))
+        return 0;
+    openUsers();
+    const int32_t total = RD_getNumber(formats::kTotalUsersKey);
     RD_removeVariable(key.c_str());
-    RD_setNumber("totalUsers", total == INT32_MIN ? total : total - 1);
+    RD_setNumber(formats::kTotalUsersKey, total == INT32_MIN ? total : total - 1);
     // A removed child signed in would get an empty record back.
-    if (valueOf("currentUser") == key)
-        RD_setVariable("currentUser", "0", 0);
-    gUpdateDB();
+    if (valueOf(formats::kCurrentUserKey) == key)
+        RD_setVariable(formats::kCurrentUserKey, "0", 0);
     // The files go only once the roster on disk no longer names the child,
     // while the file is still held: its number cannot go to a new child
     // before they are gone.
-    const std::optional<formats::VariablesFile> file = gReadDBFile(kUsersSlots, kUsersFile);
-    const bool removed = file && file->scanVariable(key) < 0;
+    const bool removed = gCloseDB() == host::PlayersSave::Saved;
     if (removed) {
         gUserIndex = found;
         gSetupUserFile();
@@ -358,25 +364,22 @@ int16_t gKillUserNumber(int32_t found, const char* listedName)
         for (const std::string& name : formats::playerFileNames(found))
             host::removeFile(folder + name);
     }
-    gCloseDB();
     return removed ? 1 : 0;
 }
 
-bool gSetBirthday(const char* date)
+int16_t gSetBirthday(const char* date)
 {
     openUsers();
     // Only a player still on the roster: a removed one is not brought back.
     const std::string key = formats::playerKey(gUserIndex);
     if (gUserIndex < 1 || RD_findVariable(key.c_str()) < 0) {
         gCloseDB();
-        return false;
+        return 0;
     }
     char name[kPlayerValueSize + 1] = {};
     RD_getVariable(key.c_str(), name, kPlayerValueSize);
     char value[kPlayerValueSize];
     const int32_t length = playerValue(value, name, date);
     RD_setVariable(key.c_str(), value, length);
-    const bool saved = RD_writeBack() != host::PlayersSave::NotSaved;
-    gCloseDB();
-    return saved;
+    return gCloseDB() != host::PlayersSave::NotSaved ? 1 : -1;
 }

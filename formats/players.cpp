@@ -107,6 +107,12 @@ std::vector<std::string> playerFileNames(int n)
     return names;
 }
 
+bool resultsWaitFor(const VariablesFile& globals, int32_t n)
+{
+    return globals.valueOf(kPreAssessmentKey) != kFreeVariableName &&
+           currentUserNumber(globals.valueOf(kResultsChildKey)) == n && n > 0;
+}
+
 std::string playerRecordName(int32_t n)
 {
     return playerKey(n) + "GP.DAT";

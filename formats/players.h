@@ -98,6 +98,10 @@ inline constexpr const char* kProgramFlagKey = "programFlag";
 inline constexpr const char* kResultsChildKey = "preAssessmentUser";
 inline constexpr const char* kResultsRecordKey = "preAssessmentRecord";
 
+// Whether results wait in a GLOBALS.DAT for player n: preAssessment not
+// "empty" and kept for its key.
+bool resultsWaitFor(const VariablesFile& globals, int32_t n);
+
 // Player N's progress record: "user<N>GP.DAT".
 std::string playerRecordName(int32_t n);
 // The record of player N in the folder of a players' file (its path with

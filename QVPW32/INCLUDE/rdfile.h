@@ -52,8 +52,9 @@ int16_t QV_dataWrite(const RDATA* record, formats::VariablesFile& file, int32_t 
 // (reads give "empty", writes do nothing). A file that cannot be made is
 // logged, and said on screen when there is no data path to fall back from.
 void RD_RDatFile(int32_t vars, const char* f);
-// Writes the open file back and releases it and the lock.
-void RD_zRDatFile();
+// Writes the open file back and releases it and the lock; what the save
+// came to (RD_writeBack).
+host::PlayersSave RD_zRDatFile();
 // One change of the players' files in one hold of the players' lock
 // (host/system/players_lock.h) of the folder of data path + f, taken at
 // once, so that the change waits at most once: the files opened

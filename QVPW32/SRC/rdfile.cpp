@@ -205,15 +205,16 @@ host::PlayersSave RD_writeBack()
     return saved;
 }
 
-void RD_zRDatFile()
+host::PlayersSave RD_zRDatFile()
 {
-    RD_writeBack();
+    const host::PlayersSave saved = RD_writeBack();
     openHold.reset();
     std::vector<RDATA>().swap(data);
     savedImage.clear();
     filename.clear();
     variables = 0;
     varCount = 0;
+    return saved;
 }
 
 bool RD_held()

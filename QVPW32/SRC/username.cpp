@@ -1,5 +1,6 @@
-// SYSCHECK, the part the program's modules read: the switches and the
-// signed-in child's record file and name.
+// SYSCHECK, the part the program's modules read: the switches, the
+// signed-in child's record file and name, and the start-up read of the
+// hand-over flags (this program's gSetupGlobal).
 #include "syscheck.h"
 
 #include "syspaths.h"
@@ -50,12 +51,19 @@ void FindUserName()
             const std::string key = formats::playerKey(number);
             RD_getVariable(key.c_str(), value, 0);
             std::snprintf(signedInName, sizeof signedInName, "%s", value);
-            setUserFile(std::string(gDataPath) + "users\\" + key + "GP.dat");
+            setUserFile(std::string(gDataPath) + formats::kPlayersFolder + formats::playerRecordName(number));
             signedInNumber = number;
         }
     }
     gCloseDB();
     gSetupGlobal(0);
+}
+
+int32_t gSetupGlobal(int32_t)
+{
+    // Decided before the read's hold: it locks one folder.
+    CheckDataPath(kGlobalsFile);
+    return gReadGlobals();
 }
 
 char* GetUserFile()
