@@ -118,12 +118,17 @@ std::string playerRecordName(int32_t n)
     return playerKey(n) + "GP.DAT";
 }
 
-std::string playerRecordBeside(std::string_view playersFilePath, int32_t n)
+std::string playersFileBeside(std::string_view playersFilePath, std::string_view name)
 {
     const size_t folder = playersFilePath.find_last_of("\\/");
     const std::string_view prefix =
         folder == std::string_view::npos ? std::string_view() : playersFilePath.substr(0, folder + 1);
-    return std::string(prefix) + playerRecordName(n);
+    return std::string(prefix) + std::string(name);
+}
+
+std::string playerRecordBeside(std::string_view playersFilePath, int32_t n)
+{
+    return playersFileBeside(playersFilePath, playerRecordName(n));
 }
 
 bool isRecordStamp(std::string_view stamp)

@@ -77,8 +77,8 @@ std::vector<int32_t> playerKeyNumbersIn(int32_t capacity, RecordAt recordAt)
 // are read, changed and saved). Names as the programs write them; the path
 // rules find a file in any case.
 inline constexpr const char* kPlayersFolder = "users\\";
-inline constexpr const char* kRosterPath = "users\\USERS.DAT";
-inline constexpr const char* kGlobalsPath = "users\\GLOBALS.DAT";
+inline constexpr const char* kRosterName = "USERS.DAT";
+inline constexpr const char* kGlobalsName = "GLOBALS.DAT";
 inline constexpr int32_t kRosterSlots = 109;
 inline constexpr int32_t kGlobalsSlots = 100;
 
@@ -102,6 +102,9 @@ inline constexpr const char* kResultsRecordKey = "preAssessmentRecord";
 // "empty" and kept for its key.
 bool resultsWaitFor(const VariablesFile& globals, int32_t n);
 
+// The file of that name in the folder of a players' file (its path with
+// the file name replaced).
+std::string playersFileBeside(std::string_view playersFilePath, std::string_view name);
 // Player N's progress record: "user<N>GP.DAT".
 std::string playerRecordName(int32_t n);
 // The record of player N in the folder of a players' file (its path with

@@ -217,32 +217,6 @@ host::PlayersSave RD_zRDatFile()
     return saved;
 }
 
-bool RD_held()
-{
-    return !openHold || openHold->held();
-}
-
-RD_Hold::RD_Hold(const char* f)
-{
-    RD_zRDatFile();
-    hold_.emplace(std::string(GetDataPath()) + (f ? f : ""), RD_sayNotSaved);
-}
-
-RD_Hold::~RD_Hold()
-{
-    RD_zRDatFile();
-}
-
-bool RD_Hold::held() const
-{
-    return hold_->held();
-}
-
-bool RD_Hold::takeNotSaved()
-{
-    return !hold_->takeFailures().empty();
-}
-
 int32_t RD_slots()
 {
     return variables;
