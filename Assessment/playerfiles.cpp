@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -57,13 +56,6 @@ std::unique_ptr<RDatPlayersFile> openResults(const std::string& path)
     return std::make_unique<RDatPlayersFile>(kResultsRecords, path.c_str());
 }
 
-std::string activityKey(int32_t activity)
-{
-    char key[24];
-    std::snprintf(key, sizeof key, "act%d", int(activity));
-    return key;
-}
-
 // A key the recording's file is to hold.
 void setHeld(const std::string& key, const std::string& value)
 {
@@ -113,14 +105,14 @@ void beginResults()
     // write-back: it counts as refusing it. A file another program holds
     // is not left for another place: the recording is said as not saved.
     if (gResults.open->writable())
-        gResults.open->setVariable("preAssessment", "1", 0);
+        gResults.open->setVariable(formats::kPreAssessmentKey, "1", 0);
     if (gResults.open->locked() &&
-        (!gResults.open->writable() || valueOf(*gResults.open, "preAssessment") == kEmpty)) {
+        (!gResults.open->writable() || valueOf(*gResults.open, formats::kPreAssessmentKey) == kEmpty)) {
         gResults.open.reset();
         forgetInstallPath();
         path = kResultsFile;
         gResults.open = openResults(path);
-        gResults.open->setVariable("preAssessment", "1", 0);
+        gResults.open->setVariable(formats::kPreAssessmentKey, "1", 0);
     }
     gResults.used = path;
     gResults.recorded.clear();
@@ -129,16 +121,16 @@ void beginResults()
     gResults.undecided = true;
     // The key took, so the file has its record: the mark itself goes to
     // disk only with the first button.
-    setRecorded("preAssessment", kEmpty);
+    setRecorded(formats::kPreAssessmentKey, kEmpty);
     for (int32_t activity = 1; activity <= kResetActivities; ++activity)
-        setRecorded(activityKey(activity), kEmpty);
+        setRecorded(formats::resultsLevelKey(activity), kEmpty);
 }
 
 void recordResult(int32_t activity, int32_t level)
 {
     if (!gResults.open)
         return;
-    setRecorded(activityKey(activity), std::to_string(level));
+    setRecorded(formats::resultsLevelKey(activity), std::to_string(level));
 }
 
 void endResults()
@@ -190,7 +182,7 @@ bool keepResults()
         // The first button says that nothing was kept, once.
         hold.takeFailures();
     }
-    setHeld("preAssessment", "1");
+    setHeld(formats::kPreAssessmentKey, "1");
     if (!onDisk(name))
         return false;
     gResults.undecided = false;
@@ -228,7 +220,7 @@ void finishAssessment()
             file = openResults(kResultsFile);
         }
     }
-    file->setVariable("preAssessment", kEmpty, 0);
+    file->setVariable(formats::kPreAssessmentKey, kEmpty, 0);
 }
 
 void resetPlayerFiles()
@@ -318,7 +310,7 @@ bool isFree(const std::string& text)
 // player count; 0 when none.
 int32_t findIn(RDatFile& file, const std::string& name)
 {
-    int32_t left = numberIn(file, "totalUsers");
+    int32_t left = numberIn(file, formats::kTotalUsersKey);
     for (const int32_t n : heldNumbersIn(file)) {
         if (left-- <= 0 || !formats::isPlayerNumber(n))
             break;
@@ -339,7 +331,7 @@ std::optional<formats::VariablesFile> onDisk()
 // Whether the roster on disk names player `key` as its current player.
 bool namesCurrent(const std::optional<formats::VariablesFile>& file, const std::string& key)
 {
-    return file && !key.empty() && file->valueOf("currentUser") == key && !isFree(std::string(file->valueOf(key)));
+    return file && !key.empty() && file->valueOf(formats::kCurrentUserKey) == key && !isFree(std::string(file->valueOf(key)));
 }
 
 // Reads the roster again after a change: true when the file names player
@@ -387,11 +379,11 @@ bool removeHeld(int32_t n)
         if (isFree(valueIn(file, key)))
             return true;
         file.removeVariable(key.c_str());
-        const int32_t total = numberIn(file, "totalUsers");
-        setNumber(file, "totalUsers", total > INT32_MIN ? total - 1 : total);
+        const int32_t total = numberIn(file, formats::kTotalUsersKey);
+        setNumber(file, formats::kTotalUsersKey, total > INT32_MIN ? total - 1 : total);
         // A removed child left current would get an empty record back.
-        if (valueIn(file, "currentUser") == key)
-            file.setVariable("currentUser", "0", 0);
+        if (valueIn(file, formats::kCurrentUserKey) == key)
+            file.setVariable(formats::kCurrentUserKey, "0", 0);
         saved = file.saveChange();
     }
     const bool removed = saved == host::PlayersSave::Saved;
@@ -424,7 +416,7 @@ int32_t open()
         }
         state().file = onDisk();
     }
-    state().count = int32_t(std::strtol(value("totalUsers").c_str(), nullptr, 10));
+    state().count = int32_t(std::strtol(value(formats::kTotalUsersKey).c_str(), nullptr, 10));
     return state().count;
 }
 
@@ -480,12 +472,12 @@ AddResult addOrSelect(const std::string& name)
         RDatPlayersFile file(kRecords, kFile);
         if (const int32_t found = findIn(file, name)) {
             key = formats::playerKey(found);
-            file.setVariable("currentUser", key.c_str(), 0);
+            file.setVariable(formats::kCurrentUserKey, key.c_str(), 0);
             result = {Added::selected, found};
         } else {
             const std::vector<int32_t> taken = heldNumbersIn(file);
             const std::optional<formats::NewPlayerNumber> chosen = formats::newPlayerNumber(
-                numberIn(file, "newUserID"),
+                numberIn(file, formats::kNewUserIdKey),
                 [&taken](int32_t n) { return std::binary_search(taken.begin(), taken.end(), n); }, filesPresent);
             if (!chosen)
                 return {};
@@ -494,10 +486,10 @@ AddResult addOrSelect(const std::string& name)
             // A full roster stores nothing, and then nothing else changes.
             if (file.findVariable(key.c_str()) < 0)
                 return {};
-            file.setVariable("currentUser", key.c_str(), 0);
-            setNumber(file, "newUserID", chosen->newUserID);
-            const int32_t total = numberIn(file, "totalUsers");
-            setNumber(file, "totalUsers", total < INT32_MAX ? total + 1 : total);
+            file.setVariable(formats::kCurrentUserKey, key.c_str(), 0);
+            setNumber(file, formats::kNewUserIdKey, chosen->newUserID);
+            const int32_t total = numberIn(file, formats::kTotalUsersKey);
+            setNumber(file, formats::kTotalUsersKey, total < INT32_MAX ? total + 1 : total);
             result = {Added::added, chosen->number};
         }
     }
@@ -516,7 +508,7 @@ bool selectNumber(int32_t n)
         // A player another program removed meanwhile is not chosen.
         if (isFree(valueIn(file, key)))
             return false;
-        file.setVariable("currentUser", key.c_str(), 0);
+        file.setVariable(formats::kCurrentUserKey, key.c_str(), 0);
     }
     return writeChoice(key);
 }
@@ -524,7 +516,7 @@ bool selectNumber(int32_t n)
 void noteStartingChild()
 {
     const std::optional<formats::VariablesFile> file = onDisk();
-    const std::string key = file ? std::string(file->valueOf("currentUser")) : std::string();
+    const std::string key = file ? std::string(file->valueOf(formats::kCurrentUserKey)) : std::string();
     state().starting = namesCurrent(file, key) && formats::currentUserNumber(key) > 0 ? key : std::string();
 }
 

@@ -77,7 +77,7 @@ void readPlayer(const char (&value)[kValueSize])
 void readCurrentPlayer(RDatFile& users)
 {
     char key[kValueSize];
-    users.getVariable("currentUser", key, 0);
+    users.getVariable(formats::kCurrentUserKey, key, 0);
     const int number = formats::currentUserNumber(key);
     if (number == 0) {
         if (formats::isRefusedCurrentUser(key))
@@ -120,14 +120,14 @@ bool loadStudioUsers()
     {
         const std::string roster = std::string(formats::kPlayersFolder) + formats::kRosterName;
         RDatFile* users = new RDatPlayersFile(formats::kRosterSlots, (studioPath + roster).c_str());
-        int32_t count = readInteger(*users, "totalUsers");
+        int32_t count = readInteger(*users, formats::kTotalUsersKey);
         if (count == 0 && !studioPath.empty()) {
             // No players under the install folder: the users folder is
             // looked for under the current folder from here on.
             delete users;
             studioPath.clear();
             users = new RDatPlayersFile(formats::kRosterSlots, roster.c_str());
-            count = readInteger(*users, "totalUsers");
+            count = readInteger(*users, formats::kTotalUsersKey);
         }
         if (count != 0)
             readCurrentPlayer(*users);

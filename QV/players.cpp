@@ -37,7 +37,7 @@ int32_t openUsers()
 {
     const int32_t count = gGetDBCount();
     char key[formats::kVariableTextSize];
-    RD_getVariable("currentUser", key, 0);
+    RD_getVariable(formats::kCurrentUserKey, key, 0);
     std::memset(gUserData, 0, sizeof gUserData);
     RD_getVariable(key, gUserData, kPlayerValueSize);
     return count;
@@ -48,7 +48,7 @@ int32_t openUsers()
 template <class Visit>
 int32_t scanPlayers(Visit visit)
 {
-    const int32_t total = RD_getNumber("totalUsers");
+    const int32_t total = RD_getNumber(formats::kTotalUsersKey);
     int32_t index = 1;
     for (int32_t p = 0; p < total; ++p) {
         const char* name = gGetUserName(&index);
@@ -103,8 +103,8 @@ void noteUndo(int32_t newKey)
 {
     undo = SetUserUndo();
     undo.newKey = newKey;
-    RD_getVariable("currentUser", undo.currentUser, 0);
-    RD_getVariable("newUserID", undo.newUserID, 0);
+    RD_getVariable(formats::kCurrentUserKey, undo.currentUser, 0);
+    RD_getVariable(formats::kNewUserIdKey, undo.newUserID, 0);
 }
 
 std::string valueOf(const char* name)
@@ -129,7 +129,7 @@ int16_t setCurrent(int32_t number)
     gUserIndex = number;
     RD_getVariable(key.c_str(), gUserData, kPlayerValueSize);
     gSetupUserFile();
-    RD_setVariable("currentUser", key.c_str(), 0);
+    RD_setVariable(formats::kCurrentUserKey, key.c_str(), 0);
     undo.setCurrentUser = key;
     return 1;
 }
@@ -252,7 +252,7 @@ int16_t gSetUser(const char* name)
     gUserIndex = 0;
     const std::vector<int32_t> held = RD_playerNumbers();
     const std::optional<formats::NewPlayerNumber> chosen = formats::newPlayerNumber(
-        RD_getNumber("newUserID"),
+        RD_getNumber(formats::kNewUserIdKey),
         [&held](int32_t n) { return std::binary_search(held.begin(), held.end(), n); }, playerFilesPresent);
     if (!chosen) {
         host::logEvent("variables-file", std::string("full: ") + GetDataPath() + kUsersFile + " newUserID");
@@ -266,15 +266,15 @@ int16_t gSetUser(const char* name)
     // No free record (a damaged file): the child is not added.
     if (RD_findVariable(key.c_str()) < 0)
         return 0;
-    const int32_t total = RD_getNumber("totalUsers");
+    const int32_t total = RD_getNumber(formats::kTotalUsersKey);
     gUserIndex = chosen->number;
     std::memcpy(gUserData, value, sizeof value);
     gSetupUserFile();
-    RD_setVariable("currentUser", key.c_str(), 0);
-    RD_setNumber("newUserID", chosen->newUserID);
-    RD_setNumber("totalUsers", total == INT32_MAX ? total : total + 1);
+    RD_setVariable(formats::kCurrentUserKey, key.c_str(), 0);
+    RD_setNumber(formats::kNewUserIdKey, chosen->newUserID);
+    RD_setNumber(formats::kTotalUsersKey, total == INT32_MAX ? total : total + 1);
     undo.setCurrentUser = key;
-    undo.setNewUserID = valueOf("newUserID");
+    undo.setNewUserID = valueOf(formats::kNewUserIdKey);
     return 0;
 }
 
@@ -304,14 +304,14 @@ void gUndoSetUser()
         RD_getVariable(key.c_str(), value, kPlayerValueSize);
         if (RD_findVariable(key.c_str()) >= 0 && std::memcmp(value, gUserData, kPlayerValueSize) == 0) {
             RD_removeVariable(key.c_str());
-            const int32_t total = RD_getNumber("totalUsers");
-            RD_setNumber("totalUsers", total == INT32_MIN ? total : total - 1);
+            const int32_t total = RD_getNumber(formats::kTotalUsersKey);
+            RD_setNumber(formats::kTotalUsersKey, total == INT32_MIN ? total : total - 1);
         }
     }
-    if (!undo.setCurrentUser.empty() && valueOf("currentUser") == undo.setCurrentUser && !isEmpty(undo.currentUser))
-        RD_setVariable("currentUser", undo.currentUser, 0);
-    if (!undo.setNewUserID.empty() && valueOf("newUserID") == undo.setNewUserID && !isEmpty(undo.newUserID))
-        RD_setVariable("newUserID", undo.newUserID, 0);
+    if (!undo.setCurrentUser.empty() && valueOf(formats::kCurrentUserKey) == undo.setCurrentUser && !isEmpty(undo.currentUser))
+        RD_setVariable(formats::kCurrentUserKey, undo.currentUser, 0);
+    if (!undo.setNewUserID.empty() && valueOf(formats::kNewUserIdKey) == undo.setNewUserID && !isEmpty(undo.newUserID))
+        RD_setVariable(formats::kNewUserIdKey, undo.newUserID, 0);
     gCloseDB();
     undo = SetUserUndo();
     gUserIndex = 0;

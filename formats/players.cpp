@@ -107,6 +107,11 @@ std::vector<std::string> playerFileNames(int n)
     return names;
 }
 
+std::string resultsLevelKey(int32_t activity)
+{
+    return "act" + std::to_string(activity);
+}
+
 bool resultsWaitFor(const VariablesFile& globals, int32_t n)
 {
     return globals.valueOf(kPreAssessmentKey) != kFreeVariableName &&

@@ -97,6 +97,8 @@ inline constexpr const char* kClubHouseFlagKey = "clubHouseFlag";
 inline constexpr const char* kProgramFlagKey = "programFlag";
 inline constexpr const char* kResultsChildKey = "preAssessmentUser";
 inline constexpr const char* kResultsRecordKey = "preAssessmentRecord";
+// The level the results recommend for pre-assessment activity n: "act<n>".
+std::string resultsLevelKey(int32_t activity);
 
 // Whether results wait in a GLOBALS.DAT for player n: preAssessment not
 // "empty" and kept for its key.

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <optional>
 
@@ -45,10 +44,8 @@ void gReadPreLevels()
 {
     char value[formats::kVariableTextSize];
     for (int k = 1; k <= kPreActivities; ++k) {
-        char key[8];
-        std::snprintf(key, sizeof key, "act%d", k);
         gPreLevel[zntMap[k - 1]] = 0;
-        RD_getVariable(key, value, 0);
+        RD_getVariable(formats::resultsLevelKey(k).c_str(), value, 0);
         if (!isEmpty(value))
             gPreLevel[zntMap[k - 1]] = recommendedLevel(value);
     }

@@ -43,7 +43,7 @@ void FindUserName()
     }
     if (count != 0) {
         char value[formats::kVariableTextSize];
-        RD_getVariable("currentUser", value, 0);
+        RD_getVariable(formats::kCurrentUserKey, value, 0);
         // Only "user" and a number names a record file; anything else keeps
         // the default.
         const int32_t number = gCurrentUserNumber(value);

@@ -26,16 +26,16 @@ int32_t gGetDBCount()
     gCloseDB();
     RD_RDatFile(kUsersSlots, kUsersFile);
     char value[formats::kVariableTextSize];
-    RD_getVariable("totalUsers", value, 0);
+    RD_getVariable(formats::kTotalUsersKey, value, 0);
     if (formats::kFreeVariableName != value) {
-        totalUsers = RD_getNumber("totalUsers");
-        RD_getVariable("currentUser", value, 0);
+        totalUsers = RD_getNumber(formats::kTotalUsersKey);
+        RD_getVariable(formats::kCurrentUserKey, value, 0);
         RD_getVariable(value, gUserName, 0);
     } else {
         totalUsers = 0;
-        RD_setVariable("currentUser", "0", 0);
-        RD_setVariable("totalUsers", "0", 0);
-        RD_setVariable("newUserID", "1", 0);
+        RD_setVariable(formats::kCurrentUserKey, "0", 0);
+        RD_setVariable(formats::kTotalUsersKey, "0", 0);
+        RD_setVariable(formats::kNewUserIdKey, "1", 0);
     }
     return totalUsers;
 }

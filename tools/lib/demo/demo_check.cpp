@@ -160,7 +160,7 @@ bool Checker::checkUsersFolder(const std::string& folder)
                 continue;
             if (collectKeys)
                 keys.insert(std::string(formats::recordName(r)));
-            if (formats::recordName(r) == "currentUser")
+            if (formats::recordName(r) == formats::kCurrentUserKey)
                 current.emplace_back(prefix + std::string(name), std::string(formats::recordValue(r)));
         }
     };

@@ -193,7 +193,7 @@ struct SeedReader {
             keys.insert(r.name);
         for (const auto* records : {&seed.users, &seed.globals}) {
             for (const tools::VariableRecord& r : *records) {
-                if (r.name != "currentUser")
+                if (r.name != formats::kCurrentUserKey)
                     continue;
                 const std::string why = currentUserProblem(r.value, keys);
                 if (!why.empty()) {
