@@ -36,6 +36,9 @@ void FindUserName()
     setUserFile(std::string(gDataPath) + kDefaultUserFile);
     signedInName[0] = 0;
     signedInNumber = 0;
+    // A users folder that can hold no players' file is not tried: the
+    // count below would leave it.
+    CheckDataPath(kUsersFile);
     int32_t count = gGetDBCount();
     if (count == 0 && gDataPath[0]) {
         gDataPath[0] = 0;
