@@ -331,7 +331,8 @@ std::optional<formats::VariablesFile> onDisk()
 // Whether the roster on disk names player `key` as its current player.
 bool namesCurrent(const std::optional<formats::VariablesFile>& file, const std::string& key)
 {
-    return file && !key.empty() && file->valueOf(formats::kCurrentUserKey) == key && !isFree(std::string(file->valueOf(key)));
+    return file && !key.empty() && file->valueOf(formats::kCurrentUserKey) == key &&
+           !isFree(std::string(file->valueOf(key)));
 }
 
 // Reads the roster again after a change: true when the file names player

@@ -308,7 +308,8 @@ void gUndoSetUser()
             RD_setNumber(formats::kTotalUsersKey, total == INT32_MIN ? total : total - 1);
         }
     }
-    if (!undo.setCurrentUser.empty() && valueOf(formats::kCurrentUserKey) == undo.setCurrentUser && !isEmpty(undo.currentUser))
+    if (!undo.setCurrentUser.empty() && valueOf(formats::kCurrentUserKey) == undo.setCurrentUser &&
+        !isEmpty(undo.currentUser))
         RD_setVariable(formats::kCurrentUserKey, undo.currentUser, 0);
     if (!undo.setNewUserID.empty() && valueOf(formats::kNewUserIdKey) == undo.setNewUserID && !isEmpty(undo.newUserID))
         RD_setVariable(formats::kNewUserIdKey, undo.newUserID, 0);

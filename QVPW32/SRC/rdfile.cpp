@@ -10,7 +10,6 @@
 #include "host/system/eventlog.h"
 #include "host/system/paths.h"
 #include "host/system/players_lock.h"
-#include "host/system/safe_save.h"
 #include "host/system/wall_clock.h"
 
 #include <algorithm>
@@ -20,7 +19,6 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace {

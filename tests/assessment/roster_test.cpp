@@ -397,8 +397,9 @@ TEST_F(WorldPortTest, ARemovalTakesTheResultsWaitingForTheChild)
         writeRoster(kThree);
         std::vector<uint8_t> bytes;
         std::string error;
-        ASSERT_TRUE(tools::writeVariables({{"preAssessment", "1"}, {"preAssessmentUser", row.resultsFor}, {"act1", "3"}},
-                                          tools::kGlobalsFileSlots, bytes, error))
+        ASSERT_TRUE(tools::writeVariables(
+            {{"preAssessment", "1"}, {"preAssessmentUser", row.resultsFor}, {"act1", "3"}}, tools::kGlobalsFileSlots,
+            bytes, error))
             << error;
         std::ofstream("Users/GLOBALS.DAT", std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));

@@ -223,7 +223,8 @@ TEST_F(PlayersLockTest, OneChangeInOneHold)
         const std::optional<formats::VariablesFile> after = host::readPlayersFile(file_, 109);
         ASSERT_TRUE(after);
         EXPECT_EQ(after->valueOf("currentUser"), row.onDisk);
-        const std::vector<std::string> failure = row.failed ? std::vector<std::string>{file_} : std::vector<std::string>{};
+        const std::vector<std::string> failure =
+            row.failed ? std::vector<std::string>{file_} : std::vector<std::string>{};
         EXPECT_EQ(said, row.takes ? std::vector<std::string>{} : failure);
         EXPECT_EQ(taken, row.takes ? failure : std::vector<std::string>{});
         // Said once this process let the lock go (the other one holds it still).

@@ -144,7 +144,8 @@ std::string notUsedSaid(const std::string& text)
 {
     return " message-box \"" + std::string(ShellBuild().title) + "\" \"" + text + "\" pressed 1 -> 1\n";
 }
-const char* const kPlayedSince = "The pre-assessment's levels were not used: Zoe Quill has played since they were made.";
+const char* const kPlayedSince =
+    "The pre-assessment's levels were not used: Zoe Quill has played since they were made.";
 const char* const kNotUsed = "The pre-assessment's levels were not used.";
 
 class WaitingResultsTest : public ScreensTest {

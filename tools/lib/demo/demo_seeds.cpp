@@ -248,7 +248,8 @@ bool readSeeds(const std::string& folder, const std::array<uint8_t, 4>& introduc
 bool seedFiles(const Seed& seed, std::map<std::string, std::vector<uint8_t>>& files, std::string& error)
 {
     files.clear();
-    if (seed.hasUsers && !tools::writeVariables(seed.users, formats::kRosterSlots, files[std::string(kUsersFile)], error))
+    if (seed.hasUsers &&
+        !tools::writeVariables(seed.users, formats::kRosterSlots, files[std::string(kUsersFile)], error))
         return false;
     std::vector<tools::VariableRecord> globals = seed.globals;
     if (seed.resultsFor) {
