@@ -107,7 +107,8 @@ bool resultsWaitFor(const VariablesFile& globals, int32_t n);
 // The file of that name in the folder of a players' file (its path with
 // the file name replaced).
 std::string playersFileBeside(std::string_view playersFilePath, std::string_view name);
-// Player N's progress record: "user<N>GP.DAT".
+// Player N's progress record: "user<N>GP.DAT" (the preschool program makes
+// a new one as "user<N>GP.dat"; the path rules find either).
 std::string playerRecordName(int32_t n);
 // The record of player N in the folder of a players' file (its path with
 // the file name replaced): where results kept in a GLOBALS.DAT find the

@@ -54,7 +54,9 @@ void FindUserName()
             const std::string key = formats::playerKey(number);
             RD_getVariable(key.c_str(), value, 0);
             std::snprintf(signedInName, sizeof signedInName, "%s", value);
-            setUserFile(std::string(gDataPath) + formats::kPlayersFolder + formats::playerRecordName(number));
+            // A new record gets the name this program has always given it;
+            // every reader finds it whatever the case.
+            setUserFile(std::string(gDataPath) + formats::kPlayersFolder + key + "GP.dat");
             signedInNumber = number;
         }
     }

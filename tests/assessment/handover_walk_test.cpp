@@ -144,7 +144,10 @@ bool logHolds(const ProgramFolder& folder, const std::string& text)
 void expectOnlyKaiGotLevels(const ProgramFolder& folder, const Records& before, bool levels)
 {
     Records after = progressRecords(folder);
+    // The preschool program names a new record "user11GP.dat".
     auto kai = after.find("user11GP.DAT");
+    if (kai == after.end())
+        kai = after.find("user11GP.dat");
     if (levels || kai != after.end()) {
         ASSERT_NE(kai, after.end());
         const formats::USER_INFO record = formats::readUserInfo({kai->second.data(), kai->second.size()});

@@ -115,7 +115,7 @@ TEST_F(PlayerRecTest, ThePlayerListIsSortedByBytesAndCarriesTheKeyNumbers)
 
 TEST_F(PlayerRecTest, TheWrittenFileMatchesTheIndependentWriterByteForByte)
 {
-    EXPECT_STREQ(GetUserFile(), (std::string(gDataPath) + "users\\user7GP.DAT").c_str());
+    EXPECT_STREQ(GetUserFile(), (std::string(gDataPath) + "users\\user7GP.dat").c_str());
     ReadDatFile();
     EXPECT_EQ(ReadPlayerRec(), -1); // new player
     SetUserKey(2, 3);
@@ -133,7 +133,7 @@ TEST_F(PlayerRecTest, TheWrittenFileMatchesTheIndependentWriterByteForByte)
                               "completed[3][0]=1", "completed[3][15]=128"})
         ASSERT_TRUE(tools::setPlayerRecordField(expected, field, error)) << error;
     const auto golden = formats::userInfoBytes(expected);
-    const std::vector<uint8_t> written = readBytes(users() / "user7GP.DAT");
+    const std::vector<uint8_t> written = readBytes(users() / "user7GP.dat");
     ASSERT_EQ(written.size(), 338u);
     EXPECT_EQ(written, std::vector<uint8_t>(golden.begin(), golden.end()));
     EXPECT_EQ(written[22], 3); // level of the letters game
@@ -190,7 +190,7 @@ TEST_F(PlayerRecTest, AccessorsRefuseWhatLiesOutsideTheRecord)
     MarkGame(0, 1);
     EXPECT_EQ(FindGameIndex(0, 1), 0);
     EXPECT_EQ(WritePlayerRec(), -1);
-    EXPECT_FALSE(fs::exists(users() / "user7GP.DAT"));
+    EXPECT_FALSE(fs::exists(users() / "user7GP.dat"));
 
     ReadDatFile();
     ReadPlayerRec();

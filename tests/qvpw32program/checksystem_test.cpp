@@ -214,7 +214,7 @@ TEST_F(PreschoolCheckTest, TheSignedInChildNamesTheRecordFile)
         bool refused;
     };
     const Row rows[] = {
-        {"user3", "users\\user3GP.DAT", "Tove", false},
+        {"user3", "users\\user3GP.dat", "Tove", false},
         {"..\\..\\x", "users\\USER0GP.DAT", "", true},
         {"0", "users\\USER0GP.DAT", "", false},
         {"empty", "users\\USER0GP.DAT", "", false},
@@ -245,7 +245,7 @@ TEST_F(PreschoolCheckTest, ARegistryFolderWithoutPlayersGivesWayToTheCurrentFold
     // An empty players file was made there before the path was cleared.
     EXPECT_TRUE(fs::exists(registry_.path() / "users" / "users.dat"));
     EXPECT_STREQ(gDataPath, "");
-    EXPECT_STREQ(GetUserFile(), "users\\user2GP.DAT");
+    EXPECT_STREQ(GetUserFile(), "users\\user2GP.dat");
     EXPECT_STREQ(sGetUserName(), "Ida");
     // The pre-assessment's results wait past start-up.
     EXPECT_EQ(gPreAssessment, 1);
@@ -254,7 +254,7 @@ TEST_F(PreschoolCheckTest, ARegistryFolderWithoutPlayersGivesWayToTheCurrentFold
     startChecks({{"install", ""}});
     EXPECT_EQ(CheckSystem(), 1);
     EXPECT_STREQ(gDataPath, "");
-    EXPECT_STREQ(GetUserFile(), "users\\user2GP.DAT");
+    EXPECT_STREQ(GetUserFile(), "users\\user2GP.dat");
 }
 
 TEST_F(PreschoolCheckTest, ARegistryFolderWhosePlayersFileIsEmptyKeepsTheFirstDefaultName)
