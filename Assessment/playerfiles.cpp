@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -25,39 +24,8 @@ constexpr int32_t kResetActivities = 9;
 const char* const kResultsFile = "users\\GLOBALS.DAT";
 const char* const kEmpty = "empty";
 
-// A players' file for one read, change and save under the players' lock;
-// a failure is said once the lock is let go, so that no alert holds the
-// other programs (a caller that holds the lock longer takes the failed path
-// in unsaid and says it itself).
-class PlayerFile : public RDatPlayersFile {
-public:
-    PlayerFile(int32_t slots, const std::string& path, std::string* unsaid = nullptr)
-        : RDatPlayersFile(slots, path.c_str()), unsaid_(unsaid)
-    {
-    }
-    ~PlayerFile() override
-    {
-        if (saveChange())
-            return;
-        if (unsaid_)
-            *unsaid_ = filename;
-        else
-            sayNotWrittenBack(filename);
-    }
-
-private:
-    std::string* unsaid_;
-};
-
-// Says a failed save a caller kept for after its hold of the lock.
-void sayUnsaid(const std::string& unsaid)
-{
-    if (!unsaid.empty())
-        RDatFile::sayNotWrittenBack(unsaid);
-}
-
 struct Results {
-    std::unique_ptr<PlayerFile> open;
+    std::unique_ptr<RDatPlayersFile> open;
     // The path the last begin used; empty before any recording.
     std::string used;
     // The keys the open recording set, with their values, to be found in
@@ -83,16 +51,9 @@ std::string valueOf(RDatFile& file, const char* name)
     return value;
 }
 
-std::unique_ptr<PlayerFile> openResults(const std::string& path)
+std::unique_ptr<RDatPlayersFile> openResults(const std::string& path)
 {
-    return std::make_unique<PlayerFile>(kResultsRecords, path.c_str());
-}
-
-std::string activityKey(int32_t activity)
-{
-    char key[24];
-    std::snprintf(key, sizeof key, "act%d", int(activity));
-    return key;
+    return std::make_unique<RDatPlayersFile>(kResultsRecords, path.c_str());
 }
 
 // A key the recording's file is to hold.
@@ -111,15 +72,6 @@ void setRecorded(const std::string& key, const std::string& value)
 {
     gResults.open->setVariable(key.c_str(), value.c_str(), 0);
     setHeld(key, value);
-}
-
-// The progress record of the child of that key ("user<N>") in the folder
-// of the results file: where the product program finds it beside them.
-std::string recordFileOf(const std::string& child)
-{
-    const std::string& results = gResults.used;
-    const size_t folder = results.find_last_of('\\');
-    return (folder == std::string::npos ? std::string() : results.substr(0, folder + 1)) + child + "GP.DAT";
 }
 
 // Whether every recorded key reads as recorded in the variables.
@@ -153,14 +105,14 @@ void beginResults()
     // write-back: it counts as refusing it. A file another program holds
     // is not left for another place: the recording is said as not saved.
     if (gResults.open->writable())
-        gResults.open->setVariable("preAssessment", "1", 0);
+        gResults.open->setVariable(formats::kPreAssessmentKey, "1", 0);
     if (gResults.open->locked() &&
-        (!gResults.open->writable() || valueOf(*gResults.open, "preAssessment") == kEmpty)) {
+        (!gResults.open->writable() || valueOf(*gResults.open, formats::kPreAssessmentKey) == kEmpty)) {
         gResults.open.reset();
         forgetInstallPath();
         path = kResultsFile;
         gResults.open = openResults(path);
-        gResults.open->setVariable("preAssessment", "1", 0);
+        gResults.open->setVariable(formats::kPreAssessmentKey, "1", 0);
     }
     gResults.used = path;
     gResults.recorded.clear();
@@ -169,16 +121,16 @@ void beginResults()
     gResults.undecided = true;
     // The key took, so the file has its record: the mark itself goes to
     // disk only with the first button.
-    setRecorded("preAssessment", kEmpty);
+    setRecorded(formats::kPreAssessmentKey, kEmpty);
     for (int32_t activity = 1; activity <= kResetActivities; ++activity)
-        setRecorded(activityKey(activity), kEmpty);
+        setRecorded(formats::resultsLevelKey(activity), kEmpty);
 }
 
 void recordResult(int32_t activity, int32_t level)
 {
     if (!gResults.open)
         return;
-    setRecorded(activityKey(activity), std::to_string(level));
+    setRecorded(formats::resultsLevelKey(activity), std::to_string(level));
 }
 
 void endResults()
@@ -207,29 +159,30 @@ bool keepResults()
     if (!gResults.undecided || !gResults.kept)
         return false;
     std::string name;
-    std::string unsaid;
     {
         // The roster's check and the mark in one hold of the players'
         // lock: no sign-in comes between them.
-        const host::PlayersLock rosterLock(roster::kFile);
-        if (!rosterLock.held() || !roster::holdsChoice())
+        host::PlayersHold hold(roster::kFile, &RDatFile::alertNotSaved);
+        if (!hold.held() || !roster::holdsChoice())
             return false;
         const std::string child = roster::child();
-        // The child's record as it stands: the results replace only it.
-        const std::string stamp = formats::playerRecordStamp(host::openFile, recordFileOf(child));
-        // Written back as it goes, then read again.
-        PlayerFile file(kResultsRecords, gResults.used, &unsaid);
-        name = file.getFileName();
-        file.setVariable("preAssessment", "1", 0);
-        file.setVariable(formats::kResultsChildKey, child.c_str(), 0);
-        file.setVariable(formats::kResultsRecordKey, stamp.c_str(), 0);
+        // The child's record as it stands, beside the results: they
+        // replace only it.
+        const std::string stamp = formats::playerRecordStamp(
+            host::openFile, formats::playerRecordBeside(gResults.used, formats::currentUserNumber(child)));
+        {
+            RDatPlayersFile file(kResultsRecords, gResults.used.c_str());
+            name = file.getFileName();
+            file.setVariable(formats::kPreAssessmentKey, "1", 0);
+            file.setVariable(formats::kResultsChildKey, child.c_str(), 0);
+            file.setVariable(formats::kResultsRecordKey, stamp.c_str(), 0);
+        }
         setHeld(formats::kResultsChildKey, child);
         setHeld(formats::kResultsRecordKey, stamp);
+        // The first button says that nothing was kept, once.
+        hold.takeFailures();
     }
-    // The first button says that nothing was kept, once.
-    if (!unsaid.empty())
-        RDatFile::logNotWrittenBack(unsaid);
-    setHeld("preAssessment", "1");
+    setHeld(formats::kPreAssessmentKey, "1");
     if (!onDisk(name))
         return false;
     gResults.undecided = false;
@@ -256,7 +209,7 @@ void finishAssessment()
     gResults.open.reset();
     gResults.undecided = false;
     gResults.waiting = false;
-    std::unique_ptr<PlayerFile> file;
+    std::unique_ptr<RDatPlayersFile> file;
     if (!gResults.used.empty()) {
         file = openResults(gResults.used);
     } else {
@@ -267,7 +220,7 @@ void finishAssessment()
             file = openResults(kResultsFile);
         }
     }
-    file->setVariable("preAssessment", kEmpty, 0);
+    file->setVariable(formats::kPreAssessmentKey, kEmpty, 0);
 }
 
 void resetPlayerFiles()
@@ -357,7 +310,7 @@ bool isFree(const std::string& text)
 // player count; 0 when none.
 int32_t findIn(RDatFile& file, const std::string& name)
 {
-    int32_t left = numberIn(file, "totalUsers");
+    int32_t left = numberIn(file, formats::kTotalUsersKey);
     for (const int32_t n : heldNumbersIn(file)) {
         if (left-- <= 0 || !formats::isPlayerNumber(n))
             break;
@@ -378,7 +331,8 @@ std::optional<formats::VariablesFile> onDisk()
 // Whether the roster on disk names player `key` as its current player.
 bool namesCurrent(const std::optional<formats::VariablesFile>& file, const std::string& key)
 {
-    return file && !key.empty() && file->valueOf("currentUser") == key && !isFree(std::string(file->valueOf(key)));
+    return file && !key.empty() && file->valueOf(formats::kCurrentUserKey) == key &&
+           !isFree(std::string(file->valueOf(key)));
 }
 
 // Reads the roster again after a change: true when the file names player
@@ -393,28 +347,47 @@ bool writeChoice(const std::string& key)
     return held;
 }
 
-// Removes player N in a hold the caller has; the files go in the same
-// hold, so the number cannot be given to a new child before they are gone.
-// True when the roster on disk does not name it; a failed save goes to
-// unsaid.
-bool removeHeld(int32_t n, std::string& unsaid)
+// Results waiting beside the roster (its folder's GLOBALS.DAT) for player
+// N are used up, in the caller's hold; false when they still wait.
+bool dropResultsOf(int32_t n)
+{
+    const std::string path = formats::playersFileBeside(kFile, formats::kGlobalsName);
+    const std::optional<formats::VariablesFile> globals = host::readPlayersFile(path, kResultsRecords);
+    if (!globals || !formats::resultsWaitFor(*globals, n))
+        return true;
+    RDatPlayersFile file(kResultsRecords, path.c_str());
+    file.setVariable(formats::kPreAssessmentKey, kEmpty, 0);
+    return file.saveChange() != host::PlayersSave::NotSaved;
+}
+
+// Removes player N in a hold the caller has: the results waiting for it
+// first, so that none waits for its number when another child gets it;
+// the files in the same hold, once the roster is saved without it, so the
+// number cannot be given to a new child before they are gone. True when
+// the roster on disk does not name it.
+bool removeHeld(int32_t n)
 {
     const std::string key = formats::playerKey(n);
+    const std::optional<formats::VariablesFile> before = onDisk();
+    // Gone already: nothing of it to write or delete.
+    if (before && isFree(std::string(before->valueOf(key))))
+        return true;
+    if (!dropResultsOf(n))
+        return false;
+    host::PlayersSave saved = host::PlayersSave::Unchanged;
     {
-        PlayerFile file(kRecords, kFile, &unsaid);
-        // Gone already: nothing of it to write or delete.
+        RDatPlayersFile file(kRecords, kFile);
         if (isFree(valueIn(file, key)))
             return true;
         file.removeVariable(key.c_str());
-        const int32_t total = numberIn(file, "totalUsers");
-        setNumber(file, "totalUsers", total > INT32_MIN ? total - 1 : total);
+        const int32_t total = numberIn(file, formats::kTotalUsersKey);
+        setNumber(file, formats::kTotalUsersKey, total > INT32_MIN ? total - 1 : total);
         // A removed child left current would get an empty record back.
-        if (valueIn(file, "currentUser") == key)
-            file.setVariable("currentUser", "0", 0);
+        if (valueIn(file, formats::kCurrentUserKey) == key)
+            file.setVariable(formats::kCurrentUserKey, "0", 0);
+        saved = file.saveChange();
     }
-    // Only once the roster on disk no longer names the child.
-    const std::optional<formats::VariablesFile> written = onDisk();
-    const bool removed = written && written->scanVariable(key) < 0;
+    const bool removed = saved == host::PlayersSave::Saved;
     // The launcher's list of a player's files; one that is missing is
     // passed over.
     for (const std::string& file : removed ? formats::playerFileNames(n) : std::vector<std::string>())
@@ -422,35 +395,13 @@ bool removeHeld(int32_t n, std::string& unsaid)
     return removed;
 }
 
-// A change not tried because another program held the lock past the
-// wait: said as a failed save of the roster, which reads as the file holds
-// it.
-void notTried()
-{
-    open();
-    RDatFile::sayNotWrittenBack(RDatFile::keptName(kFile));
-}
-
 // One change of the roster and its check in one hold of its lock, so that
 // another program's sign-in comes before or after both and the change
-// waits at most once: not had, it is not tried (notTried). A failed save
-// of the change (kept in the string it is given) is said once the hold is
-// let go. The change's result; a default one when not tried.
-template <class Change>
-auto changeInOneHold(Change change)
+// waits at most once. Without the lock the change is not made, and is
+// said as a failed save of the roster once the hold is let go.
+host::PlayersHold rosterHold()
 {
-    std::string unsaid;
-    decltype(change(unsaid)) result{};
-    {
-        const host::PlayersLock hold(kFile);
-        if (!hold.held()) {
-            notTried();
-            return result;
-        }
-        result = change(unsaid);
-    }
-    sayUnsaid(unsaid);
-    return result;
+    return host::PlayersHold(kFile, &RDatFile::alertNotSaved);
 }
 
 } // namespace
@@ -462,11 +413,11 @@ int32_t open()
     if (!state().file) {
         // Made when missing, as every program of the suite makes it.
         {
-            const PlayerFile made(kRecords, kFile);
+            const RDatPlayersFile made(kRecords, kFile);
         }
         state().file = onDisk();
     }
-    state().count = int32_t(std::strtol(value("totalUsers").c_str(), nullptr, 10));
+    state().count = int32_t(std::strtol(value(formats::kTotalUsersKey).c_str(), nullptr, 10));
     return state().count;
 }
 
@@ -513,39 +464,37 @@ AddResult addOrSelect(const std::string& name)
     state().refused = true;
     if (!isOpen())
         return {};
-    return changeInOneHold([&name](std::string& unsaid) -> AddResult {
-        AddResult result;
-        std::string key;
-        {
-            // Read again under the lock: a child another program added or
-            // signed in meanwhile stays.
-            PlayerFile file(kRecords, kFile, &unsaid);
-            if (const int32_t found = findIn(file, name)) {
-                key = formats::playerKey(found);
-                file.setVariable("currentUser", key.c_str(), 0);
-                result = {Added::selected, found};
-            } else {
-                const std::vector<int32_t> taken = heldNumbersIn(file);
-                const std::optional<formats::NewPlayerNumber> chosen = formats::newPlayerNumber(
-                    numberIn(file, "newUserID"),
-                    [&taken](int32_t n) { return std::binary_search(taken.begin(), taken.end(), n); },
-                    filesPresent);
-                if (!chosen)
-                    return {};
-                key = formats::playerKey(chosen->number);
-                file.setVariable(key.c_str(), name.c_str(), 0);
-                // A full roster stores nothing, and then nothing else changes.
-                if (file.findVariable(key.c_str()) < 0)
-                    return {};
-                file.setVariable("currentUser", key.c_str(), 0);
-                setNumber(file, "newUserID", chosen->newUserID);
-                const int32_t total = numberIn(file, "totalUsers");
-                setNumber(file, "totalUsers", total < INT32_MAX ? total + 1 : total);
-                result = {Added::added, chosen->number};
-            }
+    const host::PlayersHold hold = rosterHold();
+    AddResult result;
+    std::string key;
+    {
+        // Read again under the lock: a child another program added or
+        // signed in meanwhile stays.
+        RDatPlayersFile file(kRecords, kFile);
+        if (const int32_t found = findIn(file, name)) {
+            key = formats::playerKey(found);
+            file.setVariable(formats::kCurrentUserKey, key.c_str(), 0);
+            result = {Added::selected, found};
+        } else {
+            const std::vector<int32_t> taken = heldNumbersIn(file);
+            const std::optional<formats::NewPlayerNumber> chosen = formats::newPlayerNumber(
+                numberIn(file, formats::kNewUserIdKey),
+                [&taken](int32_t n) { return std::binary_search(taken.begin(), taken.end(), n); }, filesPresent);
+            if (!chosen)
+                return {};
+            key = formats::playerKey(chosen->number);
+            file.setVariable(key.c_str(), name.c_str(), 0);
+            // A full roster stores nothing, and then nothing else changes.
+            if (file.findVariable(key.c_str()) < 0)
+                return {};
+            file.setVariable(formats::kCurrentUserKey, key.c_str(), 0);
+            setNumber(file, formats::kNewUserIdKey, chosen->newUserID);
+            const int32_t total = numberIn(file, formats::kTotalUsersKey);
+            setNumber(file, formats::kTotalUsersKey, total < INT32_MAX ? total + 1 : total);
+            result = {Added::added, chosen->number};
         }
-        return writeChoice(key) ? result : AddResult{};
-    });
+    }
+    return writeChoice(key) ? result : AddResult{};
 }
 
 bool selectNumber(int32_t n)
@@ -554,22 +503,21 @@ bool selectNumber(int32_t n)
     if (!isOpen() || !formats::isPlayerNumber(n))
         return false;
     const std::string key = formats::playerKey(n);
-    return changeInOneHold([&key](std::string& unsaid) {
-        {
-            PlayerFile file(kRecords, kFile, &unsaid);
-            // A player another program removed meanwhile is not chosen.
-            if (isFree(valueIn(file, key)))
-                return false;
-            file.setVariable("currentUser", key.c_str(), 0);
-        }
-        return writeChoice(key);
-    });
+    const host::PlayersHold hold = rosterHold();
+    {
+        RDatPlayersFile file(kRecords, kFile);
+        // A player another program removed meanwhile is not chosen.
+        if (isFree(valueIn(file, key)))
+            return false;
+        file.setVariable(formats::kCurrentUserKey, key.c_str(), 0);
+    }
+    return writeChoice(key);
 }
 
 void noteStartingChild()
 {
     const std::optional<formats::VariablesFile> file = onDisk();
-    const std::string key = file ? std::string(file->valueOf("currentUser")) : std::string();
+    const std::string key = file ? std::string(file->valueOf(formats::kCurrentUserKey)) : std::string();
     state().starting = namesCurrent(file, key) && formats::currentUserNumber(key) > 0 ? key : std::string();
 }
 
@@ -598,14 +546,16 @@ bool removePlayer(const std::string& name)
 {
     if (!isOpen())
         return false;
-    const bool removed = changeInOneHold([&name](std::string& unsaid) {
+    bool removed = false;
+    {
+        const host::PlayersHold hold = rosterHold();
         int32_t found = 0;
         {
-            PlayerFile file(kRecords, kFile);
+            RDatPlayersFile file(kRecords, kFile);
             found = findIn(file, name);
         }
-        return found && removeHeld(found, unsaid);
-    });
+        removed = found && removeHeld(found);
+    }
     open();
     return removed;
 }
@@ -614,7 +564,11 @@ bool removeNumber(int32_t n)
 {
     if (!isOpen() || !formats::isPlayerNumber(n))
         return false;
-    const bool removed = changeInOneHold([n](std::string& unsaid) { return removeHeld(n, unsaid); });
+    bool removed = false;
+    {
+        const host::PlayersHold hold = rosterHold();
+        removed = removeHeld(n);
+    }
     open();
     return removed;
 }

@@ -5,9 +5,10 @@
 // the current folder when the install folder's file cannot take the
 // results. One results file is open at a time, from begin to end (one
 // step, no screen between). Every read, change and save of either file
-// holds the players' lock of its folder (host/system/players_lock.h): the
-// file is read again and only this program's change is written, through
-// host/'s safe save; a lock not had is said as a failed save.
+// is made in a hold of the players' lock of its folder
+// (host/system/players_lock.h): the file is read again and only this
+// program's change is written, through host/'s safe save, counting only
+// when it reads back; a lock not had is said as a failed save.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -44,7 +45,7 @@ void finishAssessment();
 // child's record user<N>GP.DAT in the results file's folder,
 // formats::playerRecordStamp) and read back. False when there is none to
 // keep, the roster names another child or the mark is not on disk (a
-// failed write-back is logged, and left to the caller to say); the
+// failed save is logged, and left to the caller to say); the
 // recording then stays undecided, for finishResultsNotKept.
 bool keepResults();
 // The product program that was to take the kept results did not start:
@@ -121,14 +122,17 @@ std::string child();
 bool holdsChoice();
 // Forgets the choices of this run (tests).
 void forgetChoice();
-// Removes the first player of exactly that name, with its files. False
-// when none is found or the removal was not saved.
+// Removes the first player of exactly that name, with its results and
+// files. False when none is found or the removal was not saved.
 bool removePlayer(const std::string& name);
-// Removes player N from the roster read again under the lock (a current
-// player leaves currentUser "0"), and read again; its files are deleted
-// only once the roster on disk no longer holds it. True when the roster on
-// disk does not name it (also when it was gone already); false, with
-// nothing deleted, when the write did not hold (said by the write-back).
+// Removes player N, in one hold of the lock: the results waiting for it in
+// the GLOBALS.DAT beside the roster (formats::resultsWaitFor) are used up
+// first, so that none waits for its number when another child gets it;
+// then it leaves the roster read again (a current player leaves
+// currentUser "0"), and its files are deleted once that is saved. True
+// when the roster on disk does not name it (also when it was gone
+// already); false, with nothing deleted, when a save did not hold (said
+// as a failed save once the hold is let go).
 bool removeNumber(int32_t number);
 
 } // namespace roster

@@ -10,5 +10,3 @@ void sayNotSaved(const std::string& path);
 // each one is another picture lost, and the ring of pictures does not move
 // on to another file, so the next refusal names the same path.
 void sayPictureNotSaved(const std::string& path);
-// The alert alone, for a file whose failure was logged already.
-void alertNotSaved(const std::string& path);

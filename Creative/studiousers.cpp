@@ -5,7 +5,6 @@
 #include <climits>
 #include <cstdlib>
 
-#include "Creative/playersdatabase.h"
 #include "Creative/studiouserfile.h"
 #include "formats/players.h"
 #include "host/system/eventlog.h"
@@ -14,6 +13,7 @@
 #include "omqtmusic.h"
 #include "omutil.h"
 #include "rdatfile.h"
+#include "rdatplayersfile.h"
 
 std::string studioPath;
 std::string productPaths[kProductCount];
@@ -32,8 +32,6 @@ namespace {
 constexpr int32_t kScreenTooSmallDialog = 1101;
 constexpr int32_t kNoMusicDialog = 1103;
 constexpr int32_t kTooFewColoursDialog = 4002;
-constexpr int32_t kUsersRecords = 109;
-constexpr int32_t kGlobalsRecords = 100;
 constexpr int32_t kValueSize = 32;
 
 // The install folder's file, or empty when the path does not fit: a cut
@@ -79,7 +77,7 @@ void readPlayer(const char (&value)[kValueSize])
 void readCurrentPlayer(RDatFile& users)
 {
     char key[kValueSize];
-    users.getVariable("currentUser", key, 0);
+    users.getVariable(formats::kCurrentUserKey, key, 0);
     const int number = formats::currentUserNumber(key);
     if (number == 0) {
         if (formats::isRefusedCurrentUser(key))
@@ -120,23 +118,25 @@ bool loadStudioUsers()
     birthDay = 0;
 
     {
-        RDatFile* users = new PlayersDatabaseFile(kUsersRecords, (studioPath + "users\\USERS.DAT").c_str());
-        int32_t count = readInteger(*users, "totalUsers");
+        const std::string roster = std::string(formats::kPlayersFolder) + formats::kRosterName;
+        RDatFile* users = new RDatPlayersFile(formats::kRosterSlots, (studioPath + roster).c_str());
+        int32_t count = readInteger(*users, formats::kTotalUsersKey);
         if (count == 0 && !studioPath.empty()) {
             // No players under the install folder: the users folder is
             // looked for under the current folder from here on.
             delete users;
             studioPath.clear();
-            users = new PlayersDatabaseFile(kUsersRecords, "users\\USERS.DAT");
-            count = readInteger(*users, "totalUsers");
+            users = new RDatPlayersFile(formats::kRosterSlots, roster.c_str());
+            count = readInteger(*users, formats::kTotalUsersKey);
         }
         if (count != 0)
             readCurrentPlayer(*users);
         delete users;
     }
 
-    PlayersDatabaseFile globals(kGlobalsRecords, (studioPath + "users\\GLOBALS.DAT").c_str());
-    programFlag = int16_t(readInteger(globals, "programFlag"));
+    RDatPlayersFile globals(formats::kGlobalsSlots,
+                            (studioPath + formats::kPlayersFolder + formats::kGlobalsName).c_str());
+    programFlag = int16_t(readInteger(globals, formats::kProgramFlagKey));
     return true;
 }
 

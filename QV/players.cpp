@@ -1,6 +1,7 @@
 // The launcher's player list and its changes to the players database.
 #include "players.h"
 
+#include "syspaths.h"
 #include "usersdb.h"
 
 #include "qmxhooks.h"
@@ -36,7 +37,7 @@ int32_t openUsers()
 {
     const int32_t count = gGetDBCount();
     char key[formats::kVariableTextSize];
-    RD_getVariable("currentUser", key, 0);
+    RD_getVariable(formats::kCurrentUserKey, key, 0);
     std::memset(gUserData, 0, sizeof gUserData);
     RD_getVariable(key, gUserData, kPlayerValueSize);
     return count;
@@ -47,7 +48,7 @@ int32_t openUsers()
 template <class Visit>
 int32_t scanPlayers(Visit visit)
 {
-    const int32_t total = RD_getNumber("totalUsers");
+    const int32_t total = RD_getNumber(formats::kTotalUsersKey);
     int32_t index = 1;
     for (int32_t p = 0; p < total; ++p) {
         const char* name = gGetUserName(&index);
@@ -102,8 +103,8 @@ void noteUndo(int32_t newKey)
 {
     undo = SetUserUndo();
     undo.newKey = newKey;
-    RD_getVariable("currentUser", undo.currentUser, 0);
-    RD_getVariable("newUserID", undo.newUserID, 0);
+    RD_getVariable(formats::kCurrentUserKey, undo.currentUser, 0);
+    RD_getVariable(formats::kNewUserIdKey, undo.newUserID, 0);
 }
 
 std::string valueOf(const char* name)
@@ -128,20 +129,9 @@ int16_t setCurrent(int32_t number)
     gUserIndex = number;
     RD_getVariable(key.c_str(), gUserData, kPlayerValueSize);
     gSetupUserFile();
-    RD_setVariable("currentUser", key.c_str(), 0);
+    RD_setVariable(formats::kCurrentUserKey, key.c_str(), 0);
     undo.setCurrentUser = key;
     return 1;
-}
-
-// Whether the file read from disk holds the value's first length bytes
-// under the key.
-bool sameValue(const std::optional<formats::VariablesFile>& file, const std::string& key, const char* value,
-               size_t length)
-{
-    if (!file)
-        return false;
-    const int32_t index = file->scanVariable(key);
-    return index >= 0 && std::memcmp(file->record(index).data, value, length) == 0;
 }
 
 void insertSorted(GAME_INFO& list, int32_t number, const char* name)
@@ -159,6 +149,29 @@ void insertSorted(GAME_INFO& list, int32_t number, const char* name)
     entry.state = kPlayerSaved;
     entry.number = int16_t(number);
     ++list.count;
+}
+
+// GLOBALS.DAT's part of a sign-in: currentUser the current player's key,
+// and the hand-over flags used up.
+host::PlayersSave writeSignInFlags()
+{
+    RD_RDatFile(kGlobalsSlots, kGlobalsFile);
+    RD_setVariable(formats::kCurrentUserKey, formats::playerKey(gUserIndex).c_str(), 0);
+    for (const char* flag : {formats::kPreAssessmentKey, formats::kClubHouseFlagKey, formats::kProgramFlagKey})
+        RD_setVariable(flag, "empty", 0);
+    return gCloseDB();
+}
+
+// Results waiting in GLOBALS.DAT for player n are used up (in the caller's
+// hold); false when they still wait.
+bool dropResultsOf(int32_t n)
+{
+    const std::optional<formats::VariablesFile> globals = gReadDBFile(kGlobalsSlots, kGlobalsFile);
+    if (!globals || !formats::resultsWaitFor(*globals, n))
+        return true;
+    RD_RDatFile(kGlobalsSlots, kGlobalsFile);
+    RD_setVariable(formats::kPreAssessmentKey, "empty", 0);
+    return gCloseDB() != host::PlayersSave::NotSaved;
 }
 
 } // namespace
@@ -203,19 +216,25 @@ void DisposeGame()
 
 int32_t gSetupGlobal(int32_t mode)
 {
-    gOpenDB(kGlobalsSlots, kGlobalsFile);
-    int32_t result = gUserIndex;
     if (mode == 0) {
+        RD_RDatFile(kGlobalsSlots, kGlobalsFile);
         char value[formats::kVariableTextSize];
-        RD_getVariable("currentUser", value, 0);
-        result = gCurrentUserNumber(value);
-    } else {
-        RD_setVariable("currentUser", formats::playerKey(gUserIndex).c_str(), 0);
-        for (const char* flag : {"preAssessment", "clubHouseFlag", "programFlag"})
-            RD_setVariable(flag, "empty", 0);
+        RD_getVariable(formats::kCurrentUserKey, value, 0);
+        gCloseDB();
+        return gCurrentUserNumber(value);
     }
-    RD_zRDatFile();
-    return result;
+    writeSignInFlags();
+    return gUserIndex;
+}
+
+int32_t ReadPlayersAtStart()
+{
+    // Decided before the hold: the reads lock one folder.
+    CheckDataPath(kGlobalsFile);
+    const host::PlayersHold hold = gHoldPlayers();
+    const int32_t current = gSetupGlobal(0);
+    ReadDatFile();
+    return current;
 }
 
 int16_t gSetUserNumber(int32_t number)
@@ -233,7 +252,7 @@ int16_t gSetUser(const char* name)
     gUserIndex = 0;
     const std::vector<int32_t> held = RD_playerNumbers();
     const std::optional<formats::NewPlayerNumber> chosen = formats::newPlayerNumber(
-        RD_getNumber("newUserID"),
+        RD_getNumber(formats::kNewUserIdKey),
         [&held](int32_t n) { return std::binary_search(held.begin(), held.end(), n); }, playerFilesPresent);
     if (!chosen) {
         host::logEvent("variables-file", std::string("full: ") + GetDataPath() + kUsersFile + " newUserID");
@@ -247,45 +266,30 @@ int16_t gSetUser(const char* name)
     // No free record (a damaged file): the child is not added.
     if (RD_findVariable(key.c_str()) < 0)
         return 0;
-    const int32_t total = RD_getNumber("totalUsers");
+    const int32_t total = RD_getNumber(formats::kTotalUsersKey);
     gUserIndex = chosen->number;
     std::memcpy(gUserData, value, sizeof value);
     gSetupUserFile();
-    RD_setVariable("currentUser", key.c_str(), 0);
-    RD_setNumber("newUserID", chosen->newUserID);
-    RD_setNumber("totalUsers", total == INT32_MAX ? total : total + 1);
+    RD_setVariable(formats::kCurrentUserKey, key.c_str(), 0);
+    RD_setNumber(formats::kNewUserIdKey, chosen->newUserID);
+    RD_setNumber(formats::kTotalUsersKey, total == INT32_MAX ? total : total + 1);
     undo.setCurrentUser = key;
-    undo.setNewUserID = valueOf("newUserID");
+    undo.setNewUserID = valueOf(formats::kNewUserIdKey);
     return 0;
 }
 
 const char* gSaveSignIn()
 {
-    gUpdateDB();
     const char* failed = kUsersFile;
-    if (gUserIndex > 0 && gUsersSaved()) {
-        gSetupGlobal(1);
-        if (gGlobalsSaved())
+    // A sign-in counts only when its saves do: a change the files already
+    // held counts only under the lock.
+    if (gUserIndex > 0 && gCloseDB() != host::PlayersSave::NotSaved) {
+        if (writeSignInFlags() != host::PlayersSave::NotSaved)
             return nullptr;
         failed = kGlobalsFile;
     }
     gUndoSetUser();
     return failed;
-}
-
-bool gUsersSaved()
-{
-    const std::string key = formats::playerKey(gUserIndex);
-    const std::optional<formats::VariablesFile> file = gReadDBFile(kUsersSlots, kUsersFile);
-    return gUserIndex > 0 && sameValue(file, key, gUserData, kPlayerValueSize) &&
-           sameValue(file, "currentUser", key.c_str(), key.size() + 1);
-}
-
-bool gGlobalsSaved()
-{
-    const std::string key = formats::playerKey(gUserIndex);
-    return gUserIndex > 0 &&
-           sameValue(gReadDBFile(kGlobalsSlots, kGlobalsFile), "currentUser", key.c_str(), key.size() + 1);
 }
 
 void gUndoSetUser()
@@ -300,14 +304,15 @@ void gUndoSetUser()
         RD_getVariable(key.c_str(), value, kPlayerValueSize);
         if (RD_findVariable(key.c_str()) >= 0 && std::memcmp(value, gUserData, kPlayerValueSize) == 0) {
             RD_removeVariable(key.c_str());
-            const int32_t total = RD_getNumber("totalUsers");
-            RD_setNumber("totalUsers", total == INT32_MIN ? total : total - 1);
+            const int32_t total = RD_getNumber(formats::kTotalUsersKey);
+            RD_setNumber(formats::kTotalUsersKey, total == INT32_MIN ? total : total - 1);
         }
     }
-    if (!undo.setCurrentUser.empty() && valueOf("currentUser") == undo.setCurrentUser && !isEmpty(undo.currentUser))
-        RD_setVariable("currentUser", undo.currentUser, 0);
-    if (!undo.setNewUserID.empty() && valueOf("newUserID") == undo.setNewUserID && !isEmpty(undo.newUserID))
-        RD_setVariable("newUserID", undo.newUserID, 0);
+    if (!undo.setCurrentUser.empty() && valueOf(formats::kCurrentUserKey) == undo.setCurrentUser &&
+        !isEmpty(undo.currentUser))
+        RD_setVariable(formats::kCurrentUserKey, undo.currentUser, 0);
+    if (!undo.setNewUserID.empty() && valueOf(formats::kNewUserIdKey) == undo.setNewUserID && !isEmpty(undo.newUserID))
+        RD_setVariable(formats::kNewUserIdKey, undo.newUserID, 0);
     gCloseDB();
     undo = SetUserUndo();
     gUserIndex = 0;
@@ -316,7 +321,7 @@ void gUndoSetUser()
 int16_t gKillUser(const char* name)
 {
     // The search and the removal in one hold: one wait at most.
-    const RD_Hold hold(kUsersFile);
+    const host::PlayersHold hold = gHoldPlayers();
     openUsers();
     const int32_t found = findPlayer(name);
     gCloseDB();
@@ -333,23 +338,25 @@ int16_t gKillUserNumber(int32_t found, const char* listedName)
     openUsers();
     char value[kPlayerValueSize + 1] = {};
     RD_getVariable(key.c_str(), value, 0);
+    gCloseDB();
     // Gone already, or the number now holds another child: nothing to do.
-    if (isEmpty(value) || (listedName && std::strncmp(value, listedName, kPlayerNameSize - 1) != 0)) {
-        gCloseDB();
+    if (isEmpty(value) || (listedName && std::strncmp(value, listedName, kPlayerNameSize - 1) != 0))
         return 1;
-    }
-    const int32_t total = RD_getNumber("totalUsers");
+    // Results waiting for the child go first: none is left for its number
+    // when another child gets it.
+    if (!dropResultsOf(found))
+        return 0;
+    openUsers();
+    const int32_t total = RD_getNumber(formats::kTotalUsersKey);
     RD_removeVariable(key.c_str());
-    RD_setNumber("totalUsers", total == INT32_MIN ? total : total - 1);
+    RD_setNumber(formats::kTotalUsersKey, total == INT32_MIN ? total : total - 1);
     // A removed child signed in would get an empty record back.
-    if (valueOf("currentUser") == key)
-        RD_setVariable("currentUser", "0", 0);
-    gUpdateDB();
+    if (valueOf(formats::kCurrentUserKey) == key)
+        RD_setVariable(formats::kCurrentUserKey, "0", 0);
     // The files go only once the roster on disk no longer names the child,
     // while the file is still held: its number cannot go to a new child
     // before they are gone.
-    const std::optional<formats::VariablesFile> file = gReadDBFile(kUsersSlots, kUsersFile);
-    const bool removed = file && file->scanVariable(key) < 0;
+    const bool removed = gCloseDB() == host::PlayersSave::Saved;
     if (removed) {
         gUserIndex = found;
         gSetupUserFile();
@@ -358,25 +365,22 @@ int16_t gKillUserNumber(int32_t found, const char* listedName)
         for (const std::string& name : formats::playerFileNames(found))
             host::removeFile(folder + name);
     }
-    gCloseDB();
     return removed ? 1 : 0;
 }
 
-bool gSetBirthday(const char* date)
+int16_t gSetBirthday(const char* date)
 {
     openUsers();
     // Only a player still on the roster: a removed one is not brought back.
     const std::string key = formats::playerKey(gUserIndex);
     if (gUserIndex < 1 || RD_findVariable(key.c_str()) < 0) {
         gCloseDB();
-        return false;
+        return 0;
     }
     char name[kPlayerValueSize + 1] = {};
     RD_getVariable(key.c_str(), name, kPlayerValueSize);
     char value[kPlayerValueSize];
     const int32_t length = playerValue(value, name, date);
     RD_setVariable(key.c_str(), value, length);
-    const bool saved = RD_writeBack();
-    gCloseDB();
-    return saved;
+    return gCloseDB() != host::PlayersSave::NotSaved ? 1 : -1;
 }

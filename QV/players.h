@@ -62,6 +62,11 @@ void DisposeGame();
 // clubHouseFlag and programFlag used up ("empty"); the result is gUserIndex.
 // The file is written back and closed either way.
 int32_t gSetupGlobal(int32_t mode);
+// The start-up reads: the folder rule (CheckDataPath), then GLOBALS.DAT's
+// current player (gSetupGlobal(0)) and the list (ReadDatFile) in one hold
+// of the players' lock, so that a lock held elsewhere costs one wait. The
+// current player's number.
+int32_t ReadPlayersAtStart();
 // USERS.DAT is opened (read again) and the player of that name (case
 // counts) becomes the current one (result 1, as gSetUserNumber), or a new
 // player of that name is added and becomes the current one (result 0): its number by
@@ -75,17 +80,15 @@ int16_t gSetUser(const char* name);
 // 0 (nothing changed) when no such player. Open as after gSetUser.
 int16_t gSetUserNumber(int32_t number);
 // Saves the sign-in gSetUser or gSetUserNumber made (the file left open):
-// USERS.DAT, then GLOBALS.DAT (gSetupGlobal(1)), each read back from disk.
-// When either is not there the sign-in is taken back (gUndoSetUser) and no
-// player is current. Null when saved, else the file (kUsersFile,
+// USERS.DAT, then GLOBALS.DAT (gSetupGlobal(1)). A save counts by what the
+// players' files' owner says of it (host/system/players_lock.h): written
+// and read back, or, under the lock, already held by the file; under a
+// lock held elsewhere no sign-in counts, the current player's included.
+// When either does not count the sign-in is taken back (gUndoSetUser) and
+// no player is current. Null when saved, else the file (kUsersFile,
 // kGlobalsFile) that did not hold. The caller takes the sign-in and its
-// save in one hold (RD_Hold) and says the failure once, its own way.
+// save in one hold (gHoldPlayers) and says the failure once, its own way.
 const char* gSaveSignIn();
-// After gSetUser and gUpdateDB: whether USERS.DAT as it lies on disk holds
-// the current player and names it currentUser. After gSetupGlobal(1):
-// whether GLOBALS.DAT on disk names the current player.
-bool gUsersSaved();
-bool gGlobalsSaved();
 // Takes the last gSetUser back in USERS.DAT (read again from disk): the key
 // it added (and totalUsers one less), and currentUser and newUserID as they
 // were when they still hold what it set; written back and closed; no
@@ -97,18 +100,20 @@ void gUndoSetUser();
 int16_t gKillUser(const char* name);
 // Removes the player of key user<number> (when listedName is given, only
 // while the key still holds that listed name) from USERS.DAT, read again
-// and written back under the lock; a removed current player leaves
-// currentUser "0". Its files in the users folder (formats::playerFileNames)
-// are deleted only once the file on disk no longer holds the key. 1 when
-// the roster on disk no longer names it (also when it was gone already),
-// 0 when the write did not hold: nothing is deleted.
+// and written back in the caller's hold; a removed current player leaves
+// currentUser "0". Results waiting in GLOBALS.DAT for it
+// (formats::resultsWaitFor) are used up first, so that none waits for its
+// number when another child gets it. Its files in the users folder
+// (formats::playerFileNames) are deleted only once the roster is saved
+// without the key. 1 when the roster on disk no longer names it (also when
+// it was gone already), 0 when a save did not hold: nothing is deleted.
 int16_t gKillUserNumber(int32_t number, const char* listedName = nullptr);
 // Stores the date text with the current player's name (name, a zero, the
 // date, a zero; the name is cut so that the whole fits 32 bytes), opening
-// USERS.DAT first and writing it back and closing it after. Nothing
-// without a current player, or when the roster no longer holds it. True
-// when the file holds the date; false when there was no such player or the
-// save failed (said by the write-back).
-bool gSetBirthday(const char* date);
+// USERS.DAT first and writing it back and closing it after. 1 when the
+// file holds the date; 0 without a current player, or when the roster no
+// longer holds it (nothing changed); -1 when the save did not hold (said
+// by the hold).
+int16_t gSetBirthday(const char* date);
 // gUserFile for gUserIndex.
 void gSetupUserFile();

@@ -216,10 +216,10 @@ void showNotSaved()
 
 // Saves the sign-in gSetUser made, in the caller's hold, whose failed
 // saves the sign-in says its own way, once (showNotSaved).
-bool saveSignIn(RD_Hold& hold)
+bool saveSignIn(host::PlayersHold& hold)
 {
     const bool saved = gSaveSignIn() == nullptr;
-    hold.takeNotSaved();
+    hold.takeFailures();
     return saved;
 }
 
@@ -231,9 +231,11 @@ void signInSaved(int32_t n)
     {
         // The sign-in and its save in one hold of the players' lock: one
         // wait at most, and the alert only once it is let go.
-        RD_Hold hold(kUsersFile);
-        if (!gSetUserNumber(n))
+        host::PlayersHold hold = gHoldPlayers();
+        if (!gSetUserNumber(n)) {
+            gCloseDB();
             return;
+        }
         saved = saveSignIn(hold);
     }
     if (!saved) {
@@ -281,13 +283,14 @@ void go()
     int16_t existing = 0;
     const char* failure = nullptr;
     {
-        RD_Hold hold(kUsersFile);
+        host::PlayersHold hold = gHoldPlayers();
         existing = gSetUser(s.typed);
         if (gUserIndex == 0) {
             // No number or record was free, or no players file could be
             // opened or made at all.
             failure = RD_slots() > 0 ? kNoNewPlayerText : kNotSavedText;
-            hold.takeNotSaved();
+            gCloseDB();
+            hold.takeFailures();
         } else if (!saveSignIn(hold)) {
             failure = kNotSavedText;
         }
@@ -323,9 +326,9 @@ void removeSelected()
     bool removed = true;
     if (saved) {
         // One wait at most, and one alert, once the hold is let go.
-        RD_Hold hold(kUsersFile);
+        host::PlayersHold hold = gHoldPlayers();
         removed = gKillUserNumber(e->number, listed) != 0;
-        hold.takeNotSaved();
+        hold.takeFailures();
     }
     if (!removed) {
         ErrorMsg(kNotRemovedText);
@@ -600,8 +603,7 @@ void launcherSigninDriver()
 {
     screen = Screen();
     screen.file = resOpenFile(kSigninResources);
-    const int32_t current = gSetupGlobal(0);
-    ReadDatFile();
+    const int32_t current = ReadPlayersAtStart();
     signinListStart(screen.list, gGameInfo, current);
 
     DrawBackgroundScreen(kSigninBackground, kSigninBackground);

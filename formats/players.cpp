@@ -19,6 +19,8 @@ constexpr size_t kMaxKeyDigits = 10;
 // A player's numbered files: P1 to P28 and G1B0 to G1B3.
 constexpr int kPictureFiles = 28;
 constexpr int kBookFiles = 4;
+// A record stamp: a 64-bit hash in lower-case hexadecimal.
+constexpr size_t kStampDigits = 16;
 
 char lowerAscii(char c)
 {
@@ -96,12 +98,54 @@ std::optional<int32_t> playerKeyNumber(std::string_view name)
 std::vector<std::string> playerFileNames(int n)
 {
     const std::string key = playerKey(n);
-    std::vector<std::string> names = {key + ".dat", key + "GP.DAT", key + "GK.DAT", key + "G1.DAT", key + "G2.DAT"};
+    std::vector<std::string> names = {key + ".dat", playerRecordName(n), key + "GK.DAT", key + "G1.DAT",
+                                      key + "G2.DAT"};
     for (int p = 1; p <= kPictureFiles; ++p)
         names.push_back(key + "P" + std::to_string(p) + ".DAT");
     for (int b = 0; b < kBookFiles; ++b)
         names.push_back(key + "G1B" + std::to_string(b) + ".DAT");
     return names;
+}
+
+std::string resultsLevelKey(int32_t activity)
+{
+    return "act" + std::to_string(activity);
+}
+
+bool resultsWaitFor(const VariablesFile& globals, int32_t n)
+{
+    return globals.valueOf(kPreAssessmentKey) != kFreeVariableName &&
+           currentUserNumber(globals.valueOf(kResultsChildKey)) == n && n > 0;
+}
+
+std::string playerRecordName(int32_t n)
+{
+    return playerKey(n) + "GP.DAT";
+}
+
+std::string playersFileBeside(std::string_view playersFilePath, std::string_view name)
+{
+    const size_t folder = playersFilePath.find_last_of("\\/");
+    const std::string_view prefix =
+        folder == std::string_view::npos ? std::string_view() : playersFilePath.substr(0, folder + 1);
+    return std::string(prefix) + std::string(name);
+}
+
+std::string playerRecordBeside(std::string_view playersFilePath, int32_t n)
+{
+    return playersFileBeside(playersFilePath, playerRecordName(n));
+}
+
+bool isRecordStamp(std::string_view stamp)
+{
+    if (stamp == kNoRecordStamp)
+        return true;
+    if (stamp.size() != kStampDigits)
+        return false;
+    for (char c : stamp)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    return true;
 }
 
 std::string playerRecordStamp(const std::optional<ByteView>& file)
@@ -110,7 +154,7 @@ std::string playerRecordStamp(const std::optional<ByteView>& file)
         return std::string(kNoRecordStamp);
     const std::array<uint8_t, kUserInfoSize> record = userInfoBytes(readUserInfo(*file));
     const uint64_t hash = fnv1a64({reinterpret_cast<const char*>(record.data()), record.size()});
-    char text[17];
+    char text[kStampDigits + 1];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
     return text;
 }

@@ -71,13 +71,50 @@ std::vector<int32_t> playerKeyNumbersIn(int32_t capacity, RecordAt recordAt)
     return numbers;
 }
 
-// GLOBALS.DAT's keys beside waiting pre-assessment results ("preAssessment"
-// not "empty"): the key of the child they were made for ("user<N>"), and
-// the stamp of that child's record as it stood when they were kept
-// (playerRecordStamp), so that they replace only that record. Readers that
-// do not know a key pass over it.
+// The players' files of an install, in the users folder below it: the
+// roster USERS.DAT and the hand-over file GLOBALS.DAT, with the records
+// every program opens them with (host/system/players_lock.h holds how they
+// are read, changed and saved). Names as the programs write them; the path
+// rules find a file in any case.
+inline constexpr const char* kPlayersFolder = "users\\";
+inline constexpr const char* kRosterName = "USERS.DAT";
+inline constexpr const char* kGlobalsName = "GLOBALS.DAT";
+inline constexpr int32_t kRosterSlots = 109;
+inline constexpr int32_t kGlobalsSlots = 100;
+
+// USERS.DAT's keys beside the players' "user<N>".
+inline constexpr const char* kTotalUsersKey = "totalUsers";
+inline constexpr const char* kCurrentUserKey = "currentUser";
+inline constexpr const char* kNewUserIdKey = "newUserID";
+
+// GLOBALS.DAT's keys: the hand-over between the programs. "preAssessment"
+// not "empty": pre-assessment results wait; beside them the key of the
+// child they were made for ("user<N>"), and the stamp of that child's
+// record as it stood when they were kept (playerRecordStamp), so that they
+// replace only that record. Readers that do not know a key pass over it.
+inline constexpr const char* kPreAssessmentKey = "preAssessment";
+inline constexpr const char* kClubHouseFlagKey = "clubHouseFlag";
+inline constexpr const char* kProgramFlagKey = "programFlag";
 inline constexpr const char* kResultsChildKey = "preAssessmentUser";
 inline constexpr const char* kResultsRecordKey = "preAssessmentRecord";
+// The level the results recommend for pre-assessment activity n: "act<n>".
+std::string resultsLevelKey(int32_t activity);
+
+// Whether results wait in a GLOBALS.DAT for player n: preAssessment not
+// "empty" and kept for its key.
+bool resultsWaitFor(const VariablesFile& globals, int32_t n);
+
+// The file of that name in the folder of a players' file (its path with
+// the file name replaced).
+std::string playersFileBeside(std::string_view playersFilePath, std::string_view name);
+// Player N's progress record: "user<N>GP.DAT" (the preschool program makes
+// a new one as "user<N>GP.dat"; the path rules find either).
+std::string playerRecordName(int32_t n);
+// The record of player N in the folder of a players' file (its path with
+// the file name replaced): where results kept in a GLOBALS.DAT find the
+// record they were made for, for the program that keeps them and the one
+// that uses them alike.
+std::string playerRecordBeside(std::string_view playersFilePath, int32_t n);
 
 // The stamp of a child's progress record (formats/user_info.h), a Windows
 // path opened by the caller's rules: "none" when the file does not open,
@@ -85,6 +122,9 @@ inline constexpr const char* kResultsRecordKey = "preAssessmentRecord";
 // record as a program reads it (its first 338 bytes, a short file padded
 // with zeros). A record written again unchanged keeps its stamp.
 inline constexpr std::string_view kNoRecordStamp = "none";
+// Whether a stamp is one playerRecordStamp gives ("none" or the 16 digits);
+// anything else is a damaged one.
+bool isRecordStamp(std::string_view stamp);
 std::string playerRecordStamp(VariablesFileOpener open, std::string_view path);
 // The same of a record file's bytes; nothing: no file.
 std::string playerRecordStamp(const std::optional<ByteView>& file);

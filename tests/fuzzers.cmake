@@ -269,13 +269,13 @@ qv_fuzzer(namelist_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/creative/fuzz/nameli
 # The creative program's picture files: any bytes into canvases of any size.
 qv_fuzzer(picture_fuzz OWN_MAIN SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/creative/fuzz/picture_fuzz.cpp
   ${CMAKE_SOURCE_DIR}/Creative/picturefiles.cpp ${CMAKE_SOURCE_DIR}/Creative/savefailure.cpp
-  LIBS qv_fuzz_engine)
+  LIBS qv_fuzz_trinkets qv_fuzz_datfile qv_fuzz_engine)
 
 # The creative program's studio user files: the header, the current record,
 # their range mends and the write-back, in memory.
 qv_fuzzer(studiouserfile_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/creative/fuzz/studiouserfile_fuzz.cpp
   ${CMAKE_SOURCE_DIR}/Creative/studiouserfile.cpp ${CMAKE_SOURCE_DIR}/Creative/savefailure.cpp
-  LIBS qv_fuzz_engine)
+  LIBS qv_fuzz_trinkets qv_fuzz_datfile qv_fuzz_engine)
 
 # The launcher's name lists over any TEXT resource.
 qv_fuzzer(qvnamelist_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/qv/fuzz/qvnamelist_fuzz.cpp

@@ -16,10 +16,13 @@
 //                   flags: "clubHouseFlag V", "preAssessment V", "levels L0
 //                   L1 L2 L3 L4" by game index
 // A number or "none" is printed only for what the files on disk then hold.
-// Bad arguments exit with 2; a birthday without a current player with 1; a
+// Each command reads, changes and saves the files in one hold of the
+// players' lock. Exit codes: 2 bad arguments; 1 a birthday without a
+// current player (none signed in, or one the roster no longer holds); 3 a
 // change that could not be saved (a file that cannot be written, the
-// players' lock held by another program past its wait) is said on stderr,
-// naming the file, and ends the run with 3.
+// players' lock held by another program past its wait), said on stderr
+// naming the file; 4 a new player that cannot be added (no free number or
+// record).
 #include "players.h"
 #include "syspaths.h"
 #include "usersdb.h"
@@ -27,26 +30,24 @@
 #include "dispatch.h"
 #include "userglobals.h"
 
+#include "formats/players.h"
 #include "formats/variables_file.h"
 #include "host/system/paths.h"
+#include "host/system/players_lock.h"
 #include "host/system/settings.h"
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
-
-// The preschool program's gSetupGlobal, linked into this tool under its own
-// name beside the launcher's (tools/CMakeLists.txt).
-int32_t preschoolSetupGlobal(int32_t currentUser);
 
 namespace {
 
 constexpr int kUsageError = 2;
 constexpr int kNoPlayer = 1;
 constexpr int kNotSaved = 3;
+constexpr int kNoNewPlayer = 4;
 
 int usage()
 {
@@ -69,7 +70,7 @@ std::string birthdayOf(int32_t number)
 void list()
 {
     // Its reads in one hold: one wait at most.
-    const RD_Hold hold(kUsersFile);
+    const host::PlayersHold hold = gHoldPlayers();
     ReadDatFile();
     // The list leaves the file closed: it is read again for the dates.
     gGetDBCount();
@@ -80,13 +81,18 @@ void list()
     gCloseDB();
 }
 
-// Says that a change could not be saved to file f of the users folder;
-// the run's code.
-int notSaved(const char* f, const char* change)
+// A Windows path of the users folder as the user knows it.
+std::string hostPath(const std::string& windows)
 {
-    const std::string windows = gDBPath(f);
-    std::fprintf(stderr, "qvusers: %s could not be saved: %s\n",
-                 host::paths().toHost(windows).value_or(windows).c_str(), change);
+    return host::paths().toHost(windows).value_or(windows);
+}
+
+// Says that a change could not be saved: the first file whose save failed
+// in the hold, else file f of the users folder; the run's code.
+int notSaved(const std::vector<std::string>& failed, const char* f, const char* change)
+{
+    const std::string windows = failed.empty() ? gDBPath(f) : failed.front();
+    std::fprintf(stderr, "qvusers: %s could not be saved: %s\n", hostPath(windows).c_str(), change);
     return kNotSaved;
 }
 
@@ -94,14 +100,30 @@ int signin(const char* name)
 {
     int16_t existing = 0;
     const char* failed = nullptr;
+    bool noNumber = false;
     {
         // The sign-in and its save in one hold: one wait at most.
-        const RD_Hold hold(kUsersFile);
+        host::PlayersHold hold = gHoldPlayers();
         existing = gSetUser(name);
-        failed = gUserIndex > 0 ? gSaveSignIn() : kUsersFile;
+        if (gUserIndex > 0) {
+            failed = gSaveSignIn();
+        } else {
+            // A players file without a free number or record, or none
+            // that could be read or made.
+            noNumber = RD_slots() > 0;
+            failed = kUsersFile;
+            gCloseDB();
+        }
+        // Said here, naming the file.
+        hold.takeFailures();
+    }
+    if (noNumber) {
+        std::fprintf(stderr, "qvusers: %s has no free number or record: %s was not added\n",
+                     hostPath(gDBPath(kUsersFile)).c_str(), name);
+        return kNoNewPlayer;
     }
     if (failed)
-        return notSaved(failed, "the sign-in was not made");
+        return notSaved({}, failed, "the sign-in was not made");
     std::printf("%s %d\n", existing ? "existing" : "new", int(gUserIndex));
     return 0;
 }
@@ -121,9 +143,15 @@ bool birthdayText(const std::string& arg, char (&text)[16])
 
 int removePlayer(const char* name)
 {
-    const int16_t removed = gKillUser(name);
+    int16_t removed = 0;
+    std::vector<std::string> failures;
+    {
+        host::PlayersHold hold = gHoldPlayers();
+        removed = gKillUser(name);
+        failures = hold.takeFailures();
+    }
     if (removed < 0)
-        return notSaved(kUsersFile, "the player was not removed");
+        return notSaved(failures, kUsersFile, "the player was not removed");
     if (removed) {
         std::printf("removed %d\n", int(gUserIndex));
     } else {
@@ -134,29 +162,43 @@ int removePlayer(const char* name)
 
 int birthday(const char* text)
 {
-    const RD_Hold hold(kUsersFile);
-    // Without a sign-in in this run, the current player of GLOBALS.DAT.
-    if (gUserIndex == 0)
-        gUserIndex = gSetupGlobal(0);
+    int16_t stored = 0;
+    std::vector<std::string> failures;
+    {
+        host::PlayersHold hold = gHoldPlayers();
+        // Without a sign-in in this run, the current player of GLOBALS.DAT.
+        if (gUserIndex == 0)
+            gUserIndex = gSetupGlobal(0);
+        if (gUserIndex > 0)
+            stored = gSetBirthday(text);
+        failures = hold.takeFailures();
+    }
     if (gUserIndex == 0) {
         std::fprintf(stderr, "qvusers: no current player\n");
         return kNoPlayer;
     }
-    return gSetBirthday(text) ? 0 : notSaved(kUsersFile, "the birthday was not stored");
+    if (stored == 0) {
+        std::fprintf(stderr, "qvusers: no current player: %s is not on the player list\n",
+                     formats::playerKey(gUserIndex).c_str());
+        return kNoPlayer;
+    }
+    return stored < 0 ? notSaved(failures, kUsersFile, "the birthday was not stored") : 0;
 }
 
 int globals()
 {
-    preschoolSetupGlobal(0);
+    std::vector<std::string> failures;
+    {
+        host::PlayersHold hold = gHoldPlayers();
+        gReadGlobals();
+        failures = hold.takeFailures();
+    }
     std::printf("clubHouseFlag %d\npreAssessment %d\nlevels", int(gClubHouseFlag), int(gPreAssessment));
     for (int32_t level : gPreLevel)
         std::printf(" %d", int(level));
     std::printf("\n");
     // The read uses the clubhouse's flag up.
-    const std::optional<formats::VariablesFile> file = gReadDBFile(kGlobalsSlots, kGlobalsFile);
-    if (file && formats::kFreeVariableName != file->valueOf("clubHouseFlag"))
-        return notSaved(kGlobalsFile, "clubHouseFlag was not used up");
-    return 0;
+    return failures.empty() ? 0 : notSaved(failures, kGlobalsFile, "clubHouseFlag was not used up");
 }
 
 } // namespace
@@ -185,6 +227,8 @@ int main(int argc, char** argv)
         return kUsageError;
     }
     std::strcpy(gDataPath, path.c_str());
+    // The programs' folder rule, as at their start.
+    CheckDataPath(kGlobalsFile);
 
     // The commands are checked whole before any runs.
     for (size_t i = 1; i < args.size(); ++i) {

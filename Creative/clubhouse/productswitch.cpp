@@ -8,7 +8,6 @@
 
 #include "Creative/clubhouse/clubhouse.h"
 #include "Creative/exitlaunch.h"
-#include "Creative/playersdatabase.h"
 #include "Creative/randombag.h"
 #include "Creative/studiomain.h"
 #include "Creative/studiopaths.h"
@@ -16,11 +15,11 @@
 #include "Creative/studiouserfile.h"
 #include "Creative/studiousers.h"
 #include "Creative/talkingcharacter.h"
-#include "rdatfile.h"
+#include "formats/players.h"
+#include "rdatplayersfile.h"
 
 namespace {
 
-constexpr int32_t kDatabaseRecords = 100;
 constexpr int16_t kProductSound = 29052;
 constexpr int32_t kTriedProduct = 4;
 
@@ -70,11 +69,12 @@ void ClubHouseActivity::startProduct(int32_t id)
         return;
     {
         // Its own two flags, set in the file as read again under the lock.
-        PlayersDatabaseFile database(kDatabaseRecords, (studioPath + "users\\GLOBALS.DAT").c_str());
+        RDatPlayersFile database(formats::kGlobalsSlots,
+                                 (studioPath + formats::kPlayersFolder + formats::kGlobalsName).c_str());
         char flag[16];
         std::snprintf(flag, sizeof flag, "%d", k + 1);
-        database.setVariable("clubHouseFlag", "1", 0);
-        database.setVariable("programFlag", flag, 0);
+        database.setVariable(formats::kClubHouseFlagKey, "1", 0);
+        database.setVariable(formats::kProgramFlagKey, flag, 0);
     }
     if (!fileExists(program.c_str()))
         return;

@@ -1,6 +1,6 @@
 #pragma once
 // PLAYERREC: the signed-in child's progress and settings record (gUser,
-// stored as formats::USER_INFO in users\user<N>GP.dat below the data path),
+// stored as formats::USER_INFO in users\user<N>GP.DAT below the data path),
 // the family's players as a list kept in memory (gGame), the per-game sets
 // of problems done, and the accessors through which the screens read and
 // change the record.

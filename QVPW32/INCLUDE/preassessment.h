@@ -19,17 +19,22 @@ enum class PreAssessmentTaken {
     // Made for this child's record as it was before the child played on:
     // used up, not used, and said.
     stale,
+    // Made for this child with no record stamp, or a damaged one: used up,
+    // not used, and said without a reason the program cannot know.
+    unstamped,
     // They could not be used up (GLOBALS.DAT not saved, or held by another
     // program past the wait): nothing is used, and when they may be this
     // child's it is said as a failed save.
     notSaved,
 };
 
-// The sign-in's one look at waiting results, for player number child
-// whose record file is recordFile: whose they are (preAssessmentUser),
-// which record they were made for (preAssessmentRecord, none given: a
-// child without a record), the roster's current player, the emptying of
-// preAssessment (read back) and the levels all come from one read in one
-// hold of the players' lock. Used only when that hold emptied a flag made
-// for this child, current on the roster, and this record.
-PreAssessmentTaken gTakePreAssessment(int32_t child, const char* recordFile);
+// The sign-in's one look at waiting results, for player number child:
+// whose they are (preAssessmentUser), which record they were made for
+// (preAssessmentRecord, the stamp of the child's record beside
+// GLOBALS.DAT, formats::playerRecordBeside), the roster's current player,
+// the emptying of preAssessment and the levels all come from one read in
+// one hold of the players' lock. Used only when that hold emptied a flag
+// made for this child, current on the roster, and this record. Results
+// dropped for this child are said under the program's name, and logged
+// with why ("results-not-used user<N>: REASON").
+PreAssessmentTaken gTakePreAssessment(int32_t child);

@@ -7,14 +7,11 @@
 // (formats/variables_file.h), which every program keeping such a file
 // shares. Main thread only: the work buffers make it non-reentrant.
 #include "formats/variables_file.h"
+#include "host/system/players_lock.h"
 
 #include <cstdint>
-#include <memory>
+#include <string>
 #include <vector>
-
-namespace host {
-class PlayersLock;
-}
 
 using formats::RDATA;
 
@@ -45,53 +42,29 @@ int16_t QV_dataWrite(const RDATA* record, formats::VariablesFile& file, int32_t 
 
 // Opens data path + f (lower-cased) with vars slots, writing back the file
 // open before it: the used count and the records it holds (a short file
-// leaves the other slots free). The players' folder is locked
-// (host/system/players_lock.h) from the open to the close, so a change is
-// made to the file as another program last saved it; open it only for one
-// read, change and write, never across a screen. A lock not had reads the
-// file and writes nothing (a change is said as a failed save). A missing file is made with vars free
-// records; one that can be neither read nor made leaves nothing open
-// (reads give "empty", writes do nothing). A file that cannot be made is
-// logged, and said on screen when there is no data path to fall back from.
+// leaves the other slots free). The file is read in a hold of the players'
+// lock (host/system/players_lock.h) from the open to the close, the
+// caller's when it has one, so a change is made to the file as another
+// program last saved it; open it only for one read, change and write,
+// never across a screen. A lock not had reads the file and writes nothing.
+// A missing file is made with vars free records; one that can be neither
+// read nor made leaves nothing open (reads give "empty", writes do
+// nothing) and is said as a failed save.
 void RD_RDatFile(int32_t vars, const char* f);
-// Writes the open file back and releases it and the lock.
-void RD_zRDatFile();
-// One change of the players' files in one hold of the players' lock
-// (host/system/players_lock.h) of the folder of data path + f, taken at
-// once, so that the change waits at most once: the files opened
-// meanwhile share it and wait no more; when it was not had they are only
-// read and a change counts as a failed save. Failed saves meanwhile are
-// said (RD_sayNotSaved) when it is let go, unless the caller took them to
-// say the change's failure its own way. The file left open is written back
-// and closed first. For one read, change and write; never across a
-// screen or a message box.
-class RD_Hold {
-public:
-    explicit RD_Hold(const char* f);
-    ~RD_Hold();
-    RD_Hold(const RD_Hold&) = delete;
-    RD_Hold& operator=(const RD_Hold&) = delete;
-
-    bool held() const;
-    // Whether a save failed under the hold so far; those are then no
-    // longer said by the hold.
-    bool takeNotSaved();
-
-private:
-    std::unique_ptr<host::PlayersLock> lock_;
-};
-// Whether the last open had the players' lock (true with none open).
-bool RD_held();
-// Writes the open file back and keeps it open; false when that failed.
-// A file as it was read is not written again. A
-// write that fails leaves the file as it was and is logged
-// ("variables-file not written back: PATH"); when it loses a change (or a
-// missing file cannot be made) it is said on screen (RD_sayNotSaved).
-bool RD_writeBack();
+// Writes the open file back and releases it and the lock; what the save
+// came to (RD_writeBack).
+host::PlayersSave RD_zRDatFile();
+// Writes the open file back and keeps it open, through the players'
+// files' owner (host/system/players_lock.h): a file as it was read is not
+// written again (Unchanged; nothing open is Unchanged too); a change counts
+// as Saved only when written under the lock and read back. A change not
+// saved leaves the file as it was, is logged ("variables-file not written
+// back: PATH") and said (RD_sayNotSaved) once the last hold is let go.
+host::PlayersSave RD_writeBack();
 // Says that players' data could not be saved to path: the message box
 // "Unable to save PATH." over the program's window while it has one, once a
 // run for each file, and not while the session ends (nobody would answer).
-void RD_sayNotSaved(const char* path);
+void RD_sayNotSaved(const std::string& path);
 // The slots of the open file; 0 when none is open.
 int32_t RD_slots();
 // The slot of the used record of that name, or -1. The first free slot met

@@ -59,6 +59,14 @@ bool soundDialogAccepted(int16_t dialog, const char* iniFile);
 // backslash; empty when the key or value is missing or does not fit.
 void FindFullPath(char* FName, size_t size, const char* DatFileName);
 
+// The folder rule of the players' files: when file f of the users folder
+// can be neither read nor made below the data path
+// (host::playersFileUsable), the data path is emptied for the rest of the
+// run and the users folder of the current folder is used. Asked at the
+// start-up read, before the players' lock is taken, so that a change locks
+// one folder.
+void CheckDataPath(const char* f);
+
 // The exit handler: starts chainAppPath, when set.
 void chainToApp();
 // Register chainToApp once per run; each names the program started at exit,

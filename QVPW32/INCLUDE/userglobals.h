@@ -14,12 +14,17 @@ extern int32_t gPreLevel[kPreActivities];
 // 1 when pre-assessment results are waiting.
 extern int32_t gPreAssessment;
 
-// Reads the flags (currentUser is 0 in this program): gClubHouseFlag from
-// clubHouseFlag, which is used up ("empty"); gPreAssessment from
-// preAssessment and gPreLevel from "act1" to "act5" ("1" to "4"; anything
-// else gives level 0), which stay until the sign-in looks at them
-// (preassessment.h). The file is written back and closed. The result is
-// the player number of its currentUser.
+// The start-up read of the flags below the data path, in one hold of the
+// players' lock: gClubHouseFlag from clubHouseFlag, which is used up
+// ("empty"); gPreAssessment from preAssessment and gPreLevel from "act1" to
+// "act5" ("1" to "4"; anything else gives level 0), which stay until the
+// sign-in looks at them (preassessment.h). The file is written back and
+// closed. The result is the player number of its currentUser. In the
+// library both programs link, so that qvusers runs it beside the
+// launcher's own gSetupGlobal.
+int32_t gReadGlobals();
+// The preschool program's gSetupGlobal (currentUser is 0 in this program):
+// the folder rule (CheckDataPath), then gReadGlobals.
 int32_t gSetupGlobal(int32_t currentUser);
 
 // The levels of "act1" to "act5" of the open globals.dat into gPreLevel.

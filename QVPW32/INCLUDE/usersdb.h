@@ -7,14 +7,17 @@
 // gSetupGlobal.
 #include "rdfile.h"
 
+#include "formats/players.h"
+#include "host/system/players_lock.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 
 constexpr const char* kUsersFile = "users\\users.dat";
 constexpr const char* kGlobalsFile = "users\\globals.dat";
-constexpr int32_t kUsersSlots = 109;
-constexpr int32_t kGlobalsSlots = 100;
+constexpr int32_t kUsersSlots = formats::kRosterSlots;
+constexpr int32_t kGlobalsSlots = formats::kGlobalsSlots;
 constexpr int32_t kUserNameSize = 32;
 
 // The current player's name as gGetDBCount read it.
@@ -32,15 +35,18 @@ int32_t gGetDBCount();
 // result is "empty" and userIndex stays. A key outside 1-999
 // (formats::isPlayerNumber) is passed over.
 const char* gGetUserName(int32_t* userIndex);
-// Writes the open file back without releasing it.
-void gUpdateDB();
-// Writes the open file back and releases it.
-void gCloseDB();
-// Opens a database file below the data path after closing the one open.
-// When it can be neither read nor made there and the data path is not
-// empty, the data path is emptied for the rest of the run and the file of
-// the current folder is used.
-void gOpenDB(int32_t slots, const char* f);
+// Writes the open file back without releasing it; what the save came to
+// (RD_writeBack).
+host::PlayersSave gUpdateDB();
+// Writes the open file back and releases it; what the save came to.
+host::PlayersSave gCloseDB();
+// One change of the players' files below the data path: one hold of the
+// players' lock (host/system/players_lock.h) for its reads and saves, the
+// failed saves said by RD_sayNotSaved once it is let go, unless the caller
+// takes them (host::PlayersHold::takeFailures) to say the change's failure
+// its own way. For one read, change and save; never across a screen or a
+// message box.
+host::PlayersHold gHoldPlayers();
 // The player number of a currentUser value (formats::currentUserNumber:
 // "user3" is 3; "0" and "empty" are 0). A value that names no player is
 // logged ("current-user-refused \"VALUE\"") and gives 0.
@@ -49,6 +55,5 @@ int32_t gCurrentUserNumber(const char* value);
 // path + f, lower-cased.
 std::string gDBPath(const char* f);
 // The file f below the data path as it lies on disk now, read only (nothing
-// when it cannot be read): how a program checks that a save it depends on
-// holds, whatever the write-back said.
+// when it cannot be read): a look that needs no hold.
 std::optional<formats::VariablesFile> gReadDBFile(int32_t slots, const char* f);

@@ -266,7 +266,7 @@ void loadPlayer()
     // record takes them, so that they replace it at most once: when the
     // flag cannot be emptied (said) the child plays on with their own
     // record.
-    if (gTakePreAssessment(sGetUserNumber(), GetUserFile()) == PreAssessmentTaken::used) {
+    if (gTakePreAssessment(sGetUserNumber()) == PreAssessmentTaken::used) {
         zntApplyPreAssessment();
         gMenuIntrMovie = 1;
         WritePlayerRec();

@@ -13,7 +13,11 @@
 #include "formats/players.h"
 #include "formats/variables_file.h"
 #include "host/system/ending.h"
+#include "host/system/eventlog.h"
 #include "host/system/paths.h"
+#include "host/ui/dialog_message_box.h"
+#include "host/ui/dialog_window.h"
+#include "host/ui/window.h"
 
 #include <optional>
 #include <string>
@@ -30,68 +34,83 @@ std::string valueIn(const std::optional<formats::VariablesFile>& file, const cha
     return file ? std::string(file->valueOf(name)) : std::string(formats::kFreeVariableName);
 }
 
-// Waiting results dropped because the child played on since they were
-// made: said over the program's window, as its other messages.
-void sayResultsNotUsed(const char* name)
+// Waiting results dropped for the child signing in: said over the
+// program's window under its name, and logged with why.
+void sayResultsNotUsed(PreAssessmentTaken taken, int32_t child, const std::string& why)
 {
+    host::logEvent("results-not-used", formats::playerKey(child) + ": " + why);
     if (!gWnd || host::endingUnderway())
         return;
-    const std::string who = name && name[0] ? name : "This player";
-    ErrorMsg(("The pre-assessment's levels were not used: " + who + " has played since they were made.").c_str());
+    std::string text = "The pre-assessment's levels were not used";
+    if (taken == PreAssessmentTaken::stale) {
+        const char* name = sGetUserName();
+        text += std::string(": ") + (name && name[0] ? name : "This player") + " has played since they were made";
+    }
+    host::messageBox(gWnd, (text + ".").c_str(), host::getWindowText(gWnd).c_str(), host::MB_OK);
+}
+
+// The look under the hold: what the results are, and the flag emptied.
+PreAssessmentTaken takeHeld(int32_t child, std::string& why)
+{
+    const int32_t current =
+        formats::currentUserNumber(valueIn(gReadDBFile(kUsersSlots, kUsersFile), formats::kCurrentUserKey));
+    RD_RDatFile(kGlobalsSlots, kGlobalsFile);
+    char flag[formats::kVariableTextSize];
+    RD_getVariable(formats::kPreAssessmentKey, flag, 0);
+    char value[formats::kVariableTextSize];
+    RD_getVariable(formats::kResultsChildKey, value, 0);
+    const int32_t owner = formats::currentUserNumber(value);
+    // Used up meanwhile, or the child the roster names plays next: theirs
+    // to use.
+    if (isEmpty(flag) || (owner > 0 && owner == current && owner != child)) {
+        gCloseDB();
+        return PreAssessmentTaken::none;
+    }
+    PreAssessmentTaken taken = PreAssessmentTaken::dropped;
+    if (owner > 0 && owner == child && owner == current) {
+        RD_getVariable(formats::kResultsRecordKey, value, 0);
+        if (isEmpty(value) || !formats::isRecordStamp(value)) {
+            taken = PreAssessmentTaken::unstamped;
+            why = isEmpty(value) ? "no record stamp" : "damaged record stamp " + host::quotedForLog(value);
+        } else {
+            const std::string record = formats::playerRecordBeside(gDBPath(kGlobalsFile), child);
+            taken = value == formats::playerRecordStamp(host::openFile, record) ? PreAssessmentTaken::used
+                                                                                 : PreAssessmentTaken::stale;
+            why = "the record changed since";
+        }
+        gReadPreLevels();
+    }
+    RD_setVariable(formats::kPreAssessmentKey, "empty", 0);
+    // Used up only when the save says so.
+    const host::PlayersSave saved = gCloseDB();
+    return saved == host::PlayersSave::Saved ? taken : PreAssessmentTaken::notSaved;
 }
 
 } // namespace
 
-PreAssessmentTaken gTakePreAssessment(int32_t child, const char* recordFile)
+PreAssessmentTaken gTakePreAssessment(int32_t child)
 {
     gPreAssessment = 0;
     // A look without the lock: with nothing waiting there is nothing to
     // change, and no wait.
     const std::optional<formats::VariablesFile> seen = gReadDBFile(kGlobalsSlots, kGlobalsFile);
-    if (isEmpty(valueIn(seen, "preAssessment").c_str()))
+    if (isEmpty(valueIn(seen, formats::kPreAssessmentKey).c_str()))
         return PreAssessmentTaken::none;
     PreAssessmentTaken taken = PreAssessmentTaken::notSaved;
-    bool unsaid = false;
+    std::string why;
     {
-        const RD_Hold hold(kGlobalsFile);
-        if (!hold.held()) {
+        host::PlayersHold hold = gHoldPlayers();
+        if (hold.held()) {
+            taken = takeHeld(child, why);
+        } else if (child > 0 && formats::currentUserNumber(valueIn(seen, formats::kResultsChildKey)) == child) {
             // Held by another program past the wait: results that may be
-            // this child's are said as not saved, as a failed save is.
-            unsaid = child > 0 && formats::currentUserNumber(valueIn(seen, formats::kResultsChildKey)) == child;
-        } else {
-            const int32_t current =
-                formats::currentUserNumber(valueIn(gReadDBFile(kUsersSlots, kUsersFile), "currentUser"));
-            gOpenDB(kGlobalsSlots, kGlobalsFile);
-            char value[formats::kVariableTextSize];
-            RD_getVariable("preAssessment", value, 0);
-            if (isEmpty(value))
-                return PreAssessmentTaken::none;
-            RD_getVariable(formats::kResultsChildKey, value, 0);
-            const int32_t owner = formats::currentUserNumber(value);
-            // The child the roster names plays next: theirs to use.
-            if (owner > 0 && owner == current && owner != child)
-                return PreAssessmentTaken::none;
-            taken = PreAssessmentTaken::dropped;
-            if (owner > 0 && owner == child && owner == current) {
-                RD_getVariable(formats::kResultsRecordKey, value, 0);
-                const std::string madeFor = isEmpty(value) ? std::string(formats::kNoRecordStamp) : value;
-                const bool same = recordFile && madeFor == formats::playerRecordStamp(host::openFile, recordFile);
-                taken = same ? PreAssessmentTaken::used : PreAssessmentTaken::stale;
-                gReadPreLevels();
-            }
-            RD_setVariable("preAssessment", "empty", 0);
-            const bool written = RD_writeBack();
-            gCloseDB();
-            // Used up only when the file on disk says so.
-            if (!written || !isEmpty(valueIn(gReadDBFile(kGlobalsSlots, kGlobalsFile), "preAssessment").c_str()))
-                taken = PreAssessmentTaken::notSaved;
+            // this child's are said as not saved.
+            hold.notSaved(gDBPath(kGlobalsFile));
         }
     }
-    if (unsaid)
-        RD_sayNotSaved(gDBPath(kGlobalsFile).c_str());
     if (taken == PreAssessmentTaken::used)
         gPreAssessment = 1;
-    if (taken == PreAssessmentTaken::stale)
-        sayResultsNotUsed(sGetUserName());
+    if (taken == PreAssessmentTaken::stale || taken == PreAssessmentTaken::unstamped)
+        sayResultsNotUsed(taken, child, why);
     return taken;
 }

@@ -10,18 +10,15 @@
 #include "host/system/eventlog.h"
 #include "host/system/paths.h"
 #include "host/system/players_lock.h"
-#include "host/system/safe_save.h"
 #include "host/system/wall_clock.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <optional>
 #include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -43,42 +40,11 @@ char dataText[kTextSize];
 // The image of the open file as last read or written: a write-back that
 // would write the same writes nothing.
 std::vector<uint8_t> savedImage;
-// The players' folder is held from the open to the close, so that what is
-// read is what another program saved last and what is written is only
-// this program's change. Not had: the file is read but nothing written.
-std::unique_ptr<host::PlayersLock> lock;
-bool lockHeld = true;
-// A failed save of the open file, said once the lock is let go: no
-// message box waits while other programs wait for the lock.
-std::string unsaid;
-
-// The change under way in one hold (RD_Hold): how many holds are open,
-// whether the outermost had the lock, and the failed saves to say when it
-// is let go.
-struct Hold {
-    int depth = 0;
-    bool held = true;
-    std::vector<std::string> unsaid;
-};
-Hold hold;
-
-void sayOrKeep(const std::string& path)
-{
-    if (hold.depth > 0) {
-        if (std::find(hold.unsaid.begin(), hold.unsaid.end(), path) == hold.unsaid.end())
-            hold.unsaid.push_back(path);
-    } else {
-        RD_sayNotSaved(path.c_str());
-    }
-}
-
-void sayWhenReleased(const std::string& path)
-{
-    if (lock)
-        unsaid = path;
-    else
-        sayOrKeep(path);
-}
+// The open file's hold of the players' lock (host/system/players_lock.h),
+// from the open to the close: what is read is what another program saved
+// last, and what is written is only this program's change. Within a hold
+// the caller has, it shares that one.
+std::optional<host::PlayersHold> openHold;
 
 int32_t now()
 {
@@ -110,34 +76,16 @@ void lowerCase(std::string& text)
             c = char(c - 'A' + 'a');
 }
 
-// The safe save, noting whether it made the file (a missing file is made
-// when opened).
-bool madeMissing;
-bool saveMade(std::string_view path, const void* data, size_t size)
-{
-    madeMissing = host::safeSave(path, data, size);
-    if (!madeMissing)
-        host::logEvent("variables-file", "not written back: " + std::string(path));
-    return madeMissing;
-}
-
-void releaseLock()
-{
-    lock.reset();
-    if (!unsaid.empty())
-        sayOrKeep(std::exchange(unsaid, std::string()));
-}
-
 } // namespace
 
-void RD_sayNotSaved(const char* path)
+void RD_sayNotSaved(const std::string& path)
 {
     static std::set<std::string> said;
     // One file under any of its names (the folder rule may give it two).
     const std::string key = host::paths().toHost(path).value_or(path);
     // While the program's window is there to show it.
     if (gWnd && !host::endingUnderway() && said.insert(key).second)
-        ErrorMsg(("Unable to save " + std::string(path) + ".").c_str());
+        ErrorMsg(("Unable to save " + path + ".").c_str());
 }
 
 void QV_RData(RDATA* record)
@@ -216,28 +164,16 @@ void RD_RDatFile(int32_t vars, const char* f)
     variables = std::clamp(vars, 0, kMaxRDataSlots);
     filename = std::string(GetDataPath()) + (f ? f : "");
     lowerCase(filename);
-    // Inside a hold that was not had the file is only read: no second wait.
-    if (hold.depth == 0 || hold.held)
-        lock = std::make_unique<host::PlayersLock>(filename);
-    lockHeld = lock && lock->held();
     // host/ finds the file in any case, so the lower-cased name opens the
     // one every program shares.
-    madeMissing = true;
-    const std::optional<formats::VariablesFile> loaded =
-        lockHeld ? formats::openVariablesFile(host::openFile, filename, variables, now(),
-                                              formats::VariablesOpen::CreateMissing, saveMade)
-                 : formats::openVariablesFile(host::openFile, filename, variables, now(),
-                                              formats::VariablesOpen::ReadOnly);
-    // Below the data path a file that cannot be made is looked for again in
-    // the current folder (gOpenDB); only the last place is said.
-    if (!madeMissing && !GetDataPath()[0])
-        sayWhenReleased(filename);
+    openHold.emplace(filename, RD_sayNotSaved);
+    const std::optional<formats::VariablesFile> loaded = openHold->read(filename, variables);
     if (!loaded) {
         variables = 0;
         varCount = 0;
         filename.clear();
         savedImage.clear();
-        releaseLock();
+        openHold.reset();
     } else {
         savedImage = loaded->toBytes();
         varCount = loaded->usedCount();
@@ -251,73 +187,32 @@ void RD_RDatFile(int32_t vars, const char* f)
     lastEmpty = 0;
 }
 
-bool RD_writeBack()
+host::PlayersSave RD_writeBack()
 {
     if (filename.empty())
-        return true;
+        return host::PlayersSave::Unchanged;
     formats::VariablesFile out(variables, 0);
     out.setUsedCount(varCount);
     for (int32_t i = 0; i < variables; ++i)
         QV_dataWrite(&data[size_t(i)], out, i);
-    std::vector<uint8_t> image = out.toBytes();
     // Only a change is written: a file read and left as it was is not
     // saved again over what another program may save later.
-    if (image == savedImage)
-        return true;
-    if (lock && lock->held() && formats::writeVariablesFile(host::openFile, host::safeSave, filename, out)) {
-        savedImage = std::move(image);
-        return true;
-    }
-    host::logEvent("variables-file", "not written back: " + filename);
-    // The file on disk stays as it was, which loses the change.
-    sayWhenReleased(filename);
-    return false;
+    const host::PlayersSave saved = openHold->save(filename, out, savedImage);
+    if (saved == host::PlayersSave::Saved)
+        savedImage = out.toBytes();
+    return saved;
 }
 
-void RD_zRDatFile()
+host::PlayersSave RD_zRDatFile()
 {
-    RD_writeBack();
-    releaseLock();
+    const host::PlayersSave saved = RD_writeBack();
+    openHold.reset();
     std::vector<RDATA>().swap(data);
     savedImage.clear();
     filename.clear();
     variables = 0;
     varCount = 0;
-}
-
-bool RD_held()
-{
-    return lockHeld;
-}
-
-RD_Hold::RD_Hold(const char* f)
-{
-    RD_zRDatFile();
-    if (hold.depth++ > 0)
-        return;
-    lock_ = std::make_unique<host::PlayersLock>(std::string(GetDataPath()) + (f ? f : ""));
-    hold.held = lock_->held();
-}
-
-RD_Hold::~RD_Hold()
-{
-    RD_zRDatFile();
-    if (--hold.depth > 0)
-        return;
-    lock_.reset();
-    hold.held = true;
-    for (const std::string& path : std::exchange(hold.unsaid, {}))
-        RD_sayNotSaved(path.c_str());
-}
-
-bool RD_Hold::held() const
-{
-    return hold.held;
-}
-
-bool RD_Hold::takeNotSaved()
-{
-    return !std::exchange(hold.unsaid, {}).empty();
+    return saved;
 }
 
 int32_t RD_slots()

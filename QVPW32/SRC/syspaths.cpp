@@ -8,6 +8,7 @@
 
 #include "host/system/ini.h"
 #include "host/system/paths.h"
+#include "host/system/players_lock.h"
 #include "host/system/program_start.h"
 #include "host/system/registry.h"
 #include "host/system/screen.h"
@@ -201,6 +202,12 @@ void FindFullPath(char* FName, size_t size, const char* DatFileName)
 char* GetDataPath()
 {
     return gDataPath;
+}
+
+void CheckDataPath(const char* f)
+{
+    if (gDataPath[0] && !host::playersFileUsable(std::string(gDataPath) + f))
+        gDataPath[0] = 0;
 }
 
 void chainToApp()

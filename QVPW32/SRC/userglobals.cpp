@@ -1,4 +1,4 @@
-// USERGLOBALS: the preschool program's reading of the hand-over flags.
+// USERGLOBALS: the preschool program's start-up read of the hand-over flags.
 #include "userglobals.h"
 
 #include "dispatch.h"
@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <optional>
 
@@ -45,30 +44,29 @@ void gReadPreLevels()
 {
     char value[formats::kVariableTextSize];
     for (int k = 1; k <= kPreActivities; ++k) {
-        char key[8];
-        std::snprintf(key, sizeof key, "act%d", k);
         gPreLevel[zntMap[k - 1]] = 0;
-        RD_getVariable(key, value, 0);
+        RD_getVariable(formats::resultsLevelKey(k).c_str(), value, 0);
         if (!isEmpty(value))
             gPreLevel[zntMap[k - 1]] = recommendedLevel(value);
     }
 }
 
-int32_t gSetupGlobal(int32_t)
+int32_t gReadGlobals()
 {
-    gOpenDB(kGlobalsSlots, kGlobalsFile);
+    RD_RDatFile(kGlobalsSlots, kGlobalsFile);
     char value[formats::kVariableTextSize];
     gPreAssessment = 0;
     gClubHouseFlag = 0;
-    RD_getVariable("clubHouseFlag", value, 0);
+    RD_getVariable(formats::kClubHouseFlagKey, value, 0);
     if (!isEmpty(value))
-        gClubHouseFlag = int16_t(std::clamp<int32_t>(RD_getNumber("clubHouseFlag"), INT16_MIN, INT16_MAX));
-    RD_setVariable("clubHouseFlag", "empty", 0);
-    RD_getVariable("preAssessment", value, 0);
+        gClubHouseFlag =
+            int16_t(std::clamp<int32_t>(RD_getNumber(formats::kClubHouseFlagKey), INT16_MIN, INT16_MAX));
+    RD_setVariable(formats::kClubHouseFlagKey, "empty", 0);
+    RD_getVariable(formats::kPreAssessmentKey, value, 0);
     if (!isEmpty(value))
         gPreAssessment = 1;
     gReadPreLevels();
-    RD_getVariable("currentUser", value, 0);
+    RD_getVariable(formats::kCurrentUserKey, value, 0);
     const int32_t result = gCurrentUserNumber(value);
     RD_zRDatFile();
     return result;

@@ -1,5 +1,6 @@
-// SYSCHECK, the part the program's modules read: the switches and the
-// signed-in child's record file and name.
+// SYSCHECK, the part the program's modules read: the switches, the
+// signed-in child's record file and name, and the start-up read of the
+// hand-over flags (this program's gSetupGlobal).
 #include "syscheck.h"
 
 #include "syspaths.h"
@@ -35,6 +36,9 @@ void FindUserName()
     setUserFile(std::string(gDataPath) + kDefaultUserFile);
     signedInName[0] = 0;
     signedInNumber = 0;
+    // A users folder that can hold no players' file is not tried: the
+    // count below would leave it.
+    CheckDataPath(kUsersFile);
     int32_t count = gGetDBCount();
     if (count == 0 && gDataPath[0]) {
         gDataPath[0] = 0;
@@ -42,7 +46,7 @@ void FindUserName()
     }
     if (count != 0) {
         char value[formats::kVariableTextSize];
-        RD_getVariable("currentUser", value, 0);
+        RD_getVariable(formats::kCurrentUserKey, value, 0);
         // Only "user" and a number names a record file; anything else keeps
         // the default.
         const int32_t number = gCurrentUserNumber(value);
@@ -50,12 +54,21 @@ void FindUserName()
             const std::string key = formats::playerKey(number);
             RD_getVariable(key.c_str(), value, 0);
             std::snprintf(signedInName, sizeof signedInName, "%s", value);
-            setUserFile(std::string(gDataPath) + "users\\" + key + "GP.dat");
+            // A new record gets the name this program has always given it;
+            // every reader finds it whatever the case.
+            setUserFile(std::string(gDataPath) + formats::kPlayersFolder + key + "GP.dat");
             signedInNumber = number;
         }
     }
     gCloseDB();
     gSetupGlobal(0);
+}
+
+int32_t gSetupGlobal(int32_t)
+{
+    // Decided before the read's hold: it locks one folder.
+    CheckDataPath(kGlobalsFile);
+    return gReadGlobals();
 }
 
 char* GetUserFile()

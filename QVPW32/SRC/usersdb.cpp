@@ -5,8 +5,6 @@
 
 #include "formats/players.h"
 #include "host/system/eventlog.h"
-#include "host/system/paths.h"
-#include "host/system/wall_clock.h"
 
 #include <cstring>
 #include <string>
@@ -28,16 +26,16 @@ int32_t gGetDBCount()
     gCloseDB();
     RD_RDatFile(kUsersSlots, kUsersFile);
     char value[formats::kVariableTextSize];
-    RD_getVariable("totalUsers", value, 0);
+    RD_getVariable(formats::kTotalUsersKey, value, 0);
     if (formats::kFreeVariableName != value) {
-        totalUsers = RD_getNumber("totalUsers");
-        RD_getVariable("currentUser", value, 0);
+        totalUsers = RD_getNumber(formats::kTotalUsersKey);
+        RD_getVariable(formats::kCurrentUserKey, value, 0);
         RD_getVariable(value, gUserName, 0);
     } else {
         totalUsers = 0;
-        RD_setVariable("currentUser", "0", 0);
-        RD_setVariable("totalUsers", "0", 0);
-        RD_setVariable("newUserID", "1", 0);
+        RD_setVariable(formats::kCurrentUserKey, "0", 0);
+        RD_setVariable(formats::kTotalUsersKey, "0", 0);
+        RD_setVariable(formats::kNewUserIdKey, "1", 0);
     }
     return totalUsers;
 }
@@ -58,26 +56,19 @@ const char* gGetUserName(int32_t* userIndex)
     return userText;
 }
 
-void gUpdateDB()
+host::PlayersSave gUpdateDB()
 {
-    RD_writeBack();
+    return RD_writeBack();
 }
 
-void gCloseDB()
+host::PlayersSave gCloseDB()
 {
-    RD_zRDatFile();
+    return RD_zRDatFile();
 }
 
-void gOpenDB(int32_t slots, const char* f)
+host::PlayersHold gHoldPlayers()
 {
-    gCloseDB();
-    RD_RDatFile(slots, f);
-    char* dataPath = GetDataPath();
-    // A file held by another program is not looked for elsewhere.
-    if (RD_slots() == 0 && dataPath[0] && RD_held()) {
-        dataPath[0] = 0;
-        RD_RDatFile(slots, f);
-    }
+    return host::PlayersHold(gDBPath(kUsersFile), RD_sayNotSaved);
 }
 
 int32_t gCurrentUserNumber(const char* value)
@@ -98,6 +89,5 @@ std::string gDBPath(const char* f)
 
 std::optional<formats::VariablesFile> gReadDBFile(int32_t slots, const char* f)
 {
-    return formats::openVariablesFile(host::openFile, gDBPath(f), slots, int32_t(host::wallTime()),
-                                      formats::VariablesOpen::ReadOnly);
+    return host::readPlayersFile(gDBPath(f), slots);
 }

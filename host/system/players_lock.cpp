@@ -1,39 +1,61 @@
 #include "host/system/players_lock.h"
 
+#include "host/system/eventlog.h"
 #include "host/system/paths.h"
+#include "host/system/safe_save.h"
+#include "host/system/settings.h"
+#include "host/system/wall_clock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cstdio>
 #include <filesystem>
 #include <mutex>
-#include <optional>
-#include <string>
 #include <thread>
 #include <utility>
-#include <vector>
 
 namespace host {
 
 namespace {
 
 constexpr std::chrono::milliseconds kRetry{10};
+constexpr std::chrono::milliseconds kDefaultWait{5000};
+constexpr const char* kWaitSetting = "players-lock-wait";
 
-// A folder this process holds locked, and how many PlayersLock share it.
+// A folder this process holds (or failed to lock), and how many
+// PlayersLock share it. A folder that is not there is known by its path.
 struct Held {
+    std::string folder;
+    bool exists = false;
     dev_t device = 0;
     ino_t inode = 0;
     int fd = -1;
     int count = 0;
+    bool had = false;
+};
+
+// A failed save waiting to be said, and how.
+struct Failure {
+    std::string path;
+    SayNotSaved say = nullptr;
 };
 
 struct Locks {
     std::mutex mutex;
     std::vector<Held> held;
-    std::chrono::milliseconds wait{5000};
+    // The tests' wait; else the setting's.
+    std::optional<std::chrono::milliseconds> wait;
+    // A malformed setting is reported once.
+    std::string reported;
+    int waits = 0;
+    int holds = 0;
+    std::vector<Failure> failures;
 };
 
 Locks& locks()
@@ -42,9 +64,31 @@ Locks& locks()
     return l;
 }
 
+// The wait, with the mutex held.
+std::chrono::milliseconds waitHeld(Locks& l)
+{
+    if (l.wait)
+        return *l.wait;
+    const std::optional<std::string> text = settings().get(kWaitSetting);
+    if (!text)
+        return kDefaultWait;
+    uint32_t ms = 0;
+    const char* end = text->data() + text->size();
+    const auto [stop, error] = std::from_chars(text->data(), end, ms);
+    if (error == std::errc() && stop == end && !text->empty())
+        return std::chrono::milliseconds(ms);
+    if (l.reported != *text) {
+        l.reported = *text;
+        std::fprintf(stderr, "host setting %s: not a number of milliseconds: %s\n", kWaitSetting, text->c_str());
+        logEvent("settings-error", std::string(kWaitSetting) + " " + *text);
+    }
+    return kDefaultWait;
+}
+
 // Takes the lock of an open folder, retrying while another process holds
-// it; true when had (or when the file system keeps no locks).
-bool lockFolder(int fd, std::chrono::milliseconds wait)
+// it; true when had (or when the file system keeps no locks). waited: it
+// was found held.
+bool lockFolder(int fd, std::chrono::milliseconds wait, bool& waited)
 {
     const auto until = std::chrono::steady_clock::now() + wait;
     for (;;) {
@@ -54,10 +98,31 @@ bool lockFolder(int fd, std::chrono::milliseconds wait)
             continue;
         if (errno != EWOULDBLOCK)
             return errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS;
+        waited = true;
         if (std::chrono::steady_clock::now() >= until)
             return false;
         std::this_thread::sleep_for(kRetry);
     }
+}
+
+// The safe save of a missing file that a read makes, noting a failure: a
+// file that could not be made is a failed save of it.
+bool madeMissing = true;
+bool makeMissing(std::string_view path, const void* data, std::size_t size)
+{
+    madeMissing = safeSave(path, data, size);
+    return madeMissing;
+}
+
+// A free slot of the table for a new entry.
+size_t newSlot(Locks& l)
+{
+    size_t i = 0;
+    while (i < l.held.size() && l.held[i].count > 0)
+        ++i;
+    if (i == l.held.size())
+        l.held.emplace_back();
+    return i;
 }
 
 } // namespace
@@ -70,10 +135,26 @@ PlayersLock::PlayersLock(std::string_view fileWinPath)
     std::string folder = std::filesystem::path(*hostPath).parent_path().string();
     if (folder.empty())
         folder = ".";
+    Locks& l = locks();
     const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
+        if (errno != ENOENT && errno != ENOTDIR)
+            return;
         // Nothing there to guard: the save fails on its own.
-        held_ = errno == ENOENT || errno == ENOTDIR;
+        const std::lock_guard guard(l.mutex);
+        for (size_t i = 0; i < l.held.size(); ++i) {
+            Held& h = l.held[i];
+            if (h.count > 0 && !h.exists && h.folder == folder) {
+                ++h.count;
+                slot_ = int(i);
+                held_ = h.had;
+                return;
+            }
+        }
+        const size_t i = newSlot(l);
+        l.held[i] = Held{folder, false, 0, 0, -1, 1, true};
+        slot_ = int(i);
+        held_ = true;
         return;
     }
     struct stat st {};
@@ -81,33 +162,31 @@ PlayersLock::PlayersLock(std::string_view fileWinPath)
         close(fd);
         return;
     }
-    Locks& l = locks();
     std::unique_lock guard(l.mutex);
     for (size_t i = 0; i < l.held.size(); ++i) {
         Held& h = l.held[i];
-        if (h.count > 0 && h.device == st.st_dev && h.inode == st.st_ino) {
+        if (h.count > 0 && h.exists && h.device == st.st_dev && h.inode == st.st_ino) {
+            // Shared, had or not: a lock not had is not waited for again.
             close(fd);
             ++h.count;
             slot_ = int(i);
-            held_ = true;
+            held_ = h.had;
             return;
         }
     }
-    const std::chrono::milliseconds wait = l.wait;
+    const std::chrono::milliseconds wait = waitHeld(l);
     guard.unlock();
-    if (!lockFolder(fd, wait)) {
+    bool waited = false;
+    const bool had = lockFolder(fd, wait, waited);
+    if (!had)
         close(fd);
-        return;
-    }
     guard.lock();
-    size_t i = 0;
-    while (i < l.held.size() && l.held[i].count > 0)
-        ++i;
-    if (i == l.held.size())
-        l.held.emplace_back();
-    l.held[i] = Held{st.st_dev, st.st_ino, fd, 1};
+    if (waited)
+        ++l.waits;
+    const size_t i = newSlot(l);
+    l.held[i] = Held{folder, true, st.st_dev, st.st_ino, had ? fd : -1, 1, had};
     slot_ = int(i);
-    held_ = true;
+    held_ = had;
 }
 
 PlayersLock::~PlayersLock()
@@ -117,17 +196,136 @@ PlayersLock::~PlayersLock()
     Locks& l = locks();
     const std::lock_guard guard(l.mutex);
     Held& h = l.held[size_t(slot_)];
-    if (--h.count == 0) {
+    if (--h.count == 0 && h.fd >= 0) {
         // Closing the folder lets the lock go.
         close(h.fd);
         h.fd = -1;
     }
 }
 
-std::chrono::milliseconds setPlayersLockWait(std::chrono::milliseconds wait)
+PlayersHold::PlayersHold(std::string_view fileWinPath, SayNotSaved say) : lock_(std::in_place, fileWinPath), say_(say)
 {
-    const std::lock_guard guard(locks().mutex);
-    return std::exchange(locks().wait, wait);
+    Locks& l = locks();
+    const std::lock_guard guard(l.mutex);
+    from_ = l.failures.size();
+    ++l.holds;
+}
+
+PlayersHold::~PlayersHold()
+{
+    lock_.reset();
+    Locks& l = locks();
+    std::vector<Failure> unsaid;
+    {
+        const std::lock_guard guard(l.mutex);
+        if (--l.holds == 0)
+            unsaid = std::exchange(l.failures, {});
+    }
+    // No lock of this process holds the other programs while it is said.
+    for (const Failure& failure : unsaid)
+        if (failure.say)
+            failure.say(failure.path);
+}
+
+std::optional<formats::VariablesFile> PlayersHold::read(std::string_view path, int32_t slots)
+{
+    const int32_t now = int32_t(wallTime());
+    // Without the lock nothing is written, not even a missing file.
+    if (!held())
+        return formats::openVariablesFile(openFile, path, slots, now, formats::VariablesOpen::ReadOnly);
+    madeMissing = true;
+    std::optional<formats::VariablesFile> file =
+        formats::openVariablesFile(openFile, path, slots, now, formats::VariablesOpen::CreateMissing, makeMissing);
+    if (!madeMissing)
+        notSaved(path);
+    return file;
+}
+
+PlayersSave PlayersHold::save(std::string_view path, const formats::VariablesFile& file,
+                              const std::vector<uint8_t>& asRead)
+{
+    const std::vector<uint8_t> image = file.toBytes();
+    // Nothing to change: nothing lost, and no save.
+    if (image == asRead)
+        return held() ? PlayersSave::Unchanged : PlayersSave::NotSaved;
+    if (!held() || !formats::writeVariablesFile(openFile, safeSave, path, file)) {
+        notSaved(path);
+        return PlayersSave::NotSaved;
+    }
+    const std::optional<formats::VariablesFile> back = readPlayersFile(path, file.capacity());
+    if (!back || back->toBytes() != image) {
+        notSaved(path);
+        return PlayersSave::NotSaved;
+    }
+    return PlayersSave::Saved;
+}
+
+void PlayersHold::notSaved(std::string_view path)
+{
+    logEvent("variables-file", "not written back: " + std::string(path));
+    Locks& l = locks();
+    const std::lock_guard guard(l.mutex);
+    const size_t from = std::min(from_, l.failures.size());
+    const auto noted = std::find_if(l.failures.begin() + std::ptrdiff_t(from), l.failures.end(),
+                                    [path](const Failure& f) { return f.path == path; });
+    if (noted == l.failures.end())
+        l.failures.push_back(Failure{std::string(path), say_});
+}
+
+std::vector<std::string> PlayersHold::takeFailures()
+{
+    Locks& l = locks();
+    const std::lock_guard guard(l.mutex);
+    const size_t from = std::min(from_, l.failures.size());
+    std::vector<std::string> taken;
+    for (size_t i = from; i < l.failures.size(); ++i)
+        taken.push_back(l.failures[i].path);
+    l.failures.resize(from);
+    return taken;
+}
+
+std::optional<formats::VariablesFile> readPlayersFile(std::string_view path, int32_t slots)
+{
+    return formats::openVariablesFile(openFile, path, slots, int32_t(wallTime()), formats::VariablesOpen::ReadOnly);
+}
+
+bool playersFileUsable(std::string_view path)
+{
+    if (std::FILE* file = openFile(path, "rb")) {
+        std::fclose(file);
+        return true;
+    }
+    const std::optional<std::string> hostPath = paths().toHost(path);
+    if (!hostPath || fileExists(path))
+        return false;
+    std::string folder = std::filesystem::path(*hostPath).parent_path().string();
+    if (folder.empty())
+        folder = ".";
+    struct stat st {};
+    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+std::chrono::milliseconds playersLockWait()
+{
+    Locks& l = locks();
+    const std::lock_guard guard(l.mutex);
+    return waitHeld(l);
+}
+
+std::chrono::milliseconds setPlayersLockWait(std::optional<std::chrono::milliseconds> wait)
+{
+    Locks& l = locks();
+    const std::lock_guard guard(l.mutex);
+    const std::chrono::milliseconds before = waitHeld(l);
+    l.wait = wait;
+    return before;
+}
+
+int playersLockWaits()
+{
+    Locks& l = locks();
+    const std::lock_guard guard(l.mutex);
+    return l.waits;
 }
 
 } // namespace host

@@ -1,33 +1,50 @@
 #pragma once
-// One writer at a time for the players' files of an install (USERS.DAT,
-// GLOBALS.DAT): an advisory lock on the users folder that holds them, taken
-// for one read, change and safe save of a file and let go at once, never
-// across a screen or a dialog. Every program of the suite that changes
-// those files takes it, so that each change is made to the file as the
-// last writer left it. Locking the folder itself adds no file to it.
+// The players' files of an install (USERS.DAT, GLOBALS.DAT; their names and
+// keys in formats/players.h): how every program of the suite reads, changes
+// and saves them, and how a save that failed is said.
 //
-// The lock is the process's own: a second PlayersLock on the same folder
-// while one is held (the roster and the results in one step) shares it.
+// One writer at a time: an advisory lock on the users folder that holds
+// them, taken for one read, change and safe save and let go at once, never
+// across a screen or a dialog, so that each change is made to the files as
+// the last writer left them. Locking the folder itself adds no file to it.
+//
+// One change, one hold (PlayersHold): a change of one or both files takes
+// the lock once and reads, changes and saves them in that hold; a lock not
+// had after the wait is not waited for again in it. A save counts only
+// when it was made under the lock and reads back as written; a change of
+// nothing is no save. A failed save is logged at once and said, the
+// program's own way, once the process holds no lock any more (no alert
+// holds the other programs), unless the caller takes it to say the
+// change's failure its own way.
+#include "formats/variables_file.h"
+
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace host {
 
+// The lock itself. The process's own: a second PlayersLock on the same
+// folder while one is there shares it, had or not: a lock not had makes
+// the locks taken in its shadow go without at once (one wait).
 class PlayersLock {
 public:
     // Locks the folder that holds the file of this Windows path
     // (host/system/paths.h), waiting for another program's lock at most
-    // playersLockWait(). A folder that is not there needs no lock (the
-    // file cannot be written either), and one whose file system keeps no
-    // locks goes without.
+    // the players' lock wait. A folder that is not there needs no lock
+    // (the file cannot be written either), and one whose file system keeps
+    // no locks goes without.
     explicit PlayersLock(std::string_view fileWinPath);
     ~PlayersLock();
     PlayersLock(const PlayersLock&) = delete;
     PlayersLock& operator=(const PlayersLock&) = delete;
 
     // False when another program held it for the whole wait, or the folder
-    // could not be opened: the caller then changes nothing and says it as a
-    // failed save of the file.
+    // could not be opened: nothing is written under it.
     bool held() const { return held_; }
 
 private:
@@ -35,8 +52,77 @@ private:
     int slot_ = -1;
 };
 
-// How long a lock waits for another program's (5 seconds; tests shorten
-// it). Returns the wait before.
-std::chrono::milliseconds setPlayersLockWait(std::chrono::milliseconds wait);
+// What a save of a players' file came to.
+enum class PlayersSave {
+    // Written under the lock and read back as written.
+    Saved,
+    // The file held it already: nothing written (under a lock that was had).
+    Unchanged,
+    // Not on disk: the lock was not had, the write failed, or the file does
+    // not read back as written. A change lost is logged and said.
+    NotSaved,
+};
+
+// How a program says a players' file it could not save (its own alert).
+using SayNotSaved = void (*)(const std::string& path);
+
+// One change of the players' files in one hold of the lock of their
+// folder (any file of the folder names it).
+class PlayersHold {
+public:
+    PlayersHold(std::string_view fileWinPath, SayNotSaved say);
+    // Lets the lock go; once the process holds none, every failed save not
+    // taken is said (each file once) by the way given with it.
+    ~PlayersHold();
+    PlayersHold(const PlayersHold&) = delete;
+    PlayersHold& operator=(const PlayersHold&) = delete;
+
+    bool held() const { return lock_->held(); }
+
+    // A players' file of `slots` records (clamped as formats/ clamps them)
+    // as it lies on disk, for a change: a missing file is made (free
+    // records) when the lock is had, and one that cannot be made is a
+    // failed save of it. Nothing when it can be neither read nor made.
+    std::optional<formats::VariablesFile> read(std::string_view path, int32_t slots);
+    // Saves `file` over path when it differs from `asRead`, the image it
+    // was read as (formats::VariablesFile::toBytes), through the safe save,
+    // and reads it back. A change not saved is logged ("variables-file not
+    // written back: PATH") and noted to say.
+    PlayersSave save(std::string_view path, const formats::VariablesFile& file,
+                     const std::vector<uint8_t>& asRead);
+    // A failed save of path to say after the release: logged, and noted
+    // once for each file.
+    void notSaved(std::string_view path);
+    // The failed saves noted since this hold began, each file once: no
+    // longer said by the hold.
+    std::vector<std::string> takeFailures();
+
+private:
+    std::optional<PlayersLock> lock_;
+    SayNotSaved say_;
+    std::size_t from_;
+};
+
+// A players' file as it lies on disk now, read only (a look needs no
+// hold); nothing when it cannot be read.
+std::optional<formats::VariablesFile> readPlayersFile(std::string_view path, int32_t slots);
+
+// The programs' folder rule: a players' file that can be neither read nor
+// made where the install folder has it is looked for in the users folder
+// of the current folder. True when the file can be read, or, missing, its
+// folder is there and takes a new file. Asked before a hold, so that a
+// change locks one folder.
+bool playersFileUsable(std::string_view path);
+
+// How long a lock waits for another program's: the host setting
+// "players-lock-wait" in milliseconds (default 5000; a malformed one is
+// reported and the default used). setPlayersLockWait overrides it for
+// in-process tests (nothing: the setting again) and returns the wait
+// before.
+std::chrono::milliseconds playersLockWait();
+std::chrono::milliseconds setPlayersLockWait(std::optional<std::chrono::milliseconds> wait);
+// How many times this process found the lock held by another program and
+// waited (tests count the waits of a change).
+int playersLockWaits();
 
 } // namespace host

@@ -375,4 +375,49 @@ TEST_F(WorldPortTest, ARemovalThatCannotBeSavedDeletesNothing)
     delete port;
 }
 
+// A removal takes the results waiting for the child beside the roster
+// with it, before the roster changes: results for another child stay, and
+// results that cannot be used up keep the child.
+TEST_F(WorldPortTest, ARemovalTakesTheResultsWaitingForTheChild)
+{
+    struct Row {
+        const char* what;
+        const char* resultsFor;
+        bool saves;
+        int32_t answer;
+        const char* flagAfter;
+    };
+    const Row rows[] = {
+        {"results for the child", "user5", true, 1, "empty"},
+        {"results for another child", "user1", true, 1, "1"},
+        {"the disk full", "user5", false, 0, "1"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        writeRoster(kThree);
+        std::vector<uint8_t> bytes;
+        std::string error;
+        ASSERT_TRUE(tools::writeVariables(
+            {{"preAssessment", "1"}, {"preAssessmentUser", row.resultsFor}, {"act1", "3"}}, tools::kGlobalsFileSlots,
+            bytes, error))
+            << error;
+        std::ofstream("Users/GLOBALS.DAT", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        WorldPort* port = make();
+        if (!row.saves)
+            host::setSafeSaveProbe(&noRoom);
+        call(port, "remove", "Ben");
+        host::setSafeSaveProbe(nullptr);
+        EXPECT_EQ(answer(), row.answer);
+        const std::string text = hosttest::readText("Users/GLOBALS.DAT");
+        const formats::VariablesFile globals = formats::VariablesFile::fromBytes(
+            formats::ByteView{reinterpret_cast<const uint8_t*>(text.data()), text.size()}, tools::kGlobalsFileSlots, 0);
+        EXPECT_EQ(globals.valueOf("preAssessment"), row.flagAfter);
+        EXPECT_EQ(readRoster().count("user5"), row.answer ? 0u : 1u);
+        delete port;
+        WorldPort::clearPlayers();
+        roster::close();
+    }
+}
+
 } // namespace

@@ -7,20 +7,25 @@
 #include "syspaths.h"
 
 #include "tests/host/temp_folder.h"
+#include "tests/qvpw32/savefailure.h"
 
 #include "formats/players.h"
 #include "formats/variables_file.h"
 #include "host/system/eventlog.h"
 #include "host/system/paths.h"
+#include "host/system/players_lock.h"
 #include "host/system/safe_save.h"
 #include "tools/lib/variables_writer.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -155,58 +160,168 @@ TEST_F(PlayersTest, ANewPlayerTakesNewUserIdAndRemovingKeepsIt)
     EXPECT_EQ(file.valueOf("totalUsers"), "1");
 }
 
+// The saves that fail: from the first, or the second alone.
+int syncs = 0;
+bool (*failing)(int) = nullptr;
 int failSync(host::SafeSaveStep step, int)
 {
-    return step == host::SafeSaveStep::Sync ? EIO : 0;
+    return step == host::SafeSaveStep::Sync && failing(++syncs) ? EIO : 0;
 }
 
-// A write-back that fails is seen on disk, and the sign-in is taken back in
-// memory too, so that no later write-back saves half of it.
-TEST_F(PlayersTest, ASignInWhoseSaveFailsIsSeenAndTakenBack)
+// A sign-in counts by what its saves come to: USERS.DAT not saved, or
+// saved and GLOBALS.DAT not, takes it back, on disk and in memory.
+TEST_F(PlayersTest, ASignInWhoseSaveFailsIsTakenBack)
 {
-    write("USERS.DAT",
-          {{"totalUsers", "1"}, {"currentUser", "user2"}, {"newUserID", "7"}, {"user2", std::string("Ann\0", 4)}},
-          109);
-    write("GLOBALS.DAT", {{"currentUser", "user2"}}, 100);
-    ReadDatFile();
-    EXPECT_EQ(gSetUser("Tom"), 0);
-    EXPECT_EQ(gUserIndex, 7);
-    host::setSafeSaveProbe(failSync);
-    gUpdateDB();
-    host::setSafeSaveProbe(nullptr);
-    EXPECT_FALSE(gUsersSaved());
-    gUndoSetUser();
-    EXPECT_EQ(gUserIndex, 0);
-    formats::VariablesFile file = read("USERS.DAT", 109);
-    EXPECT_EQ(file.scanVariable("user7"), -1);
-    EXPECT_EQ(file.valueOf("newUserID"), "7");
-    EXPECT_EQ(file.valueOf("totalUsers"), "1");
-    EXPECT_EQ(file.valueOf("currentUser"), "user2");
+    struct Row {
+        const char* what;
+        bool (*failing)(int);
+        const char* failed;
+    };
+    const Row rows[] = {
+        {"USERS.DAT not saved", [](int) { return true; }, kUsersFile},
+        {"GLOBALS.DAT not saved", [](int n) { return n == 2; }, kGlobalsFile},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        write("USERS.DAT",
+              {{"totalUsers", "1"}, {"currentUser", "user2"}, {"newUserID", "7"}, {"user2", std::string("Ann\0", 4)}},
+              109);
+        write("GLOBALS.DAT", {{"currentUser", "user2"}}, 100);
+        ReadDatFile();
+        EXPECT_EQ(gSetUser("Tom"), 0);
+        EXPECT_EQ(gUserIndex, 7);
+        syncs = 0;
+        failing = row.failing;
+        host::setSafeSaveProbe(failSync);
+        EXPECT_STREQ(gSaveSignIn(), row.failed);
+        host::setSafeSaveProbe(nullptr);
+        EXPECT_EQ(gUserIndex, 0);
+        const formats::VariablesFile file = read("USERS.DAT", 109);
+        EXPECT_EQ(file.scanVariable("user7"), -1);
+        EXPECT_EQ(file.valueOf("newUserID"), "7");
+        EXPECT_EQ(file.valueOf("totalUsers"), "1");
+        EXPECT_EQ(file.valueOf("currentUser"), "user2");
+        EXPECT_EQ(read("GLOBALS.DAT", 100).valueOf("currentUser"), "user2");
+    }
 
-    // Saved, then GLOBALS.DAT not: USERS.DAT is put back as it was.
-    ReadDatFile();
-    EXPECT_EQ(gSetUser("Tom"), 0);
-    gUpdateDB();
-    EXPECT_TRUE(gUsersSaved());
-    host::setSafeSaveProbe(failSync);
-    gSetupGlobal(1);
-    host::setSafeSaveProbe(nullptr);
-    EXPECT_FALSE(gGlobalsSaved());
-    gUndoSetUser();
-    file = read("USERS.DAT", 109);
-    EXPECT_EQ(file.scanVariable("user7"), -1);
-    EXPECT_EQ(file.valueOf("newUserID"), "7");
-    EXPECT_EQ(read("GLOBALS.DAT", 100).valueOf("currentUser"), "user2");
-
-    // An existing player's sign-in that holds.
-    ReadDatFile();
-    EXPECT_EQ(gSetUserNumber(2), 1);
-    gUpdateDB();
-    EXPECT_TRUE(gUsersSaved());
-    gSetupGlobal(1);
-    EXPECT_TRUE(gGlobalsSaved());
+    // An existing player's sign-in that holds, the current one's again
+    // (nothing to change) too.
+    for (int i = 0; i < 2; ++i) {
+        ReadDatFile();
+        EXPECT_EQ(gSetUserNumber(2), 1);
+        EXPECT_EQ(gSaveSignIn(), nullptr);
+        EXPECT_EQ(gUserIndex, 2);
+    }
     EXPECT_EQ(gSetUserNumber(7), 0);
     EXPECT_EQ(gSetUserNumber(1000), 0);
+    gCloseDB();
+}
+
+// Another program holding the players' lock: a lock on the users folder
+// of an open of its own, which this process's locks find held.
+class HeldElsewhere {
+public:
+    explicit HeldElsewhere(const fs::path& folder) : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        EXPECT_EQ(::flock(fd_, LOCK_EX), 0);
+    }
+    ~HeldElsewhere() { ::close(fd_); }
+
+private:
+    int fd_;
+};
+
+std::vector<uint8_t> fileBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// The start's reads wait once; the current child's sign-in, which would
+// use up the results waiting for her, cannot be made and fails, though
+// the files already name her.
+TEST_F(PlayersTest, UnderALockHeldElsewhereTheStartWaitsOnceAndTheCurrentChildsSignInFails)
+{
+    using namespace std::chrono_literals;
+    const std::chrono::milliseconds wait = host::setPlayersLockWait(100ms);
+    write("USERS.DAT",
+          {{"totalUsers", "2"}, {"currentUser", "user1"}, {"newUserID", "3"}, {"user1", "Anna"}, {"user2", "Otto"}},
+          kUsersSlots);
+    write("GLOBALS.DAT",
+          {{"currentUser", "user1"}, {"preAssessment", "1"}, {"preAssessmentUser", "user1"}, {"act1", "3"}},
+          kGlobalsSlots);
+    const std::vector<uint8_t> usersBefore = fileBytes(users() / "USERS.DAT");
+    const std::vector<uint8_t> globalsBefore = fileBytes(users() / "GLOBALS.DAT");
+    {
+        const HeldElsewhere held(users());
+        int waits = host::playersLockWaits();
+        EXPECT_EQ(ReadPlayersAtStart(), 1);
+        EXPECT_EQ(listed(), (std::vector<std::string>{"Anna 1", "Otto 2"}));
+        EXPECT_EQ(host::playersLockWaits() - waits, 1);
+        waits = host::playersLockWaits();
+        {
+            host::PlayersHold hold = gHoldPlayers();
+            ASSERT_EQ(gSetUserNumber(1), 1);
+            EXPECT_STREQ(gSaveSignIn(), kUsersFile);
+            hold.takeFailures();
+        }
+        EXPECT_EQ(host::playersLockWaits() - waits, 1);
+        EXPECT_EQ(gUserIndex, 0);
+    }
+    EXPECT_EQ(fileBytes(users() / "USERS.DAT"), usersBefore);
+    EXPECT_EQ(fileBytes(users() / "GLOBALS.DAT"), globalsBefore);
+    // Let go, the same sign-in is made.
+    {
+        host::PlayersHold hold = gHoldPlayers();
+        ASSERT_EQ(gSetUserNumber(1), 1);
+        EXPECT_EQ(gSaveSignIn(), nullptr);
+    }
+    EXPECT_EQ(read("GLOBALS.DAT", kGlobalsSlots).valueOf("preAssessment"), "empty");
+    host::setPlayersLockWait(wait);
+}
+
+// Results waiting for a removed child go with it, in the same hold, before
+// the roster: a new child given its number finds none.
+TEST_F(PlayersTest, ARemovalTakesTheResultsWaitingForTheChildWithIt)
+{
+    struct Row {
+        const char* what;
+        const char* resultsFor;
+        bool globalsSaves;
+        int16_t removed;
+        const char* flagAfter;
+    };
+    const Row rows[] = {
+        {"results for the removed child", "user1", true, 1, "empty"},
+        {"results for another child", "user2", true, 1, "1"},
+        // Not used up: the child is not removed either.
+        {"GLOBALS.DAT not saved", "user1", false, -1, "1"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        // newUserID names a held key: the lowest free number is the next.
+        write("USERS.DAT",
+              {{"totalUsers", "2"}, {"currentUser", "user1"}, {"newUserID", "2"}, {"user1", "Anna"}, {"user2", "Otto"}},
+              kUsersSlots);
+        write("GLOBALS.DAT", {{"preAssessment", "1"}, {"preAssessmentUser", row.resultsFor}, {"act1", "3"}},
+              kGlobalsSlots);
+        std::ofstream(users() / "user1GP.DAT") << "x";
+        if (!row.globalsSaves)
+            host::setSafeSaveProbe(&programtest::diskFull);
+        EXPECT_EQ(gKillUser("Anna"), row.removed);
+        host::setSafeSaveProbe(nullptr);
+        EXPECT_EQ(read("GLOBALS.DAT", kGlobalsSlots).valueOf("preAssessment"), row.flagAfter);
+        EXPECT_EQ(read("USERS.DAT", kUsersSlots).scanVariable("user1") >= 0, row.removed < 0);
+        EXPECT_EQ(fs::exists(users() / "user1GP.DAT"), row.removed < 0);
+        if (row.removed < 0)
+            continue;
+        // Dana takes Anna's number.
+        ReadDatFile();
+        EXPECT_EQ(gSetUser("Dana"), 0);
+        EXPECT_EQ(gUserIndex, 1);
+        EXPECT_EQ(gSaveSignIn(), nullptr);
+        EXPECT_EQ(formats::resultsWaitFor(read("GLOBALS.DAT", kGlobalsSlots), 1), false);
+    }
 }
 
 TEST_F(PlayersTest, RemovingAPlayerDeletesExactlyItsFiles)

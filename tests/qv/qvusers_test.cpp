@@ -7,6 +7,9 @@
 
 #include "tests/host/temp_folder.h"
 
+#include "formats/variables_file.h"
+#include "tools/lib/variables_writer.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -15,6 +18,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -48,10 +52,12 @@ TEST_F(QvusersTest, RunsItsCommandsInOrder)
     EXPECT_EQ(r.out, "clubHouseFlag 0\npreAssessment 0\nlevels 0 0 0 0 0\n");
 }
 
-// Another program holds the players' lock past the wait: each change is
-// said on stderr, naming the file, with exit code 3, and nothing is
-// printed that the files do not hold; let go, the same commands work and
-// no number is given twice.
+// Another program holds the players' lock past the wait (a short one):
+// each change is said on stderr, naming the file, with exit code 3, and
+// nothing is printed that the files do not hold, the current child's
+// sign-in included (the files name her already, but the flags she would
+// use up are not); let go, the same commands work and no number is given
+// twice.
 TEST_F(QvusersTest, AChangeItCouldNotMakeIsSaidAndEndsWith3)
 {
     ASSERT_EQ(qvusers("signin Anna signin Otto signin Ida").out, "new 1\nnew 2\nnew 3\n");
@@ -62,12 +68,12 @@ TEST_F(QvusersTest, AChangeItCouldNotMakeIsSaidAndEndsWith3)
     const int folder = ::open(users.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(folder, 0);
     ASSERT_EQ(::flock(folder, LOCK_EX), 0);
-    for (const std::string command : {"signin Bob", "remove Anna"}) {
+    for (const std::string command : {"signin Ida", "signin Bob", "remove Anna"}) {
         SCOPED_TRACE(command);
         const std::string errors = install.root / "errors.txt";
-        const ToolResult r = testsupport::commandOutput(testsupport::toolCommand("qvusers") + " '" +
-                                                        install.root / "Quill" + "' " + command + " 2>'" +
-                                                        errors + "'");
+        const ToolResult r = testsupport::commandOutput(testsupport::toolCommand("qvusers") +
+                                                        " --host-players-lock-wait=100 '" + install.root / "Quill" +
+                                                        "' " + command + " 2>'" + errors + "'");
         EXPECT_EQ(r.exitCode, 3);
         EXPECT_EQ(r.out, "");
         const std::string said = hosttest::readText(errors);
@@ -78,6 +84,74 @@ TEST_F(QvusersTest, AChangeItCouldNotMakeIsSaidAndEndsWith3)
     const ToolResult r = qvusers("signin Bob remove Anna list");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, "new 4\nremoved 1\n4 Bob 00/00/00\n3 Ida 00/00/00\n2 Otto 00/00/00\n");
+}
+
+// What cannot be done is said as what it is: no free number (4), no such
+// player (1), each its own words.
+TEST_F(QvusersTest, ReasonsAreSaidAsTheyAre)
+{
+    const std::string users = install.root / "Quill/Users";
+    std::vector<tools::VariableRecord> full = {{"totalUsers", "0"}, {"currentUser", "0"}, {"newUserID", "1"}};
+    for (int i = 0; full.size() < 109; ++i)
+        full.push_back({"junk" + std::to_string(i), "x"});
+    struct Row {
+        const char* what;
+        std::vector<tools::VariableRecord> roster;
+        const char* commands;
+        int exitCode;
+        std::string said;
+    };
+    const Row rows[] = {
+        {"a full roster", full, "signin Dana", 4,
+         "qvusers: " + users + "/USERS.DAT has no free number or record: Dana was not added\n"},
+        {"a current player removed from the roster meanwhile",
+         {{"totalUsers", "0"}, {"currentUser", "0"}, {"newUserID", "4"}}, "birthday 03/14", 1,
+         "qvusers: no current player: user3 is not on the player list\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::filesystem::remove_all(users);
+        std::filesystem::create_directories(users);
+        std::vector<uint8_t> bytes;
+        std::string error;
+        ASSERT_TRUE(tools::writeVariables(row.roster, 109, bytes, error)) << error;
+        hosttest::writeText(users + "/USERS.DAT", std::string(bytes.begin(), bytes.end()));
+        ASSERT_TRUE(tools::writeVariables({{"currentUser", "user3"}}, 100, bytes, error)) << error;
+        hosttest::writeText(users + "/GLOBALS.DAT", std::string(bytes.begin(), bytes.end()));
+        const std::string errors = install.root / "errors.txt";
+        const ToolResult r = testsupport::commandOutput(testsupport::toolCommand("qvusers") + " '" +
+                                                        install.root / "Quill" + "' " + row.commands + " 2>'" +
+                                                        errors + "'");
+        EXPECT_EQ(r.exitCode, row.exitCode);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(hosttest::readText(errors), row.said);
+    }
+}
+
+// A removal takes the results waiting for the child with it; results for
+// another child stay.
+TEST_F(QvusersTest, ARemovalTakesItsResults)
+{
+    const std::string users = install.root / "Quill/Users";
+    for (const char* resultsFor : {"user1", "user2"}) {
+        SCOPED_TRACE(resultsFor);
+        std::filesystem::remove_all(users);
+        std::filesystem::create_directories(users);
+        ASSERT_EQ(qvusers("signin Anna signin Otto").out, "new 1\nnew 2\n");
+        std::vector<uint8_t> bytes;
+        std::string error;
+        ASSERT_TRUE(tools::writeVariables({{"currentUser", "user2"}, {"preAssessment", "1"},
+                                           {"preAssessmentUser", resultsFor}, {"act1", "3"}},
+                                          100, bytes, error))
+            << error;
+        hosttest::writeText(users + "/globals.dat", std::string(bytes.begin(), bytes.end()));
+        const ToolResult r = qvusers("remove Anna");
+        EXPECT_EQ(r.exitCode, 0);
+        const std::string globals = hosttest::readText(users + "/globals.dat");
+        const formats::VariablesFile file = formats::VariablesFile::fromBytes(
+            {reinterpret_cast<const uint8_t*>(globals.data()), globals.size()}, 100, 0);
+        EXPECT_EQ(file.valueOf("preAssessment"), std::string(resultsFor) == "user1" ? "empty" : "1");
+    }
 }
 
 TEST_F(QvusersTest, RefusesBadArgumentsBeforeRunningAny)

@@ -11,6 +11,10 @@
 #include "tools/lib/media_palette.h"
 #include "tools/lib/variables_writer.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <functional>
 
 namespace {
@@ -303,6 +307,26 @@ TEST_F(SigninTest, ASignInThatCannotBeSavedIsSaidAndStartsNothing)
         }
         fs::remove_all(users());
     }
+}
+
+// The current child signed in again while another program holds the
+// players' lock past the wait: the files name her already, but the results
+// waiting for her cannot be used up: a failed sign-in.
+TEST_F(SigninTest, TheCurrentChildsSignInUnderAHeldLockIsAFailedSignIn)
+{
+    seed("returning");
+    write("GLOBALS.DAT",
+          {{"currentUser", "user1"}, {"preAssessment", "1"}, {"preAssessmentUser", "user1"}, {"act1", "3"}}, 100);
+    const hosttest::ScopedEnv wait{"QVHOST_PLAYERS_LOCK_WAIT", "100"};
+    const int folder = ::open(users().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(::flock(folder, LOCK_EX), 0);
+    const LauncherRun r = run("at 3000 key Enter\n" + std::string(kLeave));
+    ::close(folder);
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_EQ(occurrences(r.log, " message-box \"ERROR\" \"The player list could not be saved.\""), 1u) << r.log;
+    EXPECT_EQ(occurrences(r.log, " message-box "), 1u) << r.log;
+    EXPECT_EQ(r.log.find("program-start"), std::string::npos) << r.log;
+    EXPECT_EQ(demorun::readVariables(users() + "/GLOBALS.DAT", 100).valueOf("preAssessment"), "1");
 }
 
 // newUserID past 999: the new child gets the lowest free number, which the

@@ -139,8 +139,14 @@ struct Start {
     std::string log;
 };
 
-const char* const kNotUsedSaid = " message-box \"ERROR\" \"The pre-assessment's levels were not used: Zoe Quill "
-                                 "has played since they were made.\" pressed 1 -> 1\n";
+// The sentences that say results were dropped, under the program's name.
+std::string notUsedSaid(const std::string& text)
+{
+    return " message-box \"" + std::string(ShellBuild().title) + "\" \"" + text + "\" pressed 1 -> 1\n";
+}
+const char* const kPlayedSince =
+    "The pre-assessment's levels were not used: Zoe Quill has played since they were made.";
+const char* const kNotUsed = "The pre-assessment's levels were not used.";
 
 class WaitingResultsTest : public ScreensTest {
 protected:
@@ -189,7 +195,7 @@ protected:
 // levels come from the sign-in's one look, whatever the start-up read saw.
 TEST_F(WaitingResultsTest, TheSignInLooksOnceInOneHold)
 {
-    enum class Made { thisRecord, anotherRecord, noStamp };
+    enum class Made { thisRecord, anotherRecord, noStamp, damagedStamp };
     struct Row {
         const char* what;
         const char* child;  // whose the results are at the start
@@ -199,18 +205,22 @@ TEST_F(WaitingResultsTest, TheSignInLooksOnceInOneHold)
         bool used;
         const char* flag;
         const char* childAfter;
-        bool said;
+        const char* said = nullptr;
+        const char* why = nullptr;  // logged
     };
     const Row rows[] = {
-        {"made for this child and this record", "user3", Made::thisRecord, nullptr, true, true, "empty", "user3",
-         false},
+        {"made for this child and this record", "user3", Made::thisRecord, nullptr, true, true, "empty", "user3"},
         // Used up, and played from memory.
-        {"the record cannot be written", "user3", Made::thisRecord, nullptr, false, true, "empty", "user3", false},
-        {"made for a child not current", "user7", Made::thisRecord, nullptr, true, false, "empty", "user7", false},
-        {"no child named", nullptr, Made::thisRecord, nullptr, true, false, "empty", "empty", false},
+        {"the record cannot be written", "user3", Made::thisRecord, nullptr, false, true, "empty", "user3"},
+        {"made for a child not current", "user7", Made::thisRecord, nullptr, true, false, "empty", "user7"},
+        {"no child named", nullptr, Made::thisRecord, nullptr, true, false, "empty", "empty"},
         {"made before this child played on", "user3", Made::anotherRecord, nullptr, true, false, "empty", "user3",
-         true},
-        {"no record named, a record played on", "user3", Made::noStamp, nullptr, true, false, "empty", "user3", true},
+         kPlayedSince, "the record changed since"},
+        // Whether the child played since, the program cannot know.
+        {"no record named", "user3", Made::noStamp, nullptr, true, false, "empty", "user3", kNotUsed,
+         "no record stamp"},
+        {"a damaged stamp", "user3", Made::damagedStamp, nullptr, true, false, "empty", "user3", kNotUsed,
+         "damaged record stamp \"01234567:9abcdef\""},
         // The launcher signs Ann in (her flags emptied) and the
         // pre-assessment keeps results for her: they wait for her start.
         {"Ann signed in and given results meanwhile", "user3", Made::thisRecord,
@@ -221,20 +231,20 @@ TEST_F(WaitingResultsTest, TheSignInLooksOnceInOneHold)
                                  {"preAssessmentRecord", "none"}},
                                 kGlobalsSlots);
          },
-         true, false, "1", "user1", false},
+         true, false, "1", "user1"},
         // A sign-in cut before its globals.dat: the results it withdrew
         // are dropped.
         {"Ann signed in meanwhile, the flags not yet emptied", "user3", Made::thisRecord, [] { writeFamily("user1"); },
-         true, false, "empty", "user3", false},
+         true, false, "empty", "user3"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         writeFamily("user3");
         writeRecord(1);
         const formats::USER_INFO before = tools::newPlayerRecord();
-        writeGlobals(row.child, row.made == Made::thisRecord    ? std::optional<std::string>(recordStamp())
-                                : row.made == Made::anotherRecord ? std::optional<std::string>("0123456789abcdef")
-                                                                  : std::nullopt);
+        const std::optional<std::string> stamps[] = {recordStamp(), "0123456789abcdef", std::nullopt,
+                                                     "01234567:9abcdef"};
+        writeGlobals(row.child, stamps[int(row.made)]);
         meanwhile = row.meanwhile;
         host::setSafeSaveProbe(row.recordSaves ? nullptr : &programtest::recordRefused);
         const Start after = start();
@@ -242,7 +252,13 @@ TEST_F(WaitingResultsTest, TheSignInLooksOnceInOneHold)
         EXPECT_EQ(after.introduced, row.used) << after.log;
         EXPECT_EQ(after.flag, row.flag);
         EXPECT_EQ(after.child, row.childAfter);
-        EXPECT_EQ(programtest::occurrences(after.log, kNotUsedSaid), row.said ? 1u : 0u) << after.log;
+        EXPECT_EQ(programtest::occurrences(after.log, "levels were not used"), row.said ? 1u : 0u) << after.log;
+        if (row.said) {
+            EXPECT_EQ(programtest::occurrences(after.log, notUsedSaid(row.said)), 1u) << after.log;
+            EXPECT_EQ(programtest::occurrences(after.log, " results-not-used user3: " + std::string(row.why) + "\n"),
+                      1u)
+                << after.log;
+        }
         // act1 3 is game 2's level 2; a record not replaced keeps its own.
         const bool replaced = row.used && row.recordSaves;
         EXPECT_EQ(after.record.zntOn, replaced ? 1 : 0);
@@ -281,7 +297,7 @@ TEST_F(WaitingResultsTest, ResultsLeftWaitingReplaceOnlyTheRecordTheyWereMadeFor
         EXPECT_EQ(writable.record.numProb[2][2], played ? 23 : 0);
         const Start next = start();
         EXPECT_FALSE(next.introduced);
-        EXPECT_EQ(programtest::occurrences(writable.log + next.log, kNotUsedSaid), played ? 1u : 0u);
+        EXPECT_EQ(programtest::occurrences(writable.log + next.log, notUsedSaid(kPlayedSince)), played ? 1u : 0u);
     }
 }
 

@@ -1,14 +1,16 @@
 #pragma once
 // A players' file of the suite (users\USERS.DAT, users\GLOBALS.DAT) opened
-// for one read, change and save under the players' lock of its folder
-// (host/system/players_lock.h): the folder is locked before the file is
-// read, so what is written back is this program's change to the file as
-// another program last saved it. A file left as it was read is not written
-// again. Without the lock the file is only read, and a change counts as a
-// failed save.
+// for one read, change and save in a hold of the players' lock of its
+// folder (host/system/players_lock.h), the caller's when it has one: the
+// folder is locked before the file is read, so what is written back is
+// this program's change to the file as another program last saved it. A
+// file left as it was read is not written again; a change counts as saved
+// only when written under the lock and read back. Without the lock the
+// file is only read. A change not saved is logged and said
+// (RDatFile::alertNotSaved) once the process holds no lock any more,
+// unless the caller's hold takes it.
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <vector>
 
 #include "host/system/players_lock.h"
@@ -16,26 +18,26 @@
 
 namespace rdatplayersfile_detail {
 // A base of its own so that the lock is taken before RDatFile reads.
-struct FolderLock {
-    explicit FolderLock(const char* path) : lock(std::in_place, path) {}
-    std::optional<host::PlayersLock> lock;
+struct Hold {
+    explicit Hold(const char* path) : hold(std::in_place, path ? path : "", &RDatFile::alertNotSaved) {}
+    std::optional<host::PlayersHold> hold;
 };
 } // namespace rdatplayersfile_detail
 
-class RDatPlayersFile : private rdatplayersfile_detail::FolderLock, public RDatFile {
+class RDatPlayersFile : private rdatplayersfile_detail::Hold, public RDatFile {
 public:
     RDatPlayersFile(int32_t slots, const char* path);
+    // Saves the change (saveChange) when it was not saved before.
+    ~RDatPlayersFile() override;
 
     bool writable() const { return !readOnly; }
-    bool locked() const { return lock->held(); }
+    bool locked() const { return hold->held(); }
 
-protected:
-    // Writes a changed file back and lets the lock go; false when the change
-    // could not be saved. Each derived destructor calls it first and then
-    // says a failure its own way, so no alert is shown while the lock holds
-    // the other programs.
-    bool saveChange();
+    // Writes a changed file back and lets the hold go: what the save came
+    // to. Once: the records are given up (later calls give the same).
+    host::PlayersSave saveChange();
 
 private:
     std::vector<uint8_t> read_;
+    std::optional<host::PlayersSave> saved_;
 };

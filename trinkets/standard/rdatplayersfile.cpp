@@ -1,26 +1,27 @@
 #include "rdatplayersfile.h"
 
-#include "host/system/paths.h"
-#include "host/system/safe_save.h"
-
-RDatPlayersFile::RDatPlayersFile(int32_t slots, const char* path)
-    : FolderLock(path), RDatFile(slots, path)
+RDatPlayersFile::RDatPlayersFile(int32_t slots, const char* path) : Hold(path), RDatFile(slots, path)
 {
     read_ = records().toBytes();
-    if (!lock->held())
+    if (!hold->held())
         readOnly = true;
 }
 
-bool RDatPlayersFile::saveChange()
+RDatPlayersFile::~RDatPlayersFile()
 {
-    bool saved = true;
-    if (capacity > 0) {
-        const formats::VariablesFile out = records();
-        if (out.toBytes() != read_)
-            saved = !readOnly && formats::writeVariablesFile(host::openFile, host::safeSave, filename, out);
-    }
-    // Written here: the engine's write-back has nothing left to write.
+    saveChange();
+}
+
+host::PlayersSave RDatPlayersFile::saveChange()
+{
+    if (saved_)
+        return *saved_;
+    saved_ = host::PlayersSave::Unchanged;
+    // A file that could be neither read nor made holds nothing to save.
+    if (capacity > 0)
+        saved_ = hold->save(filename, records(), read_);
+    // Saved here: the engine's write-back has nothing left to write.
     capacity = 0;
-    lock.reset();
-    return saved;
+    hold.reset();
+    return *saved_;
 }

@@ -160,12 +160,12 @@ bool Checker::checkUsersFolder(const std::string& folder)
                 continue;
             if (collectKeys)
                 keys.insert(std::string(formats::recordName(r)));
-            if (formats::recordName(r) == "currentUser")
+            if (formats::recordName(r) == formats::kCurrentUserKey)
                 current.emplace_back(prefix + std::string(name), std::string(formats::recordValue(r)));
         }
     };
-    scan(usersBytes, tools::kUsersFileSlots, kUsersFile, true);
-    scan(globalsBytes, tools::kGlobalsFileSlots, kGlobalsFile, false);
+    scan(usersBytes, formats::kRosterSlots, kUsersFile, true);
+    scan(globalsBytes, formats::kGlobalsSlots, kGlobalsFile, false);
     for (const auto& [file, value] : current) {
         const std::string why = currentUserProblem(value, keys);
         if (!why.empty())

@@ -18,7 +18,6 @@ namespace demo {
 
 namespace {
 
-constexpr int kMaxPlayerNumber = 999;
 constexpr int kLargestPicture = 4096;
 
 // A file name of the users folder: letters, digits, '_' and '.', not
@@ -138,7 +137,7 @@ struct SeedReader {
                 (users ? seed.hasUsers : seed.hasGlobals) = true;
             } else if (kind == "record" && line.words.size() >= 2) {
                 int player = 0;
-                if (!tools::parseDecimal(line.words[1], player) || player < 0 || player > kMaxPlayerNumber)
+                if (!tools::parseDecimal(line.words[1], player) || player < 0 || player > formats::kMaxPlayerNumber)
                     return fail(path, number, "record N: a player number 0 to 999");
                 auto [record, added] = seed.records.try_emplace(player, tools::newPlayerRecord());
                 for (size_t i = 2; i < line.words.size(); ++i) {
@@ -170,7 +169,7 @@ struct SeedReader {
                 seed.files[line.words[1]] = tools::picturePattern(width, height, label);
             } else if (kind == "results" && line.words.size() == 2) {
                 int player = 0;
-                if (!tools::parseDecimal(line.words[1], player) || player < 1 || player > kMaxPlayerNumber)
+                if (!tools::parseDecimal(line.words[1], player) || !formats::isPlayerNumber(player))
                     return fail(path, number, "results N: a player number 1 to 999");
                 seed.resultsFor = player;
                 seed.hasGlobals = true;
@@ -194,7 +193,7 @@ struct SeedReader {
             keys.insert(r.name);
         for (const auto* records : {&seed.users, &seed.globals}) {
             for (const tools::VariableRecord& r : *records) {
-                if (r.name != "currentUser")
+                if (r.name != formats::kCurrentUserKey)
                     continue;
                 const std::string why = currentUserProblem(r.value, keys);
                 if (!why.empty()) {
@@ -217,8 +216,8 @@ std::string currentUserProblem(std::string_view value, const std::set<std::strin
     const int number = formats::currentUserNumber(value);
     if (number == 0)
         return shown + " is neither \"0\" nor a player's key (user and 1 to 3 digits)";
-    if (!userKeys.count("user" + std::to_string(number)))
-        return shown + " names user" + std::to_string(number) + ", who is not one of the players";
+    if (!userKeys.count(formats::playerKey(number)))
+        return shown + " names " + formats::playerKey(number) + ", who is not one of the players";
     return {};
 }
 
@@ -249,7 +248,8 @@ bool readSeeds(const std::string& folder, const std::array<uint8_t, 4>& introduc
 bool seedFiles(const Seed& seed, std::map<std::string, std::vector<uint8_t>>& files, std::string& error)
 {
     files.clear();
-    if (seed.hasUsers && !tools::writeVariables(seed.users, tools::kUsersFileSlots, files[std::string(kUsersFile)], error))
+    if (seed.hasUsers &&
+        !tools::writeVariables(seed.users, formats::kRosterSlots, files[std::string(kUsersFile)], error))
         return false;
     std::vector<tools::VariableRecord> globals = seed.globals;
     if (seed.resultsFor) {
@@ -263,11 +263,11 @@ bool seedFiles(const Seed& seed, std::map<std::string, std::vector<uint8_t>>& fi
         SeedReader::setRecord(globals, formats::kResultsRecordKey, formats::playerRecordStamp(record));
     }
     if (seed.hasGlobals &&
-        !tools::writeVariables(globals, tools::kGlobalsFileSlots, files[std::string(kGlobalsFile)], error))
+        !tools::writeVariables(globals, formats::kGlobalsSlots, files[std::string(kGlobalsFile)], error))
         return false;
     for (const auto& [player, record] : seed.records) {
         const auto bytes = formats::userInfoBytes(record);
-        files["user" + std::to_string(player) + "GP.DAT"].assign(bytes.begin(), bytes.end());
+        files[formats::playerRecordName(player)].assign(bytes.begin(), bytes.end());
     }
     for (const auto& [name, bytes] : seed.files)
         files[name] = bytes;

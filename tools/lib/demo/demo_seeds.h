@@ -27,6 +27,7 @@
 // Records take slots in the order their names are first given; a name given
 // again takes the new value in its slot. A file is written only when the
 // seed gives one of its lines; every time stamp is 2000-01-01.
+#include "formats/players.h"
 #include "formats/user_info.h"
 #include "tools/lib/variables_writer.h"
 
@@ -53,8 +54,9 @@ struct Seed {
     std::map<std::string, std::vector<uint8_t>> files;
 };
 
-inline constexpr std::string_view kUsersFile = "USERS.DAT";
-inline constexpr std::string_view kGlobalsFile = "GLOBALS.DAT";
+// The players' files' names as the suite gives them (formats/players.h).
+inline constexpr std::string_view kUsersFile = formats::kRosterName;
+inline constexpr std::string_view kGlobalsFile = formats::kGlobalsName;
 
 // Every seed of a folder ("*.txt", sorted by name); none when the folder is
 // missing. `introduced`: the sibling products a new studio record counts as
