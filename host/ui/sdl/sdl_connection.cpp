@@ -3,6 +3,7 @@
 #include <SDL_syswm.h>
 #include <errno.h>
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 #include <wayland-client-core.h>
 
@@ -24,6 +25,9 @@ namespace {
 thread_local DisplayConnection* tConnection = nullptr;
 // The process's error handler before this one (the display library's).
 XErrorHandler gPreviousError = nullptr;
+// The process's fault handlers before this one.
+struct sigaction gPreviousFault[2];
+constexpr int kFaults[2] = {SIGSEGV, SIGBUS};
 
 // The display thread stays in the call that met the loss until the process
 // ends: nothing returns into the libraries on a dead connection. Its signals
@@ -71,6 +75,21 @@ struct XHandlers {
         }
         return gPreviousError ? gPreviousError(display, event) : 0;
     }
+
+    // The GL library reads the replies of some of its requests without
+    // Xlib, and a reply that never came (the server has gone) is a null it
+    // follows: on the display thread, with the connection found dead, that
+    // fault is the loss too. Any other fault goes to the handler there was
+    // before, as the faulting instruction runs again.
+    static void onFault(int signal, siginfo_t*, void*)
+    {
+        if (DisplayConnection* c = tConnection; c && c->x_ && connectionGone(c->x_)) {
+            c->lose(c->name_);
+            holdForGood();
+        }
+        const int which = signal == kFaults[0] ? 0 : 1;
+        ::sigaction(signal, &gPreviousFault[which], nullptr);
+    }
 };
 
 DisplayConnection::~DisplayConnection()
@@ -83,6 +102,16 @@ void DisplayConnection::attach()
 {
     tConnection = this;
     XSetIOErrorHandler(XHandlers::onIoError);
+    static const bool faultsTaken = [] {
+        struct sigaction action = {};
+        action.sa_sigaction = XHandlers::onFault;
+        action.sa_flags = SA_SIGINFO;
+        sigemptyset(&action.sa_mask);
+        for (int i = 0; i < 2; ++i)
+            ::sigaction(kFaults[i], &action, &gPreviousFault[i]);
+        return true;
+    }();
+    (void)faultsTaken;
 }
 
 void DisplayConnection::watch(SDL_Window* window)

@@ -13,8 +13,11 @@
 //   or make up errors that end the process). An error of a request on a
 //   connection of the display thread that is found dead (one the GL library
 //   makes up, or one that failed as the server went) is the loss too, not a
-//   reason to end the process. Other threads' connections keep Xlib's ways
-//   (their errors go to the handler that was there before).
+//   reason to end the process, and so is a fault of the display thread
+//   once its connection is found dead (the GL library follows a reply that
+//   never came). Other threads' connections keep Xlib's ways (their errors
+//   go to the handler that was there before), and other faults end the
+//   process as before.
 // - Wayland: the connection keeps its error (SDL also queues its quit
 //   event); it is looked at before each piece of the display thread's work.
 // Event log: "display-lost NAME" (the X display's or Wayland socket's name),
@@ -39,8 +42,8 @@ public:
     ~DisplayConnection();
 
     // The calling thread is the display thread from now on: its X
-    // connections, even the one the display library is about to open, are
-    // watched.
+    // connections, even the one the display library is about to open, and
+    // its faults are watched.
     void attach();
     // Watches the connection under the window, on X or Wayland (after the
     // display library has set its own error handling up).

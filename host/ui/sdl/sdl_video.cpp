@@ -79,10 +79,13 @@ bool initVideo(std::string& error)
 
 // The program's thread takes the signals: the display thread's calls are
 // never interrupted, and a write to a dead connection fails with EPIPE here.
+// Its own faults are its own.
 void blockSignals()
 {
     sigset_t all;
     sigfillset(&all);
+    for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP})
+        sigdelset(&all, fault);
     pthread_sigmask(SIG_BLOCK, &all, nullptr);
 }
 
