@@ -466,8 +466,9 @@ TEST_F(LostDisplayTest, TheXServersEndMetAtAnyMomentEndsTheProgramInOrder)
                     hosttest::writeText(armed, "");
                 }
             }
-            if (!row.stopAt.empty())
+            if (!row.stopAt.empty()) {
                 ASSERT_TRUE(stopped(pid, pid)) << hosttest::readText(errors());
+            }
             server.reset();
             ::kill(pid, SIGCONT);
             const int status = finish(pid);
@@ -478,8 +479,9 @@ TEST_F(LostDisplayTest, TheXServersEndMetAtAnyMomentEndsTheProgramInOrder)
             EXPECT_EQ(events.find(" signal SIGTERM\n") != std::string::npos, row.withTerm) << events;
             // The loss is logged whenever the program meets it; alone, or
             // inside a call, it is always met.
-            if (!row.withTerm || !row.stopAt.empty())
+            if (!row.withTerm || !row.stopAt.empty()) {
                 EXPECT_NE(events.find(" display-lost :"), std::string::npos) << events;
+            }
             EXPECT_NE(events.find(" exit " + std::to_string(row.exitCode) + "\n"), std::string::npos) << events;
             EXPECT_EQ(events.find("not written back"), std::string::npos) << events;
             EXPECT_EQ(events.find("save-failed"), std::string::npos) << events;

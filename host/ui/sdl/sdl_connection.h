@@ -55,6 +55,8 @@ public:
     bool lost() const { return lost_; }
     // The connection's file descriptor, to wait on; -1 when unknown.
     int fd() const { return fd_; }
+    // An X connection: all the display's news comes through it.
+    bool isX() const { return x_ != nullptr; }
 
 private:
     friend struct XHandlers;

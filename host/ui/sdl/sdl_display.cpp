@@ -112,7 +112,10 @@ std::unique_ptr<SdlDisplay> SdlDisplay::open(const SdlOptions& options, std::str
     case SdlVideo::Opening::Opened:
         break;
     }
-    state->facts = state->video->link().facts;
+    {
+        std::lock_guard<std::mutex> guard(state->video->link().lock);
+        state->facts = state->video->link().facts;
+    }
     // Registered after the display library and its GL driver were loaded,
     // so that it runs before their exit work.
     static const bool restsAtExit = std::atexit(restDisplayAtExit) == 0;

@@ -7,6 +7,7 @@
 // and the display thread never holds it inside a display call.
 #include <SDL.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -93,7 +94,8 @@ struct SdlLink {
     int32_t readBackHeight = 0;
     bool resting = false;
     bool ended = false;
-    bool lost = false;
+    // Set under the lock, read without it too.
+    std::atomic<bool> lost{false};
 };
 
 } // namespace host

@@ -18,10 +18,11 @@ namespace host {
 
 namespace {
 
-// The thread looks at the window system at least this often, and this
-// often where it has no connection to wait on.
+// The thread looks at the window system at least this often on X, and
+// this often elsewhere: SDL makes a held key's repeats on Wayland, and
+// another driver may give no connection to wait on.
 constexpr int kLookMs = 100;
-constexpr int kLookUnwatchedMs = 10;
+constexpr int kLookOftenMs = 10;
 // Room left on the desktop for the window's frame when choosing its size.
 constexpr int kFrameRoom = 64;
 // Native events beyond this many wait in SDL's own queue.
@@ -321,8 +322,7 @@ bool SdlVideo::openWindow(std::string& error)
 void SdlVideo::waitForWork()
 {
     pollfd waits[2] = {{wakeFd_, POLLIN, 0}, {connection_.fd(), POLLIN, 0}};
-    const bool watched = connection_.fd() >= 0;
-    ::poll(waits, watched ? 2 : 1, watched ? kLookMs : kLookUnwatchedMs);
+    ::poll(waits, connection_.fd() >= 0 ? 2 : 1, connection_.isX() ? kLookMs : kLookOftenMs);
     uint64_t count = 0;
     (void)!::read(wakeFd_, &count, sizeof count);
 }
