@@ -485,6 +485,7 @@ TEST_F(LostDisplayTest, TheXServersEndMetAtAnyMomentEndsTheProgramInOrder)
             EXPECT_NE(events.find(" exit " + std::to_string(row.exitCode) + "\n"), std::string::npos) << events;
             EXPECT_EQ(events.find("not written back"), std::string::npos) << events;
             EXPECT_EQ(events.find("save-failed"), std::string::npos) << events;
+            EXPECT_EQ(events.find(" grace-over "), std::string::npos) << events;
             if (row.record) {
                 ASSERT_TRUE(fs::exists(record));
                 EXPECT_GT(fs::last_write_time(record), before);
