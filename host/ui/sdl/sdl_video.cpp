@@ -142,8 +142,7 @@ void SdlVideo::wake()
 SdlVideo::Opening SdlVideo::waitOpen(std::string& error)
 {
     using Clock = std::chrono::steady_clock;
-    const auto start = Clock::now();
-    auto limit = start + std::chrono::milliseconds(kOpenLimitMs);
+    auto limit = Clock::now() + std::chrono::milliseconds(kOpenLimitMs);
     bool endSeen = false;
     std::unique_lock<std::mutex> lock(link_.lock);
     for (;;) {
