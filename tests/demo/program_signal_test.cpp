@@ -222,16 +222,21 @@ protected:
     }
     std::string chainLines() const { return folder_ / "chain.txt"; }
 
-    // Stops the process and waits until it is stopped; false when it, or
-    // the test's child it runs under (the chain), ended first.
-    static bool stop(pid_t pid, pid_t child)
+    // Waits until the process is stopped; false when it, or the test's
+    // child it runs under (the chain), ended first.
+    static bool stopped(pid_t pid, pid_t child)
     {
-        ::kill(pid, SIGSTOP);
         return waitFor(child, [&] {
             const std::string stat = hosttest::readText("/proc/" + std::to_string(pid) + "/stat");
             const size_t name = stat.rfind(')');
             return name != std::string::npos && stat.compare(name, 3, ") T") == 0;
         });
+    }
+    // Stops the process and waits until it is stopped.
+    static bool stop(pid_t pid, pid_t child)
+    {
+        ::kill(pid, SIGSTOP);
+        return stopped(pid, child);
     }
 
     static inline hosttest::TempFolder* demo_ = nullptr;
@@ -391,53 +396,101 @@ TEST_F(ProgramCloseTest, AQuestionLeftUnansweredEndsAtTheTimeLimit)
 
 // A logout ends the display server with the session; on a desktop that
 // signals no program it is the only news a program gets, and where the
-// desktop signals them the server may go in the same instant.
+// desktop signals them the server may go in the same instant. A busy machine
+// lets the program meet the end anywhere: in the middle of drawing a screen,
+// or inside a display call. The display thread's test hook
+// (host/ui/sdl/sdl_video.h) stops the program just before the call, the
+// server ends, and the program goes on into the call.
 class LostDisplayTest : public ProgramSignalTest {};
 
-TEST_F(LostDisplayTest, TheXServersEndEndsTheProgramInOrderAndWritesTheRecord)
+TEST_F(LostDisplayTest, TheXServersEndMetAtAnyMomentEndsTheProgramInOrder)
 {
-    const std::string record = root() + "/c/install/users/user1GP.DAT";
+    const std::string armed = folder_ / "armed";
     namespace fs = std::filesystem;
     const struct {
         const char* name;
-        bool withTerm;  // a SIGTERM taken before the program runs again
+        // The program, the event log's line of the screen the test waits
+        // for (null: none), and the players' file its end writes back.
+        const char* program;
+        const char* screen;
+        const char* record;
+        // The display thread's call the program is stopped before (empty:
+        // stopped from outside at the screen).
+        std::string stopAt;
+        // A SIGTERM at the screen: with a stop, the one that brings the
+        // call; without, taken before the program runs again.
+        bool withTerm;
         int exitCode;
     } rows[] = {
-        {"the X server alone", false, 129},
-        {"the X server and a SIGTERM at once", true, 128 + SIGTERM},
+        {"in the middle of drawing, the X server alone", "QVPW32", kMap, "users/user1GP.DAT", "", false, 129},
+        {"in the middle of drawing, the X server and a SIGTERM at once", "QVPW32", kMap, "users/user1GP.DAT", "",
+         true, 128 + SIGTERM},
+        {"inside a present", "QVPW32", kMap, "users/user1GP.DAT", "present:" + armed, false, 129},
+        // The creative program hides its window as it ends.
+        {"inside the end's window work", "Creative", " activity 0\n", "users/user1.dat", "hide", true,
+         128 + SIGTERM},
+        {"inside the window's opening", "QVPW32", nullptr, nullptr, "renderer", false, 129},
     };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        std::unique_ptr<testsupport::Xvfb> server = testsupport::Xvfb::start("1024x768x24");
-        if (!server)
-            GTEST_SKIP() << "no Xvfb";
-        std::remove(log().c_str());
-        const auto before = fs::file_time_type::clock::now() - std::chrono::hours(24);
-        fs::last_write_time(record, before);
-        const pid_t pid = start("QVPW32", "c/install",
-                                {"--host-display=window", "--host-clock=real", "--host-time-limit=3600000"},
-                                {"DISPLAY=" + server->display(), "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11",
-                                 "SDL_RENDER_DRIVER=software"});
-        ASSERT_GT(pid, 0);
-        ASSERT_TRUE(waitForLog(pid, kMap)) << hosttest::readText(errors());
-        // Stopped meanwhile, the program finds both at once as it goes on.
-        ASSERT_TRUE(stop(pid, pid));
-        if (row.withTerm)
-            ::kill(pid, SIGTERM);
-        server.reset();
-        ::kill(pid, SIGCONT);
-        const int status = finish(pid);
-        ASSERT_TRUE(WIFEXITED(status)) << "ended by the plain signal: " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-        EXPECT_EQ(exitCode(status), row.exitCode) << hosttest::readText(errors());
-        const std::string events = hosttest::readText(log());
-        EXPECT_EQ(events.find(" signal SIGTERM\n") != std::string::npos, row.withTerm) << events;
-        // The loss is logged whenever the program meets it; alone, it is
-        // what ends the program.
-        if (!row.withTerm)
-            EXPECT_NE(events.find(" display-lost :"), std::string::npos) << events;
-        EXPECT_NE(events.find(" exit " + std::to_string(row.exitCode) + "\n"), std::string::npos) << events;
-        EXPECT_EQ(events.find("not written back"), std::string::npos) << events;
-        EXPECT_GT(fs::last_write_time(record), before);
+    // The renderer SDL picks (GL) and its software one.
+    for (const char* renderer : {"", "software"}) {
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(row.name) + ", renderer " + (*renderer ? renderer : "SDL's choice"));
+            std::unique_ptr<testsupport::Xvfb> server = testsupport::Xvfb::start("1024x768x24");
+            if (!server)
+                GTEST_SKIP() << "no Xvfb";
+            std::remove(log().c_str());
+            std::remove(armed.c_str());
+            const std::string record = row.record ? root() + "/c/install/" + row.record : "";
+            const auto before = fs::file_time_type::clock::now() - std::chrono::hours(24);
+            // The creative program's file is made at its first end.
+            if (row.record && fs::exists(record))
+                fs::last_write_time(record, before);
+            const pid_t pid =
+                start(row.program, "c/install",
+                      {"--host-display=window", "--host-clock=real", "--host-time-limit=3600000"},
+                      {"DISPLAY=" + server->display(), "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11",
+                       *renderer ? std::string("SDL_RENDER_DRIVER=") + renderer : "SDL_RENDER_DRIVER",
+                       row.stopAt.empty() ? "QV_TEST_DISPLAY_STOP" : "QV_TEST_DISPLAY_STOP=" + row.stopAt});
+            ASSERT_GT(pid, 0);
+            if (row.screen) {
+                ASSERT_TRUE(waitForLog(pid, row.screen)) << hosttest::readText(errors());
+                if (row.stopAt.empty()) {
+                    // Stopped meanwhile, the program finds both at once as
+                    // it goes on.
+                    ASSERT_TRUE(stop(pid, pid));
+                    if (row.withTerm)
+                        ::kill(pid, SIGTERM);
+                } else if (row.withTerm) {
+                    ::kill(pid, SIGTERM);
+                } else {
+                    hosttest::writeText(armed, "");
+                }
+            }
+            if (!row.stopAt.empty()) {
+                ASSERT_TRUE(stopped(pid, pid)) << hosttest::readText(errors());
+            }
+            server.reset();
+            ::kill(pid, SIGCONT);
+            const int status = finish(pid);
+            ASSERT_TRUE(WIFEXITED(status))
+                << "ended by the plain signal: " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+            EXPECT_EQ(exitCode(status), row.exitCode) << hosttest::readText(errors());
+            const std::string events = hosttest::readText(log());
+            EXPECT_EQ(events.find(" signal SIGTERM\n") != std::string::npos, row.withTerm) << events;
+            // The loss is logged whenever the program meets it; alone, or
+            // inside a call, it is always met.
+            if (!row.withTerm || !row.stopAt.empty()) {
+                EXPECT_NE(events.find(" display-lost :"), std::string::npos) << events;
+            }
+            EXPECT_NE(events.find(" exit " + std::to_string(row.exitCode) + "\n"), std::string::npos) << events;
+            EXPECT_EQ(events.find("not written back"), std::string::npos) << events;
+            EXPECT_EQ(events.find("save-failed"), std::string::npos) << events;
+            EXPECT_EQ(events.find(" grace-over "), std::string::npos) << events;
+            if (row.record) {
+                ASSERT_TRUE(fs::exists(record));
+                EXPECT_GT(fs::last_write_time(record), before);
+            }
+        }
     }
 }
 

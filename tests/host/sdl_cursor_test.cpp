@@ -118,21 +118,27 @@ TEST_F(SdlCursorWindowTest, EnginesCursorShowsScaledAndHidesByTheCounter)
     };
     for (const Row& row : rows) {
         host::setCursor(row.cursor);
+        sdltest::flushDisplay();
         EXPECT_TRUE(host::sameCursorImage(display().cursor().shown(), host::scaleCursorImage(row.picture, 2)));
         EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
     }
     EXPECT_EQ(display().cursor().shown().hotX, 0);
 
     // Hidden while the counter is below 0; no cursor at all hides it too.
+    // The display thread's SDL cursor once it has done what it was asked.
+    auto shown = [] {
+        sdltest::flushDisplay();
+        return SDL_ShowCursor(SDL_QUERY);
+    };
     host::showCursor(false);
-    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    EXPECT_EQ(shown(), SDL_DISABLE);
     host::showCursor(false);
     host::showCursor(true);
-    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    EXPECT_EQ(shown(), SDL_DISABLE);
     host::showCursor(true);
-    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    EXPECT_EQ(shown(), SDL_ENABLE);
     host::setCursor(nullptr);
-    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    EXPECT_EQ(shown(), SDL_DISABLE);
     host::destroyCursor(own);
 }
 

@@ -57,9 +57,11 @@ void realizeTestPalette(int seed)
     host::realizeSystemPalette(entries);
 }
 
+// Queued in SDL and taken in by the display thread.
 void pushEvent(SDL_Event e)
 {
     ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    sdltest::flushDisplay();
 }
 
 void pushMouse(uint32_t window, uint32_t type, int32_t x, int32_t y)
@@ -219,8 +221,10 @@ TEST_F(SdlDisplayTest, APaintWhileNoPassesAreMadeIsShownAtOnce)
         const host::RgbQuad c = screen.colorOf(index);
         return 0xFF000000u | uint32_t(c.red) << 16 | uint32_t(c.green) << 8 | c.blue;
     };
-    // What the X server shows at the screen's centre; 0 when it cannot tell.
+    // What the X server shows at the screen's centre once the display thread
+    // has shown what it was handed; 0 when it cannot tell.
     auto shownAtCentre = [&]() -> uint32_t {
+        sdltest::flushDisplay();
         int32_t width = 0, height = 0;
         const std::vector<uint32_t> root = grabRootWindow(width, height);
         int left = 0, top = 0;
@@ -309,7 +313,7 @@ TEST_F(SdlDisplayTest, SetCursorPosWarpsTheNativePointerToTheScreenPoint)
     EXPECT_EQ(host::asyncMousePosition().x, 300);
     EXPECT_EQ(host::asyncMousePosition().y, 200);
     // Screen point (300, 200) is window pixels (660, 420) to (661, 421).
-    SDL_PumpEvents();
+    sdltest::flushDisplay();
     int x = 0, y = 0;
     SDL_GetMouseState(&x, &y);
     EXPECT_TRUE(x == 660 || x == 661) << x;
@@ -326,6 +330,10 @@ TEST_F(SdlDisplayTest, ClicksReachTheScreenPointAndPairIntoDoubleClicks)
     makeScreenWindow();
     settle();
     const uint32_t id = display().windowId();
+    // From the bar, wherever the X server's pointer was left (the window
+    // appears under it).
+    pushMouse(id, SDL_MOUSEMOTION, 10, 10);
+    takeMessages();
     // Screen point (300, 200) is window pixel (660, 420) and the next one.
     pushMouse(id, SDL_MOUSEBUTTONDOWN, 661, 421);
     pushMouse(id, SDL_MOUSEBUTTONUP, 661, 421);

@@ -45,6 +45,14 @@ inline void holdGlDriver()
     (void)held;
 }
 
+// Waits until the chosen SDL display's thread has done what it was asked and
+// taken in the native events queued so far (SDL_PushEvent's among them).
+inline void flushDisplay()
+{
+    if (auto* d = dynamic_cast<host::SdlDisplay*>(host::displayIfMade()))
+        EXPECT_TRUE(d->flush());
+}
+
 // The private server of the window's tests, with the GL driver held.
 struct Xvfb {
     static std::unique_ptr<testsupport::Xvfb> start()
@@ -140,12 +148,15 @@ protected:
     }
 
     // Runs the loop for a moment, so that the window's own start-up events
-    // (mapping, exposure, focus) are through, and drops what they made.
+    // (mapping, exposure, focus) are through and the display thread has
+    // shown what the loop handed it, and drops what they made.
     void settle()
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
         while (std::chrono::steady_clock::now() < end)
             takeMessages();
+        flushDisplay();
+        takeMessages();
     }
 
 private:

@@ -174,25 +174,33 @@ bool sameCursorImage(const CursorImage& a, const CursorImage& b)
     return a.width == b.width && a.height == b.height && a.hotX == b.hotX && a.hotY == b.hotY && a.argb == b.argb;
 }
 
-SdlCursor::~SdlCursor()
+CursorImage currentCursorPicture(bool& visible)
+{
+    visible = isCursorVisible();
+    if (!visible)
+        return CursorImage();
+    const HCURSOR current = getCursor();
+    const int id = systemCursorId(current);
+    const CursorImage& picture = id ? systemCursorImage(id) : cursorImage(current);
+    return picture.argb.empty() ? systemCursorImage(IDC_ARROW) : picture;
+}
+
+void SdlCursor::release()
 {
     if (cursor_) {
         SDL_SetCursor(SDL_GetDefaultCursor());
         SDL_FreeCursor(cursor_);
+        cursor_ = nullptr;
     }
 }
 
-void SdlCursor::apply(int scale)
+void SdlCursor::apply(bool visible, const CursorImage& picture, int scale)
 {
-    if (!isCursorVisible()) {
+    if (!visible) {
         SDL_ShowCursor(SDL_DISABLE);
         return;
     }
-    const HCURSOR current = getCursor();
-    const int id = systemCursorId(current);
-    const CursorImage& picture = id ? systemCursorImage(id) : cursorImage(current);
-    CursorImage scaled = scaleCursorImage(picture.argb.empty() ? systemCursorImage(IDC_ARROW) : picture,
-                                          std::max(scale, 1));
+    CursorImage scaled = scaleCursorImage(picture, std::max(scale, 1));
     if (!cursor_ || !sameCursorImage(scaled, shown_)) {
         SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(scaled.argb.data(), scaled.width, scaled.height,
                                                                   32, scaled.width * 4, SDL_PIXELFORMAT_ARGB8888);

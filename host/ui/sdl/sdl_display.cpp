@@ -3,17 +3,20 @@
 #include <errno.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "host/system/clock.h"
+#include "host/system/ending.h"
 #include "host/system/eventlog.h"
 #include "host/system/screen.h"
 #include "host/ui/rest.h"
+#include "host/ui/sdl/sdl_process_end.h"
 #include "host/ui/sdl/sdl_state.h"
-#include "host/ui/sdl/sdl_x11.h"
 #include "host/ui/virtual_time.h"
 #include "host/ui/window.h"
 
@@ -26,8 +29,8 @@ namespace {
 constexpr uint32_t kVirtualPollWaitMs = 1;
 // A blocking wait looks up at least this often.
 constexpr uint32_t kBlockWaitMs = 100;
-// Room left on the desktop for the window's frame when choosing its size.
-constexpr int kFrameRoom = 64;
+// How long a test's question to the display thread may take.
+constexpr uint32_t kAnswerWaitMs = 10000;
 
 bool isTrue(const std::string& value)
 {
@@ -65,54 +68,12 @@ ProgramWindows programWindows()
     return p;
 }
 
-// Without a window system SDL falls back to drivers that show nothing
-// (offscreen) or take a text console over (kmsdrm): unless SDL_VIDEODRIVER
-// names a driver, only a window system's will do.
-constexpr const char* kWindowSystemDrivers[] = {"x11", "wayland"};
-
-bool initVideo(std::string& error)
+// At the process's exit, before the program's and the libraries' own exit
+// work: the display thread rests.
+void restDisplayAtExit()
 {
-    const char* asked = std::getenv("SDL_VIDEODRIVER");
-    if (asked && *asked) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
-            return true;
-        error = SDL_GetError();
-        return false;
-    }
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    const char* socket = std::getenv("WAYLAND_DISPLAY");
-    const char* x11 = std::getenv("DISPLAY");
-    const bool hasX11 = x11 && *x11;
-    const bool hasWayland = socket && *socket;
-    // Wayland's client library finds its socket in XDG_RUNTIME_DIR (or at an
-    // absolute WAYLAND_DISPLAY) and complains on stderr without one.
-    const bool waylandReachable = (runtime && *runtime) || (socket && *socket == '/');
-    // What each display that is named says, the X display's own reason first.
-    std::string why;
-    for (const char* driver : kWindowSystemDrivers) {
-        const bool wayland = std::strcmp(driver, "wayland") == 0;
-        if (wayland && !waylandReachable)
-            continue;
-        // Over an empty SDL_VIDEODRIVER too, with which SDL would try every
-        // driver, the ones that show nothing among them.
-        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
-            return true;
-        std::string reason;
-        if (!wayland && hasX11)
-            reason = whyXDisplayFails(x11);
-        else if (wayland && hasWayland)
-            reason = std::string("Wayland display ") + socket + " cannot be reached";
-        if (!reason.empty())
-            why += (why.empty() ? "" : "; ") + reason;
-    }
-    if (!hasX11 && !hasWayland)
-        error = "neither DISPLAY nor WAYLAND_DISPLAY is set";
-    else if (!why.empty())
-        error = why;
-    else
-        error = SDL_GetError();
-    return false;
+    if (auto* shown = dynamic_cast<SdlDisplay*>(displayIfMade()))
+        shown->restForExit();
 }
 
 } // namespace
@@ -131,61 +92,34 @@ SdlOptions sdlOptionsFromSettings(const Settings& settings)
     return options;
 }
 
-SdlDisplay::State::~State()
-{
-    // A lost display is asked nothing, not even to let the window go.
-    if (connection.lost()) {
-        cursor.abandon();
-        return;
-    }
-    if (texture)
-        SDL_DestroyTexture(texture);
-    if (renderer)
-        SDL_DestroyRenderer(renderer);
-    if (window)
-        SDL_DestroyWindow(window);
-}
-
 std::unique_ptr<SdlDisplay> SdlDisplay::open(const SdlOptions& options, std::string& error)
 {
-    // The ending signals are the host's (host/system/ending.h): SDL's own
-    // handlers would replace them with its quit event.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    if (!initVideo(error))
-        return nullptr;
+    const ScreenFormat f = screenFormat();
     auto state = std::make_unique<State>();
     state->options = options;
-    const ScreenFormat f = screenFormat();
-    int32_t width = options.windowWidth;
-    int32_t height = options.windowHeight;
-    if (width <= 0 || height <= 0) {
-        SDL_Rect desktop{0, 0, f.width, f.height};
-        SDL_GetDisplayUsableBounds(0, &desktop);
-        const int32_t scale = std::max(1, std::min(desktop.w / f.width, (desktop.h - kFrameRoom) / f.height));
-        width = f.width * scale;
-        height = f.height * scale;
-    }
-    // Full screen, where it can be had, comes with the first window shown.
-    const uint32_t flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    state->window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
-    if (state->window) {
-        state->connection.watch(state->window);
-        state->renderer = SDL_CreateRenderer(state->window, -1, 0);
-        if (!state->renderer)
-            state->renderer = SDL_CreateRenderer(state->window, -1, SDL_RENDERER_SOFTWARE);
-    }
-    if (!state->window || !state->renderer) {
-        error = SDL_GetError();
-        state.reset();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    state->video = SdlVideo::start(options, f.width, f.height);
+    switch (state->video->waitOpen(error)) {
+    case SdlVideo::Opening::Failed:
         return nullptr;
+    case SdlVideo::Opening::NoAnswer:
+        // A session's end goes on without the window.
+        if (endingUnderway())
+            break;
+        error = "the display did not answer within " + std::to_string(SdlVideo::kOpenLimitMs / 1000) + " seconds";
+        skipLibraryTeardown();
+        return nullptr;
+    case SdlVideo::Opening::Lost:
+    case SdlVideo::Opening::Opened:
+        break;
     }
-    state->windowId = SDL_GetWindowID(state->window);
-    SDL_SetWindowMinimumSize(state->window, f.width, f.height);
-    // Characters are made from the key-downs; no input method in between.
-    SDL_StopTextInput();
+    {
+        std::lock_guard<std::mutex> guard(state->video->link().lock);
+        state->facts = state->video->link().facts;
+    }
+    // Registered after the display library and its GL driver were loaded,
+    // so that it runs before their exit work.
+    static const bool restsAtExit = std::atexit(restDisplayAtExit) == 0;
+    (void)restsAtExit;
     return std::unique_ptr<SdlDisplay>(new SdlDisplay(std::move(state)));
 }
 
@@ -193,51 +127,51 @@ SdlDisplay::SdlDisplay(std::unique_ptr<State> state) : s_(std::move(state)) {}
 
 SdlDisplay::~SdlDisplay()
 {
-    const bool lost = s_->connection.lost();
-    s_.reset();
-    if (!lost)
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    s_->video->drop(SdlVideo::kEndWaitMs);
+}
+
+void SdlDisplay::State::sendWishes()
+{
+    ++wishes.changes;
+    video->ask([&](SdlLink& l) { l.wishes = wishes; });
+}
+
+bool SdlDisplay::State::takeCursor()
+{
+    bool visible = false;
+    CursorImage picture = currentCursorPicture(visible);
+    if (visible == wishes.cursorVisible && (!visible || sameCursorImage(picture, wishes.cursor)))
+        return false;
+    wishes.cursorVisible = visible;
+    wishes.cursor = std::move(picture);
+    ++wishes.cursorChanges;
+    return true;
 }
 
 void SdlDisplay::beginPass()
 {
     s_->lastPass = clock().milliseconds();
-    // Each step may find the connection lost: the next one is left out.
-    if (!s_->connection.alive())
+    if (s_->video->link().lost)
         return;
-    s_->pumpEvents();
-    if (!s_->connection.alive())
-        return;
+    s_->takeEvents(false);
     s_->followProgram();
-    if (!s_->connection.alive())
-        return;
     s_->present();
-}
-
-bool SdlDisplay::State::waitForEvent(uint32_t timeout)
-{
-    if (delivering || !connection.alive()) {
-        // A procedure waits while input is being delivered: nothing can
-        // reach it before that is done. Nothing comes from a lost display.
-        SDL_Delay(timeout);
-        return false;
-    }
-    if (waited)
-        return true;
-    SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, int(timeout)) == 0) {
-        pumpedEmpty = true;
-        return false;
-    }
-    waited = e;
-    return true;
+    if (s_->facts.presents > 0)
+        s_->firstFrame.frame();
 }
 
 void SdlDisplay::waitForInput(bool block)
 {
     VirtualClock* virtualTime = virtualClock();
     const uint32_t timeout = block ? kBlockWaitMs : virtualTime ? kVirtualPollWaitMs : restMs(kPollRestMs);
-    const bool event = s_->waitForEvent(timeout);
+    bool event = false;
+    if (s_->delivering) {
+        // A procedure waits while input is being delivered: nothing can
+        // reach it before that is done.
+        std::this_thread::sleep_for(std::chrono::milliseconds(timeout));
+    } else {
+        event = s_->video->waitForEvent(timeout);
+    }
     // A virtual clock moves as it does headless, so that the program's
     // waits end.
     if (virtualTime)
@@ -246,89 +180,107 @@ void SdlDisplay::waitForInput(bool block)
 
 void SdlDisplay::rest(uint32_t ms)
 {
-    if (!virtualClock() && ms > 0)
-        s_->waitForEvent(restMs(ms));
+    if (virtualClock() || ms == 0)
+        return;
+    if (s_->delivering)
+        std::this_thread::sleep_for(std::chrono::milliseconds(restMs(ms)));
+    else
+        s_->video->waitForEvent(restMs(ms));
 }
 
 void SdlDisplay::windowPainted()
 {
-    if (clock().milliseconds() - s_->lastPass < kOutsidePassMs || !s_->connection.alive())
+    if (clock().milliseconds() - s_->lastPass < kOutsidePassMs || s_->video->link().lost)
         return;
-    s_->pumpInput();
-    if (s_->connection.alive())
-        s_->present();
+    s_->takeEvents(true);
+    s_->present();
 }
 
 void SdlDisplay::cursorChanged()
 {
-    s_->applyCursor();
+    if (s_->takeCursor())
+        s_->sendWishes();
 }
 
 void SdlDisplay::warpPointer(int32_t x, int32_t y)
 {
-    if (!s_->shown || !s_->connection.alive())
+    if (!s_->wishes.shown)
         return;
-    const POINT p = s_->windowPointOf(x, y);
-    SDL_WarpMouseInWindow(s_->window, p.x, p.y);
+    {
+        std::lock_guard<std::mutex> guard(s_->video->link().lock);
+        s_->facts = s_->video->link().facts;
+    }
+    s_->wishes.warpTo = s_->windowPointOf(x, y);
+    ++s_->wishes.warps;
+    s_->sendWishes();
 }
 
 void SdlDisplay::bringToFront()
 {
-    if (!s_->shown || !s_->connection.alive())
+    if (!s_->wishes.shown)
         return;
-    SDL_RestoreWindow(s_->window);
-    SDL_RaiseWindow(s_->window);
+    ++s_->wishes.raises;
+    s_->sendWishes();
 }
 
 void SdlDisplay::programEnding()
 {
-    if (s_->shown && s_->connection.alive()) {
-        SDL_HideWindow(s_->window);
-        s_->shown = false;
-    }
+    if (!s_->wishes.shown)
+        return;
+    s_->wishes.shown = false;
+    s_->sendWishes();
 }
 
 uint32_t SdlDisplay::windowId() const
 {
-    return s_->windowId;
+    std::lock_guard<std::mutex> guard(s_->video->link().lock);
+    return s_->video->link().facts.windowId;
 }
 
 Viewport SdlDisplay::viewport() const
 {
-    return s_->viewport;
+    std::lock_guard<std::mutex> guard(s_->video->link().lock);
+    return s_->video->link().facts.viewport;
 }
 
 bool SdlDisplay::isShown() const
 {
-    return s_->shown;
+    return s_->wishes.shown;
 }
 
 bool SdlDisplay::isFullScreen() const
 {
-    return s_->fullScreen;
+    return s_->wishes.fullScreen;
 }
 
 const SdlCursor& SdlDisplay::cursor() const
 {
-    return s_->cursor;
+    return s_->video->cursor();
 }
 
 std::vector<uint32_t> SdlDisplay::readBack(int32_t& width, int32_t& height)
 {
     width = height = 0;
-    if (!s_->connection.alive())
+    s_->handFrame();
+    SdlLink& link = s_->video->link();
+    const uint64_t serial = s_->video->ask([](SdlLink& l) { l.readBackAsked = true; });
+    if (!s_->video->waitDone(serial, kAnswerWaitMs))
         return {};
-    s_->refreshTexture();
-    s_->draw();
-    int w = 0, h = 0;
-    if (SDL_GetRendererOutputSize(s_->renderer, &w, &h) != 0 || w <= 0 || h <= 0)
-        return {};
-    std::vector<uint32_t> pixels(size_t(w) * size_t(h));
-    if (SDL_RenderReadPixels(s_->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) != 0)
-        return {};
-    width = w;
-    height = h;
-    return pixels;
+    std::lock_guard<std::mutex> guard(link.lock);
+    width = link.readBackWidth;
+    height = link.readBackHeight;
+    return std::move(link.readBack);
+}
+
+bool SdlDisplay::flush()
+{
+    return s_->video->waitDone(s_->video->ask([](SdlLink&) {}), kAnswerWaitMs);
+}
+
+void SdlDisplay::restForExit()
+{
+    if (!s_->video->restForExit(SdlVideo::kEndWaitMs))
+        skipLibraryTeardown();
 }
 
 void SdlDisplay::State::followProgram()
@@ -336,115 +288,73 @@ void SdlDisplay::State::followProgram()
     const ProgramWindows p = programWindows();
     if (!p.anyVisible)
         return;
-    if (p.title != title) {
-        title = p.title;
-        SDL_SetWindowTitle(window, title.c_str());
-        if (!connection.alive())
-            return;
+    bool changed = false;
+    if (p.title != wishes.title) {
+        wishes.title = p.title;
+        changed = true;
     }
     if (!p.allMinimized) {
         const bool wantFull = options.fullScreen || (!options.fullScreenAsWindow && p.fillsScreen);
-        if (wantFull != fullScreen) {
-            fullScreen = wantFull;
-            // Without a window manager the window stays as it was made:
-            // centred, the screen at the largest whole step that fits.
-            if (!wantFull || fullScreenIsCarriedOut(window))
-                SDL_SetWindowFullscreen(window, wantFull ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-            redraw = true;
+        if (wantFull != wishes.fullScreen) {
+            wishes.fullScreen = wantFull;
+            changed = true;
         }
     }
-    if (!connection.alive())
-        return;
-    if (!shown) {
-        SDL_ShowWindow(window);
-        SDL_RaiseWindow(window);
-        shown = true;
-        redraw = true;
-        applyCursor();
+    if (!wishes.shown) {
+        wishes.shown = true;
+        takeCursor();
+        changed = true;
     }
-    if (!connection.alive())
-        return;
-    // The native window follows the program's own minimising and restoring.
-    const bool nativeMinimized = (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) != 0;
-    if (p.allMinimized && !programMinimized && !nativeMinimized)
-        SDL_MinimizeWindow(window);
-    else if (!p.allMinimized && programMinimized && nativeMinimized)
-        SDL_RestoreWindow(window);
-    programMinimized = p.allMinimized;
+    if (p.allMinimized != wishes.minimized) {
+        wishes.minimized = p.allMinimized;
+        changed = true;
+    }
+    if (changed)
+        sendWishes();
 }
 
 void SdlDisplay::State::present()
 {
-    if (!shown || (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED))
-        return;
-    const bool changed = refreshTexture();
-    if (!changed && !redraw)
-        return;
-    draw();
-    if (!connection.alive())
-        return;
-    SDL_RenderPresent(renderer);
-    redraw = false;
-    firstFrame.frame();
+    if (wishes.shown && !facts.minimized)
+        handFrame();
 }
 
-bool SdlDisplay::State::refreshTexture()
+bool SdlDisplay::State::handFrame()
 {
-    if (!watch.changed() && texture)
+    if (!watch.changed() && handed)
         return false;
     composeScreenInto(composed);
     const PixelBuffer& screen = composed;
     if (screen.isEmpty())
         return false;
-    if (!texture || textureWidth != screen.width() || textureHeight != screen.height()) {
-        if (texture)
-            SDL_DestroyTexture(texture);
-        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, screen.width(),
-                                    screen.height());
-        textureWidth = texture ? screen.width() : 0;
-        textureHeight = texture ? screen.height() : 0;
-        image = SdlScreenImage();
-        redraw = true;
-        if (!texture)
-            return false;
-    }
     const SdlScreenImage::Rows rows = image.update(screen);
     if (rows.empty())
         return false;
-    const SDL_Rect area{0, rows.first, image.width(), rows.end - rows.first};
-    SDL_UpdateTexture(texture, &area, image.row(rows.first), image.width() * 4);
+    handed = true;
+    video->ask([&](SdlLink& l) {
+        const int32_t width = image.width();
+        const int32_t height = image.height();
+        const size_t size = size_t(width) * size_t(height);
+        int32_t first = rows.first;
+        int32_t end = rows.end;
+        if (l.frameWidth != width || l.frameHeight != height || l.frame.size() != size) {
+            l.frame.assign(size, 0);
+            l.frameWidth = width;
+            l.frameHeight = height;
+            first = 0;
+            end = height;
+        }
+        std::memcpy(l.frame.data() + size_t(first) * size_t(width), image.row(first),
+                    size_t(end - first) * size_t(width) * 4);
+        if (l.dirtyFirst >= l.dirtyEnd) {
+            l.dirtyFirst = first;
+            l.dirtyEnd = end;
+        } else {
+            l.dirtyFirst = std::min(l.dirtyFirst, first);
+            l.dirtyEnd = std::max(l.dirtyEnd, end);
+        }
+    });
     return true;
-}
-
-void SdlDisplay::State::draw()
-{
-    int width = 0, height = 0;
-    SDL_GetRendererOutputSize(renderer, &width, &height);
-    const ScreenFormat f = screenFormat();
-    const Viewport fitted = fitScreen(width, height, f.width, f.height);
-    const bool rescaled = fitted.scale != viewport.scale;
-    viewport = fitted;
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    if (texture && viewport.width > 0) {
-        const SDL_Rect target{viewport.x, viewport.y, viewport.width, viewport.height};
-        SDL_RenderCopy(renderer, texture, nullptr, &target);
-    }
-    if (rescaled)
-        applyCursor();
-}
-
-void SdlDisplay::State::applyCursor()
-{
-    if (!connection.alive())
-        return;
-    if (viewport.width <= 0) {
-        int width = 0, height = 0;
-        SDL_GetRendererOutputSize(renderer, &width, &height);
-        const ScreenFormat f = screenFormat();
-        viewport = fitScreen(width, height, f.width, f.height);
-    }
-    cursor.apply(std::max(1, viewport.scale));
 }
 
 std::unique_ptr<Display> makeSdlDisplayFromSettings()

@@ -1,11 +1,13 @@
 #pragma once
 // The SDL2 display back-end: one native window that shows the virtual
 // screen, scaled by the largest whole step that fits and letterboxed in
-// black, with the mouse, the keyboard and the cursor. Each pass of the
-// program's loop sends what changed on the screen through the current
-// palette to the window at once (no waiting for the display's refresh), and
-// turns native input into the calls of host/ui/input.h, so the programs get
-// the messages the headless back-end gives them:
+// black, with the mouse, the keyboard and the cursor. SDL's video runs on a
+// display thread of its own (host/ui/sdl/sdl_video.h): each pass of the
+// program's loop hands it what changed on the screen, through the current
+// palette, and what the program's windows ask of the native window, without
+// waiting for it, and turns the native input it has taken in into the calls
+// of host/ui/input.h, so the programs get the messages the headless
+// back-end gives them:
 // - pointer positions are mapped back through the scaling; in the black
 //   bars they fall outside the screen;
 // - keys become virtual keys with the PC keyboard's scan codes
@@ -18,14 +20,16 @@
 //   in the programs' world;
 // - when the program minimises itself, the native window follows.
 // A window painted when the program has made no pass for kOutsidePassMs of
-// its clock (it blocks in a screen transition) is shown at once, and the
-// mouse and keys waiting meanwhile are taken in, so that the async state
+// its clock (it blocks in a screen transition) is handed over at once, and
+// the mouse and keys waiting meanwhile are taken in, so that the async state
 // sees a click; other native events wait for the next pass.
 // The native window appears with the program's first visible window, takes
 // its title, and goes away when the program ends. When the connection to the
 // display server is lost (host/ui/sdl/sdl_connection.h) the program ends as
-// at a hang-up, and from then on the display is asked nothing: passes,
-// waits, paints, cursor and window calls do nothing with it.
+// at a hang-up, whatever display call the display thread was in: the
+// program's thread never waits on the display thread without a bound, and
+// the process leaves without the display's teardown
+// (host/ui/sdl/sdl_process_end.h).
 //
 // Host settings it reads:
 //   display               window | fullscreen. fullscreen: always full
@@ -73,7 +77,9 @@ SdlOptions sdlOptionsFromSettings(const Settings& settings);
 class SdlDisplay : public Display {
 public:
     // Opens the native window (hidden until the program shows a window);
-    // null, with the reason in error, when no display can be opened.
+    // null, with the reason in error, when no display can be opened or it
+    // does not answer. A display lost meanwhile gives a display that shows
+    // nothing, the session's end asked for.
     static std::unique_ptr<SdlDisplay> open(const SdlOptions& options, std::string& error);
     ~SdlDisplay() override;
 
@@ -88,16 +94,25 @@ public:
 
     // The native window's SDL id.
     uint32_t windowId() const;
-    // Where the screen is in the window's pixels.
+    // Where the screen is in the window's pixels, as last drawn.
     Viewport viewport() const;
+    // What the program asks: the window shown, full screen (on an X server
+    // without a window manager the native window keeps its size and place
+    // all the same).
     bool isShown() const;
-    // The program runs full screen; on an X server without a window manager
-    // the native window keeps its size and place all the same.
     bool isFullScreen() const;
+    // The display thread's cursor; read after flush().
     const SdlCursor& cursor() const;
     // Draws the screen as it is now and reads the window's pixels back
     // (ARGB, top row first); empty when it cannot.
     std::vector<uint32_t> readBack(int32_t& width, int32_t& height);
+    // Waits until the display thread has carried out all it was asked and
+    // taken in the native events queued so far (tests); false when it could
+    // not (the display lost, an end under way, no answer within seconds).
+    bool flush();
+    // The process exits: the display thread finishes and rests, or, when it
+    // does not in time, the process leaves without the libraries' teardown.
+    void restForExit();
 
     struct State;
 

@@ -1,5 +1,9 @@
-// Native input to the programs' input: every SDL event becomes the calls of
-// host/ui/input.h the headless timeline makes for the same gesture.
+// Native input to the programs' input: every SDL event the display thread
+// hands over becomes the calls of host/ui/input.h the headless timeline makes
+// for the same gesture.
+#include <algorithm>
+#include <mutex>
+
 #include "host/system/input_state.h"
 #include "host/system/screen.h"
 #include "host/ui/input.h"
@@ -26,38 +30,30 @@ int buttonIndex(uint8_t button)
 
 } // namespace
 
-void SdlDisplay::State::pumpEvents()
+void SdlDisplay::State::takeEvents(bool inputOnly)
 {
+    SdlLink& link = video->link();
+    std::unique_lock<std::mutex> lock(link.lock);
+    facts = link.facts;
     if (delivering)
         return;
     delivering = true;
-    if (waited) {
-        const SDL_Event first = *waited;
-        waited.reset();
-        handleEvent(first);
+    // What a lost display sent last is not taken.
+    while (!link.lost) {
+        auto next = link.events.begin();
+        if (inputOnly) {
+            next = std::find_if(link.events.begin(), link.events.end(),
+                                [](const SDL_Event& e) { return e.type >= SDL_KEYDOWN && e.type <= SDL_MOUSEWHEEL; });
+        }
+        if (next == link.events.end())
+            break;
+        const SDL_Event e = *next;
+        link.events.erase(next);
+        lock.unlock();
+        handleEvent(e);
+        lock.lock();
+        facts = link.facts;
     }
-    // Everything that is there now; SDL_PollEvent would stop early at the
-    // end of its own poll cycle.
-    if (!pumpedEmpty)
-        SDL_PumpEvents();
-    pumpedEmpty = false;
-    // What a lost display sent last is not taken: its handling may ask the
-    // display again.
-    SDL_Event e;
-    while (connection.alive() && SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
-        handleEvent(e);
-    delivering = false;
-}
-
-void SdlDisplay::State::pumpInput()
-{
-    if (delivering || waited)
-        return;
-    delivering = true;
-    SDL_PumpEvents();
-    SDL_Event e;
-    while (connection.alive() && SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_KEYDOWN, SDL_MOUSEWHEEL) > 0)
-        handleEvent(e);
     delivering = false;
 }
 
@@ -65,9 +61,8 @@ POINT SdlDisplay::State::screenPointAt(int32_t x, int32_t y) const
 {
     // Window coordinates are points; the viewport is in pixels, which differ
     // on high-density screens.
-    int windowWidth = 0, windowHeight = 0, outputWidth = 0, outputHeight = 0;
-    SDL_GetWindowSize(window, &windowWidth, &windowHeight);
-    SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight);
+    const int32_t windowWidth = facts.windowWidth, windowHeight = facts.windowHeight;
+    const int32_t outputWidth = facts.outputWidth, outputHeight = facts.outputHeight;
     if (windowWidth > 0 && windowHeight > 0) {
         x = int32_t(int64_t(x) * outputWidth / windowWidth);
         y = int32_t(int64_t(y) * outputHeight / windowHeight);
@@ -78,9 +73,8 @@ POINT SdlDisplay::State::screenPointAt(int32_t x, int32_t y) const
 
 POINT SdlDisplay::State::windowPointOf(int32_t x, int32_t y) const
 {
-    int windowWidth = 0, windowHeight = 0, outputWidth = 0, outputHeight = 0;
-    SDL_GetWindowSize(window, &windowWidth, &windowHeight);
-    SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight);
+    const int32_t windowWidth = facts.windowWidth, windowHeight = facts.windowHeight;
+    const int32_t outputWidth = facts.outputWidth, outputHeight = facts.outputHeight;
     const ScreenFormat f = screenFormat();
     const Viewport v = fitScreen(outputWidth, outputHeight, f.width, f.height);
     if (v.width <= 0 || v.height <= 0 || f.width <= 0 || f.height <= 0)
@@ -99,7 +93,7 @@ void SdlDisplay::State::handleEvent(const SDL_Event& e)
 {
     switch (e.type) {
     case SDL_MOUSEMOTION: {
-        if (e.motion.windowID != windowId)
+        if (e.motion.windowID != facts.windowId)
             return;
         const POINT p = screenPointAt(e.motion.x, e.motion.y);
         inputMouseMove(p.x, p.y);
@@ -108,7 +102,7 @@ void SdlDisplay::State::handleEvent(const SDL_Event& e)
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         const int index = buttonIndex(e.button.button);
-        if (e.button.windowID != windowId || index < 0)
+        if (e.button.windowID != facts.windowId || index < 0)
             return;
         const bool down = e.type == SDL_MOUSEBUTTONDOWN;
         const POINT p = screenPointAt(e.button.x, e.button.y);
@@ -119,17 +113,18 @@ void SdlDisplay::State::handleEvent(const SDL_Event& e)
     }
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-        if (e.key.windowID == 0 || e.key.windowID == windowId)
+        if (e.key.windowID == 0 || e.key.windowID == facts.windowId)
             handleKey(e.key);
         return;
     case SDL_WINDOWEVENT:
-        if (e.window.windowID == windowId)
+        if (e.window.windowID == facts.windowId)
             handleWindowEvent(e.window);
         return;
     default:
         // SDL_QUIT follows the close button's event, which is handled, or
-        // a lost Wayland connection, which the connection's watch finds;
-        // text events are not used: characters come from the key-downs.
+        // a lost Wayland connection, which the display thread finds; text
+        // events are not used: characters come from the key-downs. The
+        // display thread itself redraws a window shown, exposed or resized.
         return;
     }
 }
@@ -186,14 +181,7 @@ void SdlDisplay::State::releaseHeldInput()
 void SdlDisplay::State::handleWindowEvent(const SDL_WindowEvent& w)
 {
     switch (w.event) {
-    case SDL_WINDOWEVENT_SHOWN:
-    case SDL_WINDOWEVENT_EXPOSED:
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
-    case SDL_WINDOWEVENT_MAXIMIZED:
-        redraw = true;
-        return;
     case SDL_WINDOWEVENT_RESTORED:
-        redraw = true;
         // The user restored it: the program comes back to the front. A
         // restore that follows the program's own needs nothing.
         if (programIsMinimized())
@@ -206,7 +194,7 @@ void SdlDisplay::State::handleWindowEvent(const SDL_WindowEvent& w)
         return;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
         // Caps Lock may have been pressed in another window meanwhile.
-        inputCapsLock((SDL_GetModState() & KMOD_CAPS) != 0);
+        inputCapsLock((facts.modState & KMOD_CAPS) != 0);
         if (!isProgramActive() || programIsMinimized())
             inputActivate(true);
         return;

@@ -1,60 +1,41 @@
 #pragma once
-// Inside the SDL back-end: the native window's state, shared by the
-// presenting side (sdl_display.cpp) and the input side (sdl_events.cpp).
+// Inside the SDL back-end, on the program's thread: what the program's
+// windows ask of the native window (sdl_display.cpp) and the native input
+// the display thread hands over (sdl_events.cpp). Nothing here calls SDL's
+// video: the display thread does (host/ui/sdl/sdl_video.h).
 #include <SDL.h>
 
 #include <array>
 #include <cstdint>
-#include <optional>
-#include <string>
+#include <memory>
 
 #include "host/ui/first_frame.h"
 #include "host/ui/message.h"
-#include "host/ui/sdl/sdl_connection.h"
-#include "host/ui/sdl/sdl_cursor.h"
-#include "host/ui/sdl/sdl_display.h"
-#include "host/ui/sdl/sdl_screen_image.h"
-#include "host/ui/sdl/sdl_viewport.h"
 #include "host/ui/screen_watch.h"
+#include "host/ui/sdl/sdl_display.h"
+#include "host/ui/sdl/sdl_link.h"
+#include "host/ui/sdl/sdl_screen_image.h"
+#include "host/ui/sdl/sdl_video.h"
 
 namespace host {
 
 struct SdlDisplay::State {
     SdlOptions options;
-    SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
-    // Lost, nothing more is asked of the window, the renderer or the
-    // cursor: not even to go away.
-    DisplayConnection connection;
-    int32_t textureWidth = 0;
-    int32_t textureHeight = 0;
-    uint32_t windowId = 0;
+    std::shared_ptr<SdlVideo> video;
+    // What the program asked of the native window, as last handed over.
+    SdlWishes wishes;
+    // The window as the display thread last told it, with the events taken.
+    SdlFacts facts;
 
     // What was last composed, and whether it must be composed again.
     PixelBuffer composed;
     ScreenWatch watch;
     FirstFrameNote firstFrame;
     SdlScreenImage image;
-    SdlCursor cursor;
-    Viewport viewport;
-    // The whole window must be drawn again (shown, exposed, resized).
-    bool redraw = true;
-    bool shown = false;
-    // The program runs full screen (the native window is full screen where
-    // that can be had).
-    bool fullScreen = false;
-    // The program's windows were all minimised at the last pass.
-    bool programMinimized = false;
-    std::string title;
+    bool handed = false;
 
     // The clock's time at the last pass.
     uint32_t lastPass = 0;
-    // The event that ended a wait, handled first on the next pass.
-    std::optional<SDL_Event> waited;
-    // The last wait ended with SDL's queue pumped and empty: the next pass
-    // need not ask the window system again.
-    bool pumpedEmpty = false;
     // Input being delivered: a window procedure that polls meanwhile must
     // not take later events ahead of the current one.
     bool delivering = false;
@@ -63,22 +44,21 @@ struct SdlDisplay::State {
     std::array<uint8_t, SDL_NUM_SCANCODES> heldKeys{};
     std::array<bool, 3> heldButtons{};
 
-    ~State();
-
     // sdl_display.cpp
-    // Waits at most timeout ms for a native event, kept in waited; true
-    // when one is there.
-    bool waitForEvent(uint32_t timeout);
+    // Hands the wishes over after a change.
+    void sendWishes();
+    // The engine's cursor into the wishes; true when it changed.
+    bool takeCursor();
     void followProgram();
+    // Composes the screen when it may have changed and hands the rows that
+    // changed over; true when there were some.
+    bool handFrame();
     void present();
-    bool refreshTexture();
-    void draw();
-    void applyCursor();
 
     // sdl_events.cpp
-    void pumpEvents();
-    // Only the mouse and key events, outside a pass.
-    void pumpInput();
+    // Delivers the native events handed over (only the mouse and key events
+    // with inputOnly), unless input is being delivered already.
+    void takeEvents(bool inputOnly);
     void handleEvent(const SDL_Event& e);
     void handleKey(const SDL_KeyboardEvent& key);
     void handleWindowEvent(const SDL_WindowEvent& w);

@@ -1,0 +1,101 @@
+#pragma once
+// What passes between the program's thread and the SDL display thread, under
+// one lock. The program's thread states what it wants of the native window
+// (its wishes) and hands over the screen's changed rows; the display thread
+// does it, and hands back the native events and what the program needs to
+// know of the window. Neither waits on the other while it holds the lock,
+// and the display thread never holds it inside a display call.
+#include <SDL.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "host/ui/cursor.h"
+#include "host/ui/message.h"
+#include "host/ui/sdl/sdl_viewport.h"
+
+namespace host {
+
+struct SdlWishes {
+    // The native window is shown (the program has a visible window), under
+    // the title, full screen, minimised.
+    bool shown = false;
+    std::string title;
+    bool fullScreen = false;
+    bool minimized = false;
+    // Counts of one-off requests: restore and raise, the pointer put on a
+    // window point.
+    uint32_t raises = 0;
+    uint32_t warps = 0;
+    POINT warpTo{};
+    // The cursor: its picture at the screen's size, or hidden.
+    uint32_t cursorChanges = 0;
+    bool cursorVisible = false;
+    CursorImage cursor;
+    // Counts every change above.
+    uint32_t changes = 0;
+};
+
+// What the display thread tells of the window.
+struct SdlFacts {
+    uint32_t windowId = 0;
+    // SDL's window coordinates and the renderer's pixels.
+    int32_t windowWidth = 0;
+    int32_t windowHeight = 0;
+    int32_t outputWidth = 0;
+    int32_t outputHeight = 0;
+    Viewport viewport;
+    bool minimized = false;
+    // The keyboard's modifiers as the last events left them.
+    uint16_t modState = 0;
+    // Frames presented so far.
+    uint32_t presents = 0;
+};
+
+struct SdlLink {
+    enum class Open { Opening, Opened, Failed };
+
+    std::mutex lock;
+    // The program's thread waits on it: events, answers, the open, the loss.
+    std::condition_variable changed;
+
+    // From the program's thread.
+    SdlWishes wishes;
+    // The screen (ARGB, top row first) and the rows changed since the
+    // display thread last took them.
+    std::vector<uint32_t> frame;
+    int32_t frameWidth = 0;
+    int32_t frameHeight = 0;
+    int32_t dirtyFirst = 0;
+    int32_t dirtyEnd = 0;
+    bool readBackAsked = false;
+    // The display thread finishes what it was asked and rests (the
+    // process's exit), or lets the window go and ends (the display is
+    // dropped).
+    bool rest = false;
+    bool quit = false;
+    // Counts the requests; done is the last the display thread has carried
+    // out, with the native events queued meanwhile taken in.
+    uint64_t asked = 0;
+
+    // From the display thread.
+    Open open = Open::Opening;
+    std::string error;
+    uint64_t done = 0;
+    std::deque<SDL_Event> events;
+    SdlFacts facts;
+    std::vector<uint32_t> readBack;
+    int32_t readBackWidth = 0;
+    int32_t readBackHeight = 0;
+    bool resting = false;
+    bool ended = false;
+    // Set under the lock, read without it too.
+    std::atomic<bool> lost{false};
+};
+
+} // namespace host
