@@ -56,9 +56,10 @@ std::unique_ptr<RDatPlayersFile> openResults(const std::string& path)
     return std::make_unique<RDatPlayersFile>(kResultsRecords, path.c_str());
 }
 
-// A key the recording's file is to hold.
-void setHeld(const std::string& key, const std::string& value)
+// A key of the recording, set in its open file and kept to check at its end.
+void setRecorded(const std::string& key, const std::string& value)
 {
+    gResults.open->setVariable(key.c_str(), value.c_str(), 0);
     for (auto& [name, held] : gResults.recorded) {
         if (name == key) {
             held = value;
@@ -68,30 +69,15 @@ void setHeld(const std::string& key, const std::string& value)
     gResults.recorded.emplace_back(key, value);
 }
 
-void setRecorded(const std::string& key, const std::string& value)
-{
-    gResults.open->setVariable(key.c_str(), value.c_str(), 0);
-    setHeld(key, value);
-}
-
-// Whether every recorded key reads as recorded in the variables.
-template <class Read>
-bool holdsRecording(Read read)
+// Whether the open file holds every recorded key as recorded: a file with
+// no free record for a key loses it without a word.
+bool holdsRecording()
 {
     for (const auto& [name, value] : gResults.recorded) {
-        if (read(name) != value)
+        if (valueOf(*gResults.open, name.c_str()) != value)
             return false;
     }
     return true;
-}
-
-// Whether the file on disk holds every recorded key as recorded.
-bool onDisk(const std::string& name)
-{
-    const std::optional<formats::VariablesFile> written = formats::openVariablesFile(
-        host::openFile, name, kResultsRecords, RDatVariable::now(), formats::VariablesOpen::ReadOnly);
-    return written &&
-           holdsRecording([&written](const std::string& key) { return std::string(written->valueOf(key)); });
 }
 
 } // namespace
@@ -138,11 +124,11 @@ void endResults()
     if (!gResults.open)
         return;
     const std::string name = gResults.open->getFileName();
-    // A file with no free record for a key loses it without a word.
-    const bool taken = holdsRecording([](const std::string& key) { return valueOf(*gResults.open, key.c_str()); });
+    const bool taken = holdsRecording();
     // The write-back says its own failure.
+    const bool saved = gResults.open->saveChange() != host::PlayersSave::NotSaved;
     gResults.open.reset();
-    gResults.kept = taken && onDisk(name);
+    gResults.kept = taken && saved;
     if (taken || gResults.told)
         return;
     gResults.told = true;
@@ -158,7 +144,7 @@ bool keepResults()
 {
     if (!gResults.undecided || !gResults.kept)
         return false;
-    std::string name;
+    host::PlayersSave saved = host::PlayersSave::NotSaved;
     {
         // The roster's check and the mark in one hold of the players'
         // lock: no sign-in comes between them.
@@ -172,18 +158,15 @@ bool keepResults()
             host::openFile, formats::playerRecordBeside(gResults.used, formats::currentUserNumber(child)));
         {
             RDatPlayersFile file(kResultsRecords, gResults.used.c_str());
-            name = file.getFileName();
             file.setVariable(formats::kPreAssessmentKey, "1", 0);
             file.setVariable(formats::kResultsChildKey, child.c_str(), 0);
             file.setVariable(formats::kResultsRecordKey, stamp.c_str(), 0);
+            saved = file.saveChange();
         }
-        setHeld(formats::kResultsChildKey, child);
-        setHeld(formats::kResultsRecordKey, stamp);
         // The first button says that nothing was kept, once.
         hold.takeFailures();
     }
-    setHeld(formats::kPreAssessmentKey, "1");
-    if (!onDisk(name))
+    if (saved == host::PlayersSave::NotSaved)
         return false;
     gResults.undecided = false;
     gResults.waiting = true;

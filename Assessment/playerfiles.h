@@ -43,8 +43,9 @@ void finishAssessment();
 // for the product program ("preAssessment" "1", "preAssessmentUser" the
 // child's key, roster::child, and "preAssessmentRecord" the stamp of the
 // child's record user<N>GP.DAT in the results file's folder,
-// formats::playerRecordStamp) and read back. False when there is none to
-// keep, the roster names another child or the mark is not on disk (a
+// formats::playerRecordStamp), in one save that counts only when written
+// and read back (host/system/players_lock.h). False when there is none to
+// keep, the roster names another child or the mark is not saved (a
 // failed save is logged, and left to the caller to say); the
 // recording then stays undecided, for finishResultsNotKept.
 bool keepResults();

@@ -56,7 +56,8 @@ void RD_RDatFile(int32_t vars, const char* f);
 host::PlayersSave RD_zRDatFile();
 // Writes the open file back and keeps it open, through the players'
 // files' owner (host/system/players_lock.h): a file as it was read is not
-// written again (Unchanged; nothing open is Unchanged too); a change counts
+// written again (Unchanged; nothing open is Unchanged too, but a file whose
+// open failed is NotSaved until the close); a change counts
 // as Saved only when written under the lock and read back. A change not
 // saved leaves the file as it was, is logged ("variables-file not written
 // back: PATH") and said (RD_sayNotSaved) once the last hold is let go.

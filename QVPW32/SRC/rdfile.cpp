@@ -45,6 +45,9 @@ std::vector<uint8_t> savedImage;
 // last, and what is written is only this program's change. Within a hold
 // the caller has, it shares that one.
 std::optional<host::PlayersHold> openHold;
+// The last open found the file neither readable nor makeable: a change made
+// until the close went nowhere, and its save does not count.
+bool openFailed = false;
 
 int32_t now()
 {
@@ -168,6 +171,7 @@ void RD_RDatFile(int32_t vars, const char* f)
     // one every program shares.
     openHold.emplace(filename, RD_sayNotSaved);
     const std::optional<formats::VariablesFile> loaded = openHold->read(filename, variables);
+    openFailed = !loaded;
     if (!loaded) {
         variables = 0;
         varCount = 0;
@@ -190,7 +194,7 @@ void RD_RDatFile(int32_t vars, const char* f)
 host::PlayersSave RD_writeBack()
 {
     if (filename.empty())
-        return host::PlayersSave::Unchanged;
+        return openFailed ? host::PlayersSave::NotSaved : host::PlayersSave::Unchanged;
     formats::VariablesFile out(variables, 0);
     out.setUsedCount(varCount);
     for (int32_t i = 0; i < variables; ++i)
@@ -207,6 +211,7 @@ host::PlayersSave RD_zRDatFile()
 {
     const host::PlayersSave saved = RD_writeBack();
     openHold.reset();
+    openFailed = false;
     std::vector<RDATA>().swap(data);
     savedImage.clear();
     filename.clear();

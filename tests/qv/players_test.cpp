@@ -169,17 +169,20 @@ int failSync(host::SafeSaveStep step, int)
 }
 
 // A sign-in counts by what its saves come to: USERS.DAT not saved, or
-// saved and GLOBALS.DAT not, takes it back, on disk and in memory.
+// saved and GLOBALS.DAT not (nor made, when missing), takes it back, on
+// disk and in memory.
 TEST_F(PlayersTest, ASignInWhoseSaveFailsIsTakenBack)
 {
     struct Row {
         const char* what;
         bool (*failing)(int);
         const char* failed;
+        bool globalsMissing;
     };
     const Row rows[] = {
-        {"USERS.DAT not saved", [](int) { return true; }, kUsersFile},
-        {"GLOBALS.DAT not saved", [](int n) { return n == 2; }, kGlobalsFile},
+        {"USERS.DAT not saved", [](int) { return true; }, kUsersFile, false},
+        {"GLOBALS.DAT not saved", [](int n) { return n == 2; }, kGlobalsFile, false},
+        {"GLOBALS.DAT missing and not made", [](int n) { return n == 2; }, kGlobalsFile, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -187,6 +190,8 @@ TEST_F(PlayersTest, ASignInWhoseSaveFailsIsTakenBack)
               {{"totalUsers", "1"}, {"currentUser", "user2"}, {"newUserID", "7"}, {"user2", std::string("Ann\0", 4)}},
               109);
         write("GLOBALS.DAT", {{"currentUser", "user2"}}, 100);
+        if (row.globalsMissing)
+            fs::remove(users() / "GLOBALS.DAT");
         ReadDatFile();
         EXPECT_EQ(gSetUser("Tom"), 0);
         EXPECT_EQ(gUserIndex, 7);
@@ -201,7 +206,10 @@ TEST_F(PlayersTest, ASignInWhoseSaveFailsIsTakenBack)
         EXPECT_EQ(file.valueOf("newUserID"), "7");
         EXPECT_EQ(file.valueOf("totalUsers"), "1");
         EXPECT_EQ(file.valueOf("currentUser"), "user2");
-        EXPECT_EQ(read("GLOBALS.DAT", 100).valueOf("currentUser"), "user2");
+        if (row.globalsMissing)
+            EXPECT_FALSE(fs::exists(users() / "GLOBALS.DAT"));
+        else
+            EXPECT_EQ(read("GLOBALS.DAT", 100).valueOf("currentUser"), "user2");
     }
 
     // An existing player's sign-in that holds, the current one's again

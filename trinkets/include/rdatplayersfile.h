@@ -34,7 +34,8 @@ public:
     bool locked() const { return hold->held(); }
 
     // Writes a changed file back and lets the hold go: what the save came
-    // to. Once: the records are given up (later calls give the same).
+    // to (NotSaved for a file that could be neither read nor made). Once:
+    // the records are given up (later calls give the same).
     host::PlayersSave saveChange();
 
 private:

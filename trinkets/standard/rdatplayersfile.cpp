@@ -16,10 +16,8 @@ host::PlayersSave RDatPlayersFile::saveChange()
 {
     if (saved_)
         return *saved_;
-    saved_ = host::PlayersSave::Unchanged;
-    // A file that could be neither read nor made holds nothing to save.
-    if (capacity > 0)
-        saved_ = hold->save(filename, records(), read_);
+    // A file that could be neither read nor made took no change.
+    saved_ = capacity > 0 ? hold->save(filename, records(), read_) : host::PlayersSave::NotSaved;
     // Saved here: the engine's write-back has nothing left to write.
     capacity = 0;
     hold.reset();
