@@ -135,6 +135,11 @@ void DisplayConnection::watch(SDL_Window* window)
     }
 }
 
+bool DisplayConnection::eventsQueued() const
+{
+    return x_ && !lost_ && XEventsQueued(x_, QueuedAlready) > 0;
+}
+
 bool DisplayConnection::alive()
 {
     if (!lost_ && wayland_ && wl_display_get_error(wayland_) != 0)

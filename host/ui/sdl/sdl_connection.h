@@ -57,6 +57,9 @@ public:
     int fd() const { return fd_; }
     // An X connection: all the display's news comes through it.
     bool isX() const { return x_ != nullptr; }
+    // Events already read from the X connection and not yet taken (no I/O);
+    // false elsewhere.
+    bool eventsQueued() const;
 
 private:
     friend struct XHandlers;

@@ -25,7 +25,7 @@ constexpr int kLookMs = 100;
 constexpr int kLookOftenMs = 10;
 // Room left on the desktop for the window's frame when choosing its size.
 constexpr int kFrameRoom = 64;
-// Native events beyond this many wait in SDL's own queue.
+// Native events beyond this many in the link wait in SDL's own queue.
 constexpr size_t kMostQueued = 4096;
 
 // Without a window system SDL falls back to drivers that show nothing
@@ -321,7 +321,10 @@ bool SdlVideo::openWindow(std::string& error)
 void SdlVideo::waitForWork()
 {
     pollfd waits[2] = {{wakeFd_, POLLIN, 0}, {connection_.fd(), POLLIN, 0}};
-    ::poll(waits, connection_.fd() >= 0 ? 2 : 1, connection_.isX() ? kLookMs : kLookOftenMs);
+    // Events a call of the last round read from the socket (a present's
+    // sync) wait in the connection's queue, where the poll cannot see them.
+    const int wait = connection_.eventsQueued() ? 0 : connection_.isX() ? kLookMs : kLookOftenMs;
+    ::poll(waits, connection_.fd() >= 0 ? 2 : 1, wait);
     uint64_t count = 0;
     (void)!::read(wakeFd_, &count, sizeof count);
 }
@@ -416,8 +419,15 @@ void SdlVideo::pump()
 {
     SDL_PumpEvents();
     pumped_.clear();
+    // Only as many as the link has room for: the program's thread only takes
+    // events out meanwhile, so none is dropped at the hand-over.
+    size_t room = 0;
+    {
+        std::lock_guard<std::mutex> guard(link_.lock);
+        room = kMostQueued - std::min(kMostQueued, link_.events.size());
+    }
     SDL_Event e;
-    while (pumped_.size() < kMostQueued && SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+    while (pumped_.size() < room && SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
         if (e.type == SDL_WINDOWEVENT && e.window.windowID == windowId_) {
             switch (e.window.event) {
             case SDL_WINDOWEVENT_SHOWN:
@@ -536,10 +546,7 @@ void SdlVideo::finishRound()
     const SdlFacts now = facts();
     {
         std::lock_guard<std::mutex> guard(link_.lock);
-        for (const SDL_Event& e : pumped_) {
-            if (link_.events.size() < kMostQueued)
-                link_.events.push_back(e);
-        }
+        link_.events.insert(link_.events.end(), pumped_.begin(), pumped_.end());
         link_.facts = now;
         link_.done = serial_;
         if (readBackAsked_) {
