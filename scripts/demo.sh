@@ -20,7 +20,8 @@
 #                the names it takes, as is a --walk the program has no
 #                timeline of (demo/timelines/<program>/), a --registry the
 #                install does not hold and a --players seed demo/players
-#                lacks, before anything is set up
+#                lacks, before anything is set up; so is an option given
+#                without its value and one the command does not have
 #   --players    the seed of the install's users folder (default: the layout's)
 #   --headless   no window: virtual clock, input from
 #                OUT/timelines/<program>/<walk>.txt for each program of the
@@ -60,13 +61,9 @@ print_usage() {
   echo "usage: scripts/demo.sh [--headless] [--program NAME|PATH] [--players SEED] [--walk NAME]" >&2
   echo "                       [--registry FILE] [--date DATE] [--starts=log] [--out DIR] [--no-build]" >&2
 }
-usage() {
-  print_usage
-  exit 2
-}
 phase() { echo "== $(date +%H:%M:%S) $*"; }
-# An option's value the command does not take: said with the values it
-# takes, the usage and the summary, before anything is set up.
+# A command line the command does not take: said with what it takes, the
+# usage and the summary, before anything is set up.
 refuse() {
   echo "scripts/demo.sh: $1" >&2
   print_usage
@@ -84,19 +81,40 @@ joined() {
 # The names of a folder's .txt files, in one order whatever the locale.
 names_in() { for f in "$1"/*.txt; do [ ! -e "$f" ] || basename "$f" .txt; done | LC_ALL=C sort; }
 
+# The names a value of --program, --registry and --players may be: the
+# suite's programs, the registry files the install holds (registry.txt and
+# those the layout names) and the seeds of demo/players.
+program_names="QV, QVPW32, Assessment, Creative, tallyport"
+registries=$( (echo registry.txt; awk '$1 == "registry" && $2 ~ /\.txt$/ { print $2 }' demo/layout.txt) | LC_ALL=C sort -u)
+seeds=$(names_in demo/players)
+# An option that takes a value, given without one (last on the line, empty,
+# or followed by another option): said with what it takes.
+value_of() {
+  if [ $# -lt 2 ] || [ -z "$2" ] || [[ "$2" == --* ]]; then
+    case "$1" in
+      --program) refuse "--program needs a value: it takes $program_names (or a path)" ;;
+      --players) refuse "--players needs a value: it takes $(joined "$seeds")" ;;
+      --walk) refuse "--walk needs a value: the name of one of the program's walks (demo/timelines/PROGRAM/)" ;;
+      --registry) refuse "--registry needs a value: it takes $(joined "$registries")" ;;
+      --date) refuse "--date needs a value: a date YYYY-MM-DD" ;;
+      --out) refuse "--out needs a value: the folder of the demo install" ;;
+    esac
+  fi
+}
+
 headless=0 program=QV players="" walk=walk registry="" date="" starts="" out="" build=1
 while [ $# -gt 0 ]; do
   case "$1" in
     --headless) headless=1 ;;
-    --program) [ $# -ge 2 ] || usage; program=$2; shift ;;
-    --players) [ $# -ge 2 ] || usage; players=$2; shift ;;
-    --walk) [ $# -ge 2 ] || usage; walk=$2; shift ;;
-    --registry) [ $# -ge 2 ] || usage; registry=$2; shift ;;
-    --date) [ $# -ge 2 ] || usage; date=$2; shift ;;
+    --program) value_of "$@"; program=$2; shift ;;
+    --players) value_of "$@"; players=$2; shift ;;
+    --walk) value_of "$@"; walk=$2; shift ;;
+    --registry) value_of "$@"; registry=$2; shift ;;
+    --date) value_of "$@"; date=$2; shift ;;
     --starts=log) starts=log ;;
-    --out) [ $# -ge 2 ] || usage; out=$(absolute "$2"); shift ;;
+    --out) value_of "$@"; out=$(absolute "$2"); shift ;;
     --no-build) build=0 ;;
-    *) usage ;;
+    *) refuse "no option $1: the command takes the options below" ;;
   esac
   shift
 done
@@ -107,7 +125,7 @@ case "${QV_DEMO_BUILD_DIR:-build-demo}" in /*) BUILD=$QV_DEMO_BUILD_DIR ;; *) BU
 case "$program" in
   */*) executable=$(absolute "$program") ;;
   QV | QVPW32 | Assessment | Creative | tallyport) executable=$BUILD/programs/$program ;;
-  *) refuse "no program $program: --program takes QV, QVPW32, Assessment, Creative, tallyport (or a path)" ;;
+  *) refuse "no program $program: --program takes $program_names (or a path)" ;;
 esac
 name=$(basename "$executable")
 # A program of the suite plays only the walks it has.
@@ -115,14 +133,11 @@ walks=$root/demo/timelines/$name
 if [ -d "$walks" ] && { [[ "$walk" == */* ]] || [ ! -f "$walks/$walk.txt" ]; }; then
   refuse "no walk $walk for $name: its walks are $(joined "$(names_in "$walks")")"
 fi
-# Only a registry file the install holds: registry.txt and those the layout
-# names.
-registries=$( (echo registry.txt; awk '$1 == "registry" && $2 ~ /\.txt$/ { print $2 }' demo/layout.txt) | LC_ALL=C sort -u)
+# Only a registry file the install holds.
 if [ -n "$registry" ] && ! grep -qxF -- "$registry" <<<"$registries"; then
   refuse "no registry file $registry in the install: --registry takes $(joined "$registries")"
 fi
 # Only a seed of demo/players.
-seeds=$(names_in demo/players)
 if [ -n "$players" ] && ! grep -qxF -- "$players" <<<"$seeds"; then
   refuse "no seed $players in demo/players: --players takes $(joined "$seeds")"
 fi

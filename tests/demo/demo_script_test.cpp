@@ -145,9 +145,6 @@ TEST_F(DemoScriptTest, WithoutHeadlessNoHeadlessSettingsAndTheProgramsCode)
 {
     const std::string display = "DISPLAY=:99 WAYLAND_DISPLAY=";
     testsupport::placeStandIns(temp_ / "programs", {"Creative"});
-    const ScriptRun bad = runScript("--no-such-option");
-    EXPECT_EQ(bad.exitCode, 2);
-    EXPECT_NE(bad.out.find("usage: scripts/demo.sh"), std::string::npos);
     // A registry outside the install is refused before anything runs.
     for (const char* registry : {"../registry.txt", "/etc/passwd", "none.txt"})
         EXPECT_EQ(runScript(std::string("--program programs/Creative --registry ") + registry, display).exitCode, 2)
@@ -184,9 +181,10 @@ TEST_F(DemoScriptTest, WithoutADisplayTheHeadlessWalkRunsAndSaysSo)
     EXPECT_TRUE(has(settings, "QVHOST_STARTS=log"));
 }
 
-// A name the command does not take is said with the names it takes, the
-// usage and the summary, before anything is set up or built.
-TEST_F(DemoScriptTest, AnUnknownNameIsSaidWithTheNamesItTakes)
+// A name the command does not take, an option without its value and an
+// option it does not have are said with what it takes, the usage and the
+// summary, before anything is set up or built.
+TEST_F(DemoScriptTest, AWrongCommandLineIsSaidWithWhatItTakes)
 {
     const struct {
         std::string options;
@@ -199,6 +197,12 @@ TEST_F(DemoScriptTest, AnUnknownNameIsSaidWithTheNamesItTakes)
         {"--registry nosuch.txt",
          "no registry file nosuch.txt in the install: --registry takes " + demoRegistries() + "\n"},
         {"--players famly", "no seed famly in demo/players: --players takes " + demoNames("players") + "\n"},
+        {"--program", "--program needs a value: it takes QV, QVPW32, Assessment, Creative, tallyport (or a path)\n"},
+        {"--walk", "--walk needs a value: "},
+        {"--registry", "--registry needs a value: it takes " + demoRegistries() + "\n"},
+        {"--players", "--players needs a value: it takes " + demoNames("players") + "\n"},
+        {"--players --walk walk", "--players needs a value: it takes " + demoNames("players") + "\n"},
+        {"--no-such-option", "no option --no-such-option: "},
     };
     for (const auto& row : rows) {
         // Refused before the build is looked for: none is there.
