@@ -22,7 +22,8 @@
 #                install does not hold and a --players seed demo/players
 #                lacks, before anything is set up; so is an option given
 #                without its value and one the command does not have
-#   --players    the seed of the install's users folder (default: the layout's)
+#   --players    the seed of the install's users folder (default: the one the
+#                headless walk declares, else the layout's)
 #   --headless   no window: virtual clock, input from
 #                OUT/timelines/<program>/<walk>.txt for each program of the
 #                chain, dialog answers from the started program's
@@ -35,7 +36,7 @@
 #                preschool program, for the walks made with fewer products)
 #   --date       the host date the programs see (YYYY-MM-DD; default: the
 #                one the headless walk declares, else the clock's own)
-#   A walk declares its date, registry and starts in its comment
+#   A walk declares its seed, date, registry and starts in its comment
 #   (scripts/walk-options.sh).
 #   --starts=log programs are not started from one another, only logged (the
 #                default of a headless walk that declares "starts log": one
@@ -157,12 +158,13 @@ if [ "$headless" = 0 ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]
   echo "demo: no display (neither DISPLAY nor WAYLAND_DISPLAY is set): the headless walk runs instead"
   headless=1
 fi
-# A walk's own date, registry and starts (scripts/walk-options.sh), unless
-# given.
+# A walk's own seed, date, registry and starts (scripts/walk-options.sh),
+# unless given.
 timeline=$walks/$walk.txt
 if [ "$headless" = 1 ] && [ -f "$timeline" ]; then
   # shellcheck source=walk-options.sh
   source scripts/walk-options.sh
+  [ -n "$players" ] || players=$(walk_seed "$timeline")
   [ -n "$date" ] || date=$(walk_date "$timeline")
   [ -n "$registry" ] || registry=$(walk_registry "$timeline")
   [ -n "$starts" ] || starts=$(walk_starts "$timeline")
@@ -182,7 +184,7 @@ if [ "$build" = 1 ]; then
 fi
 
 out=${out:-$BUILD/demo-run}
-phase "demo install: $out (speech: $speech)"
+phase "demo install: $out (speech: $speech${players:+, players: $players})"
 seed=()
 [ -n "$players" ] && seed=(--players "$players")
 "$BUILD/tools/mkdemo" demo "$out" --programs "$BUILD/programs" --speech="$speech" "${seed[@]}"

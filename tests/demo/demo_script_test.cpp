@@ -268,4 +268,35 @@ TEST_F(DemoScriptTest, ABrowserLeftOpenDoesNotHoldTheSummary)
     EXPECT_NE(r.out.find(" summary: exit code 0\n  Browsing ended with exit code 0\n"), std::string::npos) << r.out;
 }
 
+// A headless walk run without --players runs on the seed its comment
+// names, as it takes its date: the build's own program reaches what only
+// that seed gives.
+TEST_F(DemoScriptTest, AWalkWithoutPlayersRunsOnItsOwnSeed)
+{
+    const struct {
+        std::string options;
+        std::string seed;
+        std::vector<std::string> logged;
+    } rows[] = {
+        // Twenty tickets open the finale: its two closing shows and the
+        // credits.
+        {"--program QVPW32 --walk finale",
+         "alltickets",
+         {" background 31000 31000\n", " background 31400 31400\n", " background 32000 32000\n"}},
+        // Ann's own name said in the greeting.
+        {"--program Creative --walk hub-ann", "ann", {" sound 25001\n"}},
+    };
+    for (const auto& row : rows) {
+        // The lock folder of its own: a program run elsewhere is no copy.
+        const ScriptRun r = runScript("--headless " + row.options, "XDG_RUNTIME_DIR='" + temp_.path() + "'");
+        EXPECT_EQ(r.exitCode, 0) << r.out;
+        EXPECT_NE(r.out.find(" demo install: " + out() + " (speech: tone, players: " + row.seed + ")\n"),
+                  std::string::npos)
+            << r.out;
+        const std::string log = hosttest::readText(out() + "/events.log");
+        for (const std::string& line : row.logged)
+            EXPECT_NE(log.find(line), std::string::npos) << row.options << ": " << line << log;
+    }
+}
+
 } // namespace
