@@ -233,10 +233,31 @@ if [ "$headless" = 0 ] && [ "$status" = 3 ] && grep -q '^[0-9]* display-error ' 
   exec bash "$root/scripts/demo.sh" "${given[@]}" --headless --no-build
 fi
 
+# A program that finds a copy of itself already running for this user (an
+# earlier run, the own-CD launcher in another terminal) gives up at once
+# with 0, leaving "instance-exists PID" in the event log after its "start"
+# line. For each start in order: the program's name (cut to qvchain's 15
+# characters), then the running copy's process id, "?" when its lock file
+# named none, or "-" when the program ran.
+copies=$(awk '
+  $2 == "start" { n++; name[n] = substr($3, 1, 15); running[n] = "-"; next }
+  $2 == "instance-exists" && n { running[n] = NF >= 3 ? $3 : "?" }
+  END { for (i = 1; i <= n; i++) print name[i], running[i] }' "$events" 2>/dev/null || true)
 phase "summary: exit code $status"
 ended=0
+declare -A ends=()
 while read -r _ _ program_name code; do
-  echo "  $program_name ended with exit code $code"
+  # A program's ends come in the order of its starts.
+  ends[$program_name]=$((${ends[$program_name]:-0} + 1))
+  running=$(awk -v name="$program_name" -v k="${ends[$program_name]}" '$1 == name && ++i == k { print $2 }' <<<"$copies")
+  if [ "$code" != 0 ] || [ -z "$running" ] || [ "$running" = - ]; then
+    echo "  $program_name ended with exit code $code"
+  else
+    process=""
+    [ "$running" = "?" ] || process=" (process $running)"
+    echo "  $program_name did not start: another copy of it is already running$process;" \
+      "play in that one, or end it and run the command again"
+  fi
   ended=1
 done < <(grep -E '^exit [0-9]+ .+ -?[0-9]+$' "$chain" || true)
 [ "$ended" = 1 ] || echo "  no program ran"

@@ -299,4 +299,39 @@ TEST_F(DemoScriptTest, AWalkWithoutPlayersRunsOnItsOwnSeed)
     }
 }
 
+// A program that finds a copy of itself already running gives up at once
+// with 0, its event log naming the running copy's process when the lock
+// file does: the summary says so in place of its exit code, for the
+// program the command started and for one started later in the chain.
+TEST_F(DemoScriptTest, AProgramThatFindsAnotherCopyRunningIsSaidSo)
+{
+    const std::string programs = temp_ / "programs";
+    const auto script = [&](const std::string& name, const std::string& body) {
+        hosttest::writeText(programs + "/" + name, "#!/bin/sh\necho \"0 start " + name + "\" >>\"$QVHOST_EVENT_LOG\"\n" + body);
+        ::chmod((programs + "/" + name).c_str(), 0755);
+    };
+    script("Copy", "echo '0 instance-exists 4242' >>\"$QVHOST_EVENT_LOG\"\n");
+    script("Late", "echo '0 instance-exists' >>\"$QVHOST_EVENT_LOG\"\n");
+    script("Starter", "'" + programs + "/Late' &\n");
+    const std::string advice = "; play in that one, or end it and run the command again\n";
+    const struct {
+        std::string program;
+        std::string gaveUp;
+        std::vector<std::string> said;
+    } rows[] = {
+        {"Copy", "Copy", {"  Copy did not start: another copy of it is already running (process 4242)" + advice}},
+        {"Starter", "Late",
+         {"  Starter ended with exit code 0\n", "  Late did not start: another copy of it is already running" + advice}},
+    };
+    for (const auto& row : rows) {
+        const ScriptRun r = runScript("--headless --program programs/" + row.program);
+        EXPECT_EQ(r.exitCode, 0) << r.out;
+        const size_t summary = r.out.find(" summary: exit code 0\n");
+        ASSERT_NE(summary, std::string::npos) << r.out;
+        for (const std::string& line : row.said)
+            EXPECT_NE(r.out.find(line, summary), std::string::npos) << line << r.out;
+        EXPECT_EQ(r.out.find("  " + row.gaveUp + " ended with"), std::string::npos) << r.out;
+    }
+}
+
 } // namespace
