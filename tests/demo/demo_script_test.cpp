@@ -307,7 +307,8 @@ TEST_F(DemoScriptTest, AProgramThatFindsAnotherCopyRunningIsSaidSo)
 {
     const std::string programs = temp_ / "programs";
     const auto script = [&](const std::string& name, const std::string& body) {
-        hosttest::writeText(programs + "/" + name, "#!/bin/sh\necho \"0 start " + name + "\" >>\"$QVHOST_EVENT_LOG\"\n" + body);
+        hosttest::writeText(programs + "/" + name,
+                            "#!/bin/sh\necho \"0 start " + name + "\" >>\"$QVHOST_EVENT_LOG\"\n" + body);
         ::chmod((programs + "/" + name).c_str(), 0755);
     };
     script("Copy", "echo '0 instance-exists 4242' >>\"$QVHOST_EVENT_LOG\"\n");
@@ -321,7 +322,8 @@ TEST_F(DemoScriptTest, AProgramThatFindsAnotherCopyRunningIsSaidSo)
     } rows[] = {
         {"Copy", "Copy", {"  Copy did not start: another copy of it is already running (process 4242)" + advice}},
         {"Starter", "Late",
-         {"  Starter ended with exit code 0\n", "  Late did not start: another copy of it is already running" + advice}},
+         {"  Starter ended with exit code 0\n",
+          "  Late did not start: another copy of it is already running" + advice}},
     };
     for (const auto& row : rows) {
         const ScriptRun r = runScript("--headless --program programs/" + row.program);
