@@ -20,8 +20,10 @@
 #                the names it takes, as is a --walk the program has no
 #                timeline of (demo/timelines/<program>/), a --registry the
 #                install does not hold and a --players seed demo/players
-#                lacks, before anything is set up
-#   --players    the seed of the install's users folder (default: the layout's)
+#                lacks, before anything is set up; so is an option given
+#                without its value and one the command does not have
+#   --players    the seed of the install's users folder (default: the one the
+#                headless walk declares, else the layout's)
 #   --headless   no window: virtual clock, input from
 #                OUT/timelines/<program>/<walk>.txt for each program of the
 #                chain, dialog answers from the started program's
@@ -34,7 +36,7 @@
 #                preschool program, for the walks made with fewer products)
 #   --date       the host date the programs see (YYYY-MM-DD; default: the
 #                one the headless walk declares, else the clock's own)
-#   A walk declares its date, registry and starts in its comment
+#   A walk declares its seed, date, registry and starts in its comment
 #   (scripts/walk-options.sh).
 #   --starts=log programs are not started from one another, only logged (the
 #                default of a headless walk that declares "starts log": one
@@ -60,13 +62,9 @@ print_usage() {
   echo "usage: scripts/demo.sh [--headless] [--program NAME|PATH] [--players SEED] [--walk NAME]" >&2
   echo "                       [--registry FILE] [--date DATE] [--starts=log] [--out DIR] [--no-build]" >&2
 }
-usage() {
-  print_usage
-  exit 2
-}
 phase() { echo "== $(date +%H:%M:%S) $*"; }
-# An option's value the command does not take: said with the values it
-# takes, the usage and the summary, before anything is set up.
+# A command line the command does not take: said with what it takes, the
+# usage and the summary, before anything is set up.
 refuse() {
   echo "scripts/demo.sh: $1" >&2
   print_usage
@@ -84,19 +82,40 @@ joined() {
 # The names of a folder's .txt files, in one order whatever the locale.
 names_in() { for f in "$1"/*.txt; do [ ! -e "$f" ] || basename "$f" .txt; done | LC_ALL=C sort; }
 
+# The names a value of --program, --registry and --players may be: the
+# suite's programs, the registry files the install holds (registry.txt and
+# those the layout names) and the seeds of demo/players.
+program_names="QV, QVPW32, Assessment, Creative, tallyport"
+registries=$( (echo registry.txt; awk '$1 == "registry" && $2 ~ /\.txt$/ { print $2 }' demo/layout.txt) | LC_ALL=C sort -u)
+seeds=$(names_in demo/players)
+# An option that takes a value, given without one (last on the line, empty,
+# or followed by another option): said with what it takes.
+value_of() {
+  if [ $# -lt 2 ] || [ -z "$2" ] || [[ "$2" == --* ]]; then
+    case "$1" in
+      --program) refuse "--program needs a value: it takes $program_names (or a path)" ;;
+      --players) refuse "--players needs a value: it takes $(joined "$seeds")" ;;
+      --walk) refuse "--walk needs a value: the name of one of the program's walks (demo/timelines/PROGRAM/)" ;;
+      --registry) refuse "--registry needs a value: it takes $(joined "$registries")" ;;
+      --date) refuse "--date needs a value: a date YYYY-MM-DD" ;;
+      --out) refuse "--out needs a value: the folder of the demo install" ;;
+    esac
+  fi
+}
+
 headless=0 program=QV players="" walk=walk registry="" date="" starts="" out="" build=1
 while [ $# -gt 0 ]; do
   case "$1" in
     --headless) headless=1 ;;
-    --program) [ $# -ge 2 ] || usage; program=$2; shift ;;
-    --players) [ $# -ge 2 ] || usage; players=$2; shift ;;
-    --walk) [ $# -ge 2 ] || usage; walk=$2; shift ;;
-    --registry) [ $# -ge 2 ] || usage; registry=$2; shift ;;
-    --date) [ $# -ge 2 ] || usage; date=$2; shift ;;
+    --program) value_of "$@"; program=$2; shift ;;
+    --players) value_of "$@"; players=$2; shift ;;
+    --walk) value_of "$@"; walk=$2; shift ;;
+    --registry) value_of "$@"; registry=$2; shift ;;
+    --date) value_of "$@"; date=$2; shift ;;
     --starts=log) starts=log ;;
-    --out) [ $# -ge 2 ] || usage; out=$(absolute "$2"); shift ;;
+    --out) value_of "$@"; out=$(absolute "$2"); shift ;;
     --no-build) build=0 ;;
-    *) usage ;;
+    *) refuse "no option $1: the command takes the options below" ;;
   esac
   shift
 done
@@ -107,7 +126,7 @@ case "${QV_DEMO_BUILD_DIR:-build-demo}" in /*) BUILD=$QV_DEMO_BUILD_DIR ;; *) BU
 case "$program" in
   */*) executable=$(absolute "$program") ;;
   QV | QVPW32 | Assessment | Creative | tallyport) executable=$BUILD/programs/$program ;;
-  *) refuse "no program $program: --program takes QV, QVPW32, Assessment, Creative, tallyport (or a path)" ;;
+  *) refuse "no program $program: --program takes $program_names (or a path)" ;;
 esac
 name=$(basename "$executable")
 # A program of the suite plays only the walks it has.
@@ -115,14 +134,11 @@ walks=$root/demo/timelines/$name
 if [ -d "$walks" ] && { [[ "$walk" == */* ]] || [ ! -f "$walks/$walk.txt" ]; }; then
   refuse "no walk $walk for $name: its walks are $(joined "$(names_in "$walks")")"
 fi
-# Only a registry file the install holds: registry.txt and those the layout
-# names.
-registries=$( (echo registry.txt; awk '$1 == "registry" && $2 ~ /\.txt$/ { print $2 }' demo/layout.txt) | LC_ALL=C sort -u)
+# Only a registry file the install holds.
 if [ -n "$registry" ] && ! grep -qxF -- "$registry" <<<"$registries"; then
   refuse "no registry file $registry in the install: --registry takes $(joined "$registries")"
 fi
 # Only a seed of demo/players.
-seeds=$(names_in demo/players)
 if [ -n "$players" ] && ! grep -qxF -- "$players" <<<"$seeds"; then
   refuse "no seed $players in demo/players: --players takes $(joined "$seeds")"
 fi
@@ -142,12 +158,13 @@ if [ "$headless" = 0 ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]
   echo "demo: no display (neither DISPLAY nor WAYLAND_DISPLAY is set): the headless walk runs instead"
   headless=1
 fi
-# A walk's own date, registry and starts (scripts/walk-options.sh), unless
-# given.
+# A walk's own seed, date, registry and starts (scripts/walk-options.sh),
+# unless given.
 timeline=$walks/$walk.txt
 if [ "$headless" = 1 ] && [ -f "$timeline" ]; then
   # shellcheck source=walk-options.sh
   source scripts/walk-options.sh
+  [ -n "$players" ] || players=$(walk_seed "$timeline")
   [ -n "$date" ] || date=$(walk_date "$timeline")
   [ -n "$registry" ] || registry=$(walk_registry "$timeline")
   [ -n "$starts" ] || starts=$(walk_starts "$timeline")
@@ -167,7 +184,7 @@ if [ "$build" = 1 ]; then
 fi
 
 out=${out:-$BUILD/demo-run}
-phase "demo install: $out (speech: $speech)"
+phase "demo install: $out (speech: $speech${players:+, players: $players})"
 seed=()
 [ -n "$players" ] && seed=(--players "$players")
 "$BUILD/tools/mkdemo" demo "$out" --programs "$BUILD/programs" --speech="$speech" "${seed[@]}"
@@ -216,10 +233,31 @@ if [ "$headless" = 0 ] && [ "$status" = 3 ] && grep -q '^[0-9]* display-error ' 
   exec bash "$root/scripts/demo.sh" "${given[@]}" --headless --no-build
 fi
 
+# A program that finds a copy of itself already running for this user (an
+# earlier run, the own-CD launcher in another terminal) gives up at once
+# with 0, leaving "instance-exists PID" in the event log after its "start"
+# line. For each start in order: the program's name (cut to qvchain's 15
+# characters), then the running copy's process id, "?" when its lock file
+# named none, or "-" when the program ran.
+copies=$(awk '
+  $2 == "start" { n++; name[n] = substr($3, 1, 15); running[n] = "-"; next }
+  $2 == "instance-exists" && n { running[n] = NF >= 3 ? $3 : "?" }
+  END { for (i = 1; i <= n; i++) print name[i], running[i] }' "$events" 2>/dev/null || true)
 phase "summary: exit code $status"
 ended=0
+declare -A ends=()
 while read -r _ _ program_name code; do
-  echo "  $program_name ended with exit code $code"
+  # A program's ends come in the order of its starts.
+  ends[$program_name]=$((${ends[$program_name]:-0} + 1))
+  running=$(awk -v name="$program_name" -v k="${ends[$program_name]}" '$1 == name && ++i == k { print $2 }' <<<"$copies")
+  if [ "$code" != 0 ] || [ -z "$running" ] || [ "$running" = - ]; then
+    echo "  $program_name ended with exit code $code"
+  else
+    process=""
+    [ "$running" = "?" ] || process=" (process $running)"
+    echo "  $program_name did not start: another copy of it is already running$process;" \
+      "play in that one, or end it and run the command again"
+  fi
   ended=1
 done < <(grep -E '^exit [0-9]+ .+ -?[0-9]+$' "$chain" || true)
 [ "$ended" = 1 ] || echo "  no program ran"

@@ -5,6 +5,7 @@
 // when the file was opened.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -30,7 +31,8 @@ std::string writeContainer(const std::string& path, int count)
     return host::paths().toWindows(path).value_or("");
 }
 
-// Seconds per open and close of the resource with the largest number.
+// Seconds per open and close of the resource with the largest number, over
+// one batch of opens.
 double openTime(const std::string& windowsPath, int count, int repeats)
 {
     OMResFile::open(windowsPath.c_str(), true);
@@ -45,25 +47,34 @@ double openTime(const std::string& windowsPath, int count, int repeats)
     return seconds;
 }
 
+// Each iteration times a batch in each container, in turns, so that both
+// meet the same state of the machine; each keeps its fastest batch, the
+// one no other process or interrupt broke into, which makes the ratio hold
+// from run to run on a busy machine.
 void BM_OpenResource(benchmark::State& state)
 {
     hosttest::TempFolder folder;
     const std::string large = writeContainer(folder / "LARGE.RSC", 5000);
     const std::string small = writeContainer(folder / "SMALL.RSC", 10);
-    double largeSeconds = 0;
-    double smallSeconds = 0;
+    constexpr int kOpens = 100;
+    double largeSeconds = 1e9;
+    double smallSeconds = 1e9;
+    bool largeFirst = true;
     for (auto _ : state) {
-        largeSeconds += openTime(large, 5000, 200);
-        smallSeconds += openTime(small, 10, 200);
+        if (largeFirst)
+            largeSeconds = std::min(largeSeconds, openTime(large, 5000, kOpens));
+        smallSeconds = std::min(smallSeconds, openTime(small, 10, kOpens));
+        if (!largeFirst)
+            largeSeconds = std::min(largeSeconds, openTime(large, 5000, kOpens));
+        largeFirst = !largeFirst;
     }
-    const double n = double(state.iterations());
-    state.counters["large_us"] = largeSeconds / n * 1e6;
-    state.counters["small_us"] = smallSeconds / n * 1e6;
-    state.counters["ratio"] = smallSeconds > 0 ? largeSeconds / smallSeconds : 0;
+    state.counters["large_us"] = largeSeconds * 1e6;
+    state.counters["small_us"] = smallSeconds * 1e6;
+    state.counters["ratio"] = largeSeconds / smallSeconds;
     state.counters["goal"] = 1.5;
 }
 
-BENCHMARK(BM_OpenResource)->Iterations(20);
+BENCHMARK(BM_OpenResource)->Iterations(400);
 
 } // namespace
 

@@ -145,9 +145,6 @@ TEST_F(DemoScriptTest, WithoutHeadlessNoHeadlessSettingsAndTheProgramsCode)
 {
     const std::string display = "DISPLAY=:99 WAYLAND_DISPLAY=";
     testsupport::placeStandIns(temp_ / "programs", {"Creative"});
-    const ScriptRun bad = runScript("--no-such-option");
-    EXPECT_EQ(bad.exitCode, 2);
-    EXPECT_NE(bad.out.find("usage: scripts/demo.sh"), std::string::npos);
     // A registry outside the install is refused before anything runs.
     for (const char* registry : {"../registry.txt", "/etc/passwd", "none.txt"})
         EXPECT_EQ(runScript(std::string("--program programs/Creative --registry ") + registry, display).exitCode, 2)
@@ -184,9 +181,10 @@ TEST_F(DemoScriptTest, WithoutADisplayTheHeadlessWalkRunsAndSaysSo)
     EXPECT_TRUE(has(settings, "QVHOST_STARTS=log"));
 }
 
-// A name the command does not take is said with the names it takes, the
-// usage and the summary, before anything is set up or built.
-TEST_F(DemoScriptTest, AnUnknownNameIsSaidWithTheNamesItTakes)
+// A name the command does not take, an option without its value and an
+// option it does not have are said with what it takes, the usage and the
+// summary, before anything is set up or built.
+TEST_F(DemoScriptTest, AWrongCommandLineIsSaidWithWhatItTakes)
 {
     const struct {
         std::string options;
@@ -199,6 +197,12 @@ TEST_F(DemoScriptTest, AnUnknownNameIsSaidWithTheNamesItTakes)
         {"--registry nosuch.txt",
          "no registry file nosuch.txt in the install: --registry takes " + demoRegistries() + "\n"},
         {"--players famly", "no seed famly in demo/players: --players takes " + demoNames("players") + "\n"},
+        {"--program", "--program needs a value: it takes QV, QVPW32, Assessment, Creative, tallyport (or a path)\n"},
+        {"--walk", "--walk needs a value: "},
+        {"--registry", "--registry needs a value: it takes " + demoRegistries() + "\n"},
+        {"--players", "--players needs a value: it takes " + demoNames("players") + "\n"},
+        {"--players --walk walk", "--players needs a value: it takes " + demoNames("players") + "\n"},
+        {"--no-such-option", "no option --no-such-option: "},
     };
     for (const auto& row : rows) {
         // Refused before the build is looked for: none is there.
@@ -262,6 +266,74 @@ TEST_F(DemoScriptTest, ABrowserLeftOpenDoesNotHoldTheSummary)
     ::kill(left, SIGKILL);
     EXPECT_EQ(r.exitCode, 0) << r.out;
     EXPECT_NE(r.out.find(" summary: exit code 0\n  Browsing ended with exit code 0\n"), std::string::npos) << r.out;
+}
+
+// A headless walk run without --players runs on the seed its comment
+// names, as it takes its date: the build's own program reaches what only
+// that seed gives.
+TEST_F(DemoScriptTest, AWalkWithoutPlayersRunsOnItsOwnSeed)
+{
+    const struct {
+        std::string options;
+        std::string seed;
+        std::vector<std::string> logged;
+    } rows[] = {
+        // Twenty tickets open the finale: its two closing shows and the
+        // credits.
+        {"--program QVPW32 --walk finale",
+         "alltickets",
+         {" background 31000 31000\n", " background 31400 31400\n", " background 32000 32000\n"}},
+        // Ann's own name said in the greeting.
+        {"--program Creative --walk hub-ann", "ann", {" sound 25001\n"}},
+    };
+    for (const auto& row : rows) {
+        // The lock folder of its own: a program run elsewhere is no copy.
+        const ScriptRun r = runScript("--headless " + row.options, "XDG_RUNTIME_DIR='" + temp_.path() + "'");
+        EXPECT_EQ(r.exitCode, 0) << r.out;
+        EXPECT_NE(r.out.find(" demo install: " + out() + " (speech: tone, players: " + row.seed + ")\n"),
+                  std::string::npos)
+            << r.out;
+        const std::string log = hosttest::readText(out() + "/events.log");
+        for (const std::string& line : row.logged)
+            EXPECT_NE(log.find(line), std::string::npos) << row.options << ": " << line << log;
+    }
+}
+
+// A program that finds a copy of itself already running gives up at once
+// with 0, its event log naming the running copy's process when the lock
+// file does: the summary says so in place of its exit code, for the
+// program the command started and for one started later in the chain.
+TEST_F(DemoScriptTest, AProgramThatFindsAnotherCopyRunningIsSaidSo)
+{
+    const std::string programs = temp_ / "programs";
+    const auto script = [&](const std::string& name, const std::string& body) {
+        hosttest::writeText(programs + "/" + name,
+                            "#!/bin/sh\necho \"0 start " + name + "\" >>\"$QVHOST_EVENT_LOG\"\n" + body);
+        ::chmod((programs + "/" + name).c_str(), 0755);
+    };
+    script("Copy", "echo '0 instance-exists 4242' >>\"$QVHOST_EVENT_LOG\"\n");
+    script("Late", "echo '0 instance-exists' >>\"$QVHOST_EVENT_LOG\"\n");
+    script("Starter", "'" + programs + "/Late' &\n");
+    const std::string advice = "; play in that one, or end it and run the command again\n";
+    const struct {
+        std::string program;
+        std::string gaveUp;
+        std::vector<std::string> said;
+    } rows[] = {
+        {"Copy", "Copy", {"  Copy did not start: another copy of it is already running (process 4242)" + advice}},
+        {"Starter", "Late",
+         {"  Starter ended with exit code 0\n",
+          "  Late did not start: another copy of it is already running" + advice}},
+    };
+    for (const auto& row : rows) {
+        const ScriptRun r = runScript("--headless --program programs/" + row.program);
+        EXPECT_EQ(r.exitCode, 0) << r.out;
+        const size_t summary = r.out.find(" summary: exit code 0\n");
+        ASSERT_NE(summary, std::string::npos) << r.out;
+        for (const std::string& line : row.said)
+            EXPECT_NE(r.out.find(line, summary), std::string::npos) << line << r.out;
+        EXPECT_EQ(r.out.find("  " + row.gaveUp + " ended with"), std::string::npos) << r.out;
+    }
 }
 
 } // namespace

@@ -49,8 +49,9 @@ inline void holdGlDriver()
 // taken in the native events queued so far (SDL_PushEvent's among them).
 inline void flushDisplay()
 {
-    if (auto* d = dynamic_cast<host::SdlDisplay*>(host::displayIfMade()))
+    if (auto* d = dynamic_cast<host::SdlDisplay*>(host::displayIfMade())) {
         EXPECT_TRUE(d->flush());
+    }
 }
 
 // The private server of the window's tests, with the GL driver held.
