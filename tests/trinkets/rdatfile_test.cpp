@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
@@ -677,6 +678,8 @@ TEST_F(RDatFileTest, RecordRules)
     EXPECT_EQ(record.getData(), "-7");
     EXPECT_EQ(record.setData(2.6), 1);
     EXPECT_EQ(record.getData(), "3");
+    EXPECT_EQ(record.setData(std::nan("")), 1);
+    EXPECT_EQ(record.getData(), "0");
     EXPECT_EQ(record.setData(1e300), 0);
     EXPECT_EQ(record.getData(), " ");
     // Bytes after a shorter text's zero keep what they held.

@@ -52,6 +52,8 @@ const Golden kGoldens[] = {
     {"schedule not before the tenth period", "yield 1\nschedule 1 tick\nprocedure tick\n[\nsay ticked\n]\n", 10, 101, ""},
     {"schedule once on the tenth period", "yield 1\nschedule 1 tick\nprocedure tick\n[\nsay ticked\n]\n", 40, 101,
      "ticked\n"},
+    {"schedule past every count never runs", "yield 1\nschedule 1e999 tick\nprocedure tick\n[\nsay ticked\n]\n", 40,
+     101, ""},
     {"idle until drop idle",
      "yield 1\nidle 1 tick\npause 4\ndrop idle\nsay dropped\nprocedure tick\n[\nsay ticked\n]\n", 60, 101,
      "ticked\nticked\nticked\ndropped\n"},

@@ -2,7 +2,9 @@
 // the ownership of the objects variables hold.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,6 +53,7 @@ TEST_F(RVarTest, ExpressionsReadAsAScriptOperand)
         {{}, "5-8", "-3", "integer"},
         {{}, "3*4", "12", "integer"},
         {{}, "0.5*3", "1.5", "real"},
+        {{{"i", "1e999"}}, "i-i", "0", "integer"},  // infinity minus infinity is no number
         {{}, "3=3", "1", "integer"},
         {{}, "3#3", "0", "integer"},
         {{}, "2<3", "1", "integer"},
@@ -185,12 +188,28 @@ TEST_F(RVarTest, PredefinedVariables)
 
 TEST_F(RVarTest, RealsReadAsIntegersRoundATieDown)
 {
-    const std::pair<double, int32_t> cases[] = {{2.5, 2}, {2.6, 3}, {2.4, 2}, {-2.5, -3}, {-2.4, -2}, {3.5, 3}};
+    const double infinity = std::numeric_limits<double>::infinity();
+    const struct {
+        double real;
+        int32_t integer;
+        const char* text;
+    } cases[] = {
+        {2.5, 2, "2.5"},
+        {2.6, 3, "2.6"},
+        {2.4, 2, "2.4"},
+        {-2.5, -3, "-2.5"},
+        {-2.4, -2, "-2.4"},
+        {3.5, 3, "3.5"},
+        {std::nan(""), 0, "0"},
+        {infinity, INT32_MAX, "inf"},
+        {-infinity, INT32_MIN, "-inf"},
+    };
     RVar& r = var("r");
-    for (auto [real, integer] : cases) {
+    for (const auto& c : cases) {
         r.setText("hello world!");  // a long previous text keeps the value real
-        r.setReal(real);
-        EXPECT_EQ(r.integer(), integer) << real;
+        r.setReal(c.real);
+        EXPECT_EQ(r.integer(), c.integer) << c.real;
+        EXPECT_EQ(r.text(), c.text) << c.real;
     }
 }
 

@@ -5,9 +5,11 @@
 // index. A variable holds text, an integer, a real or a scriptable object;
 // any value reads as text, integer, real or object. An empty variable reads
 // as its own name, so bare words are their own text.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -166,6 +168,20 @@ private:
 // Reads a number the way a text that starts with a number character is
 // read: sign, digits, point, digits, exponent; nothing readable gives 0.
 double RVarReadNumber(const char* text, size_t length);
+// The whole number of the integer type Whole that a real gives, cut toward
+// zero: a real that is not a number gives 0 and one past either end of the
+// type (infinities too) gives that end, so no real converts out of range.
+template <class Whole>
+Whole RVarWholeNumber(double real)
+{
+    if (std::isnan(real))
+        return 0;
+    if (real >= double(std::numeric_limits<Whole>::max()))
+        return std::numeric_limits<Whole>::max();
+    if (real <= double(std::numeric_limits<Whole>::min()))
+        return std::numeric_limits<Whole>::min();
+    return Whole(real);
+}
 // True for the characters that make a text a number: digit . - +
 inline bool RVarIsNumberChar(char c) { return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+'; }
 

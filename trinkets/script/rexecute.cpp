@@ -583,7 +583,8 @@ std::string RThread::doIdleOrSchedule(int32_t list, bool idle)
     int32_t entry = (procedure ? procedure->integer() : 0) + 1;
     if (!checkTarget(entry, idle ? "idle procedure outside the code" : "schedule procedure outside the code"))
         return std::string();
-    int32_t periods = int32_t(value * kPeriodsPerUnit);
+    // A time past the counters' range waits as long as they can count.
+    int32_t periods = RVarWholeNumber<int32_t>(value * kPeriodsPerUnit);
     if (idle) {
         idleProcedure_ = entry;
         idleInterval_ = periods;
@@ -602,12 +603,14 @@ std::string RThread::doPause(int32_t list)
     double value = time ? time->real() : 0;
     if (value == 0)
         return "0";
-    uint32_t deadline = host::timeGetTime() + uint32_t(int64_t(value * kPauseMsPerUnit));
+    // The clock's arithmetic is 32-bit: the milliseconds wrap as they add.
+    int64_t ms = RVarWholeNumber<int64_t>(value * kPauseMsPerUnit);
+    uint32_t deadline = host::timeGetTime() + uint32_t(ms);
     // 0 means no deadline.
     pauseDeadline_ = deadline ? deadline : 1;
     pauseInInterrupt_ = inInterrupt_ != 0;
     waiting_ = 1;
-    return std::to_string(int64_t(value * kPauseMsPerUnit)) + " ms";
+    return std::to_string(ms) + " ms";
 }
 
 std::string RThread::doSet(int32_t list)

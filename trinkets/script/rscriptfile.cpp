@@ -300,7 +300,8 @@ bool read(const uint8_t* bytes, size_t size, bool swap, RCompiledScript& script)
         if (label.form_ != kRVarOrdinary || !label.hasText_ || label.text_.empty() || label.text_[0] != '+')
             continue;
         double target = RVarReadNumber(label.text_.data() + 1, label.text_.size() - 1);
-        if (target < 0 || target >= double(n) || code[size_t(target)].opcode != kOpProcedure)
+        // Asked the other way round so that a NaN fails too.
+        if (!(target >= 0 && target < double(n)) || code[size_t(target)].opcode != kOpProcedure)
             return false;
     }
     RVarTable& table = RVarTable::instance();

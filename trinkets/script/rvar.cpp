@@ -205,7 +205,10 @@ void RVar::setReal(double value)
     int32_t previous = length_;
     release(true);
     kind_ = kRVarReal;
-    real_ = value;
+    // A result that is not a number (infinity minus infinity, infinity
+    // times 0) is kept as 0, the whole number it reads as: its text is then
+    // a number a script can print, compare and read back.
+    real_ = std::isnan(value) ? 0 : value;
     normalise(previous);
     storeNumberText(previous);
 }
@@ -392,12 +395,7 @@ void RVar::getInteger(int32_t* out) const
         double r = v->real_;
         double below = std::floor(r);
         double rounded = r - below > 0.5 ? below + 1 : below;
-        if (rounded >= 2147483647.0)
-            *out = INT32_MAX;
-        else if (rounded <= -2147483648.0)
-            *out = INT32_MIN;
-        else
-            *out = int32_t(rounded);
+        *out = RVarWholeNumber<int32_t>(rounded);
     } else {
         *out = 0;
     }

@@ -1,6 +1,7 @@
 #include "rdatvariable.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "host/system/wall_clock.h"
@@ -131,7 +132,8 @@ int32_t RDatVariable::setData(long value)
 
 int32_t RDatVariable::setData(double value)
 {
-    return setNumber(*this, "%.0f", value);
+    // A real that is not a number is stored as the whole number 0.
+    return setNumber(*this, "%.0f", std::isnan(value) ? 0.0 : value);
 }
 
 int32_t RDatVariable::setAll(const char* name, const char* value, int32_t length)
