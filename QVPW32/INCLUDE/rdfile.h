@@ -49,7 +49,8 @@ int16_t QV_dataWrite(const RDATA* record, formats::VariablesFile& file, int32_t 
 // never across a screen. A lock not had reads the file and writes nothing.
 // A missing file is made with vars free records; one that can be neither
 // read nor made leaves nothing open (reads give "empty", writes do
-// nothing) and is said as a failed save.
+// nothing) and is said as a failed save; one that is there but cannot be
+// read leaves nothing open either and makes nothing (RD_readError).
 void RD_RDatFile(int32_t vars, const char* f);
 // Writes the open file back and releases it and the lock; what the save
 // came to (RD_writeBack).
@@ -66,6 +67,12 @@ host::PlayersSave RD_writeBack();
 // "Unable to save PATH." over the program's window while it has one, once a
 // run for each file, and not while the session ends (nobody would answer).
 void RD_sayNotSaved(const std::string& path);
+// Says that a players' file that is there could not be read: the message
+// box "Unable to read PATH." under the same rules.
+void RD_sayNotRead(const std::string& path);
+// Why the last RD_RDatFile could not read a file that is there (an errno
+// value, logged with it); 0 when it read it, or it was not there.
+int RD_readError();
 // The slots of the open file; 0 when none is open.
 int32_t RD_slots();
 // The slot of the used record of that name, or -1. The first free slot met

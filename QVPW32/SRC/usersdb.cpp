@@ -87,6 +87,26 @@ std::string gDBPath(const char* f)
     return path;
 }
 
+host::PlayersFiles gPlayersFiles()
+{
+    return {gDBPath(kUsersFile), gDBPath(kGlobalsFile)};
+}
+
+host::Roster gReadPlayers()
+{
+    host::Roster roster = host::readRoster(gPlayersFiles());
+    if (roster.state != host::PlayersFileState::Missing)
+        return roster;
+    gGetDBCount();
+    gCloseDB();
+    return host::readRoster(gPlayersFiles());
+}
+
+std::string gUsersFolder()
+{
+    return std::string(GetDataPath()) + formats::kPlayersFolder;
+}
+
 std::optional<formats::VariablesFile> gReadDBFile(int32_t slots, const char* f)
 {
     return host::readPlayersFile(gDBPath(f), slots);
