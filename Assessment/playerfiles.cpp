@@ -88,6 +88,10 @@ void beginResults()
 {
     gResults.open.reset();
     std::string path = installPath() + kResultsFile;
+    // One that is there but cannot be read takes no results: said, and the
+    // recording goes where a file that does not take them sends it.
+    if (host::lookAtPlayersFile(path, kResultsRecords).state == host::PlayersFileState::Unreadable)
+        alertPlayersFileNotRead(RDatFile::keptName(path));
     gResults.open = openResults(path);
     // A read-only file would take the mark in memory and lose it at the
     // write-back: it counts as refusing it. A file another program holds
@@ -272,16 +276,13 @@ void sayFailed(const host::RosterChange& change)
         RDatFile::alertNotSaved(RDatFile::keptName(change.file));
 }
 
-// Reads the roster again after a change: true when it names player `key`
-// as its current player. On false the choice counts as refused.
-bool writeChoice(const std::string& key)
+// A choice saved: player `key` is this run's child; the roster is read
+// again.
+void noteChoice(const std::string& key)
 {
+    state().chosen = key;
+    state().refused = false;
     open();
-    const bool held = state().roster && namesCurrent(*state().roster, key);
-    if (held)
-        state().chosen = key;
-    state().refused = !held;
-    return held;
 }
 
 } // namespace
@@ -348,8 +349,8 @@ AddResult addOrSelect(const std::string& name)
         open();
         return {};
     }
-    const AddResult result{change.added ? Added::added : Added::selected, change.number};
-    return writeChoice(formats::playerKey(change.number)) ? result : AddResult{};
+    noteChoice(formats::playerKey(change.number));
+    return {change.added ? Added::added : Added::selected, change.number};
 }
 
 bool selectNumber(int32_t n)
@@ -365,7 +366,8 @@ bool selectNumber(int32_t n)
         sayFailed(change);
         return false;
     }
-    return writeChoice(formats::playerKey(n));
+    noteChoice(formats::playerKey(n));
+    return true;
 }
 
 void noteStartingChild()

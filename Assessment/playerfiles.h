@@ -18,8 +18,9 @@
 // confirmation's first button says whose they are. An install-folder file
 // that does not take a key, or can only be read, gives way to
 // users\GLOBALS.DAT of the current folder (the install path is read again
-// on its next request). The file stays open and is remembered for the
-// finish.
+// on its next request); one that is there but cannot be read is said first
+// (the alert "Unable to read FILE"). The file stays open and is remembered
+// for the finish.
 void beginResults();
 // "act%d" of the activity := the level as decimal text; nothing without
 // begin.

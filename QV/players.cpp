@@ -56,6 +56,16 @@ void noteChange(const host::RosterChange& change, bool signsIn)
     }
 }
 
+// The outcome of a change a roster that cannot be read stopped.
+host::RosterChange notRead(const std::string& file, int error)
+{
+    host::RosterChange change;
+    change.outcome = host::RosterOutcome::Unreadable;
+    change.file = file;
+    change.error = error;
+    return change;
+}
+
 void noteRead(host::PlayersFileState state, int error, const std::string& file)
 {
     if (state != host::PlayersFileState::Unreadable || readError)
@@ -188,10 +198,14 @@ int16_t gKillUser(const char* name)
 {
     const host::Roster roster = host::readRoster(gPlayersFiles());
     const formats::RosterEntry* found = roster.named(name);
+    if (!roster.readable()) {
+        lastChange = notRead(gPlayersFiles().roster, roster.error);
+        return -1;
+    }
     if (!found) {
         lastChange = host::RosterChange();
-        lastChange.outcome = roster.readable() ? host::RosterOutcome::NotListed : host::RosterOutcome::Unreadable;
-        return roster.readable() ? 0 : -1;
+        lastChange.outcome = host::RosterOutcome::NotListed;
+        return 0;
     }
     return gKillUserNumber(found->number, name) ? 1 : -1;
 }
@@ -220,10 +234,7 @@ int16_t gSetBirthday(const char* date)
     const host::Roster roster = host::readRoster(gPlayersFiles());
     const formats::RosterEntry* player = roster.number(gUserIndex);
     if (!roster.readable()) {
-        lastChange = host::RosterChange();
-        lastChange.outcome = host::RosterOutcome::Unreadable;
-        lastChange.file = gPlayersFiles().roster;
-        lastChange.error = roster.error;
+        lastChange = notRead(gPlayersFiles().roster, roster.error);
     } else if (!player) {
         return 0;
     } else {

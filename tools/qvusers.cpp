@@ -146,8 +146,7 @@ int removePlayer(const char* name)
     }
     const host::RosterChange& change = gPlayersChange();
     if (change.outcome == host::RosterOutcome::Unreadable)
-        return notRead(change.file.empty() ? gPlayersFiles().roster : change.file, change.error,
-                       "the player was not removed");
+        return notRead(change.file, change.error, "the player was not removed");
     if (removed < 0)
         return notSaved(change.file, "the player was not removed");
     if (removed) {

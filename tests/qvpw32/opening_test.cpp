@@ -266,6 +266,37 @@ TEST_F(WaitingResultsTest, TheSignInLooksOnceInOneHold)
     }
 }
 
+// A roster that is there but cannot be read (a folder in its place), from
+// the start or made so after the start-up read: the results waiting for
+// the child are not used up, no record is made for player 0, and it is
+// said once a run (the second start here runs in the same process).
+TEST_F(WaitingResultsTest, ARosterThatCannotBeReadUsesNothingUp)
+{
+    const auto unreadable = [] {
+        std::filesystem::remove(std::filesystem::path(playersFolder) / "users/users.dat");
+        std::filesystem::create_directory(std::filesystem::path(playersFolder) / "users/users.dat");
+    };
+    for (const bool fromTheStart : {true, false}) {
+        SCOPED_TRACE(fromTheStart ? "from the start" : "after the start-up read");
+        std::filesystem::remove_all(players_ / "users");
+        std::filesystem::create_directories(players_ / "users");
+        writeFamily("user3");
+        writeRecord(1);
+        writeGlobals();
+        if (fromTheStart)
+            unreadable();
+        meanwhile = fromTheStart ? nullptr : +unreadable;
+        const Start after = start();
+        EXPECT_EQ(after.flag, "1");
+        EXPECT_EQ(after.child, "user3");
+        EXPECT_EQ(after.record.zntOn, 0);
+        EXPECT_NE(after.log.find(" variables-file not read: "), std::string::npos) << after.log;
+        EXPECT_EQ(programtest::occurrences(after.log, "\" \"Unable to read "), fromTheStart ? 1u : 0u) << after.log;
+        EXPECT_EQ(programtest::occurrences(after.log, " message-box "), fromTheStart ? 1u : 0u) << after.log;
+        EXPECT_FALSE(std::filesystem::exists(players_ / "users/USER0GP.DAT"));
+    }
+}
+
 // Results left waiting because globals.dat could not be written (a
 // read-only file) over two starts replace the record at the first start
 // that can use them up only when it is still the record they were made
