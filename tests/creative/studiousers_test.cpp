@@ -193,6 +193,24 @@ TEST_F(StudioUsers, ThePlayersFilesReadAtTheStartAreNotWrittenAgain)
     EXPECT_EQ(after, before[1]);
 }
 
+// A players list that is there but cannot be read (a folder in its place):
+// nobody is playing, no user file is kept (no child's work goes to the
+// shared USER0.DAT), the current folder is not tried instead, and the
+// reason is logged.
+TEST_F(StudioUsers, APlayersListThatCannotBeReadKeepsNoUserFile)
+{
+    fs::create_directory(folder_ / "install/users/USERS.DAT");
+    ASSERT_TRUE(loadStudioUsers());
+    EXPECT_EQ(std::string(getUserFilePath()), "");
+    EXPECT_EQ(std::string(getPlayerName()), "");
+    EXPECT_EQ(std::string(getStudioPath()), install_);
+    EXPECT_TRUE(fs::is_directory(folder_ / "install/users/USERS.DAT"));
+    const std::string log = hosttest::readText(folder_ / "events.log");
+    EXPECT_NE(log.find(" variables-file not read: " + install_ + "users\\USERS.DAT: Is a directory\n"),
+              std::string::npos)
+        << log;
+}
+
 TEST_F(StudioUsers, AnInstallFolderThatDoesNotFit)
 {
     // 255 characters without the backslash: with it the text would not fit.

@@ -220,6 +220,10 @@ TEST_F(PlayersTest, ASignInWhoseSaveFailsIsTakenBack)
     }
     EXPECT_EQ(gSetUserNumber(7), 0);
     EXPECT_EQ(gSetUserNumber(1000), 0);
+    // A stale list: number 2 no longer holds the name listed.
+    EXPECT_EQ(gSetUserNumber(2, "Bob"), 0);
+    EXPECT_EQ(gPlayersChange().outcome, host::RosterOutcome::NotListed);
+    EXPECT_EQ(gUserIndex, 0);
 }
 
 // Another program holding the players' lock: a lock on the users folder
