@@ -1,9 +1,5 @@
 #include "Assessment/playerfiles.h"
 
-#include <algorithm>
-#include <climits>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>

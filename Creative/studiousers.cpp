@@ -35,10 +35,6 @@ namespace {
 // A players' file the start found there but could not read; empty when none.
 std::string unreadPlayersFile;
 
-} // namespace
-
-namespace {
-
 constexpr int32_t kScreenTooSmallDialog = 1101;
 constexpr int32_t kNoMusicDialog = 1103;
 constexpr int32_t kTooFewColoursDialog = 4002;

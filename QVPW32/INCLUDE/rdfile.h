@@ -6,6 +6,7 @@
 // records in memory. The layout and the lookup rules are formats/'
 // (formats/variables_file.h), which every program keeping such a file
 // shares. Main thread only: the work buffers make it non-reentrant.
+#include "formats/players.h"
 #include "formats/variables_file.h"
 #include "host/system/players_lock.h"
 
@@ -94,6 +95,6 @@ void RD_getVariable(const char* v, char* d, int32_t length);
 // set as its decimal text.
 int32_t RD_getNumber(const char* v);
 void RD_setNumber(const char* v, int32_t value);
-// The numbers of the player keys ("user%d") the open file's records name,
-// ascending.
-std::vector<int32_t> RD_playerNumbers();
+// The players of the open file as every program walks them
+// (formats::rosterEntriesIn), however many totalUsers claims.
+std::vector<formats::RosterEntry> RD_players();

@@ -334,7 +334,7 @@ void RD_setNumber(const char* v, int32_t value)
     RD_setVariable(v, text.c_str(), 0);
 }
 
-std::vector<int32_t> RD_playerNumbers()
+std::vector<formats::RosterEntry> RD_players()
 {
-    return formats::playerKeyNumbersIn(variables, recordAt);
+    return formats::rosterEntriesIn(variables, recordAt, INT32_MAX);
 }

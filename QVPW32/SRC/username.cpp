@@ -3,9 +3,9 @@
 // hand-over flags (this program's gSetupGlobal).
 #include "syscheck.h"
 
+#include "rdfile.h"
 #include "syspaths.h"
 #include "userglobals.h"
-#include "rdfile.h"
 #include "usersdb.h"
 
 #include "formats/players.h"

@@ -6,6 +6,7 @@
 #include "formats/players.h"
 #include "host/system/eventlog.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -42,15 +43,12 @@ int32_t gGetDBCount()
 
 const char* gGetUserName(int32_t* userIndex)
 {
-    for (const int32_t n : RD_playerNumbers()) {
-        // A key no program could name as currentUser holds no player.
-        if (n < *userIndex || !formats::isPlayerNumber(n))
+    for (const formats::RosterEntry& player : RD_players()) {
+        if (player.number < *userIndex)
             continue;
-        RD_getVariable(formats::playerKey(n).c_str(), userText, 0);
-        if (formats::kFreeVariableName != userText) {
-            *userIndex = n + 1;
-            return userText;
-        }
+        *userIndex = player.number + 1;
+        std::snprintf(userText, sizeof userText, "%s", player.name().c_str());
+        return userText;
     }
     std::memcpy(userText, "empty", 6);
     return userText;

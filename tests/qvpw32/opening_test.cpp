@@ -33,6 +33,7 @@
 #include <cstring>
 #include <filesystem>
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 
 using namespace screenstest;
@@ -232,6 +233,18 @@ TEST_F(WaitingResultsTest, TheSignInLooksOnceInOneHold)
                                 kGlobalsSlots);
          },
          true, false, "1", "user1"},
+        // An old install's copy of the record beside it, in another
+        // spelling: the record the results were stamped for is the one
+        // the child plays, the copy is neither.
+        {"an older copy of the record in another spelling", "user3", Made::thisRecord,
+         [] {
+             const std::filesystem::path copy = playersFolder / "users/user3GP.DAT";
+             formats::USER_INFO old = tools::newPlayerRecord();
+             old.level[0] = 3;
+             ASSERT_TRUE(tools::writePlayerRecord(copy, old));
+             std::filesystem::last_write_time(copy, std::filesystem::file_time_type::clock::now() - std::chrono::hours(24));
+         },
+         true, true, "empty", "user3"},
         // A sign-in cut before its globals.dat: the results it withdrew
         // are dropped.
         {"Ann signed in meanwhile, the flags not yet emptied", "user3", Made::thisRecord, [] { writeFamily("user1"); },
