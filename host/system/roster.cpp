@@ -160,6 +160,22 @@ public:
         hold_.save(path, before, opened.file.toBytes());
     }
     void notSaved(const std::string& path) { hold_.notSaved(path); }
+    // The roster read for a change of player N, while its key holds the
+    // listed name; on a failure (no lock, a file that cannot be read, the
+    // player not listed), the change's outcome.
+    std::optional<Opened> openListed(int32_t n, std::string_view listed, std::size_t cut, RosterChange& failed)
+    {
+        if (!held()) {
+            failed = outcome(RosterOutcome::NotSaved, files_.roster);
+            return std::nullopt;
+        }
+        std::optional<Opened> roster = open(files_.roster, formats::kRosterSlots, false, failed);
+        if (roster && !listedPlayer(playersOf(roster->file), n, listed, cut)) {
+            failed = outcome(RosterOutcome::NotListed, files_.roster);
+            return std::nullopt;
+        }
+        return roster;
+    }
 
 private:
     const PlayersFiles& files_;
@@ -303,14 +319,10 @@ RosterChange signIn(const PlayersFiles& files, int32_t number, std::string_view 
                     HandOver handOver)
 {
     Change change(files);
-    if (!change.held())
-        return outcome(RosterOutcome::NotSaved, files.roster);
     RosterChange failed;
-    std::optional<Opened> roster = change.open(files.roster, formats::kRosterSlots, false, failed);
+    std::optional<Opened> roster = change.openListed(number, listedName, cut, failed);
     if (!roster)
         return failed;
-    if (!listedPlayer(playersOf(roster->file), number, listedName, cut))
-        return outcome(RosterOutcome::NotListed, files.roster);
     std::optional<Opened> globals;
     if (handOver == HandOver::Globals && !(globals = change.open(files.globals, formats::kGlobalsSlots, true, failed)))
         return failed;
@@ -321,14 +333,10 @@ RosterChange signIn(const PlayersFiles& files, int32_t number, std::string_view 
 RosterChange removePlayer(const PlayersFiles& files, int32_t number, std::string_view listedName, std::size_t cut)
 {
     Change change(files);
-    if (!change.held())
-        return outcome(RosterOutcome::NotSaved, files.roster);
     RosterChange failed;
-    std::optional<Opened> roster = change.open(files.roster, formats::kRosterSlots, false, failed);
+    std::optional<Opened> roster = change.openListed(number, listedName, cut, failed);
     if (!roster)
         return failed;
-    if (!listedPlayer(playersOf(roster->file), number, listedName, cut))
-        return outcome(RosterOutcome::NotListed, files.roster);
     std::optional<Opened> globals = change.open(files.globals, formats::kGlobalsSlots, false, failed);
     if (!globals && failed.outcome == RosterOutcome::Unreadable)
         return failed;
@@ -360,14 +368,10 @@ RosterChange setPlayerValue(const PlayersFiles& files, int32_t number, std::stri
                             std::size_t cut, std::string_view value)
 {
     Change change(files);
-    if (!change.held())
-        return outcome(RosterOutcome::NotSaved, files.roster);
     RosterChange failed;
-    std::optional<Opened> roster = change.open(files.roster, formats::kRosterSlots, false, failed);
+    std::optional<Opened> roster = change.openListed(number, listedName, cut, failed);
     if (!roster)
         return failed;
-    if (!listedPlayer(playersOf(roster->file), number, listedName, cut))
-        return outcome(RosterOutcome::NotListed, files.roster);
     setValue(*roster, formats::playerKey(number), value, files.roster);
     if (!change.save(files.roster, *roster))
         return outcome(RosterOutcome::NotSaved, files.roster);
