@@ -105,7 +105,7 @@ int killAtGlobals(host::SafeSaveStep step, int)
     return 0;
 }
 
-class RosterTest : public ::testing::Test {
+class PlayersRosterTest : public ::testing::Test {
 public:
     fs::path users() const { return fs::path(folder_.path()) / "users"; }
 
@@ -207,11 +207,11 @@ protected:
 
 // Each operation in each condition of the folder: the outcome, and on disk
 // either the change whole or nothing changed; what is logged.
-TEST_F(RosterTest, EachOperationInEachConditionOfTheFolder)
+TEST_F(PlayersRosterTest, EachOperationInEachConditionOfTheFolder)
 {
     struct Condition {
         const char* what;
-        std::function<void(RosterTest&)> prepare;
+        std::function<void(PlayersRosterTest&)> prepare;
         bool nobody;
         // Outcomes of list, add, sign in, remove ("read N" for the list:
         // its state and how many players).
@@ -220,14 +220,14 @@ TEST_F(RosterTest, EachOperationInEachConditionOfTheFolder)
     };
     const hosttest::ScopedEnv runtime{"XDG_RUNTIME_DIR", (folder_ / "run").c_str()};
     const Condition conditions[] = {
-        {"free", [](RosterTest&) {}, false, {"read 2", "done 3", "done 2", "done 1"}},
-        {"USERS.DAT read-only", [](RosterTest& t) { ::chmod((t.users() / "USERS.DAT").c_str(), 0444); }, true,
+        {"free", [](PlayersRosterTest&) {}, false, {"read 2", "done 3", "done 2", "done 1"}},
+        {"USERS.DAT read-only", [](PlayersRosterTest& t) { ::chmod((t.users() / "USERS.DAT").c_str(), 0444); }, true,
          {"read 2", "not saved", "not saved", "not saved"}, "variables-file not written back: D:\\users\\USERS.DAT"},
-        {"USERS.DAT unreadable", [](RosterTest& t) { ::chmod((t.users() / "USERS.DAT").c_str(), 0); }, true,
+        {"USERS.DAT unreadable", [](PlayersRosterTest& t) { ::chmod((t.users() / "USERS.DAT").c_str(), 0); }, true,
          {"unreadable", "unreadable", "unreadable", "unreadable"},
          "variables-file not read: D:\\users\\USERS.DAT: Permission denied"},
         {"a folder in GLOBALS.DAT's place",
-         [](RosterTest& t) {
+         [](PlayersRosterTest& t) {
              fs::remove(t.users() / "GLOBALS.DAT");
              fs::create_directory(t.users() / "GLOBALS.DAT");
          },
@@ -235,17 +235,17 @@ TEST_F(RosterTest, EachOperationInEachConditionOfTheFolder)
          "variables-file not read: D:\\users\\GLOBALS.DAT: Is a directory"},
         // The records and the results stay: numbers 1 (files, results) and
         // 2 (files) are not given again.
-        {"the roster lost with records there", [](RosterTest& t) { fs::remove(t.users() / "USERS.DAT"); }, false,
+        {"the roster lost with records there", [](PlayersRosterTest& t) { fs::remove(t.users() / "USERS.DAT"); }, false,
          {"missing 0", "done 3", "not listed", "not listed"}},
         {"two spellings of a record",
-         [](RosterTest& t) { hosttest::writeText((t.users() / "user1GP.dat").string(), "user1GP.dat"); }, false,
+         [](PlayersRosterTest& t) { hosttest::writeText((t.users() / "user1GP.dat").string(), "user1GP.dat"); }, false,
          {"read 2", "done 3", "done 2", "done 1"}},
         {"a lock that wants a descriptor open for writing",
-         [](RosterTest&) { host::setPlayersLockProbe(&wantsWriting); }, false,
+         [](PlayersRosterTest&) { host::setPlayersLockProbe(&wantsWriting); }, false,
          {"read 2", "done 3", "done 2", "done 1"}},
-        {"no modes", [](RosterTest&) { host::setSafeSaveProbe(&noModes); }, false,
+        {"no modes", [](PlayersRosterTest&) { host::setSafeSaveProbe(&noModes); }, false,
          {"read 2", "done 3", "done 2", "done 1"}},
-        {"a full disk", [](RosterTest&) { host::setSafeSaveProbe(&diskFull); }, false,
+        {"a full disk", [](PlayersRosterTest&) { host::setSafeSaveProbe(&diskFull); }, false,
          {"read 2", "not saved", "not saved", "not saved"}, "variables-file not written back: D:\\users\\USERS.DAT"},
     };
     const std::function<std::string()> operations[] = {
@@ -325,7 +325,7 @@ TEST_F(RosterTest, EachOperationInEachConditionOfTheFolder)
 // results used up, then her files; a save that does not count leaves her
 // with her results and files, and a kill between the saves leaves her
 // number to nobody while her files are there.
-TEST_F(RosterTest, ARemovalIsAllOrNothing)
+TEST_F(PlayersRosterTest, ARemovalIsAllOrNothing)
 {
     struct Row {
         const char* what;
@@ -398,7 +398,7 @@ TEST_F(RosterTest, ARemovalIsAllOrNothing)
 // Another program of this machine holds the lock of a folder whose file
 // system wants a descriptor open for writing: it is waited for, then the
 // change is not made, and the reason logged.
-TEST_F(RosterTest, OnANetworkFolderTheMachinesProgramsStillWriteOneAtATime)
+TEST_F(PlayersRosterTest, OnANetworkFolderTheMachinesProgramsStillWriteOneAtATime)
 {
     const hosttest::ScopedEnv runtime{"XDG_RUNTIME_DIR", (folder_ / "run").c_str()};
     host::setPlayersLockProbe(&wantsWriting);
@@ -437,7 +437,7 @@ TEST_F(RosterTest, OnANetworkFolderTheMachinesProgramsStillWriteOneAtATime)
 // One rule picks a child's file among the case variants a folder holds:
 // the one written last, on a tie the first in byte order; with none, the
 // name asked.
-TEST_F(RosterTest, AChildsFileIsTheCaseVariantWrittenLast)
+TEST_F(PlayersRosterTest, AChildsFileIsTheCaseVariantWrittenLast)
 {
     struct Row {
         std::vector<std::string> variants;  // oldest first
