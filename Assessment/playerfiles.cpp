@@ -1,9 +1,5 @@
 #include "Assessment/playerfiles.h"
 
-#include <algorithm>
-#include <climits>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,9 +7,11 @@
 #include <vector>
 
 #include "Assessment/paths.h"
+#include "Creative/playersalert.h"
 #include "formats/players.h"
 #include "host/system/paths.h"
 #include "host/system/players_lock.h"
+#include "host/system/roster.h"
 #include "rdatfile.h"
 #include "rdatplayersfile.h"
 
@@ -86,6 +84,10 @@ void beginResults()
 {
     gResults.open.reset();
     std::string path = installPath() + kResultsFile;
+    // One that is there but cannot be read takes no results: said, and the
+    // recording goes where a file that does not take them sends it.
+    if (host::lookAtPlayersFile(path, kResultsRecords).state == host::PlayersFileState::Unreadable)
+        alertPlayersFileNotRead(RDatFile::keptName(path));
     gResults.open = openResults(path);
     // A read-only file would take the mark in memory and lose it at the
     // write-back: it counts as refusing it. A file another program holds
@@ -129,7 +131,8 @@ void endResults()
     const bool saved = gResults.open->saveChange() != host::PlayersSave::NotSaved;
     gResults.open.reset();
     gResults.kept = taken && saved;
-    if (taken || gResults.told)
+    // A save that did not count is said by its hold: once.
+    if (taken || !saved || gResults.told)
         return;
     gResults.told = true;
     RDatFile::sayNotWrittenBack(name);
@@ -155,7 +158,7 @@ bool keepResults()
         // The child's record as it stands, beside the results: they
         // replace only it.
         const std::string stamp = formats::playerRecordStamp(
-            host::openFile, formats::playerRecordBeside(gResults.used, formats::currentUserNumber(child)));
+            host::openFile, host::recordFileBeside(gResults.used, formats::currentUserNumber(child)));
         {
             RDatPlayersFile file(kResultsRecords, gResults.used.c_str());
             file.setVariable(formats::kPreAssessmentKey, "1", 0);
@@ -185,6 +188,18 @@ void finishResultsNotKept()
 {
     if (gResults.undecided)
         finishAssessment();
+}
+
+bool keepOrFinishResults()
+{
+    // The saves of both in one hold whose failures the button says its
+    // own way.
+    host::PlayersHold hold(roster::kFile, &RDatFile::alertNotSaved);
+    const bool kept = keepResults();
+    if (!kept)
+        finishResultsNotKept();
+    hold.takeFailures();
+    return kept;
 }
 
 void finishAssessment()
@@ -218,10 +233,9 @@ namespace {
 
 struct State {
     // The roster as last read (none before open or after close): every
-    // change reads the file again under the players' lock, so this copy is
-    // never written.
-    std::optional<formats::VariablesFile> file;
-    int32_t count = 0;
+    // change is the roster module's, to the file as it lies on disk, so
+    // this copy is never written.
+    std::optional<host::Roster> roster;
     int32_t scan = 1;
     // The key of the child last chosen in this run ("" none), and whether
     // a later choice was refused.
@@ -237,154 +251,34 @@ State& state()
     return s;
 }
 
-std::string valueIn(RDatFile& file, const std::string& key)
+host::PlayersFiles files()
 {
-    char text[formats::kVariableTextSize] = {};
-    file.getVariable(key.c_str(), text, 0);
-    return text;
+    return {kFile, formats::playersFileBeside(kFile, formats::kGlobalsName)};
 }
 
-std::string value(const std::string& key)
+// Whether the roster names player `key` as its current player.
+bool namesCurrent(const host::Roster& roster, const std::string& key)
 {
-    return state().file ? std::string(state().file->valueOf(key)) : std::string(formats::kFreeVariableName);
+    return !key.empty() && roster.currentUser == key && roster.current();
 }
 
-int32_t numberIn(RDatFile& file, const char* key)
+// Says why a change of the roster did not come about, the program's way:
+// a file that cannot be read, or a save that does not count.
+void sayFailed(const host::RosterChange& change)
 {
-    return int32_t(std::strtol(valueIn(file, key).c_str(), nullptr, 10));
+    if (change.outcome == host::RosterOutcome::Unreadable)
+        alertPlayersFileNotRead(RDatFile::keptName(change.file));
+    else if (change.outcome == host::RosterOutcome::NotSaved)
+        RDatFile::alertNotSaved(RDatFile::keptName(change.file));
 }
 
-void setNumber(RDatFile& file, const char* key, int32_t n)
+// A choice saved: player `key` is this run's child; the roster is read
+// again.
+void noteChoice(const std::string& key)
 {
-    file.setVariable(key, std::to_string(n).c_str(), 0);
-}
-
-// The numbers of the player keys a file holds, ascending.
-std::vector<int32_t> heldNumbersIn(RDatFile& file)
-{
-    return formats::playerKeyNumbersIn(file.getCapacity(), [&file](int32_t i) -> const formats::RDATA& {
-        return file.getRecord(i)->record();
-    });
-}
-
-std::vector<int32_t> heldNumbers()
-{
-    const std::optional<formats::VariablesFile>& file = state().file;
-    if (!file)
-        return {};
-    return formats::playerKeyNumbersIn(file->capacity(),
-                                       [&file](int32_t i) -> const formats::RDATA& { return file->record(i); });
-}
-
-bool filesPresent(int32_t n)
-{
-    for (const std::string& name : formats::playerFileNames(n))
-        if (host::fileExists(std::string(kFolder) + name))
-            return true;
-    return false;
-}
-
-bool isFree(const std::string& text)
-{
-    return text == formats::kFreeVariableName;
-}
-
-// The number of the first player of exactly that name in a file, over its
-// player count; 0 when none.
-int32_t findIn(RDatFile& file, const std::string& name)
-{
-    int32_t left = numberIn(file, formats::kTotalUsersKey);
-    for (const int32_t n : heldNumbersIn(file)) {
-        if (left-- <= 0 || !formats::isPlayerNumber(n))
-            break;
-        if (valueIn(file, formats::playerKey(n)) == name)
-            return n;
-    }
-    return 0;
-}
-
-// The roster as the file on disk holds it now; nothing when it does not
-// read.
-std::optional<formats::VariablesFile> onDisk()
-{
-    return formats::openVariablesFile(host::openFile, kFile, kRecords, RDatVariable::now(),
-                                      formats::VariablesOpen::ReadOnly);
-}
-
-// Whether the roster on disk names player `key` as its current player.
-bool namesCurrent(const std::optional<formats::VariablesFile>& file, const std::string& key)
-{
-    return file && !key.empty() && file->valueOf(formats::kCurrentUserKey) == key &&
-           !isFree(std::string(file->valueOf(key)));
-}
-
-// Reads the roster again after a change: true when the file names player
-// `key` as its current player. On false the choice counts as refused.
-bool writeChoice(const std::string& key)
-{
+    state().chosen = key;
+    state().refused = false;
     open();
-    const bool held = namesCurrent(state().file, key);
-    if (held)
-        state().chosen = key;
-    state().refused = !held;
-    return held;
-}
-
-// Results waiting beside the roster (its folder's GLOBALS.DAT) for player
-// N are used up, in the caller's hold; false when they still wait.
-bool dropResultsOf(int32_t n)
-{
-    const std::string path = formats::playersFileBeside(kFile, formats::kGlobalsName);
-    const std::optional<formats::VariablesFile> globals = host::readPlayersFile(path, kResultsRecords);
-    if (!globals || !formats::resultsWaitFor(*globals, n))
-        return true;
-    RDatPlayersFile file(kResultsRecords, path.c_str());
-    file.setVariable(formats::kPreAssessmentKey, kEmpty, 0);
-    return file.saveChange() != host::PlayersSave::NotSaved;
-}
-
-// Removes player N in a hold the caller has: the results waiting for it
-// first, so that none waits for its number when another child gets it;
-// the files in the same hold, once the roster is saved without it, so the
-// number cannot be given to a new child before they are gone. True when
-// the roster on disk does not name it.
-bool removeHeld(int32_t n)
-{
-    const std::string key = formats::playerKey(n);
-    const std::optional<formats::VariablesFile> before = onDisk();
-    // Gone already: nothing of it to write or delete.
-    if (before && isFree(std::string(before->valueOf(key))))
-        return true;
-    if (!dropResultsOf(n))
-        return false;
-    host::PlayersSave saved = host::PlayersSave::Unchanged;
-    {
-        RDatPlayersFile file(kRecords, kFile);
-        if (isFree(valueIn(file, key)))
-            return true;
-        file.removeVariable(key.c_str());
-        const int32_t total = numberIn(file, formats::kTotalUsersKey);
-        setNumber(file, formats::kTotalUsersKey, total > INT32_MIN ? total - 1 : total);
-        // A removed child left current would get an empty record back.
-        if (valueIn(file, formats::kCurrentUserKey) == key)
-            file.setVariable(formats::kCurrentUserKey, "0", 0);
-        saved = file.saveChange();
-    }
-    const bool removed = saved == host::PlayersSave::Saved;
-    // The launcher's list of a player's files; one that is missing is
-    // passed over.
-    for (const std::string& file : removed ? formats::playerFileNames(n) : std::vector<std::string>())
-        host::removeFile(std::string(kFolder) + file);
-    return removed;
-}
-
-// One change of the roster and its check in one hold of its lock, so that
-// another program's sign-in comes before or after both and the change
-// waits at most once. Without the lock the change is not made, and is
-// said as a failed save of the roster once the hold is let go.
-host::PlayersHold rosterHold()
-{
-    return host::PlayersHold(kFile, &RDatFile::alertNotSaved);
 }
 
 } // namespace
@@ -392,31 +286,32 @@ host::PlayersHold rosterHold()
 int32_t open()
 {
     close();
-    state().file = onDisk();
-    if (!state().file) {
+    host::Roster roster = host::readRoster(files());
+    if (roster.state == host::PlayersFileState::Missing) {
         // Made when missing, as every program of the suite makes it.
-        {
-            const RDatPlayersFile made(kRecords, kFile);
-        }
-        state().file = onDisk();
+        host::PlayersHold hold(kFile, &RDatFile::alertNotSaved);
+        hold.read(RDatFile::keptName(kFile), kRecords);
+        roster = host::readRoster(files());
     }
-    state().count = int32_t(std::strtol(value(formats::kTotalUsersKey).c_str(), nullptr, 10));
-    return state().count;
+    if (!roster.readable())
+        alertPlayersFileNotRead(RDatFile::keptName(kFile));
+    state().roster = std::move(roster);
+    return state().roster->totalUsers;
 }
 
 void close()
 {
-    state().file.reset();
+    state().roster.reset();
 }
 
 bool isOpen()
 {
-    return state().file.has_value();
+    return state().roster.has_value();
 }
 
 int32_t playerCount()
 {
-    return state().count;
+    return state().roster ? state().roster->totalUsers : 0;
 }
 
 void setScanPosition(int32_t position)
@@ -428,15 +323,12 @@ std::optional<Player> nextPlayer()
 {
     if (!isOpen())
         return std::nullopt;
-    const std::vector<int32_t> held = heldNumbers();
-    const int32_t last = held.empty() ? 0 : held.back();
     int32_t& position = state().scan;
-    position = std::max(position, int32_t(1));
-    while (position <= last && formats::isPlayerNumber(position)) {
-        const int32_t n = position++;
-        const std::string name = value(formats::playerKey(n));
-        if (!isFree(name))
-            return Player{name, n};
+    for (const formats::RosterEntry& player : state().roster->players) {
+        if (player.number < position)
+            continue;
+        position = player.number + 1;
+        return Player{player.name(), player.number};
     }
     return std::nullopt;
 }
@@ -447,61 +339,38 @@ AddResult addOrSelect(const std::string& name)
     state().refused = true;
     if (!isOpen())
         return {};
-    const host::PlayersHold hold = rosterHold();
-    AddResult result;
-    std::string key;
-    {
-        // Read again under the lock: a child another program added or
-        // signed in meanwhile stays.
-        RDatPlayersFile file(kRecords, kFile);
-        if (const int32_t found = findIn(file, name)) {
-            key = formats::playerKey(found);
-            file.setVariable(formats::kCurrentUserKey, key.c_str(), 0);
-            result = {Added::selected, found};
-        } else {
-            const std::vector<int32_t> taken = heldNumbersIn(file);
-            const std::optional<formats::NewPlayerNumber> chosen = formats::newPlayerNumber(
-                numberIn(file, formats::kNewUserIdKey),
-                [&taken](int32_t n) { return std::binary_search(taken.begin(), taken.end(), n); }, filesPresent);
-            if (!chosen)
-                return {};
-            key = formats::playerKey(chosen->number);
-            file.setVariable(key.c_str(), name.c_str(), 0);
-            // A full roster stores nothing, and then nothing else changes.
-            if (file.findVariable(key.c_str()) < 0)
-                return {};
-            file.setVariable(formats::kCurrentUserKey, key.c_str(), 0);
-            setNumber(file, formats::kNewUserIdKey, chosen->newUserID);
-            const int32_t total = numberIn(file, formats::kTotalUsersKey);
-            setNumber(file, formats::kTotalUsersKey, total < INT32_MAX ? total + 1 : total);
-            result = {Added::added, chosen->number};
-        }
+    const host::RosterChange change = host::addPlayer(files(), name, name, host::HandOver::None);
+    if (!change.done()) {
+        sayFailed(change);
+        open();
+        return {};
     }
-    return writeChoice(key) ? result : AddResult{};
+    noteChoice(formats::playerKey(change.number));
+    return {change.added ? Added::added : Added::selected, change.number};
 }
 
 bool selectNumber(int32_t n)
 {
     state().refused = true;
-    if (!isOpen() || !formats::isPlayerNumber(n))
+    const formats::RosterEntry* listed = isOpen() ? state().roster->number(n) : nullptr;
+    if (!listed)
         return false;
-    const std::string key = formats::playerKey(n);
-    const host::PlayersHold hold = rosterHold();
-    {
-        RDatPlayersFile file(kRecords, kFile);
-        // A player another program removed meanwhile is not chosen.
-        if (isFree(valueIn(file, key)))
-            return false;
-        file.setVariable(formats::kCurrentUserKey, key.c_str(), 0);
+    // A player another program removed meanwhile is not chosen.
+    const host::RosterChange change =
+        host::signIn(files(), n, listed->name(), std::string::npos, host::HandOver::None);
+    if (!change.done()) {
+        sayFailed(change);
+        return false;
     }
-    return writeChoice(key);
+    noteChoice(formats::playerKey(n));
+    return true;
 }
 
 void noteStartingChild()
 {
-    const std::optional<formats::VariablesFile> file = onDisk();
-    const std::string key = file ? std::string(file->valueOf(formats::kCurrentUserKey)) : std::string();
-    state().starting = namesCurrent(file, key) && formats::currentUserNumber(key) > 0 ? key : std::string();
+    const host::Roster roster = host::readRoster(files());
+    const std::string key = roster.currentUser;
+    state().starting = namesCurrent(roster, key) && formats::currentUserNumber(key) > 0 ? key : std::string();
 }
 
 std::string child()
@@ -515,7 +384,7 @@ bool holdsChoice()
         return false;
     // Without a choice in this run, the child named when the program
     // started must still be the roster's current one.
-    return namesCurrent(onDisk(), child());
+    return namesCurrent(host::readRoster(files()), child());
 }
 
 void forgetChoice()
@@ -529,29 +398,21 @@ bool removePlayer(const std::string& name)
 {
     if (!isOpen())
         return false;
-    bool removed = false;
-    {
-        const host::PlayersHold hold = rosterHold();
-        int32_t found = 0;
-        {
-            RDatPlayersFile file(kRecords, kFile);
-            found = findIn(file, name);
-        }
-        removed = found && removeHeld(found);
-    }
-    open();
-    return removed;
+    const formats::RosterEntry* found = state().roster->named(name);
+    return found && removeNumber(found->number);
 }
 
 bool removeNumber(int32_t n)
 {
-    if (!isOpen() || !formats::isPlayerNumber(n))
+    const formats::RosterEntry* listed = isOpen() ? state().roster->number(n) : nullptr;
+    if (!listed)
         return false;
-    bool removed = false;
-    {
-        const host::PlayersHold hold = rosterHold();
-        removed = removeHeld(n);
-    }
+    const host::RosterChange change = host::removePlayer(files(), n, listed->name(), std::string::npos);
+    // Gone already, or the number holds another child now: the listed
+    // child is not on the roster.
+    const bool removed = change.done() || change.outcome == host::RosterOutcome::NotListed;
+    if (!removed)
+        sayFailed(change);
     open();
     return removed;
 }

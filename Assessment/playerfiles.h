@@ -18,8 +18,9 @@
 // confirmation's first button says whose they are. An install-folder file
 // that does not take a key, or can only be read, gives way to
 // users\GLOBALS.DAT of the current folder (the install path is read again
-// on its next request). The file stays open and is remembered for the
-// finish.
+// on its next request); one that is there but cannot be read is said first
+// (the alert "Unable to read FILE"). The file stays open and is remembered
+// for the finish.
 void beginResults();
 // "act%d" of the activity := the level as decimal text; nothing without
 // begin.
@@ -56,6 +57,10 @@ bool withdrawKeptResults();
 // Every other way out: a recording of this run that was neither kept nor
 // finished is finished, so that it never waits for another child.
 void finishResultsNotKept();
+// The confirmation's first button: keepResults, else finishResultsNotKept,
+// their failed saves left to the caller to say once (the end of the
+// recording said its own already). False when the results were not kept.
+bool keepOrFinishResults();
 
 // Closes any open file (it is written back) and forgets the remembered one
 // and the roster's choice of this run (tests).
@@ -63,11 +68,13 @@ void resetPlayerFiles();
 
 // The family's players as the pre-assessment sees them: the roster
 // USERS.DAT in "Users\" of the current folder, read at open and after each
-// change, which reads the file again under the players' lock, so that a
-// child another program added or signed in meanwhile stays. Nothing is
-// written at close. Players are found by a scan over their keys "user<N>",
-// named and numbered by the suite's one rule (formats/players.h), and
-// removed with the files the launcher removes with them.
+// change. Every change is the roster module's (host/system/roster.h), made
+// to the file as it lies on disk under the players' lock, so that a child
+// another program added or signed in meanwhile stays. Nothing is written
+// at close. Players are named and numbered by the suite's one rule, and
+// removed with the files the launcher removes with them. A roster that is
+// there but cannot be read lists nobody and takes no change; it is said
+// (the alert "Unable to read USERS\USERS.DAT", once a run) and logged.
 
 namespace roster {
 

@@ -172,13 +172,11 @@ void RConfirm::decide()
     // results are for, and before the product program reads it.
     if (choice_ == 0) {
         finishAssessment();
-    } else if (!keepResults()) {
-        finishResultsNotKept();
+    } else if (!keepOrFinishResults() && levelsKept_) {
         // The screen said they were kept (another program signed another
         // child in meanwhile, or the mark was not saved): said before the
-        // product starts, as a start that fails says it.
-        if (levelsKept_)
-            alertBox(kNotKeptText, kAlertFlags, nullptr);
+        // product starts, as a start that fails says it, once.
+        alertBox(kNotKeptText, kAlertFlags, nullptr);
     }
     execProduct(nullptr);
 }

@@ -5,6 +5,8 @@
 #include <list>
 
 #include "Assessment/playerfiles.h"
+#include "formats/players.h"
+#include "host/system/roster.h"
 #include "omcomponent.h"
 #include "rthread.h"
 
@@ -69,7 +71,7 @@ void fileName(OMScriptResult& out, uint32_t serial)
     if (it == players().entries.end())
         out.set("");
     else
-        out.format("%suser%d.dat", roster::kFolder, it->number);
+        out.set(host::playerFileIn(roster::kFolder, formats::playerStudioName(it->number)).c_str());
 }
 
 OMScriptableObject* makeWorldPort()

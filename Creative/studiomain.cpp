@@ -143,6 +143,7 @@ void studioMain()
     // as introduced.
     studioUserFile = new StudioUserFile(userFilePath.c_str());
     studioUserFile->readRecord();
+    sayPlayersNotRead();
     app->run();
 
     // An end that bypassed the quit (the session's end, a time limit)

@@ -4,10 +4,13 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
+#include "Creative/playersalert.h"
 #include "Creative/studiouserfile.h"
 #include "formats/players.h"
 #include "host/system/eventlog.h"
+#include "host/system/roster.h"
 #include "omapp.h"
 #include "omdialog.h"
 #include "omqtmusic.h"
@@ -28,6 +31,9 @@ int32_t products0and2Present = 0;
 int32_t products1and3Present = 0;
 
 namespace {
+
+// A players' file the start found there but could not read; empty when none.
+std::string unreadPlayersFile;
 
 constexpr int32_t kScreenTooSmallDialog = 1101;
 constexpr int32_t kNoMusicDialog = 1103;
@@ -72,23 +78,36 @@ void readPlayer(const char (&value)[kValueSize])
         birthDay = int16_t(10 * (value[length + 4] - '0') + (value[length + 5] - '0'));
 }
 
-// The current player from an open players list: the file name comes from
-// the key's number, never from its text.
-void readCurrentPlayer(RDatFile& users)
+// The current player of the players list: the file name comes from the
+// key's number, never from its text, and is the child's file whatever case
+// it has in the folder.
+void readCurrentPlayer(const host::Roster& users)
 {
-    char key[kValueSize];
-    users.getVariable(formats::kCurrentUserKey, key, 0);
+    const std::string& key = users.currentUser;
     const int number = formats::currentUserNumber(key);
     if (number == 0) {
         if (formats::isRefusedCurrentUser(key))
-            host::logEvent("current-user-refused", "\"" + std::string(key) + "\"");
+            host::logEvent("current-user-refused", "\"" + key + "\"");
         return;
     }
-    const std::string record = "user" + std::to_string(number);
+    const std::string stored = users.keyValue(number).value_or(std::string(formats::kFreeVariableName));
     char value[kValueSize] = {};
-    users.getVariable(record.c_str(), value, kValueSize);
+    std::memcpy(value, stored.data(), std::min(stored.size(), sizeof value));
     readPlayer(value);
-    userFilePath = fittedPath(studioPath + "users\\" + record + ".dat");
+    userFilePath = fittedPath(
+        host::playerFileIn(studioPath + formats::kPlayersFolder, formats::playerStudioName(number)));
+}
+
+// The players list of a users folder as it lies on disk; a missing one is
+// made (in the caller's hold), as the variables file makes it.
+host::Roster readRoster(host::PlayersHold& hold, const host::PlayersFiles& files)
+{
+    host::Roster users = host::readRoster(files);
+    if (users.state == host::PlayersFileState::Missing) {
+        hold.read(RDatFile::keptName(files.roster), formats::kRosterSlots);
+        users = host::readRoster(files);
+    }
+    return users;
 }
 
 } // namespace
@@ -117,27 +136,39 @@ bool loadStudioUsers()
     birthMonth = 0;
     birthDay = 0;
 
-    {
-        const std::string roster = std::string(formats::kPlayersFolder) + formats::kRosterName;
-        RDatFile* users = new RDatPlayersFile(formats::kRosterSlots, (studioPath + roster).c_str());
-        int32_t count = readInteger(*users, formats::kTotalUsersKey);
-        if (count == 0 && !studioPath.empty()) {
-            // No players under the install folder: the users folder is
-            // looked for under the current folder from here on.
-            delete users;
-            studioPath.clear();
-            users = new RDatPlayersFile(formats::kRosterSlots, roster.c_str());
-            count = readInteger(*users, formats::kTotalUsersKey);
-        }
-        if (count != 0)
-            readCurrentPlayer(*users);
-        delete users;
+    unreadPlayersFile.clear();
+    // The start's reads in one hold of the players' lock: one wait at most.
+    host::PlayersHold hold(studioPath + formats::kPlayersFolder + formats::kRosterName, &RDatFile::alertNotSaved);
+    host::PlayersFiles files = host::playersFilesIn(studioPath + formats::kPlayersFolder);
+    host::Roster users = readRoster(hold, files);
+    if (users.readable() && users.totalUsers == 0 && !studioPath.empty()) {
+        // No players under the install folder: the users folder is looked
+        // for under the current folder from here on.
+        studioPath.clear();
+        files = host::playersFilesIn(formats::kPlayersFolder);
+        users = readRoster(hold, files);
+    }
+    if (!users.readable()) {
+        // Nobody's work goes to the shared USER0.DAT for want of the list:
+        // no user file is kept.
+        unreadPlayersFile = files.roster;
+        userFilePath.clear();
+    } else if (users.totalUsers != 0) {
+        readCurrentPlayer(users);
     }
 
-    RDatPlayersFile globals(formats::kGlobalsSlots,
-                            (studioPath + formats::kPlayersFolder + formats::kGlobalsName).c_str());
+    if (host::lookAtPlayersFile(files.globals, formats::kGlobalsSlots).state == host::PlayersFileState::Unreadable &&
+        unreadPlayersFile.empty())
+        unreadPlayersFile = files.globals;
+    RDatPlayersFile globals(formats::kGlobalsSlots, files.globals.c_str());
     programFlag = int16_t(readInteger(globals, formats::kProgramFlagKey));
     return true;
+}
+
+void sayPlayersNotRead()
+{
+    if (!unreadPlayersFile.empty())
+        alertPlayersFileNotRead(RDatFile::keptName(unreadPlayersFile));
 }
 
 void setProductFlags()

@@ -36,8 +36,13 @@ extern int32_t products1and3Present;
 
 // The machine checks (screen 640 x 480, the music player, 256 colours, each
 // failure shown as its notice dialog 1101, 1103 or 4002: false), then the
-// install folders and the players database.
+// install folders and the players database, read in one hold of the
+// players' lock. A players list that is there but cannot be read names no
+// player and keeps no user file (no child's work goes to USER0.DAT).
 bool loadStudioUsers();
+// Says a players' file the start found there but could not read, once the
+// program's window is there (the alert of Creative/playersalert.h).
+void sayPlayersNotRead();
 // productFlags from productPaths (the first product when none is
 // installed), then updateProductFlags.
 void setProductFlags();

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -208,41 +209,62 @@ void afterChange(ListChange change)
     drawList();
 }
 
-// Says that the sign-in was not saved; the screen stays.
-void showNotSaved()
+// The list as the roster holds it now, the selection on the player
+// numbered current.
+void readListAgain(int32_t current)
 {
-    ErrorMsg(kNotSavedText);
+    ReadDatFile();
+    signinListStart(screen.list, gGameInfo, current);
+    drawList();
 }
 
-// Saves the sign-in gSetUser made, in the caller's hold, whose failed
-// saves the sign-in says its own way, once (showNotSaved).
-bool saveSignIn(host::PlayersHold& hold)
+// Says that the players' files cannot be read: once a run, at the start
+// or at the first change that meets it; later changes stop without a word.
+void sayNotRead()
 {
-    const bool saved = gSaveSignIn() == nullptr;
-    hold.takeFailures();
-    return saved;
+    static bool said = false;
+    if (!said)
+        ErrorMsg(kNotReadText);
+    said = true;
 }
 
-// The saved player numbered n becomes the current one and the launcher
-// ends through the launch decision.
-void signInSaved(int32_t n)
+// Says why a sign-in or a removal did not come about, once; the screen
+// stays. A stale list is read again.
+void sayChangeFailed(const char* notSaved)
 {
-    bool saved = false;
-    {
-        // The sign-in and its save in one hold of the players' lock: one
-        // wait at most, and the alert only once it is let go.
-        host::PlayersHold hold = gHoldPlayers();
-        if (!gSetUserNumber(n)) {
-            gCloseDB();
-            return;
-        }
-        saved = saveSignIn(hold);
+    const host::RosterChange& change = gPlayersChange();
+    switch (change.outcome) {
+    case host::RosterOutcome::Unreadable:
+        sayNotRead();
+        break;
+    case host::RosterOutcome::NoNumber:
+        ErrorMsg(kNoNewPlayerText);
+        break;
+    case host::RosterOutcome::NotListed:
+        ErrorMsg(kNotListedText);
+        readListAgain(0);
+        break;
+    default:
+        ErrorMsg(notSaved);
+        break;
     }
-    if (!saved) {
-        showNotSaved();
+}
+
+// The saved player numbered n, listed under that name, becomes the current
+// one and the launcher ends through the launch decision.
+void signInSaved(int32_t n, const char* listed)
+{
+    if (!gSetUserNumber(n, listed)) {
+        sayChangeFailed(kNotSavedText);
         return;
     }
     launchAfterSignin(0);
+}
+
+// The name of a list entry, as a text.
+std::string listedName(const GAME_ENTRY& e)
+{
+    return std::string(e.name, strnlen(e.name, kPlayerNameSize));
 }
 
 // The saved entry a typed name stands for: its name equal but for case
@@ -266,7 +288,7 @@ void go()
     if (!e)
         return;
     if (e->state == kPlayerSaved) {
-        signInSaved(e->number);
+        signInSaved(e->number, listedName(*e).c_str());
         return;
     }
     if (typedCount(s) == 0)
@@ -277,26 +299,12 @@ void go()
     // "bob " or "BOB" is Bob: the saved player signs in.
     const int16_t saved = savedEntryNamed(s.typed);
     if (saved >= 0) {
-        signInSaved(s.list->entries[saved].number);
+        signInSaved(s.list->entries[saved].number, listedName(s.list->entries[saved]).c_str());
         return;
     }
-    int16_t existing = 0;
-    const char* failure = nullptr;
-    {
-        host::PlayersHold hold = gHoldPlayers();
-        existing = gSetUser(s.typed);
-        if (gUserIndex == 0) {
-            // No number or record was free, or no players file could be
-            // opened or made at all.
-            failure = RD_slots() > 0 ? kNoNewPlayerText : kNotSavedText;
-            gCloseDB();
-            hold.takeFailures();
-        } else if (!saveSignIn(hold)) {
-            failure = kNotSavedText;
-        }
-    }
-    if (failure) {
-        ErrorMsg(failure);
+    const int16_t existing = gSetUser(s.typed);
+    if (!gPlayersChange().done()) {
+        sayChangeFailed(kNotSavedText);
         return;
     }
     if (existing) {
@@ -323,15 +331,9 @@ void removeSelected()
     const bool saved = e->state == kPlayerSaved;
     char listed[kPlayerNameSize + 1] = {};
     std::memcpy(listed, e->name, kPlayerNameSize);
-    bool removed = true;
-    if (saved) {
-        // One wait at most, and one alert, once the hold is let go.
-        host::PlayersHold hold = gHoldPlayers();
-        removed = gKillUserNumber(e->number, listed) != 0;
-        hold.takeFailures();
-    }
-    if (!removed) {
-        ErrorMsg(kNotRemovedText);
+    // One wait at most, and one alert.
+    if (saved && !gKillUserNumber(e->number, listed)) {
+        sayChangeFailed(kNotRemovedText);
         return;
     }
     e->state = kPlayerTyped;
@@ -619,6 +621,9 @@ void launcherSigninDriver()
     SetupHandlers(keyHandler, mouseHandler, disposeHandler, idleHandler);
     gSigninFlag = 1;
     screen.pendingAction = kActionNone;
+    // Over the screen: its children cannot be listed.
+    if (gPlayersReadError())
+        sayNotRead();
 }
 
 const SigninList& signinList()

@@ -43,6 +43,12 @@ enum : int16_t {
 constexpr const char* kNotSavedText = "The player list could not be saved.";
 constexpr const char* kNoNewPlayerText = "No new player can be added: the player list is damaged.";
 constexpr const char* kNotRemovedText = "That player could not be removed.";
+// Said when a players' file is there but cannot be read (once a run: at the
+// start, or at the first change it stops), and when a sign-in finds the
+// list stale: the player's number no longer holds the name listed (the list
+// is read again).
+constexpr const char* kNotReadText = "The player list could not be read.";
+constexpr const char* kNotListedText = "That player is no longer on the list.";
 
 // Colours of the list: names, the typed letters, the selection bar.
 constexpr int16_t kNameColour = 232;

@@ -2,56 +2,33 @@
 
 #include "formats/players.h"
 
-#include "host/system/paths.h"
+#include "host/system/players_lock.h"
 #include "host/system/registry.h"
+#include "host/system/roster.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
-
-namespace {
-
-// A stored number as the C library reads a decimal text ("empty" is 0).
-int32_t decimalValue(std::string_view text)
-{
-    const std::string copy(text);
-    const long value = std::strtol(copy.c_str(), nullptr, 10);
-    return int32_t(std::clamp<long>(value, INT32_MIN, INT32_MAX));
-}
-
-} // namespace
 
 void ZNTUserList::build(const formats::VariablesFile& users)
 {
     if (list_.count() > 0)
         return;
-    const int32_t players = decimalValue(users.valueOf("totalUsers"));
-
-    // Each player is the next key "user<N>" holding a value, N counting up
-    // from 1 past the numbers of removed players. Only numbers that some
-    // record names can hold a value, so the walk goes through those in
-    // ascending order; it ends with the last of them however many players
-    // totalUsers claims. (Numbers are never given twice, so newUserID - 1
-    // bounds them too and adds nothing to this bound.)
-    const std::vector<int32_t> numbers = formats::playerKeyNumbersIn(
-        users.capacity(), [&users](int32_t i) -> const formats::RDATA& { return users.record(i); });
-
-    int32_t found = 0;
-    for (int32_t n : numbers) {
-        if (found >= players)
-            break;
-        const std::string_view value = users.valueOf(formats::playerKey(n));
-        if (value == formats::kFreeVariableName)
-            continue;
+    // The suite's walk of the players: the keys "user<N>" holding a value,
+    // in ascending N past the numbers of removed players, at most
+    // totalUsers of them; it ends with the last key however many players
+    // totalUsers claims.
+    const std::vector<formats::RosterEntry> players = formats::rosterEntriesIn(
+        users.capacity(), [&users](int32_t i) -> const formats::RDATA& { return users.record(i); },
+        formats::rosterCount(users.valueOf(formats::kTotalUsersKey)));
+    for (const formats::RosterEntry& player : players) {
         // The launcher stores the name, a zero byte and the birthday in one
         // value: the name is the text up to the zero.
         auto* user = new ZNTUser{};
-        const size_t length = std::min(value.size(), sizeof user->name - 1);
-        std::memcpy(user->name, value.data(), length);
-        user->number = n;
+        const std::string name = player.name();
+        std::memcpy(user->name, name.data(), std::min(name.size(), sizeof user->name - 1));
+        user->number = player.number;
         list_.append(user);
-        ++found;
     }
     browse_.toFirst();
 }
@@ -103,18 +80,16 @@ std::string zntUsersPath()
 void zntReadUserList(ZNTUserList& users, const std::string& usersPath)
 {
     // The players file is only read: a missing one means no players, and
-    // nothing is made in its place.
-    std::optional<formats::VariablesFile> file = formats::openVariablesFile(
-        host::openFile, usersPath + "USERS.DAT", kUsersFileSlots, 0, formats::VariablesOpen::ReadOnly);
-    if (file)
-        users.build(*file);
+    // nothing is made in its place; one that cannot be read is logged.
+    const host::PlayersFileRead file =
+        host::lookAtPlayersFile(host::playersFilesIn(usersPath).roster, formats::kRosterSlots);
+    if (file.file)
+        users.build(*file.file);
 }
 
 std::string zntProgressFileName(const std::string& usersPath, int32_t number)
 {
-    std::string name = usersPath + "user" + std::to_string(number) + ".dat";
-    // The preschool program's record of that player: user<N>GP.DAT.
-    if (name.size() > 4 && name[name.size() - 4] == '.')
-        name.replace(name.size() - 4, 4, "GP.DAT");
-    return name;
+    // The preschool program's record of that player (user<N>GP.DAT), the
+    // case variant there that every program reads and writes.
+    return host::recordFileIn(usersPath, number);
 }

@@ -39,9 +39,6 @@ private:
     OMListIterator<ZNTUser> browse_;
 };
 
-// The number of player slots of USERS.DAT.
-inline constexpr int32_t kUsersFileSlots = 109;
-
 // The install folder: the default value of
 // HKEY_LOCAL_MACHINE\SOFTWARE\Quillmoor\Artlumen\InstalledPath, or empty.
 void zntReadInstallPath(std::string& out);
@@ -49,5 +46,6 @@ void zntReadInstallPath(std::string& out);
 std::string zntUsersPath();
 // The players file under the users folder path, read as it is (never made).
 void zntReadUserList(ZNTUserList& users, const std::string& usersPath);
-// The progress record file of the player with this number.
+// The progress record file of the player with this number: its case
+// variant in the users folder that every program reads and writes.
 std::string zntProgressFileName(const std::string& usersPath, int32_t number);

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 
 namespace formats {
 
@@ -51,16 +52,17 @@ bool isRefusedCurrentUser(std::string_view value)
 }
 
 std::optional<NewPlayerNumber> newPlayerNumber(int32_t newUserID, const std::function<bool(int32_t)>& keyHeld,
-                                               const std::function<bool(int32_t)>& filesPresent)
+                                               const std::function<bool(int32_t)>& inUse)
 {
+    const auto isFree = [&](int32_t n) { return !keyHeld(n) && !inUse(n); };
     const auto lowestFree = [&](int32_t besides) -> int32_t {
         for (int32_t n = 1; n <= kMaxPlayerNumber; ++n)
-            if (n != besides && !keyHeld(n) && !filesPresent(n))
+            if (n != besides && isFree(n))
                 return n;
         return 0;
     };
     NewPlayerNumber chosen;
-    chosen.number = isPlayerNumber(newUserID) && !keyHeld(newUserID) ? newUserID : lowestFree(0);
+    chosen.number = isPlayerNumber(newUserID) && isFree(newUserID) ? newUserID : lowestFree(0);
     if (chosen.number == 0)
         return std::nullopt;
     chosen.newUserID = chosen.number + 1;
@@ -98,13 +100,20 @@ std::optional<int32_t> playerKeyNumber(std::string_view name)
 std::vector<std::string> playerFileNames(int n)
 {
     const std::string key = playerKey(n);
-    std::vector<std::string> names = {key + ".dat", playerRecordName(n), key + "GK.DAT", key + "G1.DAT",
+    std::vector<std::string> names = {playerStudioName(n), playerRecordName(n), key + "GK.DAT", key + "G1.DAT",
                                       key + "G2.DAT"};
     for (int p = 1; p <= kPictureFiles; ++p)
         names.push_back(key + "P" + std::to_string(p) + ".DAT");
     for (int b = 0; b < kBookFiles; ++b)
         names.push_back(key + "G1B" + std::to_string(b) + ".DAT");
     return names;
+}
+
+int32_t rosterCount(std::string_view totalUsers)
+{
+    const std::string text(totalUsers);
+    const long long value = std::strtoll(text.c_str(), nullptr, 10);
+    return int32_t(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
 }
 
 std::string resultsLevelKey(int32_t activity)
@@ -121,6 +130,16 @@ bool resultsWaitFor(const VariablesFile& globals, int32_t n)
 std::string playerRecordName(int32_t n)
 {
     return playerKey(n) + "GP.DAT";
+}
+
+std::string preschoolRecordName(int32_t n)
+{
+    return playerKey(n) + "GP.dat";
+}
+
+std::string playerStudioName(int32_t n)
+{
+    return playerKey(n) + ".dat";
 }
 
 std::string playersFileBeside(std::string_view playersFilePath, std::string_view name)

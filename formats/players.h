@@ -39,13 +39,14 @@ struct NewPlayerNumber {
 };
 
 // The one rule for numbering a new player, for every program that adds one.
-// The player gets newUserID when it lies in 1-999 and no key holds it, else
-// the lowest number of 1-999 that no key holds and whose files
-// (playerFileNames) filesPresent does not find. newUserID becomes the number
-// + 1, or, past 999, the lowest other free number. Nothing when no number is
-// free (a damaged file: 99 players leave hundreds free).
+// A number is free when no key holds it and `inUse` (the number's files or
+// results still there) does not say otherwise. The player gets newUserID
+// when it lies in 1-999 and is free, else the lowest free number of 1-999.
+// newUserID becomes the number + 1, or, past 999, the lowest other free
+// number. Nothing when no number is free (a damaged file: 99 players leave
+// hundreds free).
 std::optional<NewPlayerNumber> newPlayerNumber(int32_t newUserID, const std::function<bool(int32_t)>& keyHeld,
-                                               const std::function<bool(int32_t)>& filesPresent);
+                                               const std::function<bool(int32_t)>& inUse);
 
 // The key of player N in USERS.DAT: "user%d".
 std::string playerKey(int32_t n);
@@ -69,6 +70,50 @@ std::vector<int32_t> playerKeyNumbersIn(int32_t capacity, RecordAt recordAt)
     std::sort(numbers.begin(), numbers.end());
     numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
     return numbers;
+}
+
+// A player of a roster: a key "user<N>" with N in 1-999 (isPlayerNumber)
+// whose value is not "empty"; the value's 32 bytes as stored (the launcher
+// keeps the name, a zero and the birthday in them).
+struct RosterEntry {
+    int32_t number = 0;
+    std::string value;
+    // The text of the value up to its first zero.
+    std::string name() const { return value.substr(0, value.find('\0')); }
+};
+
+// A player key's stored value: the record's 32 value bytes without the
+// zeros that end them.
+inline std::string storedValue(const RDATA& record)
+{
+    std::string value(record.data, sizeof record.data);
+    value.erase(value.find_last_not_of('\0') + 1);
+    return value;
+}
+
+// totalUsers as every program reads it: a decimal number as the C library
+// reads one (0 when it is not one), held to 32 bits.
+int32_t rosterCount(std::string_view totalUsers);
+
+// The players of a roster's records, the walk every program makes: the
+// player keys the records name (playerKeyNumbersIn) in ascending order,
+// each read by its first record, passing over numbers outside 1-999 and
+// values "empty", at most `limit` players (the file's totalUsers).
+template <class RecordAt>
+std::vector<RosterEntry> rosterEntriesIn(int32_t capacity, RecordAt recordAt, int64_t limit)
+{
+    std::vector<RosterEntry> players;
+    for (const int32_t n : playerKeyNumbersIn(capacity, recordAt)) {
+        if (int64_t(players.size()) >= limit)
+            break;
+        if (!isPlayerNumber(n))
+            continue;
+        const int32_t at = scanVariableIn(capacity, playerKey(n), recordAt);
+        const RDATA& record = recordAt(at);
+        if (recordValue(record) != kFreeVariableName)
+            players.push_back({n, storedValue(record)});
+    }
+    return players;
 }
 
 // The players' files of an install, in the users folder below it: the
@@ -107,9 +152,14 @@ bool resultsWaitFor(const VariablesFile& globals, int32_t n);
 // The file of that name in the folder of a players' file (its path with
 // the file name replaced).
 std::string playersFileBeside(std::string_view playersFilePath, std::string_view name);
-// Player N's progress record: "user<N>GP.DAT" (the preschool program makes
-// a new one as "user<N>GP.dat"; the path rules find either).
+// Player N's progress record: "user<N>GP.DAT", the name readers look for.
+// The preschool program makes a new one as "user<N>GP.dat"; one rule picks
+// the child's record among the case variants a folder holds
+// (host/system/roster.h).
 std::string playerRecordName(int32_t n);
+std::string preschoolRecordName(int32_t n);
+// Player N's studio file, the creative program's: "user<N>.dat".
+std::string playerStudioName(int32_t n);
 // The record of player N in the folder of a players' file (its path with
 // the file name replaced): where results kept in a GLOBALS.DAT find the
 // record they were made for, for the program that keeps them and the one

@@ -17,12 +17,14 @@
 //                   L1 L2 L3 L4" by game index
 // A number or "none" is printed only for what the files on disk then hold.
 // Each command reads, changes and saves the files in one hold of the
-// players' lock. Exit codes: 2 bad arguments; 1 a birthday without a
-// current player (none signed in, or one the roster no longer holds); 3 a
-// change that could not be saved (a file that cannot be written, the
-// players' lock held by another program past its wait), said on stderr
-// naming the file; 4 a new player that cannot be added (no free number or
-// record).
+// players' lock, through the roster's operations (host/system/roster.h).
+// Exit codes: 2 bad arguments; 1 a birthday without a current player (none
+// signed in, or one the roster no longer holds); 3 a change that could not
+// be saved (a file that cannot be written, the players' lock held by
+// another program past its wait), said on stderr naming the file; 4 a new
+// player that cannot be added (no free number or record); 5 a players'
+// file that is there but cannot be read, said on stderr naming the file
+// and why (nothing is changed).
 #include "players.h"
 #include "syspaths.h"
 #include "usersdb.h"
@@ -48,6 +50,7 @@ constexpr int kUsageError = 2;
 constexpr int kNoPlayer = 1;
 constexpr int kNotSaved = 3;
 constexpr int kNoNewPlayer = 4;
+constexpr int kNotRead = 5;
 
 int usage()
 {
@@ -58,27 +61,12 @@ int usage()
 }
 
 // The birthday part of a stored value: the text after the name's zero.
-std::string birthdayOf(int32_t number)
+std::string birthdayOf(const std::string& value)
 {
-    char value[kPlayerValueSize + 1] = {};
-    RD_getVariable(("user" + std::to_string(number)).c_str(), value, kPlayerValueSize);
-    const size_t name = strnlen(value, kPlayerValueSize);
-    const std::string date = name + 1 < kPlayerValueSize ? std::string(value + name + 1) : std::string();
-    return date.empty() ? "-" : date;
-}
-
-void list()
-{
-    // Its reads in one hold: one wait at most.
-    const host::PlayersHold hold = gHoldPlayers();
-    ReadDatFile();
-    // The list leaves the file closed: it is read again for the dates.
-    gGetDBCount();
-    for (int i = 0; i < gGameInfo->count; ++i) {
-        const GAME_ENTRY& entry = gGameInfo->entries[i];
-        std::printf("%d %s %s\n", int(entry.number), entry.name, birthdayOf(entry.number).c_str());
-    }
-    gCloseDB();
+    const size_t name = value.find('\0');
+    const std::string date = name == std::string::npos ? std::string() : value.substr(name + 1);
+    const std::string text = date.substr(0, date.find('\0'));
+    return text.empty() ? "-" : text;
 }
 
 // A Windows path of the users folder as the user knows it.
@@ -87,45 +75,52 @@ std::string hostPath(const std::string& windows)
     return host::paths().toHost(windows).value_or(windows);
 }
 
-// Says that a change could not be saved: the first file whose save failed
-// in the hold, else file f of the users folder; the run's code.
-int notSaved(const std::vector<std::string>& failed, const char* f, const char* change)
+// Says that a players' file could not be read; the run's code.
+int notRead(const std::string& file, int error, const char* what)
 {
-    const std::string windows = failed.empty() ? gDBPath(f) : failed.front();
-    std::fprintf(stderr, "qvusers: %s could not be saved: %s\n", hostPath(windows).c_str(), change);
+    std::fprintf(stderr, "qvusers: %s could not be read (%s): %s\n", hostPath(file).c_str(),
+                 host::playersFileReason(error).c_str(), what);
+    return kNotRead;
+}
+
+int list()
+{
+    const host::Roster roster = host::readRoster(gPlayersFiles());
+    if (!roster.readable())
+        return notRead(gPlayersFiles().roster, roster.error, "no player is listed");
+    ReadDatFile();
+    for (int i = 0; i < gGameInfo->count; ++i) {
+        const GAME_ENTRY& entry = gGameInfo->entries[i];
+        const formats::RosterEntry* player = roster.number(entry.number);
+        std::printf("%d %s %s\n", int(entry.number), entry.name, birthdayOf(player ? player->value : "").c_str());
+    }
+    return 0;
+}
+
+// Says that a change could not be saved, naming the file; the run's code.
+int notSaved(const std::string& file, const char* change)
+{
+    std::fprintf(stderr, "qvusers: %s could not be saved: %s\n", hostPath(file).c_str(), change);
     return kNotSaved;
 }
 
 int signin(const char* name)
 {
-    int16_t existing = 0;
-    const char* failed = nullptr;
-    bool noNumber = false;
-    {
-        // The sign-in and its save in one hold: one wait at most.
-        host::PlayersHold hold = gHoldPlayers();
-        existing = gSetUser(name);
-        if (gUserIndex > 0) {
-            failed = gSaveSignIn();
-        } else {
-            // A players file without a free number or record, or none
-            // that could be read or made.
-            noNumber = RD_slots() > 0;
-            failed = kUsersFile;
-            gCloseDB();
-        }
-        // Said here, naming the file.
-        hold.takeFailures();
-    }
-    if (noNumber) {
+    const int16_t existing = gSetUser(name);
+    const host::RosterChange& change = gPlayersChange();
+    switch (change.outcome) {
+    case host::RosterOutcome::Done:
+        std::printf("%s %d\n", existing ? "existing" : "new", int(gUserIndex));
+        return 0;
+    case host::RosterOutcome::NoNumber:
         std::fprintf(stderr, "qvusers: %s has no free number or record: %s was not added\n",
-                     hostPath(gDBPath(kUsersFile)).c_str(), name);
+                     hostPath(change.file).c_str(), name);
         return kNoNewPlayer;
+    case host::RosterOutcome::Unreadable:
+        return notRead(change.file, change.error, "the sign-in was not made");
+    default:
+        return notSaved(change.file, "the sign-in was not made");
     }
-    if (failed)
-        return notSaved({}, failed, "the sign-in was not made");
-    std::printf("%s %d\n", existing ? "existing" : "new", int(gUserIndex));
-    return 0;
 }
 
 // "MM/DD" as the date text the birthday screen stores, "MM/DD/00".
@@ -144,14 +139,16 @@ bool birthdayText(const std::string& arg, char (&text)[16])
 int removePlayer(const char* name)
 {
     int16_t removed = 0;
-    std::vector<std::string> failures;
     {
-        host::PlayersHold hold = gHoldPlayers();
+        // The search and the removal in one hold: one wait at most.
+        const host::PlayersHold hold = gHoldPlayers();
         removed = gKillUser(name);
-        failures = hold.takeFailures();
     }
+    const host::RosterChange& change = gPlayersChange();
+    if (change.outcome == host::RosterOutcome::Unreadable)
+        return notRead(change.file, change.error, "the player was not removed");
     if (removed < 0)
-        return notSaved(failures, kUsersFile, "the player was not removed");
+        return notSaved(change.file, "the player was not removed");
     if (removed) {
         std::printf("removed %d\n", int(gUserIndex));
     } else {
@@ -167,8 +164,12 @@ int birthday(const char* text)
     {
         host::PlayersHold hold = gHoldPlayers();
         // Without a sign-in in this run, the current player of GLOBALS.DAT.
-        if (gUserIndex == 0)
+        if (gUserIndex == 0) {
+            const host::PlayersFileRead flags = host::lookAtPlayersFile(gDBPath(kGlobalsFile), kGlobalsSlots);
+            if (flags.state == host::PlayersFileState::Unreadable)
+                return notRead(gDBPath(kGlobalsFile), flags.error, "the birthday was not stored");
             gUserIndex = gSetupGlobal(0);
+        }
         if (gUserIndex > 0)
             stored = gSetBirthday(text);
         failures = hold.takeFailures();
@@ -177,16 +178,24 @@ int birthday(const char* text)
         std::fprintf(stderr, "qvusers: no current player\n");
         return kNoPlayer;
     }
+    const host::RosterChange& change = gPlayersChange();
     if (stored == 0) {
         std::fprintf(stderr, "qvusers: no current player: %s is not on the player list\n",
                      formats::playerKey(gUserIndex).c_str());
         return kNoPlayer;
     }
-    return stored < 0 ? notSaved(failures, kUsersFile, "the birthday was not stored") : 0;
+    if (stored < 0 && change.outcome == host::RosterOutcome::Unreadable)
+        return notRead(change.file, change.error, "the birthday was not stored");
+    return stored < 0 ? notSaved(change.file, "the birthday was not stored") : 0;
 }
 
 int globals()
 {
+    // Nothing is read, nor used up, from a file that is there but cannot
+    // be read.
+    const host::PlayersFileRead seen = host::lookAtPlayersFile(gDBPath(kGlobalsFile), kGlobalsSlots);
+    if (seen.state == host::PlayersFileState::Unreadable)
+        return notRead(gDBPath(kGlobalsFile), seen.error, "the flags were not read");
     std::vector<std::string> failures;
     {
         host::PlayersHold hold = gHoldPlayers();
@@ -198,7 +207,7 @@ int globals()
         std::printf(" %d", int(level));
     std::printf("\n");
     // The read uses the clubhouse's flag up.
-    return failures.empty() ? 0 : notSaved(failures, kGlobalsFile, "clubHouseFlag was not used up");
+    return failures.empty() ? 0 : notSaved(failures.front(), "clubHouseFlag was not used up");
 }
 
 } // namespace
@@ -246,7 +255,7 @@ int main(int argc, char** argv)
     for (size_t i = 1; i < args.size() && status == 0; ++i) {
         const std::string& command = args[i];
         if (command == "list") {
-            list();
+            status = list();
         } else if (command == "signin") {
             status = signin(args[++i].c_str());
         } else if (command == "birthday") {

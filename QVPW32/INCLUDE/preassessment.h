@@ -26,12 +26,15 @@ enum class PreAssessmentTaken {
     // program past the wait): nothing is used, and when they may be this
     // child's it is said as a failed save.
     notSaved,
+    // A players' file is there but could not be read: nothing is used up,
+    // and it is said ("Unable to read PATH.").
+    notRead,
 };
 
-// The sign-in's one look at waiting results, for player number child:
-// whose they are (preAssessmentUser), which record they were made for
-// (preAssessmentRecord, the stamp of the child's record beside
-// GLOBALS.DAT, formats::playerRecordBeside), the roster's current player,
+// The sign-in's one look at waiting results, for player number child
+// (host::takeResults): whose they are (preAssessmentUser), which record
+// they were made for (preAssessmentRecord, the stamp of the child's record
+// beside GLOBALS.DAT, host::recordFileBeside), the roster's current player,
 // the emptying of preAssessment and the levels all come from one read in
 // one hold of the players' lock. Used only when that hold emptied a flag
 // made for this child, current on the roster, and this record. Results

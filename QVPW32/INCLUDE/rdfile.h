@@ -6,6 +6,7 @@
 // records in memory. The layout and the lookup rules are formats/'
 // (formats/variables_file.h), which every program keeping such a file
 // shares. Main thread only: the work buffers make it non-reentrant.
+#include "formats/players.h"
 #include "formats/variables_file.h"
 #include "host/system/players_lock.h"
 
@@ -49,7 +50,8 @@ int16_t QV_dataWrite(const RDATA* record, formats::VariablesFile& file, int32_t 
 // never across a screen. A lock not had reads the file and writes nothing.
 // A missing file is made with vars free records; one that can be neither
 // read nor made leaves nothing open (reads give "empty", writes do
-// nothing) and is said as a failed save.
+// nothing) and is said as a failed save; one that is there but cannot be
+// read leaves nothing open either and makes nothing (RD_readError).
 void RD_RDatFile(int32_t vars, const char* f);
 // Writes the open file back and releases it and the lock; what the save
 // came to (RD_writeBack).
@@ -66,6 +68,12 @@ host::PlayersSave RD_writeBack();
 // "Unable to save PATH." over the program's window while it has one, once a
 // run for each file, and not while the session ends (nobody would answer).
 void RD_sayNotSaved(const std::string& path);
+// Says that a players' file that is there could not be read: the message
+// box "Unable to read PATH." under the same rules.
+void RD_sayNotRead(const std::string& path);
+// Why the last RD_RDatFile could not read a file that is there (an errno
+// value, logged with it); 0 when it read it, or it was not there.
+int RD_readError();
 // The slots of the open file; 0 when none is open.
 int32_t RD_slots();
 // The slot of the used record of that name, or -1. The first free slot met
@@ -87,6 +95,6 @@ void RD_getVariable(const char* v, char* d, int32_t length);
 // set as its decimal text.
 int32_t RD_getNumber(const char* v);
 void RD_setNumber(const char* v, int32_t value);
-// The numbers of the player keys ("user%d") the open file's records name,
-// ascending.
-std::vector<int32_t> RD_playerNumbers();
+// The players of the open file as every program walks them
+// (formats::rosterEntriesIn), however many totalUsers claims.
+std::vector<formats::RosterEntry> RD_players();

@@ -16,8 +16,13 @@ extern int16_t gPrintAllowed;
 extern int16_t gRecordAllowed;
 
 // The record file and name of the child currently signed in (the players
-// database's currentUser), then the hand-over flags (gSetupGlobal).
+// database's currentUser), then the hand-over flags (gSetupGlobal), in one
+// hold of the players' lock. A players list that is there but cannot be
+// read signs nobody in and leaves no record file (nothing is kept).
 void FindUserName();
+// A players' file the start found there but could not read (said at the
+// sign-in); empty when none.
+const std::string& playersNotRead();
 char* GetUserFile();
 // The record file named outright, for the tools that work on one record;
 // a name too long for it leaves none.

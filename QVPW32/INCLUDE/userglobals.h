@@ -3,6 +3,8 @@
 // start-up from users\globals.dat: whether the child came from the creative
 // program's clubhouse (gClubHouseFlag, dispatch.h), and the pre-assessment's
 // recommended levels (which the sign-in reads again, preassessment.h).
+#include "formats/variables_file.h"
+
 #include <cstdint>
 
 constexpr int kPreActivities = 5;
@@ -29,3 +31,5 @@ int32_t gSetupGlobal(int32_t currentUser);
 
 // The levels of "act1" to "act5" of the open globals.dat into gPreLevel.
 void gReadPreLevels();
+// The same of a GLOBALS.DAT read whole.
+void gReadPreLevels(const formats::VariablesFile& globals);

@@ -9,6 +9,7 @@
 
 #include "formats/players.h"
 #include "host/system/players_lock.h"
+#include "host/system/roster.h"
 
 #include <cstdint>
 #include <optional>
@@ -54,6 +55,15 @@ int32_t gCurrentUserNumber(const char* value);
 // The name of file f below the data path as the open file has it: data
 // path + f, lower-cased.
 std::string gDBPath(const char* f);
+// The players' files below the data path, for the roster's operations
+// (host/system/roster.h).
+host::PlayersFiles gPlayersFiles();
+// The players list as users.dat below the data path holds it
+// (host::readRoster); a missing file is made first, as gGetDBCount makes it
+// (in the caller's hold, else one of its own).
+host::Roster gReadPlayers();
+// The users folder below the data path.
+std::string gUsersFolder();
 // The file f below the data path as it lies on disk now, read only (nothing
 // when it cannot be read): a look that needs no hold.
 std::optional<formats::VariablesFile> gReadDBFile(int32_t slots, const char* f);

@@ -7,6 +7,7 @@
 #include "mapdriver.h"
 #include "playerrec.h"
 #include "preassessment.h"
+#include "rdfile.h"
 #include "syscheck.h"
 #include "zntprogress.h"
 
@@ -259,6 +260,9 @@ void startScreen(int16_t driverID, bool blank)
 // introduction for a new child.
 void loadPlayer()
 {
+    // A players' file the start could not read: said once, over the window.
+    if (!playersNotRead().empty())
+        RD_sayNotRead(playersNotRead());
     ReadDatFile();
     gMenuIntrMovie = ReadPlayerRec() == 0 ? 0 : 1;
     // Looked at now, not as the start found them: another program may have

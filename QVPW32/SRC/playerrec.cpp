@@ -104,17 +104,11 @@ void ReadDatFile()
     if (!InitGame())
         return;
     gGame->count = 0;
-    const int32_t total = gGetDBCount();
-    int32_t userIndex = 1;
-    for (int32_t i = 0; i < total && gGame->count < kMaxPlayers; ++i) {
-        const int32_t before = userIndex;
-        const char* name = gGetUserName(&userIndex);
-        // Past the last player the walk stands still.
-        if (userIndex == before)
-            break;
+    const host::Roster roster = gReadPlayers();
+    for (size_t i = 0; i < roster.players.size() && gGame->count < kMaxPlayers; ++i) {
         PLAYER_INFO entry{};
-        std::snprintf(entry.name, sizeof entry.name, "%s", name);
-        entry.indx = int16_t(userIndex - 1);
+        std::snprintf(entry.name, sizeof entry.name, "%s", roster.players[i].name().c_str());
+        entry.indx = int16_t(roster.players[i].number);
         int16_t at = gGame->count;
         while (at > 0 && std::strcmp(gGame->p[at - 1].name, entry.name) >= 0) {
             gGame->p[at] = gGame->p[at - 1];
@@ -123,8 +117,6 @@ void ReadDatFile()
         gGame->p[at] = entry;
         ++gGame->count;
     }
-    // Read only: the players' files are not kept open.
-    gCloseDB();
     gPlayerSelected = 0;
 }
 

@@ -48,6 +48,8 @@ std::optional<host::PlayersHold> openHold;
 // The last open found the file neither readable nor makeable: a change made
 // until the close went nowhere, and its save does not count.
 bool openFailed = false;
+// Why the last open could not read a file that is there (0: none such).
+int readError = 0;
 
 int32_t now()
 {
@@ -81,14 +83,35 @@ void lowerCase(std::string& text)
 
 } // namespace
 
+namespace {
+
+// Says "WHAT PATH." once a run for each file, while the program's window
+// is there to show it.
+void sayOnce(std::set<std::string>& said, const char* what, const std::string& path)
+{
+    // One file under any of its names (the folder rule may give it two).
+    const std::string key = host::paths().toHost(path).value_or(path);
+    if (gWnd && !host::endingUnderway() && said.insert(key).second)
+        ErrorMsg((what + path + ".").c_str());
+}
+
+} // namespace
+
 void RD_sayNotSaved(const std::string& path)
 {
     static std::set<std::string> said;
-    // One file under any of its names (the folder rule may give it two).
-    const std::string key = host::paths().toHost(path).value_or(path);
-    // While the program's window is there to show it.
-    if (gWnd && !host::endingUnderway() && said.insert(key).second)
-        ErrorMsg(("Unable to save " + path + ".").c_str());
+    sayOnce(said, "Unable to save ", path);
+}
+
+void RD_sayNotRead(const std::string& path)
+{
+    static std::set<std::string> said;
+    sayOnce(said, "Unable to read ", path);
+}
+
+int RD_readError()
+{
+    return readError;
 }
 
 void QV_RData(RDATA* record)
@@ -170,7 +193,9 @@ void RD_RDatFile(int32_t vars, const char* f)
     // host/ finds the file in any case, so the lower-cased name opens the
     // one every program shares.
     openHold.emplace(filename, RD_sayNotSaved);
-    const std::optional<formats::VariablesFile> loaded = openHold->read(filename, variables);
+    host::PlayersFileRead read = openHold->readForChange(filename, variables);
+    readError = read.state == host::PlayersFileState::Unreadable ? read.error : 0;
+    const std::optional<formats::VariablesFile>& loaded = read.file;
     openFailed = !loaded;
     if (!loaded) {
         variables = 0;
@@ -309,7 +334,7 @@ void RD_setNumber(const char* v, int32_t value)
     RD_setVariable(v, text.c_str(), 0);
 }
 
-std::vector<int32_t> RD_playerNumbers()
+std::vector<formats::RosterEntry> RD_players()
 {
-    return formats::playerKeyNumbersIn(variables, recordAt);
+    return formats::rosterEntriesIn(variables, recordAt, INT32_MAX);
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <string>
 
 const int32_t zntMap[kPreActivities] = {2, 0, 1, 3, 4};
 int32_t gPreLevel[kPreActivities];
@@ -38,17 +39,30 @@ int32_t recommendedLevel(const char* value)
     return number - 1;
 }
 
+// The levels of "act1" to "act5" as valueOf(key) gives them.
+template <class ValueOf>
+void readPreLevels(ValueOf valueOf)
+{
+    for (int k = 1; k <= kPreActivities; ++k) {
+        const std::string value = valueOf(formats::resultsLevelKey(k));
+        gPreLevel[zntMap[k - 1]] = isEmpty(value.c_str()) ? 0 : recommendedLevel(value.c_str());
+    }
+}
+
 } // namespace
 
 void gReadPreLevels()
 {
-    char value[formats::kVariableTextSize];
-    for (int k = 1; k <= kPreActivities; ++k) {
-        gPreLevel[zntMap[k - 1]] = 0;
-        RD_getVariable(formats::resultsLevelKey(k).c_str(), value, 0);
-        if (!isEmpty(value))
-            gPreLevel[zntMap[k - 1]] = recommendedLevel(value);
-    }
+    readPreLevels([](const std::string& key) {
+        char value[formats::kVariableTextSize];
+        RD_getVariable(key.c_str(), value, 0);
+        return std::string(value);
+    });
+}
+
+void gReadPreLevels(const formats::VariablesFile& globals)
+{
+    readPreLevels([&globals](const std::string& key) { return std::string(globals.valueOf(key)); });
 }
 
 int32_t gReadGlobals()

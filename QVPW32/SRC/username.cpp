@@ -3,12 +3,14 @@
 // hand-over flags (this program's gSetupGlobal).
 #include "syscheck.h"
 
+#include "rdfile.h"
 #include "syspaths.h"
 #include "userglobals.h"
 #include "usersdb.h"
 
 #include "formats/players.h"
 #include "formats/variables_file.h"
+#include "host/system/roster.h"
 
 #include <cstdio>
 #include <cstring>
@@ -23,6 +25,8 @@ namespace {
 char gUserFile[kDataPathSize];
 char signedInName[kUserNameSize];
 int32_t signedInNumber;
+// A players' file the start found there but could not read.
+std::string unreadFile;
 
 } // namespace
 
@@ -36,32 +40,43 @@ void FindUserName()
     setUserFile(std::string(gDataPath) + kDefaultUserFile);
     signedInName[0] = 0;
     signedInNumber = 0;
+    unreadFile.clear();
     // A users folder that can hold no players' file is not tried: the
     // count below would leave it.
     CheckDataPath(kUsersFile);
-    int32_t count = gGetDBCount();
-    if (count == 0 && gDataPath[0]) {
+    // The start's reads in one hold of the players' lock: one wait at most.
+    const host::PlayersHold hold = gHoldPlayers();
+    host::Roster roster = gReadPlayers();
+    if (roster.readable() && roster.totalUsers == 0 && gDataPath[0]) {
         gDataPath[0] = 0;
-        count = gGetDBCount();
+        roster = gReadPlayers();
     }
-    if (count != 0) {
-        char value[formats::kVariableTextSize];
-        RD_getVariable(formats::kCurrentUserKey, value, 0);
+    if (!roster.readable()) {
+        // Nobody is signed in for want of the list: no record is kept, and
+        // no results are used up for player 0.
+        unreadFile = gPlayersFiles().roster;
+        setUserFile("");
+    } else if (roster.totalUsers != 0) {
         // Only "user" and a number names a record file; anything else keeps
         // the default.
-        const int32_t number = gCurrentUserNumber(value);
+        const int32_t number = gCurrentUserNumber(roster.currentUser.c_str());
         if (number > 0) {
-            const std::string key = formats::playerKey(number);
-            RD_getVariable(key.c_str(), value, 0);
-            std::snprintf(signedInName, sizeof signedInName, "%s", value);
+            const std::string value = roster.keyValue(number).value_or(std::string(formats::kFreeVariableName));
+            std::snprintf(signedInName, sizeof signedInName, "%s", value.c_str());
             // A new record gets the name this program has always given it;
-            // every reader finds it whatever the case.
-            setUserFile(std::string(gDataPath) + formats::kPlayersFolder + key + "GP.dat");
+            // one there is the child's whatever its case.
+            setUserFile(host::recordFileIn(gUsersFolder(), number, formats::preschoolRecordName(number)));
             signedInNumber = number;
         }
     }
-    gCloseDB();
     gSetupGlobal(0);
+    if (RD_readError() && unreadFile.empty())
+        unreadFile = gDBPath(kGlobalsFile);
+}
+
+const std::string& playersNotRead()
+{
+    return unreadFile;
 }
 
 int32_t gSetupGlobal(int32_t)

@@ -6,6 +6,7 @@
 #include "formats/players.h"
 #include "host/system/eventlog.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -42,15 +43,12 @@ int32_t gGetDBCount()
 
 const char* gGetUserName(int32_t* userIndex)
 {
-    for (const int32_t n : RD_playerNumbers()) {
-        // A key no program could name as currentUser holds no player.
-        if (n < *userIndex || !formats::isPlayerNumber(n))
+    for (const formats::RosterEntry& player : RD_players()) {
+        if (player.number < *userIndex)
             continue;
-        RD_getVariable(formats::playerKey(n).c_str(), userText, 0);
-        if (formats::kFreeVariableName != userText) {
-            *userIndex = n + 1;
-            return userText;
-        }
+        *userIndex = player.number + 1;
+        std::snprintf(userText, sizeof userText, "%s", player.name().c_str());
+        return userText;
     }
     std::memcpy(userText, "empty", 6);
     return userText;
@@ -85,6 +83,26 @@ std::string gDBPath(const char* f)
         if (c >= 'A' && c <= 'Z')
             c = char(c - 'A' + 'a');
     return path;
+}
+
+host::PlayersFiles gPlayersFiles()
+{
+    return {gDBPath(kUsersFile), gDBPath(kGlobalsFile)};
+}
+
+host::Roster gReadPlayers()
+{
+    host::Roster roster = host::readRoster(gPlayersFiles());
+    if (roster.state != host::PlayersFileState::Missing)
+        return roster;
+    gGetDBCount();
+    gCloseDB();
+    return host::readRoster(gPlayersFiles());
+}
+
+std::string gUsersFolder()
+{
+    return std::string(GetDataPath()) + formats::kPlayersFolder;
 }
 
 std::optional<formats::VariablesFile> gReadDBFile(int32_t slots, const char* f)

@@ -28,20 +28,6 @@ constexpr auto kBusyPause = std::chrono::milliseconds(2);
 // Bound on reopening after a holder removed the file under us.
 constexpr int kStaleRetries = 100;
 
-std::string lockFolder()
-{
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] == '/')
-        return runtime;
-    return privateTempFolder();
-}
-
-// The folder must be ours and private: /tmp is shared with other users.
-bool folderIsOurs(const std::string& folder)
-{
-    struct stat st;
-    return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid();
-}
-
 std::string frontRequestPath(const std::string& lockPath)
 {
     const std::size_t dot = lockPath.rfind('.');
@@ -80,7 +66,7 @@ std::string instanceLockPath(std::string_view className)
     char name[64];
     std::snprintf(name, sizeof name, "/quillsuite-%016llx.lock",
                   static_cast<unsigned long long>(formats::fnv1a64(className)));
-    return lockFolder() + name;
+    return runtimeFolder() + name;
 }
 
 InstanceLock::InstanceLock(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
@@ -91,6 +77,7 @@ std::unique_ptr<InstanceLock> InstanceLock::acquire(std::string_view className)
     const std::string folder = path.substr(0, path.rfind('/'));
     // Without a usable lock folder the program still runs, only unguarded.
     auto unguarded = [&path] { return std::unique_ptr<InstanceLock>(new InstanceLock(-1, path)); };
+    // The folder must be ours: /tmp is shared with other users.
     if (!folderIsOurs(folder))
         return unguarded();
 

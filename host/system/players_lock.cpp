@@ -4,6 +4,7 @@
 #include "host/system/paths.h"
 #include "host/system/safe_save.h"
 #include "host/system/settings.h"
+#include "host/system/user_folders.h"
 #include "host/system/wall_clock.h"
 
 #include <fcntl.h>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
@@ -85,33 +87,93 @@ std::chrono::milliseconds waitHeld(Locks& l)
     return kDefaultWait;
 }
 
-// Takes the lock of an open folder, retrying while another process holds
-// it; true when had (or when the file system keeps no locks). waited: it
-// was found held.
-bool lockFolder(int fd, std::chrono::milliseconds wait, bool& waited)
+PlayersLockProbe lockProbe = nullptr;
+
+// An exclusive lock of fd, retrying while another process holds it for at
+// most the wait: 0 when had, else why not (EWOULDBLOCK: held past the wait).
+// waited: it was found held.
+int lockWaiting(int fd, std::chrono::milliseconds wait, bool probe, bool& waited)
 {
     const auto until = std::chrono::steady_clock::now() + wait;
     for (;;) {
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0)
-            return true;
-        if (errno == EINTR)
+        const int refused = probe && lockProbe ? lockProbe(fd) : 0;
+        if (refused == 0 && flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return 0;
+        const int error = refused ? refused : errno;
+        if (error == EINTR)
             continue;
-        if (errno != EWOULDBLOCK)
-            return errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS;
+        if (error != EWOULDBLOCK)
+            return error;
         waited = true;
         if (std::chrono::steady_clock::now() >= until)
-            return false;
+            return EWOULDBLOCK;
         std::this_thread::sleep_for(kRetry);
     }
 }
 
-// The safe save of a missing file that a read makes, noting a failure: a
-// file that could not be made is a failed save of it.
-bool madeMissing = true;
-bool makeMissing(std::string_view path, const void* data, std::size_t size)
+// The folder's file system refuses the lock itself rather than another
+// program holding it: NFS (and SMB) carry flock out as a byte-range lock,
+// which wants a descriptor open for writing (EBADF); others keep no locks.
+bool refusedByFileSystem(int error)
 {
-    madeMissing = safeSave(path, data, size);
-    return madeMissing;
+    return error == EBADF || error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL;
+}
+
+// The machine's stand-in for a users folder whose file system refuses the
+// lock: a file of this user's runtime folder named by the folder's device
+// and inode, the same for every program of this machine that locks the
+// folder; empty when there is no runtime folder of ours.
+std::string machineLockFile(const struct stat& folder)
+{
+    const std::string runtime = runtimeFolder();
+    if (runtime.empty() || !folderIsOurs(runtime))
+        return std::string();
+    char name[80];
+    std::snprintf(name, sizeof name, "/quillsuite-players-%llx-%llx.lock",
+                  static_cast<unsigned long long>(folder.st_dev), static_cast<unsigned long long>(folder.st_ino));
+    return runtime + name;
+}
+
+// The lock of an open users folder: the descriptor that holds it (the
+// folder's, or the machine's lock file), -1 when none is held; had: the
+// change may be saved (also without a lock where none can be taken at
+// all). The reason a lock is not held is logged.
+struct Taken {
+    int fd = -1;
+    bool had = false;
+};
+
+Taken takeLock(int folderFd, const std::string& folder, const struct stat& st, std::chrono::milliseconds wait,
+               bool& waited)
+{
+    const auto notLocked = [&folder](const std::string& reason) {
+        logEvent("variables-file", "not locked: " + folder + ": " + reason);
+    };
+    int error = lockWaiting(folderFd, wait, true, waited);
+    if (error == 0)
+        return {folderFd, true};
+    ::close(folderFd);
+    if (error == EWOULDBLOCK) {
+        notLocked("held by another program");
+        return {};
+    }
+    if (!refusedByFileSystem(error)) {
+        notLocked(std::strerror(error));
+        return {};
+    }
+    const std::string file = machineLockFile(st);
+    const int fd = file.empty() ? -1 : ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        // As before the stand-in: the change is saved unguarded.
+        notLocked(std::string(std::strerror(error)) + ", and no lock file of this machine can be made");
+        return {-1, true};
+    }
+    error = lockWaiting(fd, wait, false, waited);
+    if (error == 0)
+        return {fd, true};
+    ::close(fd);
+    notLocked(error == EWOULDBLOCK ? std::string("held by another program") : std::strerror(error));
+    return {};
 }
 
 // A free slot of the table for a new entry.
@@ -138,8 +200,10 @@ PlayersLock::PlayersLock(std::string_view fileWinPath)
     Locks& l = locks();
     const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-        if (errno != ENOENT && errno != ENOTDIR)
+        if (errno != ENOENT && errno != ENOTDIR) {
+            logEvent("variables-file", "not locked: " + folder + ": " + std::strerror(errno));
             return;
+        }
         // Nothing there to guard: the save fails on its own.
         const std::lock_guard guard(l.mutex);
         for (size_t i = 0; i < l.held.size(); ++i) {
@@ -159,6 +223,7 @@ PlayersLock::PlayersLock(std::string_view fileWinPath)
     }
     struct stat st {};
     if (fstat(fd, &st) != 0) {
+        logEvent("variables-file", "not locked: " + folder + ": " + std::strerror(errno));
         close(fd);
         return;
     }
@@ -177,16 +242,14 @@ PlayersLock::PlayersLock(std::string_view fileWinPath)
     const std::chrono::milliseconds wait = waitHeld(l);
     guard.unlock();
     bool waited = false;
-    const bool had = lockFolder(fd, wait, waited);
-    if (!had)
-        close(fd);
+    const Taken taken = takeLock(fd, folder, st, wait, waited);
     guard.lock();
     if (waited)
         ++l.waits;
     const size_t i = newSlot(l);
-    l.held[i] = Held{folder, true, st.st_dev, st.st_ino, had ? fd : -1, 1, had};
+    l.held[i] = Held{folder, true, st.st_dev, st.st_ino, taken.fd, 1, taken.had};
     slot_ = int(i);
-    held_ = had;
+    held_ = taken.had;
 }
 
 PlayersLock::~PlayersLock()
@@ -227,18 +290,26 @@ PlayersHold::~PlayersHold()
             failure.say(failure.path);
 }
 
+PlayersFileRead PlayersHold::readForChange(std::string_view path, int32_t slots, bool makeMissing)
+{
+    PlayersFileRead read = lookAtPlayersFile(path, slots);
+    // Without the lock nothing is written, not even a missing file; one
+    // that is there but cannot be read is never replaced.
+    if (read.state != PlayersFileState::Missing || !makeMissing || !held())
+        return read;
+    const formats::VariablesFile made(slots, int32_t(wallTime()));
+    const std::vector<uint8_t> bytes = made.toBytes();
+    if (!safeSave(path, bytes.data(), bytes.size())) {
+        notSaved(path);
+        return read;
+    }
+    read.file = made;
+    return read;
+}
+
 std::optional<formats::VariablesFile> PlayersHold::read(std::string_view path, int32_t slots)
 {
-    const int32_t now = int32_t(wallTime());
-    // Without the lock nothing is written, not even a missing file.
-    if (!held())
-        return formats::openVariablesFile(openFile, path, slots, now, formats::VariablesOpen::ReadOnly);
-    madeMissing = true;
-    std::optional<formats::VariablesFile> file =
-        formats::openVariablesFile(openFile, path, slots, now, formats::VariablesOpen::CreateMissing, makeMissing);
-    if (!madeMissing)
-        notSaved(path);
-    return file;
+    return readForChange(path, slots).file;
 }
 
 PlayersSave PlayersHold::save(std::string_view path, const formats::VariablesFile& file,
@@ -284,20 +355,15 @@ std::vector<std::string> PlayersHold::takeFailures()
     return taken;
 }
 
-std::optional<formats::VariablesFile> readPlayersFile(std::string_view path, int32_t slots)
-{
-    return formats::openVariablesFile(openFile, path, slots, int32_t(wallTime()), formats::VariablesOpen::ReadOnly);
-}
-
 bool playersFileUsable(std::string_view path)
 {
-    if (std::FILE* file = openFile(path, "rb")) {
-        std::fclose(file);
-        return true;
-    }
     const std::optional<std::string> hostPath = paths().toHost(path);
-    if (!hostPath || fileExists(path))
+    struct stat there {};
+    if (!hostPath)
         return false;
+    // There, readable or not: one that cannot be read is said where it is.
+    if (::lstat(hostPath->c_str(), &there) == 0 || (errno != ENOENT && errno != ENOTDIR))
+        return true;
     std::string folder = std::filesystem::path(*hostPath).parent_path().string();
     if (folder.empty())
         folder = ".";
@@ -326,6 +392,11 @@ int playersLockWaits()
     Locks& l = locks();
     const std::lock_guard guard(l.mutex);
     return l.waits;
+}
+
+PlayersLockProbe setPlayersLockProbe(PlayersLockProbe probe)
+{
+    return std::exchange(lockProbe, probe);
 }
 
 } // namespace host

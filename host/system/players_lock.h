@@ -7,6 +7,12 @@
 // them, taken for one read, change and safe save and let go at once, never
 // across a screen or a dialog, so that each change is made to the files as
 // the last writer left them. Locking the folder itself adds no file to it.
+// Where the folder's file system refuses that lock (a network folder, which
+// wants a descriptor open for writing, or one that keeps no locks), the
+// lock is taken on a file of this machine's runtime folder named by the
+// users folder's device and inode: the suite's programs of this machine
+// still change the files one at a time. A lock that cannot be had is
+// logged with the reason ("variables-file not locked: FOLDER: REASON").
 //
 // One change, one hold (PlayersHold): a change of one or both files takes
 // the lock once and reads, changes and saves them in that hold; a lock not
@@ -52,6 +58,33 @@ private:
     int slot_ = -1;
 };
 
+// How a players' file lies on disk.
+enum class PlayersFileState {
+    Read,
+    // Not there (nor the folder that would hold it): nothing to read.
+    Missing,
+    // There but not readable: no permission, a folder or another thing that
+    // is no plain file in its place, an I/O error. Nothing is made in its
+    // place, and nothing may be used up on the strength of it.
+    Unreadable,
+};
+
+struct PlayersFileRead {
+    PlayersFileState state = PlayersFileState::Missing;
+    // Why it could not be read (an errno value).
+    int error = 0;
+    // The file, when Read (or made by a hold's read).
+    std::optional<formats::VariablesFile> file;
+};
+
+// A players' file of `slots` records as it lies on disk now, read only (a
+// look needs no hold). A file that is there but cannot be read is logged
+// with the reason ("variables-file not read: PATH: REASON").
+PlayersFileRead lookAtPlayersFile(std::string_view path, int32_t slots);
+// Why a players' file could not be read, in words ("Permission denied",
+// "Is a directory", "not a plain file").
+std::string playersFileReason(int error);
+
 // What a save of a players' file came to.
 enum class PlayersSave {
     // Written under the lock and read back as written.
@@ -81,8 +114,11 @@ public:
 
     // A players' file of `slots` records (clamped as formats/ clamps them)
     // as it lies on disk, for a change: a missing file is made (free
-    // records) when the lock is had, and one that cannot be made is a
-    // failed save of it. Nothing when it can be neither read nor made.
+    // records) when the lock is had and makeMissing is set, and one that
+    // cannot be made is a failed save of it. One that is there but cannot
+    // be read is Unreadable (logged, nothing made).
+    PlayersFileRead readForChange(std::string_view path, int32_t slots, bool makeMissing = true);
+    // The same, the file alone: nothing when it can be neither read nor made.
     std::optional<formats::VariablesFile> read(std::string_view path, int32_t slots);
     // Saves `file` over path when it differs from `asRead`, the image it
     // was read as (formats::VariablesFile::toBytes), through the safe save,
@@ -104,14 +140,15 @@ private:
 };
 
 // A players' file as it lies on disk now, read only (a look needs no
-// hold); nothing when it cannot be read.
+// hold); nothing when it is missing or cannot be read.
 std::optional<formats::VariablesFile> readPlayersFile(std::string_view path, int32_t slots);
 
-// The programs' folder rule: a players' file that can be neither read nor
-// made where the install folder has it is looked for in the users folder
-// of the current folder. True when the file can be read, or, missing, its
-// folder is there and takes a new file. Asked before a hold, so that a
-// change locks one folder.
+// The programs' folder rule: a players' file that is not there and cannot
+// be made where the install folder has it is looked for in the users
+// folder of the current folder. True when the file is there (readable or
+// not: one that cannot be read is said, never replaced by another folder's
+// file), or, missing, its folder is there and takes a new file. Asked
+// before a hold, so that a change locks one folder.
 bool playersFileUsable(std::string_view path);
 
 // How long a lock waits for another program's: the host setting
@@ -124,5 +161,12 @@ std::chrono::milliseconds setPlayersLockWait(std::optional<std::chrono::millisec
 // How many times this process found the lock held by another program and
 // waited (tests count the waits of a change).
 int playersLockWaits();
+
+// Tests: called before the lock of a users folder is asked of its file
+// system, with the folder's descriptor; an errno value makes the lock fail
+// with it (EBADF, as a network folder answers a descriptor open for
+// reading), 0 lets it be asked. Null: none. Returns the probe before.
+using PlayersLockProbe = int (*)(int folderFd);
+PlayersLockProbe setPlayersLockProbe(PlayersLockProbe probe);
 
 } // namespace host

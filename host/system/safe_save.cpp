@@ -151,6 +151,17 @@ void removeStaleTemps(const std::string& folder, const std::string& name)
     ::closedir(dir);
 }
 
+// The temporary file gets the mode of the file it replaces. A file system
+// that keeps no modes (FAT through FUSE, some network shares) refuses it
+// (ENOSYS, EPERM, ENOTSUP): the file keeps the mode the file system gives,
+// and the save goes on.
+bool setMode(int fd, mode_t mode)
+{
+    if (!probeFails(SafeSaveStep::Mode, fd) && ::fchmod(fd, mode) == 0)
+        return true;
+    return errno == ENOSYS || errno == EPERM || errno == ENOTSUP || errno == EOPNOTSUPP;
+}
+
 TempResult saveThroughTemp(const std::string& target, const std::string& folder, const std::string& name,
                            mode_t mode, const void* data, std::size_t size)
 {
@@ -160,8 +171,7 @@ TempResult saveThroughTemp(const std::string& target, const std::string& folder,
     Descriptor file(probeFails(SafeSaveStep::CreateTemp, -1) ? -1 : ::mkostemp(temp.data(), O_CLOEXEC));
     if (file.get() < 0)
         return folderRefusesNewFiles(errno) ? TempResult::NoTemp : TempResult::Failed;
-    bool ok = ::fchmod(file.get(), mode) == 0 &&
-              writeAndSync(file.get(), data, size, SafeSaveStep::Write, SafeSaveStep::Sync);
+    bool ok = setMode(file.get(), mode) && writeAndSync(file.get(), data, size, SafeSaveStep::Write, SafeSaveStep::Sync);
     ok = file.close() && ok;
     ok = ok && !probeFails(SafeSaveStep::Rename, -1) && ::rename(temp.c_str(), target.c_str()) == 0;
     if (!ok) {

@@ -6,8 +6,8 @@
 //
 // The new bytes go to a temporary file in the same folder (created
 // exclusively, so no link is followed; with the mode of the file it replaces,
-// or 0644), which is synced, renamed over the real name, and the folder
-// synced. Where the folder may not take a new file (EACCES, EPERM, EROFS)
+// or 0644, where the file system keeps modes), which is synced, renamed over
+// the real name, and the folder synced. Where the folder may not take a new file (EACCES, EPERM, EROFS)
 // while the file itself may be written, the file is made its new length
 // first and then written in place, whole, and synced; only a failure of the
 // write itself can leave a partial file, and it is reported. Any other
@@ -34,6 +34,7 @@ bool safeSaveHost(const std::string& hostPath, const void* data, std::size_t siz
 // The steps of a save, for tests that fail or stop the process at each one.
 enum class SafeSaveStep {
     CreateTemp,    // the temporary file is made
+    Mode,          // it gets the mode (the probe gets its descriptor)
     Write,         // the bytes go into it (the probe gets its descriptor)
     Sync,          // it is synced
     Rename,        // it replaces the real name

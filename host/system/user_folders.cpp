@@ -21,6 +21,19 @@ std::string privateTempFolder()
     return folder;
 }
 
+std::string runtimeFolder()
+{
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] == '/')
+        return runtime;
+    return privateTempFolder();
+}
+
+bool folderIsOurs(const std::string& folder)
+{
+    struct stat st;
+    return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid();
+}
+
 std::string userDataFolder()
 {
     if (const char* home = std::getenv("HOME"); home && *home)

@@ -14,4 +14,12 @@ std::string userDataFolder();
 // exists but is not a folder of this user that only the user can open.
 std::string privateTempFolder();
 
+// Where this machine's lock files of the user live: $XDG_RUNTIME_DIR when
+// it names an absolute folder, else privateTempFolder(). Empty when there
+// is none.
+std::string runtimeFolder();
+// Whether a folder is a folder of this user (not a link): a lock file is
+// made only in such a one.
+bool folderIsOurs(const std::string& folder);
+
 } // namespace host

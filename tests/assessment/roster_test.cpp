@@ -4,6 +4,7 @@
 #include "Assessment/worldport.h"
 
 #include "formats/variables_file.h"
+#include "host/system/eventlog.h"
 #include "host/system/safe_save.h"
 #include "omcomponent.h"
 #include "rvar.h"
@@ -136,7 +137,8 @@ TEST_F(RosterTest, RemovingPlayerFourDeletesItsFilesOnly)
 {
     writeRoster({{"totalUsers", "3"}, {"currentUser", "user4"}, {"newUserID", "6"}, {"user3", "Cleo"},
                  {"user4", "Dan"}, {"user5", "Eve"}});
-    for (const char* name : {"user4.dat", "user4GP.DAT", "user4P3.DAT", "B04P01.wav", "user5.dat"})
+    // Her record in two spellings: both go.
+    for (const char* name : {"user4.dat", "user4GP.DAT", "User4gp.dat", "user4P3.DAT", "B04P01.wav", "user5.dat"})
         touch(name);
     roster::open();
     EXPECT_FALSE(roster::removePlayer("dan"));
@@ -145,6 +147,7 @@ TEST_F(RosterTest, RemovingPlayerFourDeletesItsFilesOnly)
     EXPECT_EQ(roster::playerCount(), 2);
     EXPECT_FALSE(exists("user4.dat"));
     EXPECT_FALSE(exists("user4GP.DAT"));
+    EXPECT_FALSE(exists("User4gp.dat"));
     EXPECT_FALSE(exists("user4P3.DAT"));
     EXPECT_TRUE(exists("B04P01.wav"));
     EXPECT_TRUE(exists("user5.dat"));
@@ -375,49 +378,25 @@ TEST_F(WorldPortTest, ARemovalThatCannotBeSavedDeletesNothing)
     delete port;
 }
 
-// A removal takes the results waiting for the child beside the roster
-// with it, before the roster changes: results for another child stay, and
-// results that cannot be used up keep the child.
-TEST_F(WorldPortTest, ARemovalTakesTheResultsWaitingForTheChild)
+// A roster that is there but cannot be read lists nobody and takes no new
+// child; it is logged with the reason and nothing is made in its place.
+TEST_F(WorldPortTest, ARosterThatCannotBeReadTakesNoChange)
 {
-    struct Row {
-        const char* what;
-        const char* resultsFor;
-        bool saves;
-        int32_t answer;
-        const char* flagAfter;
-    };
-    const Row rows[] = {
-        {"results for the child", "user5", true, 1, "empty"},
-        {"results for another child", "user1", true, 1, "1"},
-        {"the disk full", "user5", false, 0, "1"},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.what);
-        writeRoster(kThree);
-        std::vector<uint8_t> bytes;
-        std::string error;
-        ASSERT_TRUE(tools::writeVariables(
-            {{"preAssessment", "1"}, {"preAssessmentUser", row.resultsFor}, {"act1", "3"}}, tools::kGlobalsFileSlots,
-            bytes, error))
-            << error;
-        std::ofstream("Users/GLOBALS.DAT", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        WorldPort* port = make();
-        if (!row.saves)
-            host::setSafeSaveProbe(&noRoom);
-        call(port, "remove", "Ben");
-        host::setSafeSaveProbe(nullptr);
-        EXPECT_EQ(answer(), row.answer);
-        const std::string text = hosttest::readText("Users/GLOBALS.DAT");
-        const formats::VariablesFile globals = formats::VariablesFile::fromBytes(
-            formats::ByteView{reinterpret_cast<const uint8_t*>(text.data()), text.size()}, tools::kGlobalsFileSlots, 0);
-        EXPECT_EQ(globals.valueOf("preAssessment"), row.flagAfter);
-        EXPECT_EQ(readRoster().count("user5"), row.answer ? 0u : 1u);
-        delete port;
-        WorldPort::clearPlayers();
-        roster::close();
-    }
+    std::filesystem::create_directory("Users/USERS.DAT");
+    touch("user1GP.DAT");
+    const hosttest::TempFolder logs;
+    host::openEventLog(logs / "events.log");
+    WorldPort* port = make();
+    EXPECT_EQ(read(port, "count"), "0");
+    call(port, "add", "Zed");
+    EXPECT_EQ(answer(), 0);
+    EXPECT_EQ(read(port, "count"), "0");
+    delete port;
+    host::openEventLog("");
+    EXPECT_TRUE(std::filesystem::is_directory("Users/USERS.DAT"));
+    EXPECT_TRUE(exists("user1GP.DAT"));
+    const std::string log = hosttest::readText(logs / "events.log");
+    EXPECT_NE(log.find(" variables-file not read: Users\\USERS.DAT: Is a directory\n"), std::string::npos) << log;
 }
 
 } // namespace

@@ -5,9 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -15,6 +20,7 @@
 
 #include "host/system/eventlog.h"
 #include "host/system/paths.h"
+#include "host/system/players_lock.h"
 #include "host/system/safe_save.h"
 #include "host/system/settings.h"
 #include "tests/creative/playersfiles.h"
@@ -191,6 +197,40 @@ TEST_F(StudioUsers, ThePlayersFilesReadAtTheStartAreNotWrittenAgain)
     EXPECT_EQ(after, before[0]);
     ASSERT_TRUE(tools::readFileBytes(folder_ / "install/users/GLOBALS.DAT", after));
     EXPECT_EQ(after, before[1]);
+}
+
+// A players list that is there but cannot be read (a folder in its place):
+// nobody is playing, no user file is kept (no child's work goes to the
+// shared USER0.DAT), the current folder is not tried instead, and the
+// reason is logged.
+TEST_F(StudioUsers, APlayersListThatCannotBeReadKeepsNoUserFile)
+{
+    fs::create_directory(folder_ / "install/users/USERS.DAT");
+    ASSERT_TRUE(loadStudioUsers());
+    EXPECT_EQ(std::string(getUserFilePath()), "");
+    EXPECT_EQ(std::string(getPlayerName()), "");
+    EXPECT_EQ(std::string(getStudioPath()), install_);
+    EXPECT_TRUE(fs::is_directory(folder_ / "install/users/USERS.DAT"));
+    const std::string log = hosttest::readText(folder_ / "events.log");
+    EXPECT_NE(log.find(" variables-file not read: " + install_ + "users\\USERS.DAT: Is a directory\n"),
+              std::string::npos)
+        << log;
+}
+
+// The start's reads (the players list, then the flags) under a lock
+// another program holds past the wait: one wait for the start.
+TEST_F(StudioUsers, TheStartWaitsForALockHeldElsewhereOnce)
+{
+    users({{"totalUsers", "1"}, {"currentUser", "user3"}, {"user3", "Ann"}});
+    const std::chrono::milliseconds wait = host::setPlayersLockWait(std::chrono::milliseconds(100));
+    const int held = ::open((folder_ / "install/users").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const int waits = host::playersLockWaits();
+    ASSERT_TRUE(loadStudioUsers());
+    EXPECT_EQ(host::playersLockWaits() - waits, 1);
+    EXPECT_EQ(std::string(getPlayerName()), "Ann");
+    ::close(held);
+    host::setPlayersLockWait(wait);
 }
 
 TEST_F(StudioUsers, AnInstallFolderThatDoesNotFit)

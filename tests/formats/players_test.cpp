@@ -80,8 +80,8 @@ TEST(PlayersTest, NewPlayerNumber)
         {"empty file", 0, {}, {}, {{1, 2}}},
         {"newUserID 0", 0, {1, 2}, {}, {{3, 4}}},
         {"newUserID 5", 5, {1, 2}, {}, {{5, 6}}},
-        // A stale file of newUserID's player does not stop it.
-        {"newUserID 5, its files present", 5, {}, {5}, {{5, 6}}},
+        // A number whose files are there is not given, newUserID's included.
+        {"newUserID 5, its files present", 5, {}, {5}, {{1, 2}}},
         {"newUserID held", 5, {1, 5}, {}, {{2, 3}}},
         {"newUserID 998", 998, {1}, {}, {{998, 999}}},
         {"newUserID 999", 999, {1, 2}, {}, {{999, 3}}},

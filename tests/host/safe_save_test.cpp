@@ -82,6 +82,11 @@ TEST_F(SafeSaveTest, TheRealNameHoldsTheOldOrTheNewBytesWhole)
         {"a folder new files are not permitted in: in place", {{Step::CreateTemp, EPERM}}, true, true},
         {"no inode or no room for the temporary file", {{Step::CreateTemp, ENOSPC}}, false, false},
         {"over quota", {{Step::CreateTemp, EDQUOT}}, false, false},
+        // A file system that keeps no modes refuses them: saved all the same.
+        {"no modes: not implemented", {{Step::Mode, ENOSYS}}, true, true},
+        {"no modes: not permitted", {{Step::Mode, EPERM}}, true, true},
+        {"no modes: not supported", {{Step::Mode, ENOTSUP}}, true, true},
+        {"the mode, an I/O error", {{Step::Mode, EIO}}, false, false},
         {"no descriptor left", {{Step::CreateTemp, EMFILE}}, false, false},
         {"the write", {{Step::Write, ENOSPC}}, false, false},
         {"the sync", {{Step::Sync, EIO}}, false, false},

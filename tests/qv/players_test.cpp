@@ -127,8 +127,6 @@ TEST_F(PlayersTest, ANewPlayerTakesNewUserIdAndRemovingKeepsIt)
     EXPECT_EQ(gSetUser("Tom"), 0);
     EXPECT_EQ(gUserIndex, 7);
     EXPECT_EQ(fs::path(host::paths().toHost(gUserFile).value()), users() / "user7.dat");
-    gUpdateDB();
-    EXPECT_EQ(gSetupGlobal(1), 7);
 
     formats::VariablesFile file = read("USERS.DAT", 109);
     EXPECT_EQ(file.valueOf("user7"), "Tom");
@@ -145,11 +143,11 @@ TEST_F(PlayersTest, ANewPlayerTakesNewUserIdAndRemovingKeepsIt)
     EXPECT_EQ(globals.valueOf("programFlag"), "empty");
     EXPECT_EQ(globals.valueOf("act1"), "3");
 
-    // An existing player: its number, no new key.
+    // An existing player: its number, no new key; her sign-in is saved.
     ReadDatFile();
     EXPECT_EQ(gSetUser("Ann"), 1);
     EXPECT_EQ(gUserIndex, 2);
-    EXPECT_EQ(gSetupGlobal(0), 7);
+    EXPECT_EQ(gSetupGlobal(0), 2);
     ReadDatFile();
     EXPECT_EQ(gKillUser("Tom"), 1);
     EXPECT_EQ(gKillUser("tom"), 0);
@@ -182,7 +180,8 @@ TEST_F(PlayersTest, ASignInWhoseSaveFailsIsTakenBack)
     const Row rows[] = {
         {"USERS.DAT not saved", [](int) { return true; }, kUsersFile, false},
         {"GLOBALS.DAT not saved", [](int n) { return n == 2; }, kGlobalsFile, false},
-        {"GLOBALS.DAT missing and not made", [](int n) { return n == 2; }, kGlobalsFile, true},
+        // Made before anything is saved.
+        {"GLOBALS.DAT missing and not made", [](int n) { return n == 1; }, kGlobalsFile, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -193,13 +192,13 @@ TEST_F(PlayersTest, ASignInWhoseSaveFailsIsTakenBack)
         if (row.globalsMissing)
             fs::remove(users() / "GLOBALS.DAT");
         ReadDatFile();
-        EXPECT_EQ(gSetUser("Tom"), 0);
-        EXPECT_EQ(gUserIndex, 7);
         syncs = 0;
         failing = row.failing;
         host::setSafeSaveProbe(failSync);
-        EXPECT_STREQ(gSaveSignIn(), row.failed);
+        EXPECT_EQ(gSetUser("Tom"), 0);
         host::setSafeSaveProbe(nullptr);
+        EXPECT_EQ(gPlayersChange().outcome, host::RosterOutcome::NotSaved);
+        EXPECT_EQ(gPlayersChange().file, gDBPath(row.failed));
         EXPECT_EQ(gUserIndex, 0);
         const formats::VariablesFile file = read("USERS.DAT", 109);
         EXPECT_EQ(file.scanVariable("user7"), -1);
@@ -217,12 +216,14 @@ TEST_F(PlayersTest, ASignInWhoseSaveFailsIsTakenBack)
     for (int i = 0; i < 2; ++i) {
         ReadDatFile();
         EXPECT_EQ(gSetUserNumber(2), 1);
-        EXPECT_EQ(gSaveSignIn(), nullptr);
         EXPECT_EQ(gUserIndex, 2);
     }
     EXPECT_EQ(gSetUserNumber(7), 0);
     EXPECT_EQ(gSetUserNumber(1000), 0);
-    gCloseDB();
+    // A stale list: number 2 no longer holds the name listed.
+    EXPECT_EQ(gSetUserNumber(2, "Bob"), 0);
+    EXPECT_EQ(gPlayersChange().outcome, host::RosterOutcome::NotListed);
+    EXPECT_EQ(gUserIndex, 0);
 }
 
 // Another program holding the players' lock: a lock on the users folder
@@ -267,90 +268,17 @@ TEST_F(PlayersTest, UnderALockHeldElsewhereTheStartWaitsOnceAndTheCurrentChildsS
         EXPECT_EQ(listed(), (std::vector<std::string>{"Anna 1", "Otto 2"}));
         EXPECT_EQ(host::playersLockWaits() - waits, 1);
         waits = host::playersLockWaits();
-        {
-            host::PlayersHold hold = gHoldPlayers();
-            ASSERT_EQ(gSetUserNumber(1), 1);
-            EXPECT_STREQ(gSaveSignIn(), kUsersFile);
-            hold.takeFailures();
-        }
+        EXPECT_EQ(gSetUserNumber(1), 0);
+        EXPECT_EQ(gPlayersChange().outcome, host::RosterOutcome::NotSaved);
         EXPECT_EQ(host::playersLockWaits() - waits, 1);
         EXPECT_EQ(gUserIndex, 0);
     }
     EXPECT_EQ(fileBytes(users() / "USERS.DAT"), usersBefore);
     EXPECT_EQ(fileBytes(users() / "GLOBALS.DAT"), globalsBefore);
     // Let go, the same sign-in is made.
-    {
-        host::PlayersHold hold = gHoldPlayers();
-        ASSERT_EQ(gSetUserNumber(1), 1);
-        EXPECT_EQ(gSaveSignIn(), nullptr);
-    }
+    ASSERT_EQ(gSetUserNumber(1), 1);
     EXPECT_EQ(read("GLOBALS.DAT", kGlobalsSlots).valueOf("preAssessment"), "empty");
     host::setPlayersLockWait(wait);
-}
-
-// Results waiting for a removed child go with it, in the same hold, before
-// the roster: a new child given its number finds none.
-TEST_F(PlayersTest, ARemovalTakesTheResultsWaitingForTheChildWithIt)
-{
-    struct Row {
-        const char* what;
-        const char* resultsFor;
-        bool globalsSaves;
-        int16_t removed;
-        const char* flagAfter;
-    };
-    const Row rows[] = {
-        {"results for the removed child", "user1", true, 1, "empty"},
-        {"results for another child", "user2", true, 1, "1"},
-        // Not used up: the child is not removed either.
-        {"GLOBALS.DAT not saved", "user1", false, -1, "1"},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.what);
-        // newUserID names a held key: the lowest free number is the next.
-        write("USERS.DAT",
-              {{"totalUsers", "2"}, {"currentUser", "user1"}, {"newUserID", "2"}, {"user1", "Anna"}, {"user2", "Otto"}},
-              kUsersSlots);
-        write("GLOBALS.DAT", {{"preAssessment", "1"}, {"preAssessmentUser", row.resultsFor}, {"act1", "3"}},
-              kGlobalsSlots);
-        std::ofstream(users() / "user1GP.DAT") << "x";
-        if (!row.globalsSaves)
-            host::setSafeSaveProbe(&programtest::diskFull);
-        EXPECT_EQ(gKillUser("Anna"), row.removed);
-        host::setSafeSaveProbe(nullptr);
-        EXPECT_EQ(read("GLOBALS.DAT", kGlobalsSlots).valueOf("preAssessment"), row.flagAfter);
-        EXPECT_EQ(read("USERS.DAT", kUsersSlots).scanVariable("user1") >= 0, row.removed < 0);
-        EXPECT_EQ(fs::exists(users() / "user1GP.DAT"), row.removed < 0);
-        if (row.removed < 0)
-            continue;
-        // Dana takes Anna's number.
-        ReadDatFile();
-        EXPECT_EQ(gSetUser("Dana"), 0);
-        EXPECT_EQ(gUserIndex, 1);
-        EXPECT_EQ(gSaveSignIn(), nullptr);
-        EXPECT_EQ(formats::resultsWaitFor(read("GLOBALS.DAT", kGlobalsSlots), 1), false);
-    }
-}
-
-TEST_F(PlayersTest, RemovingAPlayerDeletesExactlyItsFiles)
-{
-    write("USERS.DAT",
-          {{"totalUsers", "2"}, {"currentUser", "user3"}, {"newUserID", "31"}, {"user3", "Cy"}, {"user30", "Thea"}},
-          109);
-    std::set<std::string> kept = {"user30.dat", "user30GP.DAT", "user30P1.DAT", "user3GP.BAK", "notes.txt"};
-    for (const std::string& name : formats::playerFileNames(3))
-        std::ofstream(users() / name) << "x";
-    for (const std::string& name : kept)
-        std::ofstream(users() / name) << "x";
-    ReadDatFile();
-    EXPECT_EQ(gKillUser("Cy"), 1);
-    gUpdateDB();
-    std::set<std::string> left;
-    for (const auto& entry : fs::directory_iterator(users()))
-        left.insert(entry.path().filename().string());
-    kept.insert("USERS.DAT");
-    EXPECT_EQ(left, kept);
-    EXPECT_EQ(formats::playerFileNames(3).size(), 37u);
 }
 
 TEST_F(PlayersTest, ABirthdayIsStoredWithTheNameInTheValue)
@@ -370,7 +298,6 @@ TEST_F(PlayersTest, ABirthdayIsStoredWithTheNameInTheValue)
         write("USERS.DAT", {{"totalUsers", "0"}, {"currentUser", "0"}, {"newUserID", "1"}}, 109);
         ReadDatFile();
         gSetUser(row.name.c_str());
-        gUpdateDB();
         gSetBirthday("03/14/00");
         const formats::VariablesFile file = read("USERS.DAT", 109);
         const formats::RDATA& record = file.record(file.scanVariable(formats::playerKey(gUserIndex)));
@@ -448,8 +375,6 @@ TEST_F(PlayersTest, ASignInCutAtEachOfItsSavesLeavesNoResultsForAnotherChild)
             killAfter = row.after;
             host::setSafeSaveProbe(&cutProbe);
             gSetUser("Otto");
-            gUpdateDB();
-            gSetupGlobal(1);
             std::_Exit(0);
         }
         int status = 0;

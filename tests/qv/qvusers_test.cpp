@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -87,26 +88,49 @@ TEST_F(QvusersTest, AChangeItCouldNotMakeIsSaidAndEndsWith3)
 }
 
 // What cannot be done is said as what it is: no free number (4), no such
-// player (1), each its own words.
+// player (1), a players' file there that cannot be read (5, nothing
+// changed), each its own words; a roster lost while the records stay gives
+// none of their numbers again.
 TEST_F(QvusersTest, ReasonsAreSaidAsTheyAre)
 {
     const std::string users = install.root / "Quill/Users";
     std::vector<tools::VariableRecord> full = {{"totalUsers", "0"}, {"currentUser", "0"}, {"newUserID", "1"}};
     for (int i = 0; full.size() < 109; ++i)
         full.push_back({"junk" + std::to_string(i), "x"});
+    const std::vector<tools::VariableRecord> anna = {
+        {"totalUsers", "1"}, {"currentUser", "user1"}, {"newUserID", "2"}, {"user1", "Anna"}};
+    const auto folderFor = [&users](const char* name) {
+        return [&users, name] {
+            std::filesystem::remove(users + "/" + name);
+            std::filesystem::create_directory(users + "/" + name);
+        };
+    };
     struct Row {
         const char* what;
         std::vector<tools::VariableRecord> roster;
         const char* commands;
         int exitCode;
         std::string said;
+        std::string out;
+        std::function<void()> prepare;
     };
     const Row rows[] = {
         {"a full roster", full, "signin Dana", 4,
-         "qvusers: " + users + "/USERS.DAT has no free number or record: Dana was not added\n"},
+         "qvusers: " + users + "/USERS.DAT has no free number or record: Dana was not added\n", "", nullptr},
         {"a current player removed from the roster meanwhile",
          {{"totalUsers", "0"}, {"currentUser", "0"}, {"newUserID", "4"}}, "birthday 03/14", 1,
-         "qvusers: no current player: user3 is not on the player list\n"},
+         "qvusers: no current player: user3 is not on the player list\n", "", nullptr},
+        {"a folder in USERS.DAT's place", anna, "remove Anna", 5,
+         "qvusers: " + users + "/USERS.DAT could not be read (Is a directory): the player was not removed\n", "",
+         folderFor("USERS.DAT")},
+        {"a folder in GLOBALS.DAT's place", anna, "list globals", 5,
+         "qvusers: " + users + "/GLOBALS.DAT could not be read (Is a directory): the flags were not read\n",
+         "1 Anna -\n", folderFor("GLOBALS.DAT")},
+        {"the roster lost, Anna's record there", anna, "signin Zed", 0, "", "new 2\n",
+         [&users] {
+             std::filesystem::remove(users + "/USERS.DAT");
+             hosttest::writeText(users + "/user1GP.DAT", "Anna's record");
+         }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -118,39 +142,15 @@ TEST_F(QvusersTest, ReasonsAreSaidAsTheyAre)
         hosttest::writeText(users + "/USERS.DAT", std::string(bytes.begin(), bytes.end()));
         ASSERT_TRUE(tools::writeVariables({{"currentUser", "user3"}}, 100, bytes, error)) << error;
         hosttest::writeText(users + "/GLOBALS.DAT", std::string(bytes.begin(), bytes.end()));
+        if (row.prepare)
+            row.prepare();
         const std::string errors = install.root / "errors.txt";
         const ToolResult r = testsupport::commandOutput(testsupport::toolCommand("qvusers") + " '" +
                                                         install.root / "Quill" + "' " + row.commands + " 2>'" +
                                                         errors + "'");
         EXPECT_EQ(r.exitCode, row.exitCode);
-        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.out, row.out);
         EXPECT_EQ(hosttest::readText(errors), row.said);
-    }
-}
-
-// A removal takes the results waiting for the child with it; results for
-// another child stay.
-TEST_F(QvusersTest, ARemovalTakesItsResults)
-{
-    const std::string users = install.root / "Quill/Users";
-    for (const char* resultsFor : {"user1", "user2"}) {
-        SCOPED_TRACE(resultsFor);
-        std::filesystem::remove_all(users);
-        std::filesystem::create_directories(users);
-        ASSERT_EQ(qvusers("signin Anna signin Otto").out, "new 1\nnew 2\n");
-        std::vector<uint8_t> bytes;
-        std::string error;
-        ASSERT_TRUE(tools::writeVariables({{"currentUser", "user2"}, {"preAssessment", "1"},
-                                           {"preAssessmentUser", resultsFor}, {"act1", "3"}},
-                                          100, bytes, error))
-            << error;
-        hosttest::writeText(users + "/globals.dat", std::string(bytes.begin(), bytes.end()));
-        const ToolResult r = qvusers("remove Anna");
-        EXPECT_EQ(r.exitCode, 0);
-        const std::string globals = hosttest::readText(users + "/globals.dat");
-        const formats::VariablesFile file = formats::VariablesFile::fromBytes(
-            {reinterpret_cast<const uint8_t*>(globals.data()), globals.size()}, 100, 0);
-        EXPECT_EQ(file.valueOf("preAssessment"), std::string(resultsFor) == "user1" ? "empty" : "1");
     }
 }
 

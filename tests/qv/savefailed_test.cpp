@@ -52,6 +52,8 @@ TEST(LauncherSaveFailedTest, ABirthdayAndARemovalThatCannotBeSavedAreSaidOnce)
 
     ReadDatFile();
     ASSERT_EQ(gSetUser("Ann"), 1);
+    // The sign-in is saved: what the failed saves below leave whole.
+    ASSERT_TRUE(tools::readFileBytes((users / "USERS.DAT").string(), bytes));
     host::setSafeSaveProbe(&programtest::diskFull);
     gSetBirthday("03/14/00");
     // Not saved, as against not found (0).

@@ -251,7 +251,9 @@ TEST_F(SigninTest, ACtrlROnATypedEntryAsksAndYesDropsIt)
 
 // A sign-in that cannot be saved is said and starts nothing; the files stay
 // as they were. Run as root, where modes stop nothing: the users folder is
-// a plain file, GLOBALS.DAT a folder, or USERS.DAT has no free record.
+// a plain file, GLOBALS.DAT a folder (a file there that cannot be read:
+// said once, at the start, and the sign-in stops without another word), or
+// USERS.DAT has no free record.
 TEST_F(SigninTest, ASignInThatCannotBeSavedIsSaidAndStartsNothing)
 {
     const std::string zed = "at 3000 key z\nafter 300 key e\nafter 300 key d\nafter 500 key Enter\n"
@@ -269,13 +271,13 @@ TEST_F(SigninTest, ASignInThatCannotBeSavedIsSaidAndStartsNothing)
              std::ofstream(users()) << "not a folder";
          },
          false},
-        {"GLOBALS.DAT cannot be made",
+        {"a folder in GLOBALS.DAT's place",
          [this] {
              players({"Anna", "Otto"}, 1);
              fs::remove(users() + "/GLOBALS.DAT");
              fs::create_directory(users() + "/GLOBALS.DAT");
          },
-         true},
+         true, "The player list could not be read."},
         {"no free record",
          [this] {
              players({"Anna", "Otto"}, 1);

@@ -204,10 +204,11 @@ TEST_F(ZNTPlugTest, TotalUsersPastThePlayersGivesThePlayersFound)
                          varrecords::fileBytes(4, {{"totalUsers", "50"}, {"newUserID", "2147483647"},
                                                    {"user9", "Ida"}, {"user2000000000", "Zed"}, {"user07", "Odd"}},
                                                109));
-    runLoaded({{2, 0, B, 256, 0, "2"},
+    // A key past 999 holds no player in any program's walk: Zed is not one.
+    runLoaded({{2, 0, B, 256, 0, "1"},
                {3, 0, B, 256, 0, "Ida"},
-               {3, 1, B, 256, 0, "Zed"},
-               {4, 1, N, 0, 0, nullptr},
+               {3, 1, B, 256, 3, kUntouched},
+               {4, 0, N, 0, 0, nullptr},
                {7, 0, N, 0, 0, nullptr},
                {14, 0, B, 256, 0, "0"},  // no record file: all zero
                {19, 0, B, 256, 8, kUntouched}});

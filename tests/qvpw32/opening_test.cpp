@@ -33,6 +33,7 @@
 #include <cstring>
 #include <filesystem>
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 
 using namespace screenstest;
@@ -232,6 +233,18 @@ TEST_F(WaitingResultsTest, TheSignInLooksOnceInOneHold)
                                 kGlobalsSlots);
          },
          true, false, "1", "user1"},
+        // An old install's copy of the record beside it, in another
+        // spelling: the record the results were stamped for is the one
+        // the child plays, the copy is neither.
+        {"an older copy of the record in another spelling", "user3", Made::thisRecord,
+         [] {
+             const std::filesystem::path copy = playersFolder / "users/user3GP.DAT";
+             formats::USER_INFO old = tools::newPlayerRecord();
+             old.level[0] = 3;
+             ASSERT_TRUE(tools::writePlayerRecord(copy, old));
+             std::filesystem::last_write_time(copy, std::filesystem::file_time_type::clock::now() - std::chrono::hours(24));
+         },
+         true, true, "empty", "user3"},
         // A sign-in cut before its globals.dat: the results it withdrew
         // are dropped.
         {"Ann signed in meanwhile, the flags not yet emptied", "user3", Made::thisRecord, [] { writeFamily("user1"); },
@@ -263,6 +276,37 @@ TEST_F(WaitingResultsTest, TheSignInLooksOnceInOneHold)
         const bool replaced = row.used && row.recordSaves;
         EXPECT_EQ(after.record.zntOn, replaced ? 1 : 0);
         EXPECT_EQ(after.record.level[2], replaced ? 2 : before.level[2]);
+    }
+}
+
+// A roster that is there but cannot be read (a folder in its place), from
+// the start or made so after the start-up read: the results waiting for
+// the child are not used up, no record is made for player 0, and it is
+// said once a run (the second start here runs in the same process).
+TEST_F(WaitingResultsTest, ARosterThatCannotBeReadUsesNothingUp)
+{
+    const auto unreadable = [] {
+        std::filesystem::remove(std::filesystem::path(playersFolder) / "users/users.dat");
+        std::filesystem::create_directory(std::filesystem::path(playersFolder) / "users/users.dat");
+    };
+    for (const bool fromTheStart : {true, false}) {
+        SCOPED_TRACE(fromTheStart ? "from the start" : "after the start-up read");
+        std::filesystem::remove_all(players_ / "users");
+        std::filesystem::create_directories(players_ / "users");
+        writeFamily("user3");
+        writeRecord(1);
+        writeGlobals();
+        if (fromTheStart)
+            unreadable();
+        meanwhile = fromTheStart ? nullptr : +unreadable;
+        const Start after = start();
+        EXPECT_EQ(after.flag, "1");
+        EXPECT_EQ(after.child, "user3");
+        EXPECT_EQ(after.record.zntOn, 0);
+        EXPECT_NE(after.log.find(" variables-file not read: "), std::string::npos) << after.log;
+        EXPECT_EQ(programtest::occurrences(after.log, "\" \"Unable to read "), fromTheStart ? 1u : 0u) << after.log;
+        EXPECT_EQ(programtest::occurrences(after.log, " message-box "), fromTheStart ? 1u : 0u) << after.log;
+        EXPECT_FALSE(std::filesystem::exists(players_ / "users/USER0GP.DAT"));
     }
 }
 

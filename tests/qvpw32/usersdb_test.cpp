@@ -7,6 +7,7 @@
 #include "usersdb.h"
 
 #include "dispatch.h"
+#include "syscheck.h"
 #include "syspaths.h"
 
 #include "tests/host/temp_folder.h"
@@ -16,13 +17,19 @@
 #include "formats/variables_file.h"
 #include "host/system/eventlog.h"
 #include "host/system/paths.h"
+#include "host/system/players_lock.h"
 #include "host/system/safe_save.h"
 #include "host/ui/dialog_window.h"
 #include "tools/lib/variables_writer.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -187,6 +194,24 @@ TEST_F(UsersDbTest, FlagsNotMakeableBelowTheDataPathComeFromTheCurrentFolder)
     EXPECT_STREQ(gDataPath, "");
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(here.path()) / "users" / "globals.dat"));
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(noUsers.path()) / "users"));
+}
+
+// The start's reads (the roster, then the flags) under a lock another
+// program holds past the wait: one wait for the start, not one a file.
+TEST_F(UsersDbTest, TheStartWaitsForALockHeldElsewhereOnce)
+{
+    write("users.dat", {{"totalUsers", "1"}, {"currentUser", "user1"}, {"newUserID", "2"}, {"user1", "Anna"}},
+          kUsersSlots);
+    write("globals.dat", {{"clubHouseFlag", "1"}}, kGlobalsSlots);
+    const std::chrono::milliseconds wait = host::setPlayersLockWait(std::chrono::milliseconds(100));
+    const int held = ::open((std::filesystem::path(data_.path()) / "users").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const int waits = host::playersLockWaits();
+    FindUserName();
+    EXPECT_EQ(host::playersLockWaits() - waits, 1);
+    EXPECT_STREQ(sGetUserName(), "Anna");
+    ::close(held);
+    host::setPlayersLockWait(wait);
 }
 
 TEST_F(UsersDbTest, RecordRulesAndAFullFile)

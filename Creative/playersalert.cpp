@@ -1,0 +1,25 @@
+#include "Creative/playersalert.h"
+
+#include <set>
+
+#include "host/system/ending.h"
+#include "host/system/paths.h"
+#include "omalert.h"
+#include "omapp.h"
+
+namespace {
+
+// A failure the program plays on after, as a failed save is said.
+constexpr uint32_t kAlertFlags = 0x3000;
+
+} // namespace
+
+void alertPlayersFileNotRead(const std::string& fileName)
+{
+    static std::set<std::string> said;
+    if (!OMApp::getApp() || host::endingUnderway())
+        return;
+    // One file under any of its names.
+    if (said.insert(host::paths().toHost(fileName).value_or(fileName)).second)
+        alertBox(("Unable to read " + fileName).c_str(), kAlertFlags, programAlertCaption());
+}

@@ -1,0 +1,9 @@
+#pragma once
+// How the engine's programs (the creative program, the pre-assessment) say
+// that a players' file is there but could not be read: the alert "Unable to
+// read FILE" under the program's name, once a run for each file, while the
+// program is there to show it and its session is not ending. The reason is
+// in the event log already (host/system/players_lock.h).
+#include <string>
+
+void alertPlayersFileNotRead(const std::string& fileName);

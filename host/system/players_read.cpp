@@ -1,0 +1,86 @@
+// Looking at a players' file: read whole and only read, telling a file
+// that is not there from one that is there but cannot be read.
+#include "host/system/players_lock.h"
+
+#include "host/system/eventlog.h"
+#include "host/system/paths.h"
+#include "host/system/wall_clock.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace host {
+
+namespace {
+
+PlayersFileRead unreadable(std::string_view path, int error)
+{
+    PlayersFileRead read;
+    read.state = PlayersFileState::Unreadable;
+    read.error = error;
+    logEvent("variables-file", "not read: " + std::string(path) + ": " + playersFileReason(error));
+    return read;
+}
+
+} // namespace
+
+std::string playersFileReason(int error)
+{
+    // A device, a pipe or a socket in the file's place.
+    if (error == EINVAL)
+        return "not a plain file";
+    return std::strerror(error);
+}
+
+PlayersFileRead lookAtPlayersFile(std::string_view path, int32_t slots)
+{
+    const std::optional<std::string> hostPath = paths().toHost(path);
+    if (!hostPath)
+        return {};
+    // Not blocking: a pipe in the file's place is refused below, not waited on.
+    const int fd = ::open(hostPath->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return {};
+        return unreadable(path, errno);
+    }
+    struct stat st {};
+    int error = ::fstat(fd, &st) != 0 ? errno : 0;
+    if (!error && !S_ISREG(st.st_mode))
+        error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    std::vector<uint8_t> bytes;
+    const uint64_t limit = formats::variablesFileSize(std::clamp(slots, 0, formats::kMaxVariablesCapacity));
+    while (!error && bytes.size() < limit) {
+        uint8_t buffer[8192];
+        const ssize_t n = ::read(fd, buffer, size_t(std::min<uint64_t>(sizeof buffer, limit - bytes.size())));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            error = errno;
+        if (n <= 0)
+            break;
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    }
+    ::close(fd);
+    if (error)
+        return unreadable(path, error);
+    PlayersFileRead read;
+    read.state = PlayersFileState::Read;
+    read.file = formats::VariablesFile::fromBytes(formats::ByteView{bytes.data(), bytes.size()}, slots,
+                                                  int32_t(wallTime()));
+    return read;
+}
+
+std::optional<formats::VariablesFile> readPlayersFile(std::string_view path, int32_t slots)
+{
+    return lookAtPlayersFile(path, slots).file;
+}
+
+} // namespace host

@@ -1,0 +1,450 @@
+// The roster's changes: a child added, signed in, given a value or removed,
+// and the waiting results used or dropped, each in one hold of the
+// players' lock and all or nothing.
+#include "host/system/roster.h"
+
+#include "host/system/eventlog.h"
+#include "host/system/paths.h"
+#include "host/system/wall_clock.h"
+#include "host/ui/dialog_window.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <set>
+#include <utility>
+
+namespace host {
+
+namespace {
+
+constexpr std::string_view kEmpty = formats::kFreeVariableName;
+
+int32_t now()
+{
+    return int32_t(wallTime());
+}
+
+std::string lowerCase(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return text;
+}
+
+// A players' file read in the hold for a change, and its image as read (a
+// save of the same image writes nothing).
+struct Opened {
+    formats::VariablesFile file{0, 0};
+    std::vector<uint8_t> asRead;
+};
+
+// Sets a variable as the programs' keepers set one: found by the lookup with
+// the early stop, else made in the first free record met (or the first free
+// one) and counted. The value's bytes as given, at most 32 (a longer text
+// is refused as the record refuses it: " "). False, logged, when no record
+// is free for a new name.
+bool setValue(Opened& opened, std::string_view name, std::string_view value, const std::string& path)
+{
+    formats::VariablesFile& file = opened.file;
+    int32_t firstEmpty = -1;
+    int32_t at = file.findVariable(name, &firstEmpty);
+    if (at < 0) {
+        at = firstEmpty >= 0 ? firstEmpty : file.findFreeRecord(0);
+        if (at < 0) {
+            logEvent("variables-file", "full: " + path + " " + std::string(name));
+            return false;
+        }
+        formats::RDATA& record = file.record(at);
+        std::memset(record.variable, 0, sizeof record.variable);
+        std::memcpy(record.variable, name.data(), std::min(name.size(), sizeof record.variable - 1));
+        if (file.usedCount() < INT32_MAX)
+            file.setUsedCount(file.usedCount() + 1);
+    }
+    formats::RDATA& record = file.record(at);
+    if (value.size() > sizeof record.data)
+        value = " ";
+    std::memset(record.data, 0, sizeof record.data);
+    std::memcpy(record.data, value.data(), value.size());
+    record.timeStamp = now();
+    return true;
+}
+
+void setNumber(Opened& opened, std::string_view name, int32_t n, const std::string& path)
+{
+    setValue(opened, name, std::to_string(n), path);
+}
+
+int32_t numberOf(const Opened& opened, std::string_view name)
+{
+    return formats::rosterCount(opened.file.valueOf(name));
+}
+
+void removeValue(Opened& opened, std::string_view name)
+{
+    const int32_t at = opened.file.findVariable(name);
+    if (at < 0)
+        return;
+    formats::resetRecord(opened.file.record(at), opened.file.record(at).timeStamp);
+    if (opened.file.usedCount() > INT32_MIN)
+        opened.file.setUsedCount(opened.file.usedCount() - 1);
+}
+
+std::vector<formats::RosterEntry> playersOf(const formats::VariablesFile& file)
+{
+    return formats::rosterEntriesIn(
+        file.capacity(), [&file](int32_t i) -> const formats::RDATA& { return file.record(i); },
+        formats::rosterCount(file.valueOf(formats::kTotalUsersKey)));
+}
+
+// The player of number n while its key holds the listed name; null else.
+const formats::RosterEntry* listedPlayer(const std::vector<formats::RosterEntry>& players, int32_t n,
+                                         std::string_view listed, std::size_t cut)
+{
+    for (const formats::RosterEntry& player : players)
+        if (player.number == n)
+            return listedAs(player.name(), listed, cut) ? &player : nullptr;
+    return nullptr;
+}
+
+RosterChange outcome(RosterOutcome what, std::string file = {}, int error = 0)
+{
+    RosterChange change;
+    change.outcome = what;
+    change.file = std::move(file);
+    change.error = error;
+    return change;
+}
+
+// One change in one hold: the hold's failed saves are the change's outcome,
+// said by its caller, not by the hold.
+class Change {
+public:
+    explicit Change(const PlayersFiles& files) : files_(files), hold_(files.roster, nullptr) {}
+    ~Change() { hold_.takeFailures(); }
+    Change(const Change&) = delete;
+    Change& operator=(const Change&) = delete;
+
+    bool held() const { return hold_.held(); }
+    const PlayersFiles& files() const { return files_; }
+
+    // A file read for the change; on a failure, the change's outcome.
+    std::optional<Opened> open(const std::string& path, int32_t slots, bool makeMissing, RosterChange& failed)
+    {
+        PlayersFileRead read = hold_.readForChange(path, slots, makeMissing);
+        if (read.state == PlayersFileState::Unreadable) {
+            failed = outcome(RosterOutcome::Unreadable, path, read.error);
+            return std::nullopt;
+        }
+        if (!read.file) {
+            failed = outcome(makeMissing ? RosterOutcome::NotSaved : RosterOutcome::NotListed, path);
+            return std::nullopt;
+        }
+        Opened opened;
+        opened.asRead = read.file->toBytes();
+        opened.file = std::move(*read.file);
+        return opened;
+    }
+    // True when the file's change counts (saved, or held already under the
+    // lock).
+    bool save(const std::string& path, const Opened& opened)
+    {
+        return hold_.save(path, opened.file, opened.asRead) != PlayersSave::NotSaved;
+    }
+    // Puts a file saved in this change back as it was read.
+    void putBack(const std::string& path, const Opened& opened)
+    {
+        const formats::VariablesFile before = formats::VariablesFile::fromBytes(
+            formats::ByteView{opened.asRead.data(), opened.asRead.size()}, opened.file.capacity(), now());
+        hold_.save(path, before, opened.file.toBytes());
+    }
+    void notSaved(const std::string& path) { hold_.notSaved(path); }
+    // The roster read for a change of player N, while its key holds the
+    // listed name; on a failure (no lock, a file that cannot be read, the
+    // player not listed), the change's outcome.
+    std::optional<Opened> openListed(int32_t n, std::string_view listed, std::size_t cut, RosterChange& failed)
+    {
+        if (!held()) {
+            failed = outcome(RosterOutcome::NotSaved, files_.roster);
+            return std::nullopt;
+        }
+        std::optional<Opened> roster = open(files_.roster, formats::kRosterSlots, false, failed);
+        if (roster && !listedPlayer(playersOf(roster->file), n, listed, cut)) {
+            failed = outcome(RosterOutcome::NotListed, files_.roster);
+            return std::nullopt;
+        }
+        return roster;
+    }
+
+private:
+    const PlayersFiles& files_;
+    PlayersHold hold_;
+};
+
+// Player n's stored value, its 32 bytes without the zeros that end them.
+std::string valueBytes(const Opened& roster, int32_t n)
+{
+    const int32_t at = roster.file.scanVariable(formats::playerKey(n));
+    if (at < 0)
+        return std::string();
+    return formats::storedValue(roster.file.record(at));
+}
+
+// GLOBALS.DAT's part of the launcher's sign-in.
+void handOverTo(Opened& globals, int32_t n, const std::string& path)
+{
+    setValue(globals, formats::kCurrentUserKey, formats::playerKey(n), path);
+    for (const char* flag : {formats::kPreAssessmentKey, formats::kClubHouseFlagKey, formats::kProgramFlagKey})
+        setValue(globals, flag, kEmpty, path);
+}
+
+// Saves a sign-in's roster and hand-over: the roster first, then
+// GLOBALS.DAT; when that does not count the roster is put back.
+RosterChange saveSignIn(Change& change, Opened& roster, std::optional<Opened>& globals, int32_t n, bool added)
+{
+    const PlayersFiles& files = change.files();
+    if (!change.save(files.roster, roster))
+        return outcome(RosterOutcome::NotSaved, files.roster);
+    if (globals) {
+        handOverTo(*globals, n, files.globals);
+        if (!change.save(files.globals, *globals)) {
+            change.putBack(files.roster, roster);
+            return outcome(RosterOutcome::NotSaved, files.globals);
+        }
+    }
+    RosterChange done = outcome(RosterOutcome::Done);
+    done.number = n;
+    done.added = added;
+    done.value = valueBytes(roster, n);
+    return done;
+}
+
+// The names of a users folder's entries, lower-cased.
+std::set<std::string> entriesOf(const std::string& folder)
+{
+    std::set<std::string> names;
+    for (const std::string& name : listDirectory(folder))
+        names.insert(lowerCase(name));
+    return names;
+}
+
+// Whether any file of player n lies in the folder, in any case.
+bool filesThere(const std::set<std::string>& entries, int32_t n)
+{
+    for (const std::string& name : formats::playerFileNames(n))
+        if (entries.count(lowerCase(name)))
+            return true;
+    return false;
+}
+
+// A new child's number: keys held, her files and waiting results rule
+// numbers out. Nothing when none is free (logged).
+std::optional<formats::NewPlayerNumber> numberFor(const Opened& roster, const std::optional<Opened>& globals,
+                                                  const PlayersFiles& files)
+{
+    const formats::VariablesFile& file = roster.file;
+    const std::vector<int32_t> held = formats::playerKeyNumbersIn(
+        file.capacity(), [&file](int32_t i) -> const formats::RDATA& { return file.record(i); });
+    const std::set<std::string> entries = entriesOf(playersFolderOf(files.roster));
+    std::optional<formats::VariablesFile> results;
+    if (globals)
+        results = globals->file;
+    else
+        results = lookAtPlayersFile(files.globals, formats::kGlobalsSlots).file;
+    const std::optional<formats::NewPlayerNumber> chosen = formats::newPlayerNumber(
+        numberOf(roster, formats::kNewUserIdKey),
+        [&held](int32_t n) { return std::binary_search(held.begin(), held.end(), n); },
+        [&](int32_t n) { return filesThere(entries, n) || (results && formats::resultsWaitFor(*results, n)); });
+    if (!chosen)
+        logEvent("variables-file", "full: " + files.roster + " " + formats::kNewUserIdKey);
+    return chosen;
+}
+
+// A roster without totalUsers is new: it gets the keys of a new database.
+void newRosterKeys(Opened& roster, const std::string& path)
+{
+    if (roster.file.valueOf(formats::kTotalUsersKey) != kEmpty)
+        return;
+    setValue(roster, formats::kCurrentUserKey, "0", path);
+    setValue(roster, formats::kTotalUsersKey, "0", path);
+    setValue(roster, formats::kNewUserIdKey, "1", path);
+}
+
+// Deletes every case variant of player n's files.
+void deleteFilesOf(const std::string& folder, int32_t n)
+{
+    std::set<std::string> names;
+    for (const std::string& name : formats::playerFileNames(n))
+        names.insert(lowerCase(name));
+    for (const std::string& entry : listDirectory(folder))
+        if (names.count(lowerCase(entry)))
+            removeFile(folder + entry);
+}
+
+} // namespace
+
+RosterChange addPlayer(const PlayersFiles& files, std::string_view name, std::string_view value, HandOver handOver)
+{
+    Change change(files);
+    if (!change.held())
+        return outcome(RosterOutcome::NotSaved, files.roster);
+    RosterChange failed;
+    std::optional<Opened> roster = change.open(files.roster, formats::kRosterSlots, true, failed);
+    if (!roster)
+        return failed;
+    std::optional<Opened> globals;
+    if (handOver == HandOver::Globals && !(globals = change.open(files.globals, formats::kGlobalsSlots, true, failed)))
+        return failed;
+    newRosterKeys(*roster, files.roster);
+    const std::vector<formats::RosterEntry> players = playersOf(roster->file);
+    const auto found = std::find_if(players.begin(), players.end(),
+                                    [name](const formats::RosterEntry& p) { return p.name() == name; });
+    int32_t n = found != players.end() ? found->number : 0;
+    if (!n) {
+        const std::optional<formats::NewPlayerNumber> chosen = numberFor(*roster, globals, files);
+        // No free record: the child is not added, and nothing else changes.
+        if (!chosen || !setValue(*roster, formats::playerKey(chosen->number), value, files.roster))
+            return outcome(RosterOutcome::NoNumber, files.roster);
+        n = chosen->number;
+        const int32_t total = numberOf(*roster, formats::kTotalUsersKey);
+        setNumber(*roster, formats::kNewUserIdKey, chosen->newUserID, files.roster);
+        setNumber(*roster, formats::kTotalUsersKey, total < INT32_MAX ? total + 1 : total, files.roster);
+    }
+    setValue(*roster, formats::kCurrentUserKey, formats::playerKey(n), files.roster);
+    return saveSignIn(change, *roster, globals, n, found == players.end());
+}
+
+RosterChange signIn(const PlayersFiles& files, int32_t number, std::string_view listedName, std::size_t cut,
+                    HandOver handOver)
+{
+    Change change(files);
+    RosterChange failed;
+    std::optional<Opened> roster = change.openListed(number, listedName, cut, failed);
+    if (!roster)
+        return failed;
+    std::optional<Opened> globals;
+    if (handOver == HandOver::Globals && !(globals = change.open(files.globals, formats::kGlobalsSlots, true, failed)))
+        return failed;
+    setValue(*roster, formats::kCurrentUserKey, formats::playerKey(number), files.roster);
+    return saveSignIn(change, *roster, globals, number, false);
+}
+
+RosterChange removePlayer(const PlayersFiles& files, int32_t number, std::string_view listedName, std::size_t cut)
+{
+    Change change(files);
+    RosterChange failed;
+    std::optional<Opened> roster = change.openListed(number, listedName, cut, failed);
+    if (!roster)
+        return failed;
+    std::optional<Opened> globals = change.open(files.globals, formats::kGlobalsSlots, false, failed);
+    if (!globals && failed.outcome == RosterOutcome::Unreadable)
+        return failed;
+    const std::string key = formats::playerKey(number);
+    const int32_t total = numberOf(*roster, formats::kTotalUsersKey);
+    removeValue(*roster, key);
+    setNumber(*roster, formats::kTotalUsersKey, total > INT32_MIN ? total - 1 : total, files.roster);
+    // A removed child left current would get an empty record back.
+    if (roster->file.valueOf(formats::kCurrentUserKey) == key)
+        setValue(*roster, formats::kCurrentUserKey, "0", files.roster);
+    if (!change.save(files.roster, *roster))
+        return outcome(RosterOutcome::NotSaved, files.roster);
+    // Her results go with her: none is left for her number.
+    if (globals && formats::resultsWaitFor(globals->file, number)) {
+        setValue(*globals, formats::kPreAssessmentKey, kEmpty, files.globals);
+        if (!change.save(files.globals, *globals)) {
+            change.putBack(files.roster, *roster);
+            return outcome(RosterOutcome::NotSaved, files.globals);
+        }
+    }
+    // Only now: while they are there her number is given to nobody.
+    deleteFilesOf(playersFolderOf(files.roster), number);
+    RosterChange done = outcome(RosterOutcome::Done);
+    done.number = number;
+    return done;
+}
+
+RosterChange setPlayerValue(const PlayersFiles& files, int32_t number, std::string_view listedName,
+                            std::size_t cut, std::string_view value)
+{
+    Change change(files);
+    RosterChange failed;
+    std::optional<Opened> roster = change.openListed(number, listedName, cut, failed);
+    if (!roster)
+        return failed;
+    setValue(*roster, formats::playerKey(number), value, files.roster);
+    if (!change.save(files.roster, *roster))
+        return outcome(RosterOutcome::NotSaved, files.roster);
+    RosterChange done = outcome(RosterOutcome::Done);
+    done.number = number;
+    done.value = valueBytes(*roster, number);
+    return done;
+}
+
+WaitingResults takeResults(const PlayersFiles& files, int32_t child)
+{
+    WaitingResults results;
+    const auto failedRead = [&results](ResultsTaken taken, const std::string& file, int error) {
+        results.taken = taken;
+        results.file = file;
+        results.error = error;
+        return results;
+    };
+    // A look without the lock: with nothing waiting there is nothing to
+    // change, and no wait.
+    const PlayersFileRead seen = lookAtPlayersFile(files.globals, formats::kGlobalsSlots);
+    if (seen.state == PlayersFileState::Unreadable)
+        return failedRead(ResultsTaken::Unreadable, files.globals, seen.error);
+    if (!seen.file || seen.file->valueOf(formats::kPreAssessmentKey) == kEmpty)
+        return results;
+    Change change(files);
+    if (!change.held()) {
+        // Held by another program past the wait: results that may be this
+        // child's are not used, and said.
+        if (child > 0 && formats::currentUserNumber(seen.file->valueOf(formats::kResultsChildKey)) == child) {
+            change.notSaved(files.globals);
+            return failedRead(ResultsTaken::NotSaved, files.globals, 0);
+        }
+        return results;
+    }
+    RosterChange failed;
+    const PlayersFileRead roster = lookAtPlayersFile(files.roster, formats::kRosterSlots);
+    if (roster.state == PlayersFileState::Unreadable)
+        return failedRead(ResultsTaken::Unreadable, files.roster, roster.error);
+    const int32_t current =
+        roster.file ? formats::currentUserNumber(roster.file->valueOf(formats::kCurrentUserKey)) : 0;
+    std::optional<Opened> globals = change.open(files.globals, formats::kGlobalsSlots, false, failed);
+    if (!globals)
+        return failed.outcome == RosterOutcome::Unreadable
+                   ? failedRead(ResultsTaken::Unreadable, files.globals, failed.error)
+                   : results;
+    const formats::VariablesFile& file = globals->file;
+    const int32_t owner = formats::currentUserNumber(file.valueOf(formats::kResultsChildKey));
+    // Used up meanwhile, or the child the roster names plays next: theirs
+    // to use.
+    if (file.valueOf(formats::kPreAssessmentKey) == kEmpty || (owner > 0 && owner == current && owner != child))
+        return results;
+    results.taken = ResultsTaken::Dropped;
+    if (owner > 0 && owner == child && owner == current) {
+        const std::string stamp(file.valueOf(formats::kResultsRecordKey));
+        if (stamp == kEmpty || !formats::isRecordStamp(stamp)) {
+            results.taken = ResultsTaken::Unstamped;
+            results.why = stamp == kEmpty ? "no record stamp" : "damaged record stamp " + quotedForLog(stamp);
+        } else {
+            const std::string record = recordFileBeside(files.globals, child);
+            results.taken = stamp == formats::playerRecordStamp(openFile, record) ? ResultsTaken::Used
+                                                                                  : ResultsTaken::Stale;
+            results.why = "the record changed since";
+        }
+        results.globals = file;
+    }
+    setValue(*globals, formats::kPreAssessmentKey, kEmpty, files.globals);
+    // Used up only when the save says so.
+    if (!change.save(files.globals, *globals)) {
+        results.globals.reset();
+        return failedRead(ResultsTaken::NotSaved, files.globals, 0);
+    }
+    return results;
+}
+
+} // namespace host

@@ -1,0 +1,189 @@
+#pragma once
+// The roster's operations, written once for every program of the suite (the
+// launcher, the preschool program, the pre-assessment, the creative program,
+// the plug-in and qvusers): the list of players as USERS.DAT holds it, a
+// new child added and numbered, a child signed in, a child removed with her
+// results and files, the pre-assessment's waiting results used or dropped,
+// and the file that holds a child's record or studio file. What each
+// program stores with a child (the launcher's name and birthday, the
+// pre-assessment's name) and how it says a failure stay its own; the file
+// formats and keys are formats/players.h's, the lock and the hold
+// host/system/players_lock.h's.
+//
+// A change is made in one hold of the players' lock, to the files as they
+// lie on disk, and is all or nothing: when one of its saves does not count,
+// what it saved before is put back and nothing else is done. A players'
+// file that is there but cannot be read stops it before anything is
+// written or used up.
+#include "formats/players.h"
+#include "formats/variables_file.h"
+#include "host/system/players_lock.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host {
+
+// The players' files of one users folder, as a program names them (Windows
+// paths; each program keeps its own spelling for a file it makes).
+struct PlayersFiles {
+    std::string roster;   // USERS.DAT
+    std::string globals;  // GLOBALS.DAT
+};
+// Those of a users folder (a Windows path ending in a separator), by the
+// suite's names.
+PlayersFiles playersFilesIn(std::string_view usersFolder);
+// The folder of a players' file: its path up to the last separator.
+std::string playersFolderOf(std::string_view playersFilePath);
+
+// The family's players as USERS.DAT holds them now (a look: no lock, and
+// nothing is made).
+struct Roster {
+    PlayersFileState state = PlayersFileState::Missing;
+    int error = 0;
+    // In ascending number, at most totalUsers of them (formats::rosterEntriesIn).
+    std::vector<formats::RosterEntry> players;
+    // totalUsers (formats::rosterCount).
+    int32_t totalUsers = 0;
+    // The currentUser value ("empty" when none).
+    std::string currentUser = std::string(formats::kFreeVariableName);
+
+    bool readable() const { return state != PlayersFileState::Unreadable; }
+    // The player of that number, or null.
+    const formats::RosterEntry* number(int32_t n) const;
+    // The first player whose name is exactly that (case counts), or null.
+    const formats::RosterEntry* named(std::string_view name) const;
+    // The player currentUser names, or null.
+    const formats::RosterEntry* current() const;
+    // The stored value of key user<N> whatever totalUsers says (a key the
+    // walk passes over included); nothing when the key holds none.
+    std::optional<std::string> keyValue(int32_t n) const;
+
+    // The file as read.
+    std::optional<formats::VariablesFile> file;
+};
+Roster readRoster(const PlayersFiles& files);
+
+// Whether a listed name still stands for the name the roster holds: equal
+// in their first `cut` characters (a list keeps names cut to its width).
+bool listedAs(std::string_view stored, std::string_view listed, std::size_t cut);
+
+// How a change of the roster came out.
+enum class RosterOutcome {
+    // Saved (or, under the lock, the files held it already).
+    Done,
+    // A players' file is there but could not be read: nothing was changed.
+    Unreadable,
+    // A save did not count (the lock not had, the write failed or did not
+    // read back): nothing was changed.
+    NotSaved,
+    // A new child: no number or record is free.
+    NoNumber,
+    // The number no longer holds the listed child (a stale list): nothing
+    // was changed.
+    NotListed,
+};
+
+struct RosterChange {
+    RosterOutcome outcome = RosterOutcome::NotSaved;
+    // The child signed in, added or removed.
+    int32_t number = 0;
+    // A new child was added.
+    bool added = false;
+    // The child's stored value as saved (signed in, added or given one).
+    std::string value;
+    // The players' file that could not be read or saved, and why it could
+    // not be read.
+    std::string file;
+    int error = 0;
+
+    bool done() const { return outcome == RosterOutcome::Done; }
+};
+
+// What a sign-in writes beside USERS.DAT's currentUser.
+enum class HandOver {
+    None,
+    // The launcher's: GLOBALS.DAT's currentUser, and the hand-over flags
+    // (preAssessment, clubHouseFlag, programFlag) used up.
+    Globals,
+};
+
+// The player of exactly that name signs in (as signIn), or, when the roster
+// has none, a new child is added with that stored value (the name, or the
+// launcher's name, zero and birthday) and signs in: her number by
+// formats::newPlayerNumber, free only when no key holds it and none of its
+// files (any case) nor results waiting for it are there; newUserID as that
+// rule says, totalUsers one more. A roster that is missing is made.
+RosterChange addPlayer(const PlayersFiles& files, std::string_view name, std::string_view value, HandOver handOver);
+
+// Player N signs in (currentUser "user<N>"), while its key still holds the
+// listed name (listedAs with `cut`); else NotListed.
+RosterChange signIn(const PlayersFiles& files, int32_t number, std::string_view listedName, std::size_t cut,
+                    HandOver handOver);
+
+// Player N leaves the roster while its key still holds the listed name
+// (else NotListed, nothing done): the roster without it (a current player
+// leaves currentUser "0", totalUsers one less), then the results waiting for
+// it in GLOBALS.DAT used up, so that none waits for its number; when that
+// save fails the roster is put back. Once both count, every case variant
+// of its files (formats::playerFileNames) is deleted. Unreadable, with
+// nothing done, when either file is there but cannot be read.
+RosterChange removePlayer(const PlayersFiles& files, int32_t number, std::string_view listedName, std::size_t cut);
+
+// Sets a player's stored value (the launcher's birthday) while its key
+// still holds the listed name.
+RosterChange setPlayerValue(const PlayersFiles& files, int32_t number, std::string_view listedName,
+                            std::size_t cut, std::string_view value);
+
+// What the sign-in of a child made of the pre-assessment's waiting results.
+enum class ResultsTaken {
+    // None wait, or they are for another child (left for that child).
+    None,
+    // For this child and the record they were made for: used (the flag
+    // emptied); the levels are in `globals`.
+    Used,
+    // For this child, whose record changed since: dropped, to be said.
+    Stale,
+    // For this child, with no stamp or a damaged one: dropped, to be said.
+    Unstamped,
+    // For a child no longer current, or none: dropped unsaid.
+    Dropped,
+    // The flag could not be emptied (lock, write): nothing used.
+    NotSaved,
+    // A players' file is there but could not be read: nothing used.
+    Unreadable,
+};
+
+struct WaitingResults {
+    ResultsTaken taken = ResultsTaken::None;
+    // Why they were dropped (for the log).
+    std::string why;
+    // GLOBALS.DAT as read in the hold: the levels of used results.
+    std::optional<formats::VariablesFile> globals;
+    // The file that could not be read or saved, and why it could not be read.
+    std::string file;
+    int error = 0;
+};
+// In one hold: the results waiting in GLOBALS.DAT looked at for the child
+// signing in (the roster's current child) and used up (docs/data.md's
+// table). A look without the lock first: with none waiting, no wait.
+WaitingResults takeResults(const PlayersFiles& files, int32_t child);
+
+// The one rule for a child's file among its case variants: the file of that
+// name in a users folder (a Windows path ending in a separator) is the case
+// variant there that was written last, on a tie the first in byte order;
+// with none there, the name as given. Every reader, stamper, writer,
+// shower and deleter of a child's file asks it.
+std::string playerFileIn(std::string_view usersFolder, std::string_view name);
+// Player N's progress record in a users folder: playerFileIn of
+// "user<N>GP.DAT", or of newName's spelling (the preschool program's
+// "user<N>GP.dat") when given.
+std::string recordFileIn(std::string_view usersFolder, int32_t n, std::string_view newName = {});
+// The record beside a players' file (in its folder).
+std::string recordFileBeside(std::string_view playersFilePath, int32_t n);
+
+} // namespace host
