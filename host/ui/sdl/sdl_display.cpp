@@ -331,29 +331,7 @@ bool SdlDisplay::State::handFrame()
     if (rows.empty())
         return false;
     handed = true;
-    video->ask([&](SdlLink& l) {
-        const int32_t width = image.width();
-        const int32_t height = image.height();
-        const size_t size = size_t(width) * size_t(height);
-        int32_t first = rows.first;
-        int32_t end = rows.end;
-        if (l.frameWidth != width || l.frameHeight != height || l.frame.size() != size) {
-            l.frame.assign(size, 0);
-            l.frameWidth = width;
-            l.frameHeight = height;
-            first = 0;
-            end = height;
-        }
-        std::memcpy(l.frame.data() + size_t(first) * size_t(width), image.row(first),
-                    size_t(end - first) * size_t(width) * 4);
-        if (l.dirtyFirst >= l.dirtyEnd) {
-            l.dirtyFirst = first;
-            l.dirtyEnd = end;
-        } else {
-            l.dirtyFirst = std::min(l.dirtyFirst, first);
-            l.dirtyEnd = std::max(l.dirtyEnd, end);
-        }
-    });
+    video->ask([&](SdlLink& l) { l.handRows(image.width(), image.height(), rows.first, rows.end, image.row(0)); });
     return true;
 }
 

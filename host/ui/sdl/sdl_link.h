@@ -73,6 +73,11 @@ struct SdlLink {
     int32_t frameHeight = 0;
     int32_t dirtyFirst = 0;
     int32_t dirtyEnd = 0;
+    // Under the lock: hands over rows [first, end) of a width x height
+    // screen (image: all its rows, top first), added to the rows not yet
+    // taken. A screen of another size is handed whole, and only its own rows
+    // are left to take.
+    void handRows(int32_t width, int32_t height, int32_t first, int32_t end, const uint32_t* image);
     bool readBackAsked = false;
     // The display thread finishes what it was asked and rests (the
     // process's exit), or lets the window go and ends (the display is
