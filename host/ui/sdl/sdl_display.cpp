@@ -253,9 +253,10 @@ bool SdlDisplay::isFullScreen() const
     return s_->wishes.fullScreen;
 }
 
-const SdlCursor& SdlDisplay::cursor() const
+CursorImage SdlDisplay::shownCursor() const
 {
-    return s_->video->cursor();
+    std::lock_guard<std::mutex> guard(s_->video->link().lock);
+    return s_->video->link().cursorShown;
 }
 
 std::vector<uint32_t> SdlDisplay::readBack(int32_t& width, int32_t& height)

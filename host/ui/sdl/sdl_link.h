@@ -99,7 +99,9 @@ struct SdlLink {
     int32_t readBackHeight = 0;
     bool resting = false;
     bool ended = false;
-    // Set under the lock, read without it too.
+    // The cursor's picture as the display thread shows it.
+    CursorImage cursorShown;
+    // Set without the lock (the fault handler sets it), then changed given.
     std::atomic<bool> lost{false};
 };
 

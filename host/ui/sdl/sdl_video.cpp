@@ -526,6 +526,8 @@ void SdlVideo::applyCursor()
         viewport_ = fitScreen(width, height, frameWidth_, frameHeight_);
     }
     cursor_.apply(wishes_.cursorVisible, wishes_.cursor, std::max(1, viewport_.scale));
+    std::lock_guard<std::mutex> guard(link_.lock);
+    link_.cursorShown = cursor_.shown();
 }
 
 SdlFacts SdlVideo::facts() const

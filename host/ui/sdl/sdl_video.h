@@ -81,9 +81,6 @@ public:
     void drop(uint32_t ms);
     SdlLink& link() { return link_; }
 
-    // Read with the link's lock, or after waitDone: the display thread's.
-    const SdlCursor& cursor() const { return cursor_; }
-
     static constexpr uint32_t kOpenLimitMs = 30000;
     static constexpr uint32_t kEndWaitMs = 1000;
 
