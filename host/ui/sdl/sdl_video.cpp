@@ -428,19 +428,13 @@ void SdlVideo::pump()
     }
     SDL_Event e;
     while (pumped_.size() < room && SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
-        if (e.type == SDL_WINDOWEVENT && e.window.windowID == windowId_) {
-            switch (e.window.event) {
-            case SDL_WINDOWEVENT_SHOWN:
-            case SDL_WINDOWEVENT_EXPOSED:
-            case SDL_WINDOWEVENT_SIZE_CHANGED:
-            case SDL_WINDOWEVENT_MAXIMIZED:
-            case SDL_WINDOWEVENT_RESTORED:
-                redraw_ = true;
-                break;
-            default:
-                break;
-            }
-        }
+        // Whatever happens to the window, it is drawn again. A Wayland
+        // compositor shows a full-screen window's first frame out of place
+        // (moved, cut) until a frame comes after the configure that follows
+        // the window's mapping, which brings SDL no change of size: only a
+        // move or the focus.
+        if (e.type == SDL_WINDOWEVENT && e.window.windowID == windowId_)
+            redraw_ = true;
         pumped_.push_back(e);
     }
 }
