@@ -75,6 +75,9 @@ void mapDrives(const Settings& s)
         translator.mapDrive(letter, folder);
 }
 
+// Whether startProcess took the exit line's handler.
+bool exitLogged = false;
+
 // The exit code as the parent sees it (-1 as 255), from every way out
 // through exit(): main returning, exit(-1) deep in a program, the time limit.
 void logExitCode(int status, void*)
@@ -333,7 +336,6 @@ std::string startProcess(int argc, char** argv)
     }
 
     openEventLog(s.eventLogPath().value_or(std::string()));
-    static bool exitLogged = false;
     if (!exitLogged) {
         exitLogged = true;
         ::on_exit(logExitCode, nullptr);
@@ -346,6 +348,12 @@ std::string startProcess(int argc, char** argv)
     checkDateSetting();
     startArguments() = commandLine;
     return commandLine;
+}
+
+void logExitLine(int status)
+{
+    if (exitLogged)
+        logExitCode(status, nullptr);
 }
 
 void startLibrary()

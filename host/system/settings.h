@@ -76,6 +76,10 @@ void useSettings(Settings s);
 // program's own command line (arguments joined with blanks, as Windows gave
 // it, without the program's name).
 std::string startProcess(int argc, char** argv);
+// The exit line startProcess's exit handler writes, for an exit that leaves
+// before that handler runs (host/ui/sdl/sdl_process_end.h); nothing in a
+// process startProcess did not start.
+void logExitLine(int status);
 // What startProcess returned last (empty before it ran).
 const std::string& programArguments();
 

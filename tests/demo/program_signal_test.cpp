@@ -494,6 +494,45 @@ TEST_F(LostDisplayTest, TheXServersEndMetAtAnyMomentEndsTheProgramInOrder)
     }
 }
 
+// A request the X server refuses on a live display (SDL asks where a window
+// is that a window manager has just destroyed) ends nothing: it is logged
+// once, however many come, and the program plays on until it is told to end.
+// The display thread's test hook (host/ui/sdl/sdl_video.h) makes three.
+TEST_F(LostDisplayTest, ARefusedRequestOnALiveDisplayIsLoggedAndThePlayGoesOn)
+{
+    namespace fs = std::filesystem;
+    std::unique_ptr<testsupport::Xvfb> server = testsupport::Xvfb::start("1024x768x24");
+    if (!server)
+        GTEST_SKIP() << "no Xvfb";
+    const std::string refuse = folder_ / "refuse";
+    const std::string record = root() + "/c/install/users/user1GP.DAT";
+    const auto before = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    fs::last_write_time(record, before);
+    const pid_t pid = start("QVPW32", "c/install",
+                            {"--host-display=window", "--host-clock=real", "--host-time-limit=3600000"},
+                            {"DISPLAY=" + server->display(), "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11",
+                             "SDL_RENDER_DRIVER", "QV_TEST_DISPLAY_STOP", "QV_TEST_DISPLAY_REFUSE=" + refuse});
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(waitForLog(pid, kMap)) << hosttest::readText(errors());
+    hosttest::writeText(refuse, "");
+    const std::string refused = " x-error BadWindow X_TranslateCoords\n";
+    ASSERT_TRUE(waitForLog(pid, refused)) << hosttest::readText(errors());
+    ::kill(pid, SIGTERM);
+    const int status = finish(pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by the plain signal: " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(exitCode(status), 128 + SIGTERM) << hosttest::readText(errors());
+    const std::string events = hosttest::readText(log());
+    const size_t first = events.find(refused);
+    EXPECT_EQ(events.find(refused, first + 1), std::string::npos) << events;
+    EXPECT_NE(events.find(" signal SIGTERM\n"), std::string::npos) << events;
+    EXPECT_NE(events.find(" exit 143\n"), std::string::npos) << events;
+    EXPECT_EQ(events.find(" display-lost "), std::string::npos) << events;
+    EXPECT_EQ(events.find("not written back"), std::string::npos) << events;
+    EXPECT_EQ(events.find(" grace-over "), std::string::npos) << events;
+    EXPECT_GT(fs::last_write_time(record), before);
+    EXPECT_EQ(hosttest::readText(errors()).find("X Error"), std::string::npos) << hosttest::readText(errors());
+}
+
 class NoDisplayTest : public ProgramSignalTest {};
 
 TEST_F(NoDisplayTest, EachProgramSaysSoAndExitsWithThree)

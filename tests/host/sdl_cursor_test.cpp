@@ -119,10 +119,10 @@ TEST_F(SdlCursorWindowTest, EnginesCursorShowsScaledAndHidesByTheCounter)
     for (const Row& row : rows) {
         host::setCursor(row.cursor);
         sdltest::flushDisplay();
-        EXPECT_TRUE(host::sameCursorImage(display().cursor().shown(), host::scaleCursorImage(row.picture, 2)));
+        EXPECT_TRUE(host::sameCursorImage(display().shownCursor(), host::scaleCursorImage(row.picture, 2)));
         EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
     }
-    EXPECT_EQ(display().cursor().shown().hotX, 0);
+    EXPECT_EQ(display().shownCursor().hotX, 0);
 
     // Hidden while the counter is below 0; no cursor at all hides it too.
     // The display thread's SDL cursor once it has done what it was asked.

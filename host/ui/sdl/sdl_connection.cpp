@@ -7,11 +7,16 @@
 #include <unistd.h>
 #include <wayland-client-core.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <set>
 
 #include "host/system/ending.h"
 #include "host/system/eventlog.h"
+#include "host/system/kept_state.h"
 #include "host/ui/sdl/sdl_process_end.h"
 
 // Last: its macros (min, max) would rename what follows.
@@ -23,15 +28,13 @@ namespace {
 
 // The connection of the display thread running here; null on other threads.
 thread_local DisplayConnection* tConnection = nullptr;
-// The process's error handler before this one (the display library's).
-XErrorHandler gPreviousError = nullptr;
 // The process's fault handlers before this one.
 struct sigaction gPreviousFault[2];
 constexpr int kFaults[2] = {SIGSEGV, SIGBUS};
 
-// The display thread stays in the call that met the loss until the process
-// ends: nothing returns into the libraries on a dead connection. Its signals
-// are blocked.
+// The thread stays in the call that met the loss until the process ends:
+// nothing returns into the libraries on a dead connection (Xlib would end
+// the process). The display thread's signals are blocked.
 [[noreturn]] void holdForGood()
 {
     for (;;)
@@ -47,33 +50,90 @@ bool connectionGone(::Display* display)
     return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLRDHUP | POLLERR | POLLNVAL)) != 0;
 }
 
+// A lost display ends the session as a hang-up. Safe in a signal handler.
+void noteLoss(const char* name)
+{
+    skipLibraryTeardown();
+    logEventInSignal("display-lost", name);
+    requestSessionEnd(kHangUpExitCode);
+}
+
+// The refused requests' kinds logged so far: each once.
+struct RefusedKinds {
+    std::mutex lock;
+    std::set<uint32_t> logged;
+};
+
+// "BadWindow" of "BadWindow (invalid Window parameter)"; an extension's
+// errors are named by its library.
+std::string errorName(::Display* display, const XErrorEvent& error)
+{
+    char text[128] = "";
+    XGetErrorText(display, error.error_code, text, sizeof text);
+    const std::string name(text, std::strcspn(text, " "));
+    return name.empty() ? "error " + std::to_string(error.error_code) : name;
+}
+
+// "X_TranslateCoords", "X_GLXSwapBuffers", as Xlib's error database names
+// them; else the extension's name or the request's number.
+std::string requestName(::Display* display, const XErrorEvent& error)
+{
+    std::string key = std::to_string(error.request_code);
+    if (error.request_code >= 128) {
+        const _XExtension* ext = display->ext_procs;
+        while (ext && ext->codes.major_opcode != error.request_code)
+            ext = ext->next;
+        key = ext && ext->name ? std::string(ext->name) + "." + std::to_string(error.minor_code)
+                               : key + "." + std::to_string(error.minor_code);
+    }
+    char text[128] = "";
+    XGetErrorDatabaseText(display, "XRequest", key.c_str(), "", text, sizeof text);
+    return *text ? std::string(text) : "request " + key;
+}
+
+// Once for each error and request, so that a storm of them does not fill
+// the log.
+void logRefused(::Display* display, const XErrorEvent& error)
+{
+    static const KeptState<RefusedKinds> kept;
+    RefusedKinds& kinds = *kept;
+    const uint32_t kind = uint32_t(error.error_code) << 16 | uint32_t(error.request_code) << 8 | error.minor_code;
+    {
+        std::lock_guard<std::mutex> guard(kinds.lock);
+        if (!kinds.logged.insert(kind).second)
+            return;
+    }
+    logEvent("x-error", errorName(display, error) + " " + requestName(display, error));
+}
+
 } // namespace
 
 struct XHandlers {
-    // Any connection's I/O error is said. On the display thread it is the
-    // loss, and the thread stays there; elsewhere it is left to the
-    // connection's exit handler (Xlib's ends the process).
+    // Any connection's I/O error is said and the thread that met it stays
+    // there. On the display thread it is its display's loss; on another,
+    // the server has gone all the same.
     static int onIoError(::Display* display)
     {
         std::fprintf(stderr, "%s: the connection to X display %s is lost\n", program_invocation_short_name,
                      DisplayString(display));
-        if (DisplayConnection* c = tConnection) {
+        if (DisplayConnection* c = tConnection)
             c->lose(DisplayString(display));
-            holdForGood();
-        }
-        return 0;
+        else
+            noteLoss(DisplayString(display));
+        holdForGood();
     }
 
     // A request's error on the display thread's connection once it is lost
-    // or found dead is the loss, never the process's end; every other error
-    // goes where it went before.
+    // or found dead is the loss. Any other is logged and the program plays
+    // on: the handler before this one, Xlib's, would end the process.
     static int onError(::Display* display, XErrorEvent* event)
     {
         if (DisplayConnection* c = tConnection; c && (c->lost() || connectionGone(display))) {
             c->lose(DisplayString(display));
             holdForGood();
         }
-        return gPreviousError ? gPreviousError(display, event) : 0;
+        logRefused(display, *event);
+        return 0;
     }
 
     // The GL library reads the replies of some of its requests without
@@ -84,11 +144,17 @@ struct XHandlers {
     static void onFault(int signal, siginfo_t*, void*)
     {
         if (DisplayConnection* c = tConnection; c && c->x_ && connectionGone(c->x_)) {
-            c->lose(c->name_);
+            c->lose(c->name_.c_str());
             holdForGood();
         }
         const int which = signal == kFaults[0] ? 0 : 1;
         ::sigaction(signal, &gPreviousFault[which], nullptr);
+    }
+
+    static void take()
+    {
+        XSetIOErrorHandler(onIoError);
+        XSetErrorHandler(onError);
     }
 };
 
@@ -101,7 +167,7 @@ DisplayConnection::~DisplayConnection()
 void DisplayConnection::attach()
 {
     tConnection = this;
-    XSetIOErrorHandler(XHandlers::onIoError);
+    XHandlers::take();
     static const bool faultsTaken = [] {
         struct sigaction action = {};
         action.sa_sigaction = XHandlers::onFault;
@@ -124,15 +190,20 @@ void DisplayConnection::watch(SDL_Window* window)
         x_ = info.info.x11.display;
         name_ = DisplayString(x_);
         fd_ = ConnectionNumber(x_);
-        const XErrorHandler previous = XSetErrorHandler(XHandlers::onError);
-        if (previous != XHandlers::onError)
-            gPreviousError = previous;
+        // In the place of SDL's own, which hands an error on to Xlib's.
+        XHandlers::take();
     } else if (info.subsystem == SDL_SYSWM_WAYLAND && info.info.wl.display) {
         wayland_ = info.info.wl.display;
         const char* socket = std::getenv("WAYLAND_DISPLAY");
         name_ = socket && *socket ? socket : "wayland-0";
         fd_ = wl_display_get_fd(wayland_);
     }
+}
+
+void DisplayConnection::keepHandlers()
+{
+    if (x_)
+        XHandlers::take();
 }
 
 bool DisplayConnection::eventsQueued() const
@@ -143,17 +214,29 @@ bool DisplayConnection::eventsQueued() const
 bool DisplayConnection::alive()
 {
     if (!lost_ && wayland_ && wl_display_get_error(wayland_) != 0)
-        lose(name_);
+        lose(name_.c_str());
     return !lost_;
 }
 
-void DisplayConnection::lose(const std::string& name)
+void DisplayConnection::makeRefusedRequests(int count)
+{
+    if (!x_)
+        return;
+    const Window root = DefaultRootWindow(x_);
+    const Window gone = XCreateSimpleWindow(x_, root, 0, 0, 1, 1, 0, 0, 0);
+    XDestroyWindow(x_, gone);
+    for (int i = 0; i < count; ++i) {
+        int x = 0, y = 0;
+        Window child = None;
+        XTranslateCoordinates(x_, gone, root, 0, 0, &x, &y, &child);
+    }
+}
+
+void DisplayConnection::lose(const char* name)
 {
     if (lost_.exchange(true))
         return;
-    skipLibraryTeardown();
-    logEvent("display-lost", name);
-    requestSessionEnd(kHangUpExitCode);
+    noteLoss(name);
     onLoss_();
 }
 

@@ -68,12 +68,13 @@ ProgramWindows programWindows()
     return p;
 }
 
-// At the process's exit, before the program's and the libraries' own exit
-// work: the display thread rests.
-void restDisplayAtExit()
+// The display's exit handler (host/ui/sdl/sdl_process_end.h): the display
+// thread rests, or the process leaves without the libraries' exit work.
+void endDisplayAtExit(int status, void*)
 {
     if (auto* shown = dynamic_cast<SdlDisplay*>(displayIfMade()))
         shown->restForExit();
+    leaveIfTeardownSkipped(status);
 }
 
 } // namespace
@@ -98,7 +99,15 @@ std::unique_ptr<SdlDisplay> SdlDisplay::open(const SdlOptions& options, std::str
     auto state = std::make_unique<State>();
     state->options = options;
     state->video = SdlVideo::start(options, f.width, f.height);
-    switch (state->video->waitOpen(error)) {
+    const SdlVideo::Opening opening = state->video->waitOpen(error);
+    // Taken once the renderer is made, or the display thread is held where
+    // it may never come back: after the GL driver's, so that it runs before
+    // them.
+    if (opening != SdlVideo::Opening::Failed) {
+        static const bool endTaken = ::on_exit(endDisplayAtExit, nullptr) == 0;
+        (void)endTaken;
+    }
+    switch (opening) {
     case SdlVideo::Opening::Failed:
         return nullptr;
     case SdlVideo::Opening::NoAnswer:
@@ -116,10 +125,6 @@ std::unique_ptr<SdlDisplay> SdlDisplay::open(const SdlOptions& options, std::str
         std::lock_guard<std::mutex> guard(state->video->link().lock);
         state->facts = state->video->link().facts;
     }
-    // Registered after the display library and its GL driver were loaded,
-    // so that it runs before their exit work.
-    static const bool restsAtExit = std::atexit(restDisplayAtExit) == 0;
-    (void)restsAtExit;
     return std::unique_ptr<SdlDisplay>(new SdlDisplay(std::move(state)));
 }
 
@@ -253,9 +258,10 @@ bool SdlDisplay::isFullScreen() const
     return s_->wishes.fullScreen;
 }
 
-const SdlCursor& SdlDisplay::cursor() const
+CursorImage SdlDisplay::shownCursor() const
 {
-    return s_->video->cursor();
+    std::lock_guard<std::mutex> guard(s_->video->link().lock);
+    return s_->video->link().cursorShown;
 }
 
 std::vector<uint32_t> SdlDisplay::readBack(int32_t& width, int32_t& height)
@@ -331,29 +337,7 @@ bool SdlDisplay::State::handFrame()
     if (rows.empty())
         return false;
     handed = true;
-    video->ask([&](SdlLink& l) {
-        const int32_t width = image.width();
-        const int32_t height = image.height();
-        const size_t size = size_t(width) * size_t(height);
-        int32_t first = rows.first;
-        int32_t end = rows.end;
-        if (l.frameWidth != width || l.frameHeight != height || l.frame.size() != size) {
-            l.frame.assign(size, 0);
-            l.frameWidth = width;
-            l.frameHeight = height;
-            first = 0;
-            end = height;
-        }
-        std::memcpy(l.frame.data() + size_t(first) * size_t(width), image.row(first),
-                    size_t(end - first) * size_t(width) * 4);
-        if (l.dirtyFirst >= l.dirtyEnd) {
-            l.dirtyFirst = first;
-            l.dirtyEnd = end;
-        } else {
-            l.dirtyFirst = std::min(l.dirtyFirst, first);
-            l.dirtyEnd = std::max(l.dirtyEnd, end);
-        }
-    });
+    video->ask([&](SdlLink& l) { l.handRows(image.width(), image.height(), rows.first, rows.end, image.row(0)); });
     return true;
 }
 

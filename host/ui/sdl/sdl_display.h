@@ -101,8 +101,9 @@ public:
     // all the same).
     bool isShown() const;
     bool isFullScreen() const;
-    // The display thread's cursor; read after flush().
-    const SdlCursor& cursor() const;
+    // The cursor's picture the display thread shows (empty before the
+    // first); what it was asked shows after flush().
+    CursorImage shownCursor() const;
     // Draws the screen as it is now and reads the window's pixels back
     // (ARGB, top row first); empty when it cannot.
     std::vector<uint32_t> readBack(int32_t& width, int32_t& height);

@@ -4,11 +4,13 @@
 // (its wishes) and hands over the screen's changed rows; the display thread
 // does it, and hands back the native events and what the program needs to
 // know of the window. Neither waits on the other while it holds the lock,
-// and the display thread never holds it inside a display call.
+// and the display thread never holds it inside a display call. The program's
+// thread is woken through an eventfd (host/ui/sdl/sdl_wake.h), so that the
+// display thread's fault handler can wake it too.
 #include <SDL.h>
 
 #include <atomic>
-#include <condition_variable>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -18,6 +20,7 @@
 #include "host/ui/cursor.h"
 #include "host/ui/message.h"
 #include "host/ui/sdl/sdl_viewport.h"
+#include "host/ui/sdl/sdl_wake.h"
 
 namespace host {
 
@@ -61,8 +64,27 @@ struct SdlLink {
     enum class Open { Opening, Opened, Failed };
 
     std::mutex lock;
-    // The program's thread waits on it: events, answers, the open, the loss.
-    std::condition_variable changed;
+    // Given by the display thread when it changed what the program's thread
+    // waits for: events, answers, the open, the loss.
+    Wake changed;
+
+    // The program's thread waits at most ms, the lock let go meanwhile, until
+    // done() holds (looked at under the lock); whether it does.
+    template <typename Done>
+    bool waitUntil(std::unique_lock<std::mutex>& held, uint32_t ms, Done done)
+    {
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);
+        while (!done()) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count();
+            if (left <= 0)
+                return false;
+            held.unlock();
+            changed.wait(int(left));
+            held.lock();
+        }
+        return true;
+    }
 
     // From the program's thread.
     SdlWishes wishes;
@@ -73,6 +95,11 @@ struct SdlLink {
     int32_t frameHeight = 0;
     int32_t dirtyFirst = 0;
     int32_t dirtyEnd = 0;
+    // Under the lock: hands over rows [first, end) of a width x height
+    // screen (image: all its rows, top first), added to the rows not yet
+    // taken. A screen of another size is handed whole, and only its own rows
+    // are left to take.
+    void handRows(int32_t width, int32_t height, int32_t first, int32_t end, const uint32_t* image);
     bool readBackAsked = false;
     // The display thread finishes what it was asked and rests (the
     // process's exit), or lets the window go and ends (the display is
@@ -94,7 +121,9 @@ struct SdlLink {
     int32_t readBackHeight = 0;
     bool resting = false;
     bool ended = false;
-    // Set under the lock, read without it too.
+    // The cursor's picture as the display thread shows it.
+    CursorImage cursorShown;
+    // Set without the lock (the fault handler sets it), then changed given.
     std::atomic<bool> lost{false};
 };
 

@@ -1,36 +1,35 @@
 #include "host/ui/sdl/sdl_process_end.h"
 
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
 
+#include "host/system/settings.h"
+
 namespace host {
 
 namespace {
 
+// Set from a signal handler too.
 std::atomic<bool> gSkipTeardown{false};
 
-void leaveUnlessTornDown(int status, void*)
-{
-    if (!gSkipTeardown)
-        return;
-    std::fflush(nullptr);
-    ::_exit(status);
-}
-
-// Taken as the process starts, before main: the exit runs it after every
-// exit handler taken later (the exit line, the programs' own) and just
-// before the libraries' teardown.
-const bool gTaken = ::on_exit(leaveUnlessTornDown, nullptr) == 0;
+static_assert(std::atomic<bool>::is_always_lock_free, "the fault handler sets it");
 
 } // namespace
 
 void skipLibraryTeardown()
 {
-    (void)gTaken;
     gSkipTeardown = true;
+}
+
+void leaveIfTeardownSkipped(int status)
+{
+    if (!gSkipTeardown)
+        return;
+    logExitLine(status);
+    std::fflush(nullptr);
+    ::_exit(status);
 }
 
 } // namespace host

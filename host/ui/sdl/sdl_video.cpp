@@ -1,9 +1,7 @@
 #include "host/ui/sdl/sdl_video.h"
 
-#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -108,12 +106,11 @@ std::shared_ptr<SdlVideo> SdlVideo::start(const SdlOptions& options, int32_t scr
 }
 
 SdlVideo::SdlVideo(const SdlOptions& options, int32_t screenWidth, int32_t screenHeight)
-    : wakeFd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)), options_(options), connection_([this] {
-          {
-              std::lock_guard<std::mutex> guard(link_.lock);
-              link_.lost = true;
-          }
-          link_.changed.notify_all();
+    : options_(options),
+      // May run in a signal handler: an atomic flag and a wake-up only.
+      connection_([this] {
+          link_.lost = true;
+          link_.changed.give();
       }),
       frameWidth_(screenWidth), frameHeight_(screenHeight)
 {
@@ -123,20 +120,19 @@ SdlVideo::SdlVideo(const SdlOptions& options, int32_t screenWidth, int32_t scree
         stopMoment_ = s.substr(0, colon);
         stopFile_ = colon == std::string::npos ? "" : s.substr(colon + 1);
     }
+    if (const char* refuse = std::getenv("QV_TEST_DISPLAY_REFUSE"))
+        refuseFile_ = refuse;
 }
 
 SdlVideo::~SdlVideo()
 {
     if (thread_.joinable())
         thread_.detach();
-    if (wakeFd_ >= 0)
-        ::close(wakeFd_);
 }
 
 void SdlVideo::wake()
 {
-    const uint64_t one = 1;
-    (void)!::write(wakeFd_, &one, sizeof one);
+    work_.give();
 }
 
 SdlVideo::Opening SdlVideo::waitOpen(std::string& error)
@@ -164,16 +160,16 @@ SdlVideo::Opening SdlVideo::waitOpen(std::string& error)
         }
         if (Clock::now() >= limit)
             return Opening::NoAnswer;
-        link_.changed.wait_for(lock, std::chrono::milliseconds(50));
+        link_.waitUntil(lock, 50, [&] { return link_.lost || link_.open != SdlLink::Open::Opening; });
     }
 }
 
 bool SdlVideo::waitDone(uint64_t serial, uint32_t ms)
 {
     std::unique_lock<std::mutex> lock(link_.lock);
-    return link_.changed.wait_for(lock, std::chrono::milliseconds(ms), [&] {
-        return link_.done >= serial || link_.lost || link_.ended || endingUnderway();
-    }) && link_.done >= serial;
+    return link_.waitUntil(lock, ms,
+                           [&] { return link_.done >= serial || link_.lost || link_.ended || endingUnderway(); }) &&
+           link_.done >= serial;
 }
 
 bool SdlVideo::waitForEvent(uint32_t ms)
@@ -181,21 +177,17 @@ bool SdlVideo::waitForEvent(uint32_t ms)
     std::unique_lock<std::mutex> lock(link_.lock);
     if (link_.lost) {
         // Nothing comes from a lost display: the wait is a rest.
-        link_.changed.wait_for(lock, std::chrono::milliseconds(ms));
+        link_.waitUntil(lock, ms, [] { return false; });
         return false;
     }
-    return link_.changed.wait_for(lock, std::chrono::milliseconds(ms),
-                                  [&] { return !link_.events.empty() || link_.lost; }) &&
-           !link_.events.empty();
+    return link_.waitUntil(lock, ms, [&] { return !link_.events.empty() || link_.lost; }) && !link_.events.empty();
 }
 
 bool SdlVideo::restForExit(uint32_t ms)
 {
     ask([](SdlLink& l) { l.rest = true; });
     std::unique_lock<std::mutex> lock(link_.lock);
-    return link_.changed.wait_for(lock, std::chrono::milliseconds(ms),
-                                  [&] { return link_.resting || link_.ended || link_.lost; }) &&
-           !link_.lost;
+    return link_.waitUntil(lock, ms, [&] { return link_.resting || link_.ended || link_.lost; }) && !link_.lost;
 }
 
 void SdlVideo::drop(uint32_t ms)
@@ -206,9 +198,7 @@ void SdlVideo::drop(uint32_t ms)
     bool ended;
     {
         std::unique_lock<std::mutex> lock(link_.lock);
-        ended = link_.changed.wait_for(lock, std::chrono::milliseconds(ms),
-                                       [&] { return link_.ended || link_.lost; }) &&
-                link_.ended;
+        ended = link_.waitUntil(lock, ms, [&] { return link_.ended || link_.lost; }) && link_.ended;
     }
     if (ended)
         thread_.join();
@@ -232,14 +222,17 @@ void SdlVideo::run()
         link_.facts = now;
         link_.ended = !opened;
     }
-    link_.changed.notify_all();
+    link_.changed.give();
     if (!opened)
         return;
     for (;;) {
         waitForWork();
         take();
+        // A library may have put the X error handlers of its own, or Xlib's,
+        // back in their place.
+        connection_.keepHandlers();
         if (!step(&SdlVideo::followWishes) || !step(&SdlVideo::pump) || !step(&SdlVideo::present) ||
-            (readBackAsked_ && !step(&SdlVideo::readPixels)))
+            (readBackAsked_ && !step(&SdlVideo::readPixels)) || (!refuseFile_.empty() && !step(&SdlVideo::refuse)))
             break;
         finishRound();
         if (quit_) {
@@ -250,12 +243,16 @@ void SdlVideo::run()
             restForGood();
     }
     // Lost: nothing more is asked of the display, not even to let the
-    // window go.
+    // window go. The program's requests wake the thread (ask()).
     std::unique_lock<std::mutex> lock(link_.lock);
-    link_.changed.wait(lock, [&] { return link_.quit; });
+    while (!link_.quit) {
+        lock.unlock();
+        work_.wait(kLookMs);
+        lock.lock();
+    }
     link_.ended = true;
     lock.unlock();
-    link_.changed.notify_all();
+    link_.changed.give();
 }
 
 bool SdlVideo::step(void (SdlVideo::*work)())
@@ -272,6 +269,14 @@ void SdlVideo::stopAt(const char* moment)
         return;
     stopMoment_.clear();
     ::raise(SIGSTOP);
+}
+
+void SdlVideo::refuse()
+{
+    if (::access(refuseFile_.c_str(), F_OK) != 0)
+        return;
+    refuseFile_.clear();
+    connection_.makeRefusedRequests(3);
 }
 
 bool SdlVideo::openWindow(std::string& error)
@@ -320,13 +325,10 @@ bool SdlVideo::openWindow(std::string& error)
 
 void SdlVideo::waitForWork()
 {
-    pollfd waits[2] = {{wakeFd_, POLLIN, 0}, {connection_.fd(), POLLIN, 0}};
     // Events a call of the last round read from the socket (a present's
     // sync) wait in the connection's queue, where the poll cannot see them.
     const int wait = connection_.eventsQueued() ? 0 : connection_.isX() ? kLookMs : kLookOftenMs;
-    ::poll(waits, connection_.fd() >= 0 ? 2 : 1, wait);
-    uint64_t count = 0;
-    (void)!::read(wakeFd_, &count, sizeof count);
+    work_.wait(wait, connection_.fd());
 }
 
 void SdlVideo::take()
@@ -428,19 +430,13 @@ void SdlVideo::pump()
     }
     SDL_Event e;
     while (pumped_.size() < room && SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
-        if (e.type == SDL_WINDOWEVENT && e.window.windowID == windowId_) {
-            switch (e.window.event) {
-            case SDL_WINDOWEVENT_SHOWN:
-            case SDL_WINDOWEVENT_EXPOSED:
-            case SDL_WINDOWEVENT_SIZE_CHANGED:
-            case SDL_WINDOWEVENT_MAXIMIZED:
-            case SDL_WINDOWEVENT_RESTORED:
-                redraw_ = true;
-                break;
-            default:
-                break;
-            }
-        }
+        // Whatever happens to the window, it is drawn again. A Wayland
+        // compositor shows a full-screen window's first frame out of place
+        // (moved, cut) until a frame comes after the configure that follows
+        // the window's mapping, which brings SDL no change of size: only a
+        // move or the focus.
+        if (e.type == SDL_WINDOWEVENT && e.window.windowID == windowId_)
+            redraw_ = true;
         pumped_.push_back(e);
     }
 }
@@ -526,6 +522,8 @@ void SdlVideo::applyCursor()
         viewport_ = fitScreen(width, height, frameWidth_, frameHeight_);
     }
     cursor_.apply(wishes_.cursorVisible, wishes_.cursor, std::max(1, viewport_.scale));
+    std::lock_guard<std::mutex> guard(link_.lock);
+    link_.cursorShown = cursor_.shown();
 }
 
 SdlFacts SdlVideo::facts() const
@@ -556,7 +554,7 @@ void SdlVideo::finishRound()
         }
         link_.resting = rest_;
     }
-    link_.changed.notify_all();
+    link_.changed.give();
 }
 
 void SdlVideo::letGo()
@@ -571,7 +569,7 @@ void SdlVideo::letGo()
         std::lock_guard<std::mutex> guard(link_.lock);
         link_.ended = true;
     }
-    link_.changed.notify_all();
+    link_.changed.give();
 }
 
 } // namespace host

@@ -12,16 +12,22 @@
 // round it takes what the program asked (the wishes, the screen's changed
 // rows), carries the window's calls out, pumps the native events into the
 // link's queue, presents the screen when it changed or the window needs it
-// drawn again (shown, exposed, resized), and tells what the program needs
-// of the window (sizes, where the screen sits, the modifiers). Before each of
-// these pieces of work it looks at the connection: once lost, nothing more is
-// asked of the display (this is the one place that rule lives).
+// drawn again (after any event of the window: shown, exposed, resized, moved,
+// focused), and tells what the program needs of the window (sizes, where the
+// screen sits, the modifiers). Before each of these pieces of work it looks
+// at the connection: once lost, nothing more is asked of the display (this is
+// the one place that rule lives).
 //
 // Test hook: QV_TEST_DISPLAY_STOP=MOMENT[:FILE] stops the process (SIGSTOP)
 // the first time the display thread is about to make the call MOMENT names
 // (renderer: the renderer's creation; present; hide: the window's hide), once
 // FILE exists when one is named. A test ends the display server meanwhile
 // and lets the program go on (SIGCONT), so that the call meets the end.
+//
+// Test hook: QV_TEST_DISPLAY_REFUSE=FILE: once FILE exists, the display
+// thread makes three requests that the X server refuses (where a window it
+// has just destroyed is, as SDL asks it of a window a window manager has
+// destroyed meanwhile).
 #include <SDL.h>
 
 #include <cstdint>
@@ -34,6 +40,7 @@
 #include "host/ui/sdl/sdl_cursor.h"
 #include "host/ui/sdl/sdl_display.h"
 #include "host/ui/sdl/sdl_link.h"
+#include "host/ui/sdl/sdl_wake.h"
 
 namespace host {
 
@@ -81,9 +88,6 @@ public:
     void drop(uint32_t ms);
     SdlLink& link() { return link_; }
 
-    // Read with the link's lock, or after waitDone: the display thread's.
-    const SdlCursor& cursor() const { return cursor_; }
-
     static constexpr uint32_t kOpenLimitMs = 30000;
     static constexpr uint32_t kEndWaitMs = 1000;
 
@@ -110,9 +114,11 @@ private:
     void applyCursor();
     SdlFacts facts() const;
     void stopAt(const char* moment);
+    void refuse();
 
     SdlLink link_;
-    int wakeFd_ = -1;
+    // Wakes the display thread: the program asked something.
+    Wake work_;
     std::thread thread_;
 
     // The display thread's own.
@@ -155,9 +161,10 @@ private:
     std::vector<uint32_t> readBack_;
     int32_t readBackWidth_ = 0;
     int32_t readBackHeight_ = 0;
-    // The test hook's moment and file.
+    // The test hooks' moment and files.
     std::string stopMoment_;
     std::string stopFile_;
+    std::string refuseFile_;
 };
 
 } // namespace host
