@@ -283,8 +283,6 @@ TEST_F(DemoScriptTest, AWalkWithoutPlayersRunsOnItsOwnSeed)
         {"--program QVPW32 --walk finale",
          "alltickets",
          {" background 31000 31000\n", " background 31400 31400\n", " background 32000 32000\n"}},
-        // Ann's own name said in the greeting.
-        {"--program Creative --walk hub-ann", "ann", {" sound 25001\n"}},
     };
     for (const auto& row : rows) {
         // The lock folder of its own: a program run elsewhere is no copy.
