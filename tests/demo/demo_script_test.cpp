@@ -211,7 +211,10 @@ TEST_F(DemoScriptTest, AWrongCommandLineIsSaidWithWhatItTakes)
     });
     for (int wait = 0; wait < 6000 && !std::filesystem::exists(started); ++wait)
         ::usleep(10000);
-    ASSERT_TRUE(std::filesystem::exists(started));
+    if (!std::filesystem::exists(started)) {
+        hosttest::writeText(release, "");
+        FAIL() << "the playing run did not start: " << playingRun.get().out;
+    }
 
     const std::string takes = ": --out takes a new or an empty folder, or an earlier demo install\n";
     const struct {
