@@ -19,9 +19,11 @@
 #                path to a program (for tests); another name is refused with
 #                the names it takes, as is a --walk the program has no
 #                timeline of (demo/timelines/<program>/), a --registry the
-#                install does not hold and a --players seed demo/players
-#                lacks, before anything is set up; so is an option given
-#                without its value and one the command does not have
+#                install does not hold, a --players seed demo/players lacks,
+#                a --date that is no date and an --out that is neither new,
+#                empty nor a demo install, before anything is set up; so is
+#                an option given without its value and one the command does
+#                not have
 #   --players    the seed of the install's users folder (default: the one the
 #                headless walk declares, else the layout's)
 #   --headless   no window: virtual clock, input from
@@ -34,14 +36,21 @@
 #                every sibling product installed, so every door leads
 #                somewhere; registry.txt installs only the creative and the
 #                preschool program, for the walks made with fewer products)
-#   --date       the host date the programs see (YYYY-MM-DD; default: the
-#                one the headless walk declares, else the clock's own)
+#   --date       the host date the programs see (YYYY-MM-DD, or
+#                YYYY-MM-DDTHH:MM:SS, from 1970 to 2037; default: the one the
+#                headless walk declares, else the clock's own)
 #   A walk declares its seed, date, registry and starts in its comment
 #   (scripts/walk-options.sh).
 #   --starts=log programs are not started from one another, only logged (the
 #                default of a headless walk that declares "starts log": one
 #                whose started program has no walk of its name)
-#   --out        the demo install (default <build>/demo-run)
+#   --out        the demo install (default <build>/demo-run): made afresh, so
+#                a new folder, an empty one or an earlier demo install. A run
+#                holds OUT/run.lock from before it makes the install until
+#                its programs have ended; a run that finds it held (an earlier
+#                run still plays there) refuses, naming that run, before
+#                anything is set up or made: exit code 2
+#   The speech espeak-ng made is kept in <build>/speech-cache.
 #   --no-build   no setup and no build: the build must exist (without it,
 #                exit code 127 and the advice to build first, before the
 #                display is looked at)
@@ -52,6 +61,7 @@
 #                   on each fresh install)
 set -euo pipefail
 caller=$PWD
+started=$(date +%H:%M:%S)
 # For running again headless when the program says it has no display.
 given=("$@")
 cd "$(dirname "$0")/.."
@@ -103,6 +113,44 @@ value_of() {
   fi
 }
 
+# A date the programs take (the host setting date): YYYY-MM-DD or
+# YYYY-MM-DDTHH:MM:SS, a day of the calendar from 1970 to 2037.
+is_date() {
+  [[ "$1" =~ ^([0-9]{4})-[0-9]{2}-[0-9]{2}(T([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9])?$ ]] &&
+    ((10#${BASH_REMATCH[1]} >= 1970 && 10#${BASH_REMATCH[1]} <= 2037)) &&
+    [ "$(date -u -d "${1:0:10}" +%F 2>/dev/null)" = "${1:0:10}" ]
+}
+
+# The run that uses a demo install holds OUT/run.lock (flock), from before
+# it makes the install until its programs have ended; the file names it:
+# "PID PROGRAM HH:MM:SS". The holder's line when it is held, else nothing
+# and 1. A look takes the lock shared, so that two looks never meet.
+lock_holder() {
+  local fd
+  [ -f "$1/run.lock" ] && exec {fd}<"$1/run.lock" || return 1
+  if flock -s -n "$fd"; then
+    exec {fd}<&-
+    return 1
+  fi
+  exec {fd}<&-
+  head -n 1 "$1/run.lock"
+}
+# An install an earlier run still uses is never replaced under it: said
+# with that run and how to end it, and the summary.
+in_use() {
+  local pid holder_program holder_started who="an earlier run of the demo command"
+  read -r pid holder_program holder_started <<<"$1" || true
+  if [ -n "$holder_started" ]; then
+    who="the demo command's run of $holder_program started at $holder_started"
+    if kill -0 "$pid" 2>/dev/null; then who="$who (process $pid)"; fi
+  fi
+  echo "scripts/demo.sh: the demo install $out is in use by $who: play in that run, or end it" \
+    "(close its program, or Ctrl+C in its terminal) and run the command again, or give another --out" >&2
+  phase "summary: exit code 2"
+  echo "  no program ran: $out is in use by an earlier run"
+  exit 2
+}
+
 headless=0 program=QV players="" walk=walk registry="" date="" starts="" out="" build=1
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -123,6 +171,7 @@ speech=${QV_DEMO_SPEECH:-auto}
 case "$speech" in auto | espeak | tone) ;; *) echo "scripts/demo.sh: QV_DEMO_SPEECH is auto, espeak or tone" >&2; exit 2 ;; esac
 
 case "${QV_DEMO_BUILD_DIR:-build-demo}" in /*) BUILD=$QV_DEMO_BUILD_DIR ;; *) BUILD=$root/${QV_DEMO_BUILD_DIR:-build-demo} ;; esac
+out=${out:-$BUILD/demo-run}
 case "$program" in
   */*) executable=$(absolute "$program") ;;
   QV | QVPW32 | Assessment | Creative | tallyport) executable=$BUILD/programs/$program ;;
@@ -141,6 +190,24 @@ fi
 # Only a seed of demo/players.
 if [ -n "$players" ] && ! grep -qxF -- "$players" <<<"$seeds"; then
   refuse "no seed $players in demo/players: --players takes $(joined "$seeds")"
+fi
+# Only a date the programs take.
+if [ -n "$date" ] && ! is_date "$date"; then
+  refuse "no date $date: --date takes a day YYYY-MM-DD (or YYYY-MM-DDTHH:MM:SS) from 1970 to 2037"
+fi
+# Only a folder the install may take: mkdemo replaces a folder only when it
+# is empty or an earlier demo install (its manifest).
+takes="--out takes a new or an empty folder, or an earlier demo install"
+if [ -L "$out" ]; then
+  refuse "--out $out is a link: $takes"
+elif [ -e "$out" ] && [ ! -d "$out" ]; then
+  refuse "--out $out is not a folder: $takes"
+fi
+if [ -d "$out" ] && [ -n "$(ls -A "$out")" ] && [ "$(head -c 7 "$out/manifest.tsv" 2>/dev/null)" != "#mkdemo" ]; then
+  refuse "--out $out is neither empty nor a demo install: $takes"
+fi
+if holder=$(lock_holder "$out"); then
+  in_use "$holder"
 fi
 
 if [ "$build" = 0 ] && { [ ! -x "$BUILD/tools/mkdemo" ] || [ ! -x "$BUILD/tools/qvchain" ] ||
@@ -183,11 +250,25 @@ if [ "$build" = 1 ]; then
   bash scripts/build-demo.sh "$BUILD"
 fi
 
-out=${out:-$BUILD/demo-run}
+# The earlier install's lock is held while the new one is made (a run
+# started meanwhile may have made it and play there), then the new one's
+# until the programs have ended: qvchain and the program it starts hold it
+# too, so that it outlives this shell on a hang-up.
+held=""
+if [ -f "$out/run.lock" ]; then
+  exec {held}>>"$out/run.lock"
+  flock -w 1 "$held" || in_use "$(head -n 1 "$out/run.lock")"
+  printf '%s %s %s\n' "$$" "$name" "$started" >"$out/run.lock"
+fi
 phase "demo install: $out (speech: $speech${players:+, players: $players})"
 seed=()
 [ -n "$players" ] && seed=(--players "$players")
-"$BUILD/tools/mkdemo" demo "$out" --programs "$BUILD/programs" --speech="$speech" "${seed[@]}"
+"$BUILD/tools/mkdemo" demo "$out" --programs "$BUILD/programs" --speech="$speech" \
+  --speech-cache "$BUILD/speech-cache" "${seed[@]}"
+exec {lock}>"$out/run.lock"
+flock -w 1 "$lock" || true
+printf '%s %s %s\n' "$$" "$name" "$started" >&"$lock"
+[ -z "$held" ] || exec {held}>&-
 
 work=$out/c/install
 [ "$name" = tallyport ] && work=$work/reporter
@@ -230,6 +311,7 @@ grep -Ev '^exit [0-9]+ .+ -?[0-9]+$' "$chain" || true
 if [ "$headless" = 0 ] && [ "$status" = 3 ] && grep -q '^[0-9]* display-error ' "$events"; then
   echo "demo: no display ($(sed -n 's/^[0-9]* display-error //p' "$events" | head -n 1)): the headless walk runs instead"
   cd "$caller"
+  exec {lock}>&-
   exec bash "$root/scripts/demo.sh" "${given[@]}" --headless --no-build
 fi
 

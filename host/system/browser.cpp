@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace host {
@@ -111,9 +112,9 @@ bool hostFileExists(const std::string& path)
     return isRegularFile(path);
 }
 
-// A browser command that fails does so at once (xdg-open tries its
-// candidates and gives up within a second); one that is still running after
-// this long has started a browser, or is one.
+// A browser command mostly fails at once (xdg-open tries its candidates and
+// gives up within a second, ten on a busy machine); one still running after
+// this long counts as started and is watched, the program going on.
 constexpr auto kStartWait = std::chrono::seconds(2);
 // What of the command's output reaches the event log.
 constexpr std::size_t kOutputLogged = 16 * 1024;
@@ -131,27 +132,49 @@ int outputFile()
     return fd >= 0 ? fd : ::open("/dev/null", O_WRONLY | O_CLOEXEC);
 }
 
-// Each line the command wrote, into the event log.
-void logOutput(int fd)
+// The lines the command wrote from byte `from` on, into the event log: while
+// it runs only whole lines, once it has ended the rest. Where the next look
+// starts.
+std::size_t logOutput(int fd, std::size_t from, bool ended)
 {
-    std::string text(kOutputLogged, '\0');
-    const ssize_t n = ::pread(fd, text.data(), text.size(), 0);
+    if (from >= kOutputLogged)
+        return from;
+    std::string text(kOutputLogged - from, '\0');
+    const ssize_t n = ::pread(fd, text.data(), text.size(), off_t(from));
     text.resize(n > 0 ? std::size_t(n) : 0);
-    std::size_t from = 0;
-    while (from < text.size()) {
-        std::size_t end = text.find('\n', from);
+    if (!ended) {
+        const std::size_t last = text.rfind('\n');
+        text.resize(last == std::string::npos ? 0 : last + 1);
+    }
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
         if (end == std::string::npos)
             end = text.size();
-        if (end > from)
-            logEvent("url-open-output", std::string_view(text).substr(from, end - from));
-        from = end + 1;
+        if (end > at)
+            logEvent("url-open-output", std::string_view(text).substr(at, end - at));
+        at = end + 1;
     }
+    return from + text.size();
+}
+
+// "exit N" or "signal N" for a command that failed; nothing for one that
+// ended with 0.
+std::optional<std::string> failureOf(int status)
+{
+    if (!WIFEXITED(status))
+        return "signal " + std::to_string(WTERMSIG(status));
+    if (WEXITSTATUS(status) != 0)
+        return "exit " + std::to_string(WEXITSTATUS(status));
+    return std::nullopt;
 }
 
 // What the wait for the command found.
 struct StartOutcome {
     // "exit N" or "signal N" for a command that failed.
     std::optional<std::string> failure;
+    // Still running when the wait ended.
+    bool running = false;
     // The program's end began while the command still ran: not waited for.
     bool notWaited = false;
 };
@@ -168,17 +191,14 @@ StartOutcome outcomeOf(int pid)
         const bool ending = endingUnderway();
         int status = 0;
         const pid_t done = ::waitpid(pid, &status, WNOHANG);
-        if (done == pid) {
-            if (!WIFEXITED(status))
-                return {"signal " + std::to_string(WTERMSIG(status))};
-            if (WEXITSTATUS(status) != 0)
-                return {"exit " + std::to_string(WEXITSTATUS(status))};
-            return {};
-        }
+        if (done == pid)
+            return {failureOf(status)};
         if (ending)
-            return {std::nullopt, true};
-        if ((done < 0 && errno != EINTR) || std::chrono::steady_clock::now() >= until)
+            return {std::nullopt, true, true};
+        if (done < 0 && errno != EINTR)
             return {};
+        if (std::chrono::steady_clock::now() >= until)
+            return {std::nullopt, true};
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
@@ -192,7 +212,63 @@ BrowseResult failed(BrowseResult result, const std::string& target, const std::s
     return result;
 }
 
+// A command still running after the wait, watched until it ends.
+struct Watched {
+    pid_t pid;
+    std::string target;
+    int output;
+    // Bytes of its output already in the event log.
+    std::size_t logged;
+};
+
+struct Watch {
+    std::vector<Watched> running;
+    // Targets of watched commands that failed, not yet handed out.
+    std::vector<std::string> failed;
+};
+
+Watch& watch()
+{
+    static Watch w;
+    return w;
+}
+
+// Reaps each watched command that has ended: the rest of its output into
+// the event log and, when it failed, the failure said and kept.
+void lookAtWatched()
+{
+    std::vector<Watched>& running = watch().running;
+    for (auto it = running.begin(); it != running.end();) {
+        int status = 0;
+        const pid_t done = ::waitpid(it->pid, &status, WNOHANG);
+        if (done == 0 || (done < 0 && errno == EINTR)) {
+            ++it;
+            continue;
+        }
+        logOutput(it->output, it->logged, true);
+        ::close(it->output);
+        // Gone unseen (ECHILD): nothing known of how it ended.
+        const std::optional<std::string> failure = done == it->pid ? failureOf(status) : std::nullopt;
+        if (failure) {
+            failed(BrowseResult::Failed, it->target, *failure);
+            watch().failed.push_back(it->target);
+        }
+        it = running.erase(it);
+    }
+}
+
 } // namespace
+
+std::vector<std::string> browserCommandsFailed()
+{
+    lookAtWatched();
+    return std::exchange(watch().failed, {});
+}
+
+bool browserCommandsWatched()
+{
+    return !watch().running.empty();
+}
 
 BrowseResult openBrowser(std::string_view requested)
 {
@@ -234,6 +310,9 @@ BrowseResult openBrowser(std::string_view requested)
         logEvent("url-open", target + " (not started)");
         return BrowseResult::Logged;
     }
+    // A watched command that has ended is reaped here, before the start
+    // would reap it unseen.
+    lookAtWatched();
     SpawnOptions options;
     options.output = outputFile();
     options.ownGroup = true;
@@ -243,8 +322,14 @@ BrowseResult openBrowser(std::string_view requested)
         return failed(BrowseResult::Failed, target, std::string("spawn: ") + std::strerror(started.error));
     }
     const StartOutcome outcome = outcomeOf(started.pid);
-    logOutput(options.output);
-    ::close(options.output);
+    // A command still running may yet fail: it is watched, unless the
+    // program is ending.
+    const bool watched = outcome.running && !outcome.notWaited;
+    const std::size_t logged = logOutput(options.output, 0, !watched);
+    if (watched)
+        watch().running.push_back({started.pid, target, options.output, logged});
+    else
+        ::close(options.output);
     if (outcome.failure)
         return failed(BrowseResult::Failed, target, *outcome.failure);
     logEvent("url-open", outcome.notWaited ? target + " (not waited: ending)" : target);

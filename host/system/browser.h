@@ -14,7 +14,11 @@
 //
 // The command runs in a process group of its own, its output into the event
 // log. A command that ends with a code other than 0 within two seconds has
-// failed; one still running then has started the browser.
+// failed; one still running then counts as started, and is watched until it
+// ends: a failure that comes later (xdg-open on a busy machine can take ten
+// seconds to find no browser) is still the failure, logged and said then,
+// and the command is reaped. The program looks from its loop
+// (browserCommandsFailed); a start reaps those that have ended too.
 //
 // Host setting "browser": run | log (logged, nothing starts); default log
 // when display=headless, else run. Once the program's end is under way
@@ -28,13 +32,23 @@
 // "url-refused TARGET", "url-open-output LINE" for each line the command
 // wrote, "url-open-failed TARGET REASON" with REASON no-command,
 // "spawn: ERROR", "exit N" or "signal N"; a failure is also said on stderr
-// ("browser start failed: TARGET: REASON").
+// ("browser start failed: TARGET: REASON"). A watched command's late
+// failure follows its "url-open TARGET" with the rest of its output and
+// "url-open-failed TARGET exit N".
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace host {
 
 enum class BrowseResult { Started, Logged, Refused, NoCommand, Failed };
 
 BrowseResult openBrowser(std::string_view target);
+
+// The targets of watched commands that have failed since the last call, each
+// once (already logged and said on stderr); the ended ones are reaped.
+std::vector<std::string> browserCommandsFailed();
+// Whether a command started is still watched.
+bool browserCommandsWatched();
 
 } // namespace host

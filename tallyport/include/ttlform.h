@@ -65,7 +65,8 @@ void confirmReport(const OMLink* action);
 // Closes the dialog, writes the report of the chosen player to the address
 // in a new form file and opens it in the browser. A file that cannot be
 // written shows "Unable to write the report." and opens nothing; no
-// browser shows the message of openBrowserAt.
+// browser shows the message of openBrowserAt, at once or when the browser
+// command fails after the start.
 void writeReportForm(const char* url);
 // Button 10800: with no product chosen the web service opens at once; with
 // one, dialog 12050 (a player chosen) or 12020 (none) asks first.

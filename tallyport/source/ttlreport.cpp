@@ -5,6 +5,8 @@
 #include "host/system/browser.h"
 #include "host/system/eventlog.h"
 #include "host/system/registry.h"
+#include "omapp.h"
+#include "omlink.h"
 #include "ttlform.h"
 #include "omdll16.h"
 #include "ttlplugin.h"
@@ -43,9 +45,45 @@ bool browserKeyOpens()
     return true;
 }
 
+// A report the browser did not get stays in its file: the parent is told
+// where, on the terminal.
+void reportKept(const std::string& path)
+{
+    std::fprintf(stderr, "tallyport: the report is in %s\n", path.c_str());
+}
+
+// Looks, once a pass of the loop, for a browser command that failed after
+// the start's wait, while one is watched: told as no browser then, with
+// the report's file.
+OMIdleHook* lateFailureHook = nullptr;
+
+void lookForLateFailure(OMLinkArgument)
+{
+    for (const std::string& target : host::browserCommandsFailed()) {
+        showMessage(kNoBrowser);
+        if (target.rfind('/', 0) == 0)
+            reportKept(target);
+    }
+    if (host::browserCommandsWatched())
+        return;
+    // The hook's own link runs this: the loop allows its deletion here.
+    delete lateFailureHook;
+    lateFailureHook = nullptr;
+}
+
+void watchForLateFailure()
+{
+    OMApp* app = OMApp::getApp();
+    if (lateFailureHook || !app || !host::browserCommandsWatched())
+        return;
+    lateFailureHook = new OMIdleHook(OMFunctionLink(&lookForLateFailure, 0), 0);
+    app->addIdleHook(lateFailureHook);
+}
+
 // Opens the target in the browser by argument vector, never through a
 // command line of ours; a command that is missing or fails is told as no
-// browser. Whether the target went to the browser.
+// browser, now or when it fails later. Whether the target went to the
+// browser.
 bool launch(const std::string& target)
 {
     const host::BrowseResult result = host::openBrowser(target);
@@ -53,14 +91,8 @@ bool launch(const std::string& target)
         showMessage(kNoBrowser);
         return false;
     }
+    watchForLateFailure();
     return true;
-}
-
-// A report the browser did not get stays in its file: the parent is told
-// where, on the terminal.
-void reportKept(const std::string& path)
-{
-    std::fprintf(stderr, "tallyport: the report is in %s\n", path.c_str());
 }
 
 void sendFormFrom(const char* urlFile)

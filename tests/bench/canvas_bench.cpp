@@ -4,6 +4,7 @@
 // Each is timed against a memcpy of the bytes written in the same run.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -26,43 +27,52 @@ double secondsSince(Clock::time_point start, Clock::time_point end)
     return std::chrono::duration<double>(end - start).count();
 }
 
-// Runs the copy, then a memcpy of `bytes` bytes between the canvases' own
-// pixels, in every iteration; the copy's time is the benchmark's time.
+// Seconds `work` takes, once.
+template <class Work>
+double timeOnce(Work&& work)
+{
+    const Clock::time_point start = Clock::now();
+    work();
+    benchmark::ClobberMemory();
+    return secondsSince(start, Clock::now());
+}
+
+// Times the copy against a memcpy of `bytes` bytes between two buffers of
+// their own. Each iteration times one of each in turns (the copy first in
+// one iteration, last in the next), so that both meet the same state of the
+// machine, and each keeps its fastest, the one no other process or
+// interrupt broke into: summed, copies of some microseconds swing with the
+// machine's load; the fastest of many thousands does not. Each is timed
+// alone, not in batches: a copy is long enough for the clock, and the next
+// of a batch would find its bytes in the caches the first left them in.
 // The counter "ratio" is the copy's time over the memcpy's, "goal" its
 // upper bound. A second reference, when given, is timed the same way and
-// reported as "rows_ratio".
+// reported as "rows_ratio". The benchmark's time is the copy's.
 template <class Copy, class Reference = std::nullptr_t>
-void timeAgainstMemcpy(benchmark::State& state, OMMemCanvas& from, OMMemCanvas& to, size_t bytes, Copy&& copy,
-                       Reference&& second = nullptr)
+void timeAgainstMemcpy(benchmark::State& state, size_t bytes, Copy&& copy, Reference&& second = nullptr)
 {
-    uint8_t* source = nullptr;
-    uint8_t* destination = nullptr;
-    int32_t pitch = 0;
-    from.lockBits(&source, &pitch);
-    to.lockBits(&destination, &pitch);
-    // A memcpy of `bytes` between two buffers of that size.
+    constexpr bool kSecond = !std::is_same_v<std::decay_t<Reference>, std::nullptr_t>;
     std::vector<uint8_t> in(bytes, 7), out(bytes);
-    double copySeconds = 0;
-    double memcpySeconds = 0;
-    double secondSeconds = 0;
+    const auto reference = [&] { std::memcpy(out.data(), in.data(), bytes); };
+    double copySeconds = 1e9;
+    double memcpySeconds = 1e9;
+    double secondSeconds = 1e9;
+    bool copyFirst = true;
     for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
-        copy();
-        const Clock::time_point copied = Clock::now();
-        std::memcpy(out.data(), in.data(), bytes);
-        benchmark::ClobberMemory();
-        const Clock::time_point end = Clock::now();
-        if constexpr (!std::is_same_v<std::decay_t<Reference>, std::nullptr_t>) {
-            second();
-            benchmark::ClobberMemory();
-            secondSeconds += secondsSince(end, Clock::now());
-        }
-        copySeconds += secondsSince(start, copied);
-        memcpySeconds += secondsSince(copied, end);
-        state.SetIterationTime(secondsSince(start, copied));
+        double copied = 0;
+        if (copyFirst)
+            copied = timeOnce(copy);
+        memcpySeconds = std::min(memcpySeconds, timeOnce(reference));
+        if constexpr (kSecond)
+            secondSeconds = std::min(secondSeconds, timeOnce(second));
+        if (!copyFirst)
+            copied = timeOnce(copy);
+        copySeconds = std::min(copySeconds, copied);
+        state.SetIterationTime(copied);
+        copyFirst = !copyFirst;
     }
-    state.counters["ratio"] = memcpySeconds > 0 ? copySeconds / memcpySeconds : 0;
-    if (secondSeconds > 0)
+    state.counters["ratio"] = copySeconds / memcpySeconds;
+    if constexpr (kSecond)
         state.counters["rows_ratio"] = copySeconds / secondSeconds;
     state.counters["goal"] = 3.0;
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
@@ -82,7 +92,7 @@ void BM_FullCanvasBlt(benchmark::State& state)
     OMMemCanvas from(kWidth, kHeight, 8);
     OMMemCanvas to(kWidth, kHeight, 8);
     fillPattern(from);
-    timeAgainstMemcpy(state, from, to, size_t(kWidth) * kHeight,
+    timeAgainstMemcpy(state, size_t(kWidth) * kHeight,
                       [&] { to.blt(&from, 0, 0, kWidth, kHeight, 0, 0, host::SRCCOPY, nullptr); });
 }
 
@@ -119,7 +129,7 @@ void BM_RegionBlt(benchmark::State& state)
                             source + size_t(y) * size_t(pitch) + size_t(cell.left()), size_t(cell.width()));
     };
     timeAgainstMemcpy(
-        state, from, to, bytes, [&] { to.blt(&from, 0, 0, kWidth, kHeight, 0, 0, host::SRCCOPY, &region); },
+        state, bytes, [&] { to.blt(&from, 0, 0, kWidth, kHeight, 0, 0, host::SRCCOPY, &region); },
         rowCopies);
 }
 
@@ -131,13 +141,16 @@ void BM_Blt8To32(benchmark::State& state)
     OMMemCanvas from(kWidth, kHeight, 8);
     OMMemCanvas to(kWidth, kHeight, 32);
     fillPattern(from);
-    timeAgainstMemcpy(state, from, to, size_t(kWidth) * kHeight * 4,
+    timeAgainstMemcpy(state, size_t(kWidth) * kHeight * 4,
                       [&] { to.blt(&from, 0, 0, kWidth, kHeight, 0, 0, host::SRCCOPY, nullptr); });
 }
 
-BENCHMARK(BM_FullCanvasBlt)->UseManualTime();
-BENCHMARK(BM_RegionBlt)->UseManualTime();
-BENCHMARK(BM_Blt8To32)->UseManualTime();
+// Turns enough, over a second or two, for each side to meet the machine's
+// quiet moments.
+constexpr int kIterations = 50000;
+BENCHMARK(BM_FullCanvasBlt)->UseManualTime()->Iterations(kIterations);
+BENCHMARK(BM_RegionBlt)->UseManualTime()->Iterations(kIterations);
+BENCHMARK(BM_Blt8To32)->UseManualTime()->Iterations(kIterations);
 
 } // namespace
 

@@ -9,10 +9,12 @@
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -181,14 +183,46 @@ TEST_F(DemoScriptTest, WithoutADisplayTheHeadlessWalkRunsAndSaysSo)
     EXPECT_TRUE(has(settings, "QVHOST_STARTS=log"));
 }
 
-// A name the command does not take, an option without its value and an
-// option it does not have are said with what it takes, the usage and the
-// summary, before anything is set up or built.
+// A name the command does not take, a date that is no date, an --out the
+// install may not take, an option without its value and an option it does
+// not have are said with what it takes, the usage and the summary, before
+// anything is set up or built. So is an --out a run of the command still
+// plays in, with that run, in place of the usage; the install stays.
 TEST_F(DemoScriptTest, AWrongCommandLineIsSaidWithWhatItTakes)
 {
+    hosttest::writeText(temp_ / "full/photo.jpg", "a photo");
+    // The playing run: a build whose mkdemo makes a bare install at once,
+    // and a program that plays until it is let go.
+    const std::string quick = temp_ / "quick";
+    const std::string made = temp_ / "mkdemo.runs";
+    hosttest::writeText(quick + "/tools/mkdemo",
+                        "#!/bin/sh\necho \"$*\" >>'" + made + "'\nmkdir -p \"$2/c/install\"\n" +
+                            "echo '#mkdemo' >\"$2/manifest.tsv\"\n: >\"$2/demo.env\"\n");
+    ::chmod((quick + "/tools/mkdemo").c_str(), 0755);
+    std::filesystem::create_symlink(std::string(QV_BINARY_DIR) + "/tools/qvchain", quick + "/tools/qvchain");
+    const std::string started = temp_ / "playing.started";
+    const std::string release = temp_ / "playing.release";
+    hosttest::writeText(temp_ / "programs/Playing",
+                        "#!/bin/sh\ntouch '" + started + "'\nwhile [ ! -e '" + release + "' ]; do sleep 0.02; done\n");
+    ::chmod((temp_ / "programs/Playing").c_str(), 0755);
+    const std::string playing = temp_ / "playing";
+    auto playingRun = std::async(std::launch::async, [&] {
+        return runScriptIn(quick, "--headless --program programs/Playing --out playing");
+    });
+    for (int wait = 0; wait < 6000 && !std::filesystem::exists(started); ++wait)
+        ::usleep(10000);
+    if (!std::filesystem::exists(started)) {
+        hosttest::writeText(release, "");
+        FAIL() << "the playing run did not start: " << playingRun.get().out;
+    }
+
+    const std::string takes = ": --out takes a new or an empty folder, or an earlier demo install\n";
     const struct {
         std::string options;
         std::string said;
+        // The summary's reason; but for a wrong command line, the usage is
+        // not printed.
+        std::string notRun = "the command line was wrong";
     } rows[] = {
         {"--program Creativ", "no program Creativ: --program takes QV, QVPW32, Assessment, Creative, tallyport"},
         {"--program creative", "no program creative: --program takes QV, QVPW32, Assessment, Creative, tallyport"},
@@ -197,6 +231,13 @@ TEST_F(DemoScriptTest, AWrongCommandLineIsSaidWithWhatItTakes)
         {"--registry nosuch.txt",
          "no registry file nosuch.txt in the install: --registry takes " + demoRegistries() + "\n"},
         {"--players famly", "no seed famly in demo/players: --players takes " + demoNames("players") + "\n"},
+        {"--date tomorrow",
+         "no date tomorrow: --date takes a day YYYY-MM-DD (or YYYY-MM-DDTHH:MM:SS) from 1970 to 2037\n"},
+        {"--date 2023-02-29", "no date 2023-02-29: "},
+        {"--out full", "--out " + (temp_ / "full") + " is neither empty nor a demo install" + takes},
+        {"--out full/photo.jpg", "--out " + (temp_ / "full/photo.jpg") + " is not a folder" + takes},
+        {"--out playing", "the demo install " + playing + " is in use by the demo command's run of Playing started at ",
+         playing + " is in use by an earlier run"},
         {"--program", "--program needs a value: it takes QV, QVPW32, Assessment, Creative, tallyport (or a path)\n"},
         {"--walk", "--walk needs a value: "},
         {"--registry", "--registry needs a value: it takes " + demoRegistries() + "\n"},
@@ -209,12 +250,23 @@ TEST_F(DemoScriptTest, AWrongCommandLineIsSaidWithWhatItTakes)
         const ScriptRun r = runScriptIn(temp_ / "empty", "--headless " + row.options);
         EXPECT_EQ(r.exitCode, 2) << row.options;
         EXPECT_NE(r.out.find(std::string("scripts/demo.sh: ") + row.said), std::string::npos) << r.out;
-        const size_t summary = r.out.find(" summary: exit code 2\n  no program ran: the command line was wrong\n");
+        const size_t summary = r.out.find(" summary: exit code 2\n  no program ran: " + row.notRun + "\n");
         EXPECT_NE(summary, std::string::npos) << r.out;
-        EXPECT_LT(r.out.find("usage: scripts/demo.sh"), summary) << r.out;
+        if (row.notRun == "the command line was wrong")
+            EXPECT_LT(r.out.find("usage: scripts/demo.sh"), summary) << r.out;
+        else
+            EXPECT_EQ(r.out.find("usage: scripts/demo.sh"), std::string::npos) << r.out;
         EXPECT_EQ(r.out.find("nothing is built"), std::string::npos) << r.out;
         EXPECT_FALSE(std::filesystem::exists(out())) << row.options;
     }
+    EXPECT_EQ(hosttest::readText(temp_ / "full/photo.jpg"), "a photo");
+    hosttest::writeText(release, "");
+    const ScriptRun played = playingRun.get();
+    EXPECT_EQ(played.exitCode, 0) << played.out;
+    // Made once, by the run that played there, its speech kept in the
+    // build's folder whatever --out is.
+    EXPECT_EQ(hosttest::readText(made), "demo " + playing + " --programs " + quick +
+                                            "/programs --speech=tone --speech-cache " + quick + "/speech-cache\n");
 }
 
 TEST_F(DemoScriptTest, NoBuildWithNothingBuiltSaysToBuildFirst)

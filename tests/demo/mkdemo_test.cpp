@@ -368,7 +368,8 @@ TEST_F(DemoGenerateTest, OnlyADemoOrAnEmptyFolderIsReplaced)
 {
     hosttest::writeText(out() + "/notes.txt", "mine");
     std::string error;
-    EXPECT_FALSE(generate(error, {{"layout.txt", ""}}));
+    // Refused before the sources are read.
+    EXPECT_FALSE(generate(error, {{"layout.txt", "no such statement\n"}}));
     EXPECT_NE(error.find("neither empty nor a demo install"), std::string::npos) << error;
     EXPECT_EQ(hosttest::readText(out() + "/notes.txt"), "mine");
     std::filesystem::remove(out() + "/notes.txt");

@@ -14,6 +14,7 @@
 
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -180,20 +181,53 @@ TEST_F(BrowserTest, ABrowserThatCannotStartFails)
     EXPECT_EQ(logged().front().rfind("url-open-failed http://example.org spawn: ", 0), 0u) << logged().front();
 }
 
-// xdg-open without a browser to run says so and ends with 3.
+// xdg-open without a browser to run says so and ends with 3: at once, or,
+// on a busy machine, after the start's wait, which then went on as if it
+// had started. The late failure is the failure all the same: when the
+// program looks, it is handed out once, logged with the rest of the
+// command's words and said, and the command is reaped.
 TEST_F(BrowserTest, ACommandThatEndsWithAnErrorFailsWithItsOwnWordsInTheLog)
 {
-    const std::string failing = root / "bin/failing";
-    writeText(failing, "#!/bin/sh\necho \"no method for $1\"\necho 'not found' >&2\nexit 3\n");
-    ::chmod(failing.c_str(), 0755);
-    use("failing %1");
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(host::openBrowser("http://example.org"), BrowseResult::Failed);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "browser start failed: http://example.org: exit 3\n");
-    EXPECT_TRUE(noChild());
-    EXPECT_EQ(logged(), (std::vector<std::string>{"url-open-output no method for http://example.org",
-                                                  "url-open-output not found",
-                                                  "url-open-failed http://example.org exit 3"}));
+    const std::string go = root / "go";
+    const std::string said = "url-open-output no method for http://example.org";
+    const std::string complained = "url-open-output not found";
+    const std::string failure = "url-open-failed http://example.org exit 3";
+    const std::string opened = "url-open http://example.org";
+    const struct {
+        std::string waits;  // before the command's last words
+        BrowseResult result;
+        std::vector<std::string> loggedAtStart;
+        std::vector<std::string> failedLater;
+        std::vector<std::string> loggedAtEnd;
+    } rows[] = {
+        {"", BrowseResult::Failed, {said, complained, failure}, {}, {said, complained, failure}},
+        {"while [ ! -e '" + go + "' ]; do sleep 0.01; done\n", BrowseResult::Started, {said, opened},
+         {"http://example.org"}, {said, opened, complained, failure}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.waits);
+        const std::string failing = root / "bin/failing";
+        writeText(failing, "#!/bin/sh\necho \"no method for $1\"\n" + row.waits + "echo 'not found' >&2\nexit 3\n");
+        ::chmod(failing.c_str(), 0755);
+        std::remove(go.c_str());
+        use("failing %1");
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(host::openBrowser("http://example.org"), row.result);
+        EXPECT_EQ(logged(), row.loggedAtStart);
+        EXPECT_TRUE(host::browserCommandsFailed().empty());
+        writeText(go, "");
+        std::vector<std::string> failedLater;
+        for (int look = 0; look < 3000 && host::browserCommandsWatched(); ++look) {
+            ::usleep(10000);
+            for (const std::string& target : host::browserCommandsFailed())
+                failedLater.push_back(target);
+        }
+        EXPECT_EQ(failedLater, row.failedLater);
+        EXPECT_TRUE(host::browserCommandsFailed().empty()) << "handed out once";
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "browser start failed: http://example.org: exit 3\n");
+        EXPECT_TRUE(noChild());
+        EXPECT_EQ(logged(), row.loggedAtEnd);
+    }
 }
 
 TEST_F(BrowserTest, LoggedOnlyUnderBrowserLogAndHeadless)

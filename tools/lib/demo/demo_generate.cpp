@@ -431,7 +431,9 @@ bool Generator::run(std::string& error)
 
 bool generateDemo(const GenerateOptions& options, std::string& error)
 {
-    return Generator(options).run(error);
+    // A folder that may not be replaced is refused before anything is made
+    // (espeak-ng's speech takes minutes).
+    return outputReplaceable(options.out, error) && Generator(options).run(error);
 }
 
 } // namespace demo

@@ -27,7 +27,8 @@
 // for every seed of SOURCES/players, timelines/ (a copy of
 // SOURCES/timelines), demo.env and manifest.tsv (tools/lib/manifest.h). It
 // is written beside OUT and renamed into place at the end, so a failed run
-// leaves OUT as it was.
+// leaves OUT as it was; an OUT that may not be replaced (demo_output.h) is
+// refused before anything is made.
 #include <functional>
 #include <map>
 #include <optional>

@@ -21,9 +21,11 @@ std::string singleQuoted(const std::string& text)
     return out + "'";
 }
 
-// OUT may be replaced: missing, an empty folder or an earlier demo install.
-bool replaceable(const fs::path& out, std::string& error)
+} // namespace
+
+bool outputReplaceable(const std::string& outPath, std::string& error)
 {
+    const fs::path out = fs::absolute(outPath).lexically_normal();
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(out, ec)))
         return true;
@@ -42,8 +44,6 @@ bool replaceable(const fs::path& out, std::string& error)
     }
     return true;
 }
-
-} // namespace
 
 std::string demoEnvText(const std::string& programs)
 {
@@ -66,7 +66,7 @@ bool writeOutput(const Tree& tree, const std::string& manifestText, const std::s
     const fs::path fresh = parent / (tag + "-new");
     const fs::path old = parent / (tag + "-old");
     std::error_code ec;
-    if (!replaceable(target, error))
+    if (!outputReplaceable(target.string(), error))
         return false;
     fs::create_directories(parent, ec);
     fs::remove_all(fresh, ec);

@@ -15,6 +15,10 @@ inline constexpr const char* kManifestFile = "manifest.tsv";
 // are the same bytes), the programs' folder as given.
 std::string demoEnvText(const std::string& programs);
 
+// Whether OUT may take the demo install: missing, an empty folder or an
+// earlier demo install; else false with the reason.
+bool outputReplaceable(const std::string& out, std::string& error);
+
 // Writes the tree and the manifest and puts them in OUT's place.
 bool writeOutput(const Tree& tree, const std::string& manifestText, const std::string& out, std::string& error);
 
