@@ -9,6 +9,7 @@
 
 #include "formats/variables_file.h"
 #include "tools/lib/variables_writer.h"
+#include "tests/support/held_elsewhere.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,9 +68,8 @@ TEST_F(QvusersTest, AChangeItCouldNotMakeIsSaidAndEndsWith3)
     // The tool made the file: its name is the programs' own, lower case.
     const std::string before = hosttest::readText(users + "/users.dat");
     ASSERT_FALSE(before.empty());
-    const int folder = ::open(users.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(folder, 0);
-    ASSERT_EQ(::flock(folder, LOCK_EX), 0);
+    std::optional<testsupport::HeldElsewhere> held(std::in_place, users);
+    ASSERT_TRUE(held->held());
     for (const std::string command : {"signin Ida", "signin Bob", "remove Anna"}) {
         SCOPED_TRACE(command);
         const std::string errors = install.root / "errors.txt";
@@ -81,7 +82,7 @@ TEST_F(QvusersTest, AChangeItCouldNotMakeIsSaidAndEndsWith3)
         EXPECT_EQ(said.rfind("qvusers: " + users + "/users.dat could not be saved: ", 0), 0u) << said;
         EXPECT_EQ(hosttest::readText(users + "/users.dat"), before);
     }
-    ::close(folder);
+    held.reset();
     const ToolResult r = qvusers("signin Bob remove Anna list");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, "new 4\nremoved 1\n4 Bob 00/00/00\n3 Ida 00/00/00\n2 Otto 00/00/00\n");
