@@ -40,9 +40,12 @@ protected:
 
 TEST_F(QvusersTest, RunsItsCommandsInOrder)
 {
-    ToolResult r = qvusers("list signin Zoe birthday 03/14 signin anna signin Bob signin Zoe list");
+    // A name is matched as the sign-in screen matches it: case and
+    // trailing blanks aside.
+    ToolResult r =
+        qvusers("list signin Zoe birthday 03/14 signin anna signin Bob signin Zoe signin ZOE signin 'zoe  ' list");
     EXPECT_EQ(r.exitCode, 0) << r.out;
-    EXPECT_EQ(r.out, "new 1\nnew 2\nnew 3\nexisting 1\n"
+    EXPECT_EQ(r.out, "new 1\nnew 2\nnew 3\nexisting 1\nexisting 1\nexisting 1\n"
                      "3 Bob 00/00/00\n1 Zoe 03/14/00\n2 anna 00/00/00\n");
     r = qvusers("remove anna remove anna list");
     EXPECT_EQ(r.exitCode, 0) << r.out;
