@@ -120,15 +120,22 @@ int failsMidFile(uint64_t readSoFar)
     return readSoFar >= 4096 ? EIO : 0;
 }
 
+// The temporary file a save writes, by its descriptor ("" for none).
+std::string writtenFile(host::SafeSaveStep step, int fd)
+{
+    if (step != host::SafeSaveStep::Write || fd < 0)
+        return std::string();
+    char target[512] = {};
+    const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target - 1);
+    return std::string(target, size_t(std::max<ssize_t>(n, 0)));
+}
+
 // A save of the file whose temporary name holds `what` fails.
 std::string refusedFile;
 int refuseOne(host::SafeSaveStep step, int fd)
 {
-    if (step != host::SafeSaveStep::Write || fd < 0)
-        return 0;
-    char target[512] = {};
-    const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target - 1);
-    return std::string(target, size_t(std::max<ssize_t>(n, 0))).find(refusedFile) != std::string::npos ? ENOSPC : 0;
+    const std::string name = writtenFile(step, fd);
+    return !name.empty() && name.find(refusedFile) != std::string::npos ? ENOSPC : 0;
 }
 
 // GLOBALS.DAT's save fails, and so does every save of USERS.DAT after its
@@ -136,11 +143,7 @@ int refuseOne(host::SafeSaveStep step, int fd)
 int refuseGlobalsAndPutBack(host::SafeSaveStep step, int fd)
 {
     static int rosterWrites = 0;
-    if (step != host::SafeSaveStep::Write || fd < 0)
-        return 0;
-    char target[512] = {};
-    const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target - 1);
-    const std::string name(target, size_t(std::max<ssize_t>(n, 0)));
+    const std::string name = writtenFile(step, fd);
     if (name.find("GLOBALS.DAT") != std::string::npos)
         return ENOSPC;
     return name.find("USERS.DAT") != std::string::npos && ++rosterWrites > 1 ? ENOSPC : 0;
