@@ -17,9 +17,9 @@
 
 namespace {
 
-constexpr int32_t kResultsRecords = 100;
+constexpr int32_t kResultsRecords = formats::kGlobalsSlots;
 constexpr int32_t kResetActivities = 9;
-const char* const kResultsFile = "users\\GLOBALS.DAT";
+const char* const kResultsFile = formats::kGlobalsPath;
 const char* const kEmpty = "empty";
 
 struct Results {
@@ -78,11 +78,30 @@ bool holdsRecording()
     return true;
 }
 
+// Whether the roster can be read: without it the results have no child,
+// and nothing of the results file is touched (the roster is said).
+bool rosterReadable()
+{
+    const host::Roster roster = host::readRoster(roster::files());
+    if (roster.readable())
+        return true;
+    alertPlayersFileNotRead(RDatFile::keptName(host::playersFileIn(roster::files().roster)));
+    return false;
+}
+
 } // namespace
 
 void beginResults()
 {
     gResults.open.reset();
+    if (!rosterReadable()) {
+        gResults.used.clear();
+        gResults.recorded.clear();
+        gResults.kept = false;
+        gResults.undecided = false;
+        gResults.waiting = false;
+        return;
+    }
     std::string path = installPath() + kResultsFile;
     // One that is there but cannot be read takes no results: said, and the
     // recording goes where a file that does not take them sends it.
@@ -147,30 +166,21 @@ bool keepResults()
 {
     if (!gResults.undecided || !gResults.kept)
         return false;
-    host::PlayersSave saved = host::PlayersSave::NotSaved;
     {
         // The roster's check and the mark in one hold of the players'
         // lock: no sign-in comes between them.
-        host::PlayersHold hold(roster::kFile, &RDatFile::alertNotSaved);
+        host::PlayersHold hold(roster::files().roster, &RDatFile::alertNotSaved);
         if (!hold.held() || !roster::holdsChoice())
             return false;
-        const std::string child = roster::child();
-        // The child's record as it stands, beside the results: they
-        // replace only it.
-        const std::string stamp = formats::playerRecordStamp(
-            host::openFile, host::recordFileBeside(gResults.used, formats::currentUserNumber(child)));
-        {
-            RDatPlayersFile file(kResultsRecords, gResults.used.c_str());
-            file.setVariable(formats::kPreAssessmentKey, "1", 0);
-            file.setVariable(formats::kResultsChildKey, child.c_str(), 0);
-            file.setVariable(formats::kResultsRecordKey, stamp.c_str(), 0);
-            saved = file.saveChange();
-        }
-        // The first button says that nothing was kept, once.
+        // The mark, the child and the stamp of the child's record beside
+        // the results, in one save (the first button says a failure once).
+        const host::RosterChange kept = host::keepResults(gResults.used, roster::child());
+        if (kept.outcome == host::RosterOutcome::Unreadable)
+            alertPlayersFileNotRead(RDatFile::keptName(kept.file));
         hold.takeFailures();
+        if (!kept.done())
+            return false;
     }
-    if (saved == host::PlayersSave::NotSaved)
-        return false;
     gResults.undecided = false;
     gResults.waiting = true;
     return true;
@@ -194,7 +204,7 @@ bool keepOrFinishResults()
 {
     // The saves of both in one hold whose failures the button says its
     // own way.
-    host::PlayersHold hold(roster::kFile, &RDatFile::alertNotSaved);
+    host::PlayersHold hold(roster::files().roster, &RDatFile::alertNotSaved);
     const bool kept = keepResults();
     if (!kept)
         finishResultsNotKept();
@@ -207,6 +217,10 @@ void finishAssessment()
     gResults.open.reset();
     gResults.undecided = false;
     gResults.waiting = false;
+    // Results waiting for a child are used up by no assessment whose
+    // roster cannot be read.
+    if (!rosterReadable())
+        return;
     std::unique_ptr<RDatPlayersFile> file;
     if (!gResults.used.empty()) {
         file = openResults(gResults.used);
@@ -251,11 +265,6 @@ State& state()
     return s;
 }
 
-host::PlayersFiles files()
-{
-    return {kFile, formats::playersFileBeside(kFile, formats::kGlobalsName)};
-}
-
 // Whether the roster names player `key` as its current player.
 bool namesCurrent(const host::Roster& roster, const std::string& key)
 {
@@ -268,7 +277,7 @@ void sayFailed(const host::RosterChange& change)
 {
     if (change.outcome == host::RosterOutcome::Unreadable)
         alertPlayersFileNotRead(RDatFile::keptName(change.file));
-    else if (change.outcome == host::RosterOutcome::NotSaved)
+    else if (change.outcome == host::RosterOutcome::NotSaved || change.outcome == host::RosterOutcome::NotPutBack)
         RDatFile::alertNotSaved(RDatFile::keptName(change.file));
 }
 
@@ -283,18 +292,24 @@ void noteChoice(const std::string& key)
 
 } // namespace
 
+host::PlayersFiles files()
+{
+    return host::playersFilesIn(kFolder);
+}
+
 int32_t open()
 {
     close();
     host::Roster roster = host::readRoster(files());
     if (roster.state == host::PlayersFileState::Missing) {
         // Made when missing, as every program of the suite makes it.
-        host::PlayersHold hold(kFile, &RDatFile::alertNotSaved);
-        hold.read(RDatFile::keptName(kFile), kRecords);
+        const host::RosterChange made = host::makeRoster(files());
+        if (made.outcome == host::RosterOutcome::NotSaved)
+            RDatFile::alertNotSaved(RDatFile::keptName(made.file));
         roster = host::readRoster(files());
     }
     if (!roster.readable())
-        alertPlayersFileNotRead(RDatFile::keptName(kFile));
+        alertPlayersFileNotRead(RDatFile::keptName(host::playersFileIn(files().roster)));
     state().roster = std::move(roster);
     return state().roster->totalUsers;
 }
@@ -323,14 +338,10 @@ std::optional<Player> nextPlayer()
 {
     if (!isOpen())
         return std::nullopt;
-    int32_t& position = state().scan;
-    for (const formats::RosterEntry& player : state().roster->players) {
-        if (player.number < position)
-            continue;
-        position = player.number + 1;
-        return Player{player.name(), player.number};
-    }
-    return std::nullopt;
+    const formats::RosterEntry* player = formats::nextRosterEntry(state().roster->players, state().scan);
+    if (!player)
+        return std::nullopt;
+    return Player{player->name(), player->number};
 }
 
 AddResult addOrSelect(const std::string& name)

@@ -13,7 +13,11 @@
 #include <optional>
 #include <string>
 
-// Opens the results file and empties "act1" to "act9". "preAssessment"
+#include "host/system/roster.h"
+
+// Opens the results file and empties "act1" to "act9"; nothing when the
+// roster is there but cannot be read (said): results without a child go
+// nowhere, and none waiting for a child is touched. "preAssessment"
 // is written "empty": the levels wait for no child until the
 // confirmation's first button says whose they are. An install-folder file
 // that does not take a key, or can only be read, gives way to
@@ -36,19 +40,20 @@ void endResults();
 bool resultsKept();
 // The recording is over: "preAssessment" := "empty" in the file begin used
 // in this run; without a recording in this run, in the install folder's
-// file when it holds "act1", else in the current folder's.
+// file when it holds "act1", else in the current folder's. Nothing when
+// the roster cannot be read.
 void finishAssessment();
 // The confirmation's first button: the recording of this run, when its
 // file holds it whole and the roster on disk still names its child
 // (roster::holdsChoice, checked under the same lock), is marked as waiting
-// for the product program ("preAssessment" "1", "preAssessmentUser" the
-// child's key, roster::child, and "preAssessmentRecord" the stamp of the
-// child's record user<N>GP.DAT in the results file's folder,
-// formats::playerRecordStamp), in one save that counts only when written
-// and read back (host/system/players_lock.h). False when there is none to
-// keep, the roster names another child or the mark is not saved (a
-// failed save is logged, and left to the caller to say); the
-// recording then stays undecided, for finishResultsNotKept.
+// for the product program by the roster module (host::keepResults: the
+// mark, the child's key, roster::child, and the stamp of the child's
+// record in the results file's folder), in one save that counts only when
+// written and read back (host/system/players_lock.h). False when there is
+// none to keep, the roster names another child, the child's record cannot
+// be read (said) or the mark is not saved (a failed save is logged, and
+// left to the caller to say); the recording then stays undecided, for
+// finishResultsNotKept.
 bool keepResults();
 // The product program that was to take the kept results did not start:
 // they are finished again, so that they wait for no other child. True when
@@ -78,9 +83,11 @@ void resetPlayerFiles();
 
 namespace roster {
 
+// The program's users folder, below the current folder.
 inline constexpr const char* kFolder = "Users\\";
-inline constexpr const char* kFile = "Users\\USERS.DAT";
-inline constexpr int32_t kRecords = 109;
+
+// The players' files of that folder, as the roster module names them.
+host::PlayersFiles files();
 
 struct Player {
     std::string name;

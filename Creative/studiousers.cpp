@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "Creative/playersalert.h"
 #include "Creative/studiouserfile.h"
@@ -98,13 +99,17 @@ void readCurrentPlayer(const host::Roster& users)
         host::playerFileIn(studioPath + formats::kPlayersFolder, formats::playerStudioName(number)));
 }
 
-// The players list of a users folder as it lies on disk; a missing one is
-// made (in the caller's hold), as the variables file makes it.
-host::Roster readRoster(host::PlayersHold& hold, const host::PlayersFiles& files)
+// The players list of a users folder as it lies on disk, read in the hold
+// of that folder's lock; a missing one is made, as every program makes it.
+host::Roster usersOf(std::optional<host::PlayersHold>& hold, const host::PlayersFiles& files)
 {
+    hold.reset();
+    hold.emplace(files.roster, &RDatFile::alertNotSaved);
     host::Roster users = host::readRoster(files);
     if (users.state == host::PlayersFileState::Missing) {
-        hold.read(RDatFile::keptName(files.roster), formats::kRosterSlots);
+        const host::RosterChange made = host::makeRoster(files);
+        if (made.outcome == host::RosterOutcome::NotSaved)
+            RDatFile::alertNotSaved(RDatFile::keptName(made.file));
         users = host::readRoster(files);
     }
     return users;
@@ -131,22 +136,23 @@ bool loadStudioUsers()
     for (int32_t i = 0; i < kProductCount; ++i)
         readInstalledPath(productPaths[i], productTitles[i]);
     readInstalledPath(studioPath, kStudioTitle);
-    userFilePath = fittedPath(studioPath + "users\\USER0.DAT");
+    userFilePath = fittedPath(studioPath + formats::kPlayersFolder + formats::kNoPlayerStudioName);
     playerName.clear();
     birthMonth = 0;
     birthDay = 0;
 
     unreadPlayersFile.clear();
-    // The start's reads in one hold of the players' lock: one wait at most.
-    host::PlayersHold hold(studioPath + formats::kPlayersFolder + formats::kRosterName, &RDatFile::alertNotSaved);
+    // Each folder's reads in one hold of its own lock: one wait at most for
+    // each.
+    std::optional<host::PlayersHold> hold;
     host::PlayersFiles files = host::playersFilesIn(studioPath + formats::kPlayersFolder);
-    host::Roster users = readRoster(hold, files);
+    host::Roster users = usersOf(hold, files);
     if (users.readable() && users.totalUsers == 0 && !studioPath.empty()) {
         // No players under the install folder: the users folder is looked
         // for under the current folder from here on.
         studioPath.clear();
         files = host::playersFilesIn(formats::kPlayersFolder);
-        users = readRoster(hold, files);
+        users = usersOf(hold, files);
     }
     if (!users.readable()) {
         // Nobody's work goes to the shared USER0.DAT for want of the list:
@@ -157,9 +163,10 @@ bool loadStudioUsers()
         readCurrentPlayer(users);
     }
 
-    if (host::lookAtPlayersFile(files.globals, formats::kGlobalsSlots).state == host::PlayersFileState::Unreadable &&
+    const std::string globalsPath = host::playersFileIn(files.globals);
+    if (host::lookAtPlayersFile(globalsPath, formats::kGlobalsSlots).state == host::PlayersFileState::Unreadable &&
         unreadPlayersFile.empty())
-        unreadPlayersFile = files.globals;
+        unreadPlayersFile = globalsPath;
     RDatPlayersFile globals(formats::kGlobalsSlots, files.globals.c_str());
     programFlag = int16_t(readInteger(globals, formats::kProgramFlagKey));
     return true;

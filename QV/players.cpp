@@ -91,17 +91,6 @@ void insertSorted(GAME_INFO& list, int32_t number, const std::string& name)
     ++list.count;
 }
 
-// GLOBALS.DAT's part of a sign-in: currentUser the current player's key,
-// and the hand-over flags used up.
-void writeSignInFlags()
-{
-    RD_RDatFile(kGlobalsSlots, kGlobalsFile);
-    RD_setVariable(formats::kCurrentUserKey, formats::playerKey(gUserIndex).c_str(), 0);
-    for (const char* flag : {formats::kPreAssessmentKey, formats::kClubHouseFlagKey, formats::kProgramFlagKey})
-        RD_setVariable(flag, "empty", 0);
-    gCloseDB();
-}
-
 } // namespace
 
 void gSetupUserFile()
@@ -143,13 +132,15 @@ int32_t gSetupGlobal(int32_t mode)
 {
     if (mode == 0) {
         // A look, as the list's.
-        const host::PlayersFileRead globals = host::lookAtPlayersFile(gDBPath(kGlobalsFile), kGlobalsSlots);
-        noteRead(globals.state, globals.error, gDBPath(kGlobalsFile));
+        const std::string path = host::playersFileIn(gDBPath(kGlobalsFile));
+        const host::PlayersFileRead globals = host::lookAtPlayersFile(path, kGlobalsSlots);
+        noteRead(globals.state, globals.error, path);
         const std::string value(globals.file ? globals.file->valueOf(formats::kCurrentUserKey)
                                              : formats::kFreeVariableName);
         return gCurrentUserNumber(value.c_str());
     }
-    writeSignInFlags();
+    // The sign-in's hand-over wrote GLOBALS.DAT with its roster, all or
+    // nothing (host::signIn).
     return gUserIndex;
 }
 

@@ -61,9 +61,10 @@ void ReadDatFile();
 // Frees the list; at the end of the program.
 void DisposeGame();
 // Mode 0: the player number of GLOBALS.DAT's currentUser (0 for none), a
-// look that makes nothing. Mode 1: currentUser = the current player's key
-// and preAssessment, clubHouseFlag and programFlag used up ("empty"); the
-// result is gUserIndex; the file is written back and closed.
+// look that makes nothing. Mode 1: gUserIndex; GLOBALS.DAT's part of a
+// sign-in (currentUser = the player's key, preAssessment, clubHouseFlag and
+// programFlag used up) is saved by the sign-in itself, with its roster, all
+// or nothing (gSetUser, gSetUserNumber).
 int32_t gSetupGlobal(int32_t mode);
 // The start-up reads: the folder rule (CheckDataPath), then GLOBALS.DAT's
 // current player (gSetupGlobal(0)) and the list (ReadDatFile) in one hold

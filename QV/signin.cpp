@@ -244,6 +244,11 @@ void sayChangeFailed(const char* notSaved)
         ErrorMsg(kNotListedText);
         readListAgain(0);
         break;
+    case host::RosterOutcome::NotPutBack:
+        // Half made, the roster's part saved: the list as it now lies.
+        ErrorMsg(notSaved);
+        readListAgain(0);
+        break;
     default:
         ErrorMsg(notSaved);
         break;
@@ -267,20 +272,6 @@ std::string listedName(const GAME_ENTRY& e)
     return std::string(e.name, strnlen(e.name, kPlayerNameSize));
 }
 
-// The saved entry a typed name stands for: its name equal but for case
-// (the typed name has no trailing blanks any more); -1 when none.
-int16_t savedEntryNamed(const char* typed)
-{
-    const GAME_INFO& list = *screen.list.list;
-    for (int16_t i = 0; i < list.count; ++i) {
-        char name[kPlayerNameSize + 1] = {};
-        std::memcpy(name, list.entries[i].name, kPlayerNameSize);
-        if (list.entries[i].state == kPlayerSaved && sameNameIgnoringCase(name, typed))
-            return i;
-    }
-    return -1;
-}
-
 void go()
 {
     SigninList& s = screen.list;
@@ -297,7 +288,7 @@ void go()
     if (s.typedLength == 0)
         return;
     // "bob " or "BOB" is Bob: the saved player signs in.
-    const int16_t saved = savedEntryNamed(s.typed);
+    const int16_t saved = savedEntryNamed(*s.list, s.typed);
     if (saved >= 0) {
         signInSaved(s.list->entries[saved].number, listedName(s.list->entries[saved]).c_str());
         return;

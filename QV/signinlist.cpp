@@ -210,9 +210,24 @@ void keepSelectionShown(SigninList& s)
 
 void trimTyped(SigninList& s, bool spaces)
 {
-    while (s.typedLength > 0 &&
-           (uint8_t(s.typed[s.typedLength - 1]) < 32 || (spaces && s.typed[s.typedLength - 1] == ' ')))
+    while (s.typedLength > 0 && trimmedAtEnd(s.typed[s.typedLength - 1], spaces))
         s.typed[--s.typedLength] = 0;
+}
+
+bool trimmedAtEnd(char c, bool spaces)
+{
+    return uint8_t(c) < 32 || (spaces && c == ' ');
+}
+
+int16_t savedEntryNamed(const GAME_INFO& list, const char* typed)
+{
+    for (int16_t i = 0; i < list.count; ++i) {
+        char name[kPlayerNameSize + 1] = {};
+        std::memcpy(name, list.entries[i].name, kPlayerNameSize);
+        if (list.entries[i].state == kPlayerSaved && sameNameIgnoringCase(name, typed))
+            return i;
+    }
+    return -1;
 }
 
 bool sameNameIgnoringCase(const char* a, const char* b)

@@ -53,3 +53,9 @@ void keepSelectionShown(SigninList& s);
 void trimTyped(SigninList& s, bool spaces);
 // Equal but for the case of the letters "A" to "Z".
 bool sameNameIgnoringCase(const char* a, const char* b);
+// Whether a typed name loses its last character c: a control character,
+// and with `spaces` a blank (a finished name has no trailing blanks).
+bool trimmedAtEnd(char c, bool spaces);
+// The saved entry of the list a finished typed name stands for: its listed
+// name equal but for case; -1 when none.
+int16_t savedEntryNamed(const GAME_INFO& list, const char* typed);

@@ -82,7 +82,7 @@ void zntReadUserList(ZNTUserList& users, const std::string& usersPath)
     // The players file is only read: a missing one means no players, and
     // nothing is made in its place; one that cannot be read is logged.
     const host::PlayersFileRead file =
-        host::lookAtPlayersFile(host::playersFilesIn(usersPath).roster, formats::kRosterSlots);
+        host::lookAtPlayersFile(host::playersFileIn(host::playersFilesIn(usersPath).roster), formats::kRosterSlots);
     if (file.file)
         users.build(*file.file);
 }

@@ -116,6 +116,19 @@ std::vector<RosterEntry> rosterEntriesIn(int32_t capacity, RecordAt recordAt, in
     return players;
 }
 
+// The scan the programs make of a roster's players: the first at or after
+// number `position` (moved past it); null past the last, the position left.
+inline const RosterEntry* nextRosterEntry(const std::vector<RosterEntry>& players, int32_t& position)
+{
+    for (const RosterEntry& player : players) {
+        if (player.number < position)
+            continue;
+        position = player.number + 1;
+        return &player;
+    }
+    return nullptr;
+}
+
 // The players' files of an install, in the users folder below it: the
 // roster USERS.DAT and the hand-over file GLOBALS.DAT, with the records
 // every program opens them with (host/system/players_lock.h holds how they
@@ -124,6 +137,13 @@ std::vector<RosterEntry> rosterEntriesIn(int32_t capacity, RecordAt recordAt, in
 inline constexpr const char* kPlayersFolder = "users\\";
 inline constexpr const char* kRosterName = "USERS.DAT";
 inline constexpr const char* kGlobalsName = "GLOBALS.DAT";
+// The two below an install folder, as the programs name them there.
+inline constexpr const char* kRosterPath = "users\\USERS.DAT";
+inline constexpr const char* kGlobalsPath = "users\\GLOBALS.DAT";
+// The record and the studio file of no player, which a program keeps when
+// the roster holds none.
+inline constexpr const char* kNoPlayerRecordName = "USER0GP.DAT";
+inline constexpr const char* kNoPlayerStudioName = "USER0.DAT";
 inline constexpr int32_t kRosterSlots = 109;
 inline constexpr int32_t kGlobalsSlots = 100;
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <cstring>
 
 namespace formats {
@@ -120,38 +119,6 @@ std::string_view VariablesFile::valueOf(std::string_view name) const
 int32_t VariablesFile::findFreeRecord(int32_t from) const
 {
     return findFreeRecordIn(capacity(), from, [this](int32_t i) -> const RDATA& { return records_[size_t(i)]; });
-}
-
-std::optional<VariablesFile> openVariablesFile(VariablesFileOpener open, std::string_view path,
-                                               int32_t capacity, int32_t now, VariablesOpen how,
-                                               VariablesFileSaver save, bool* readOnly)
-{
-    capacity = clampCapacity(capacity);
-    if (readOnly)
-        *readOnly = how == VariablesOpen::ReadOnly;
-    std::FILE* file = open(path, how == VariablesOpen::ReadOnly ? "rb" : "rb+");
-    if (!file && how == VariablesOpen::CreateMissing && errno != ENOENT) {
-        // A file that can be read but not written keeps its players visible.
-        file = open(path, "rb");
-        if (file && readOnly)
-            *readOnly = true;
-    }
-    if (file) {
-        // What could be read counts, as a short file's records do.
-        bool failed = false;
-        const std::vector<uint8_t> bytes = readUpTo(file, variablesFileSize(capacity), failed);
-        std::fclose(file);
-        return VariablesFile::fromBytes(ByteView{bytes.data(), bytes.size()}, capacity, now);
-    }
-    // Only a missing file is made: one that is there but cannot be read is
-    // not replaced by an empty one.
-    if (how == VariablesOpen::ReadOnly || !save || errno != ENOENT)
-        return std::nullopt;
-    VariablesFile made(capacity, now);
-    const std::vector<uint8_t> bytes = made.toBytes();
-    if (!save(path, bytes.data(), bytes.size()))
-        return std::nullopt;
-    return made;
 }
 
 std::vector<uint8_t> writeBackImage(const VariablesFile& file, ByteView onDisk)

@@ -79,6 +79,16 @@ int32_t findVariableIn(int32_t capacity, int32_t usedCount, std::string_view nam
     return found;
 }
 
+// Where a variable of that name is set, the one rule of every keeper of a
+// variables file: the record the lookup with the early stop finds; else a
+// free record, the first the lookup met, else the first free one from
+// record 0 (isNew: the caller names it and counts it); -1 when none is
+// free, which the keeper logs ("variables-file full: PATH NAME").
+// firstEmpty as the lookup's.
+template <class RecordAt>
+int32_t slotToSetIn(int32_t capacity, int32_t usedCount, std::string_view name, RecordAt recordAt, bool& isNew,
+                    int32_t* firstEmpty = nullptr);
+
 // The plain scan: see VariablesFile::scanVariable.
 template <class RecordAt>
 int32_t scanVariableIn(int32_t capacity, std::string_view name, RecordAt recordAt)
@@ -104,6 +114,21 @@ int32_t findFreeRecordIn(int32_t capacity, int32_t from, RecordAt recordAt)
             return i;
     }
     return -1;
+}
+
+template <class RecordAt>
+int32_t slotToSetIn(int32_t capacity, int32_t usedCount, std::string_view name, RecordAt recordAt, bool& isNew,
+                    int32_t* firstEmpty)
+{
+    int32_t first = -1;
+    const int32_t found = findVariableIn(capacity, usedCount, name, recordAt, &first);
+    if (firstEmpty)
+        *firstEmpty = first;
+    isNew = found < 0;
+    if (found >= 0)
+        return found;
+    // A count of 0 stops the lookup before it meets a free record.
+    return first >= 0 ? first : findFreeRecordIn(capacity, 0, recordAt);
 }
 
 // A variables file in memory: the used count and its records.
@@ -147,25 +172,13 @@ private:
     std::vector<RDATA> records_;
 };
 
-// Opens a file by the caller's path rules in a stdio mode ("rb", "rb+").
+// Opens a file by the caller's path rules in a stdio mode ("rb"). Files are
+// read by host/'s one reader, which tells a read error from a short file.
 using VariablesFileOpener = std::FILE* (*)(std::string_view path, const char* mode);
 // Writes a whole file all or nothing by the caller's path rules (host's safe
 // save): true when the file holds the bytes whole.
 using VariablesFileSaver = bool (*)(std::string_view path, const void* data, std::size_t size);
 
-enum class VariablesOpen {
-    ReadOnly,       // "rb": a missing or unreadable file gives nothing; nothing is made
-    CreateMissing,  // "rb+"; a file that can only be read opens read-only; a
-                    // missing one is made at once through the saver
-};
-
-// Reads a variables file. nullopt when it cannot be opened (and, with
-// CreateMissing, not made either: no saver, or the save failed, or the file
-// exists but cannot be read). readOnly, when given, is set when the file can
-// be read but not written.
-std::optional<VariablesFile> openVariablesFile(VariablesFileOpener open, std::string_view path,
-                                               int32_t capacity, int32_t now, VariablesOpen how,
-                                               VariablesFileSaver save = nullptr, bool* readOnly = nullptr);
 // The file's new bytes: the count and every record, then whatever the file on
 // disk holds past them (a file opened with fewer records than it has keeps
 // the rest as it was).

@@ -8,8 +8,9 @@
 // (as in the programs, when neither can be read nor made there, the users
 // folder of the current folder is used). Commands run one after another:
 //   list            the sign-in list: "N NAME BIRTHDAY" per player, in order
-//   signin NAME     signs the player in (added when new): "existing N" or
-//                   "new N"
+//   signin NAME     signs the player in as the sign-in screen does (a saved
+//                   name equal but for case and trailing blanks is that
+//                   player; else added): "existing N" or "new N"
 //   birthday MM/DD  stores the current player's birthday
 //   remove NAME     removes the player and its files: "removed N" or "none"
 //   globals         the preschool program's start-up read of the hand-over
@@ -21,11 +22,13 @@
 // Exit codes: 2 bad arguments; 1 a birthday without a current player (none
 // signed in, or one the roster no longer holds); 3 a change that could not
 // be saved (a file that cannot be written, the players' lock held by
-// another program past its wait), said on stderr naming the file; 4 a new
+// another program past its wait; also a change half made, its first save
+// not put back), said on stderr naming the file; 4 a new
 // player that cannot be added (no free number or record); 5 a players'
 // file that is there but cannot be read, said on stderr naming the file
 // and why (nothing is changed).
 #include "players.h"
+#include "signinlist.h"
 #include "syspaths.h"
 #include "usersdb.h"
 
@@ -36,6 +39,7 @@
 #include "formats/variables_file.h"
 #include "host/system/paths.h"
 #include "host/system/players_lock.h"
+#include "host/system/roster.h"
 #include "host/system/settings.h"
 
 #include <cstdio>
@@ -87,7 +91,7 @@ int list()
 {
     const host::Roster roster = host::readRoster(gPlayersFiles());
     if (!roster.readable())
-        return notRead(gPlayersFiles().roster, roster.error, "no player is listed");
+        return notRead(host::playersFileIn(gPlayersFiles().roster), roster.error, "no player is listed");
     ReadDatFile();
     for (int i = 0; i < gGameInfo->count; ++i) {
         const GAME_ENTRY& entry = gGameInfo->entries[i];
@@ -104,17 +108,44 @@ int notSaved(const std::string& file, const char* change)
     return kNotSaved;
 }
 
-int signin(const char* name)
+// Says that a change was half made: its second save failed and its first
+// could not be put back; the run's code.
+int notPutBack(const host::RosterChange& change, const char* what)
 {
-    const int16_t existing = gSetUser(name);
+    std::fprintf(stderr, "qvusers: %s could not be saved, and %s could not be put back: %s\n",
+                 hostPath(change.file).c_str(), hostPath(host::playersFileIn(gPlayersFiles().roster)).c_str(), what);
+    return kNotSaved;
+}
+
+int signin(const char* typed)
+{
+    // As the sign-in screen takes a typed name: without trailing blanks, and
+    // a saved player's name but for case signs that player in.
+    std::string name(typed);
+    while (!name.empty() && trimmedAtEnd(name.back(), true))
+        name.pop_back();
+    const host::Roster roster = host::readRoster(gPlayersFiles());
+    if (!roster.readable())
+        return notRead(host::playersFileIn(gPlayersFiles().roster), roster.error, "the sign-in was not made");
+    ReadDatFile();
+    const int16_t saved = savedEntryNamed(*gGameInfo, name.c_str());
+    int16_t existing = 1;
+    if (saved >= 0) {
+        const GAME_ENTRY& entry = gGameInfo->entries[saved];
+        gSetUserNumber(entry.number, std::string(entry.name, strnlen(entry.name, kPlayerNameSize)).c_str());
+    } else {
+        existing = gSetUser(name.c_str());
+    }
     const host::RosterChange& change = gPlayersChange();
     switch (change.outcome) {
     case host::RosterOutcome::Done:
         std::printf("%s %d\n", existing ? "existing" : "new", int(gUserIndex));
         return 0;
+    case host::RosterOutcome::NotPutBack:
+        return notPutBack(change, "the sign-in was half made");
     case host::RosterOutcome::NoNumber:
         std::fprintf(stderr, "qvusers: %s has no free number or record: %s was not added\n",
-                     hostPath(change.file).c_str(), name);
+                     hostPath(change.file).c_str(), name.c_str());
         return kNoNewPlayer;
     case host::RosterOutcome::Unreadable:
         return notRead(change.file, change.error, "the sign-in was not made");
@@ -147,6 +178,8 @@ int removePlayer(const char* name)
     const host::RosterChange& change = gPlayersChange();
     if (change.outcome == host::RosterOutcome::Unreadable)
         return notRead(change.file, change.error, "the player was not removed");
+    if (change.outcome == host::RosterOutcome::NotPutBack)
+        return notPutBack(change, "the player is off the list, her results and files are kept");
     if (removed < 0)
         return notSaved(change.file, "the player was not removed");
     if (removed) {
@@ -165,9 +198,10 @@ int birthday(const char* text)
         host::PlayersHold hold = gHoldPlayers();
         // Without a sign-in in this run, the current player of GLOBALS.DAT.
         if (gUserIndex == 0) {
-            const host::PlayersFileRead flags = host::lookAtPlayersFile(gDBPath(kGlobalsFile), kGlobalsSlots);
+            const std::string path = host::playersFileIn(gDBPath(kGlobalsFile));
+            const host::PlayersFileRead flags = host::lookAtPlayersFile(path, kGlobalsSlots);
             if (flags.state == host::PlayersFileState::Unreadable)
-                return notRead(gDBPath(kGlobalsFile), flags.error, "the birthday was not stored");
+                return notRead(path, flags.error, "the birthday was not stored");
             gUserIndex = gSetupGlobal(0);
         }
         if (gUserIndex > 0)
@@ -193,9 +227,10 @@ int globals()
 {
     // Nothing is read, nor used up, from a file that is there but cannot
     // be read.
-    const host::PlayersFileRead seen = host::lookAtPlayersFile(gDBPath(kGlobalsFile), kGlobalsSlots);
+    const std::string path = host::playersFileIn(gDBPath(kGlobalsFile));
+    const host::PlayersFileRead seen = host::lookAtPlayersFile(path, kGlobalsSlots);
     if (seen.state == host::PlayersFileState::Unreadable)
-        return notRead(gDBPath(kGlobalsFile), seen.error, "the flags were not read");
+        return notRead(path, seen.error, "the flags were not read");
     std::vector<std::string> failures;
     {
         host::PlayersHold hold = gHoldPlayers();

@@ -2,7 +2,6 @@
 // (asking for its CD while the CD is not in the drive), the players
 // database records that the child came from the clubhouse, and the program
 // quits so that the start at exit runs the product.
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -16,7 +15,8 @@
 #include "Creative/studiousers.h"
 #include "Creative/talkingcharacter.h"
 #include "formats/players.h"
-#include "rdatplayersfile.h"
+#include "host/system/roster.h"
+#include "rdatfile.h"
 
 namespace {
 
@@ -67,15 +67,9 @@ void ClubHouseActivity::startProduct(int32_t id)
     const std::string program = productPaths[k] + productProgramFiles[k];
     if (!fileExists(program.c_str()))
         return;
-    {
-        // Its own two flags, set in the file as read again under the lock.
-        RDatPlayersFile database(formats::kGlobalsSlots,
-                                 (studioPath + formats::kPlayersFolder + formats::kGlobalsName).c_str());
-        char flag[16];
-        std::snprintf(flag, sizeof flag, "%d", k + 1);
-        database.setVariable(formats::kClubHouseFlagKey, "1", 0);
-        database.setVariable(formats::kProgramFlagKey, flag, 0);
-    }
+    // Its own two flags, set in the file as read again under the lock.
+    host::setProductSwitch(host::playersFilesIn(studioPath + formats::kPlayersFolder).globals, k,
+                           &RDatFile::alertNotSaved);
     if (!fileExists(program.c_str()))
         return;
     if (studioUserFile && !studioUserFile->record.triedFlags[kTriedProduct]) {

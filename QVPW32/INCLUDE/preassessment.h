@@ -10,8 +10,8 @@ enum class PreAssessmentTaken {
     // as current, who is not the one signing in: left untouched for that
     // child's own start.
     none,
-    // Made for this child and this record: used up; gPreLevel holds their
-    // levels, gPreAssessment is 1.
+    // Made for this child and this record: saved into the record, then
+    // used up; gPreLevel holds their levels.
     used,
     // Made for a child the roster no longer names as current (a cut
     // sign-in), or for none: used up, not used.
@@ -23,8 +23,9 @@ enum class PreAssessmentTaken {
     // not used, and said without a reason the program cannot know.
     unstamped,
     // They could not be used up (GLOBALS.DAT not saved, or held by another
-    // program past the wait): nothing is used, and when they may be this
-    // child's it is said as a failed save.
+    // program past the wait), or the record they go into could not be
+    // saved: nothing is used, and when they may be this child's it is said
+    // as a failed save.
     notSaved,
     // A players' file is there but could not be read: nothing is used up,
     // and it is said ("Unable to read PATH.").
@@ -36,8 +37,10 @@ enum class PreAssessmentTaken {
 // they were made for (preAssessmentRecord, the stamp of the child's record
 // beside GLOBALS.DAT, host::recordFileBeside), the roster's current player,
 // the emptying of preAssessment and the levels all come from one read in
-// one hold of the players' lock. Used only when that hold emptied a flag
-// made for this child, current on the roster, and this record. Results
-// dropped for this child are said under the program's name, and logged
-// with why ("results-not-used user<N>: REASON").
-PreAssessmentTaken gTakePreAssessment(int32_t child);
+// one hold of the players' lock. Results made for this child, current on
+// the roster, and this record go into it first (intoRecord, with gPreLevel
+// holding their levels: true when the record's save counts); only then is
+// the flag emptied. Results dropped for this child are said under the
+// program's name, and logged with why ("results-not-used user<N>:
+// REASON").
+PreAssessmentTaken gTakePreAssessment(int32_t child, bool (*intoRecord)());

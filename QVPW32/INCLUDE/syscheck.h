@@ -7,7 +7,7 @@
 
 constexpr const char* kPreschoolIni = "QVCREATE.INI";
 constexpr const char* kPreschoolMakerFolder = "QMXWIN\\QVP";
-constexpr const char* kDefaultUserFile = "users\\USER0GP.DAT";
+
 
 constexpr int16_t kDlgNoWaveDevice = 3040;
 

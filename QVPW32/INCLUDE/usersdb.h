@@ -15,8 +15,8 @@
 #include <optional>
 #include <string>
 
-constexpr const char* kUsersFile = "users\\users.dat";
-constexpr const char* kGlobalsFile = "users\\globals.dat";
+constexpr const char* kUsersFile = formats::kRosterPath;
+constexpr const char* kGlobalsFile = formats::kGlobalsPath;
 constexpr int32_t kUsersSlots = formats::kRosterSlots;
 constexpr int32_t kGlobalsSlots = formats::kGlobalsSlots;
 constexpr int32_t kUserNameSize = 32;
@@ -25,9 +25,9 @@ constexpr int32_t kUserNameSize = 32;
 extern char gUserName[kUserNameSize];
 
 // Opens users.dat (writing back the file open before) and keeps it open;
-// the number of players. A new file gets currentUser "0", totalUsers "0"
-// and newUserID "1"; otherwise gUserName = the value of the key currentUser
-// names.
+// the number of players. A new file is made as the roster module makes one
+// (host::makeRoster: currentUser "0", totalUsers "0", newUserID "1");
+// otherwise gUserName = the value of the key currentUser names.
 int32_t gGetDBCount();
 // The name of the next player at or after number userIndex of the open
 // users.dat, with userIndex moved past that player's number. Only the
@@ -59,8 +59,7 @@ std::string gDBPath(const char* f);
 // (host/system/roster.h).
 host::PlayersFiles gPlayersFiles();
 // The players list as users.dat below the data path holds it
-// (host::readRoster); a missing file is made first, as gGetDBCount makes it
-// (in the caller's hold, else one of its own).
+// (host::readRoster); a missing file is made first (host::makeRoster).
 host::Roster gReadPlayers();
 // The users folder below the data path.
 std::string gUsersFolder();

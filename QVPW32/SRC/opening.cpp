@@ -255,6 +255,21 @@ void startScreen(int16_t driverID, bool blank)
     PrepareScreen(driverID);
 }
 
+// The pre-assessment's levels (gPreLevel) into the child's record, saved;
+// when the save does not count the record stays as it was.
+bool resultsIntoRecord()
+{
+    if (!gUser)
+        return false;
+    const USER_INFO kept = *gUser;
+    zntApplyPreAssessment();
+    if (WritePlayerRec() == 0)
+        return true;
+    *gUser = kept;
+    SetupLevel();
+    return false;
+}
+
 // The sign-in: the child's record, replaced by the pre-assessment's
 // starting levels when they wait for this child and this record; the
 // introduction for a new child.
@@ -266,15 +281,11 @@ void loadPlayer()
     ReadDatFile();
     gMenuIntrMovie = ReadPlayerRec() == 0 ? 0 : 1;
     // Looked at now, not as the start found them: another program may have
-    // signed a child in or kept results since. They are used up before the
-    // record takes them, so that they replace it at most once: when the
-    // flag cannot be emptied (said) the child plays on with their own
-    // record.
-    if (gTakePreAssessment(sGetUserNumber()) == PreAssessmentTaken::used) {
-        zntApplyPreAssessment();
+    // signed a child in or kept results since. They are used up only with
+    // the save of the record they replace: when either does not count
+    // (said) the child plays on with their own record.
+    if (gTakePreAssessment(sGetUserNumber(), resultsIntoRecord) == PreAssessmentTaken::used)
         gMenuIntrMovie = 1;
-        WritePlayerRec();
-    }
     gSigninFlag = kSignedIn;
     gCurrScene = 0;
     gCameToMenuFrom = 0;

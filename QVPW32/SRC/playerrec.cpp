@@ -14,6 +14,7 @@
 #include "host/system/disk_free.h"
 #include "host/system/eventlog.h"
 #include "host/system/paths.h"
+#include "host/system/players_lock.h"
 #include "host/system/safe_save.h"
 
 #include <algorithm>
@@ -126,19 +127,24 @@ int16_t ReadPlayerRec()
     if (!gUser || !file || !file[0])
         return -1;
     InitPlayerRec();
-    std::FILE* in = host::openFile(file, "rb");
-    if (in) {
+    const host::FileRead read = host::lookAtFile(file, sizeof(USER_INFO));
+    if (read.state == host::PlayersFileState::Unreadable) {
+        // Not taken for a new child's: said, and nothing is written over
+        // it in this run.
+        RD_sayNotRead(file);
+        setUserFile("");
+    } else if (read.state == host::PlayersFileState::Read) {
         // The file's bytes over the defaults: a short file keeps the
         // defaults where it ends.
-        const size_t got = std::fread(gUser, 1, sizeof(USER_INFO), in);
-        std::fclose(in);
+        const size_t got = read.bytes.size();
+        std::memcpy(gUser, read.bytes.data(), got);
         if (got < sizeof(USER_INFO))
             host::logEvent("player-record-short", std::string(file) + " " + std::to_string(got));
         gUser->sound = gSoundFlag;
         clampRecord(*gUser);
     }
     SetupLevel();
-    return in ? 0 : -1;
+    return read.state == host::PlayersFileState::Read ? 0 : -1;
 }
 
 int16_t WritePlayerRec()

@@ -40,15 +40,20 @@ void sayResultsNotUsed(PreAssessmentTaken taken, int32_t child, const std::strin
 
 } // namespace
 
-PreAssessmentTaken gTakePreAssessment(int32_t child)
+PreAssessmentTaken gTakePreAssessment(int32_t child, bool (*intoRecord)())
 {
     gPreAssessment = 0;
-    const host::WaitingResults results = host::takeResults(gPlayersFiles(), child);
+    const host::WaitingResults results =
+        host::takeResults(gPlayersFiles(), child, [intoRecord](const formats::VariablesFile& globals) {
+            gReadPreLevels(globals);
+            gPreAssessment = 1;
+            return intoRecord();
+        });
     if (results.globals)
         gReadPreLevels(*results.globals);
+    gPreAssessment = 0;
     switch (results.taken) {
     case host::ResultsTaken::Used:
-        gPreAssessment = 1;
         return PreAssessmentTaken::used;
     case host::ResultsTaken::Stale:
         sayResultsNotUsed(PreAssessmentTaken::stale, child, results.why);
@@ -59,7 +64,8 @@ PreAssessmentTaken gTakePreAssessment(int32_t child)
     case host::ResultsTaken::Dropped:
         return PreAssessmentTaken::dropped;
     case host::ResultsTaken::NotSaved:
-        // Results that may be this child's could not be used up.
+        // Results that may be this child's could not be used up, or the
+        // record they go into could not be saved (said as it failed).
         RD_sayNotSaved(results.file);
         return PreAssessmentTaken::notSaved;
     case host::ResultsTaken::Unreadable:

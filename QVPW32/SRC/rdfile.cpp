@@ -10,6 +10,7 @@
 #include "host/system/eventlog.h"
 #include "host/system/paths.h"
 #include "host/system/players_lock.h"
+#include "host/system/roster.h"
 #include "host/system/wall_clock.h"
 
 #include <algorithm>
@@ -28,6 +29,8 @@ constexpr int32_t kTextSize = formats::kVariableTextSize;
 // The open file: its path (empty: none), slots and used count, and the
 // records.
 std::string filename;
+// The file the path stands for (host::playersFileIn), read and written.
+std::string openPath;
 int32_t variables;
 int32_t varCount;
 std::vector<RDATA> data;
@@ -190,10 +193,11 @@ void RD_RDatFile(int32_t vars, const char* f)
     variables = std::clamp(vars, 0, kMaxRDataSlots);
     filename = std::string(GetDataPath()) + (f ? f : "");
     lowerCase(filename);
-    // host/ finds the file in any case, so the lower-cased name opens the
-    // one every program shares.
+    // The lower-cased name stands for the case variant the users folder's
+    // one rule picks, the file every program shares.
     openHold.emplace(filename, RD_sayNotSaved);
-    host::PlayersFileRead read = openHold->readForChange(filename, variables);
+    openPath = host::playersFileIn(filename);
+    host::PlayersFileRead read = openHold->readForChange(openPath, variables);
     readError = read.state == host::PlayersFileState::Unreadable ? read.error : 0;
     const std::optional<formats::VariablesFile>& loaded = read.file;
     openFailed = !loaded;
@@ -226,7 +230,7 @@ host::PlayersSave RD_writeBack()
         QV_dataWrite(&data[size_t(i)], out, i);
     // Only a change is written: a file read and left as it was is not
     // saved again over what another program may save later.
-    const host::PlayersSave saved = openHold->save(filename, out, savedImage);
+    const host::PlayersSave saved = openHold->save(openPath, out, savedImage);
     if (saved == host::PlayersSave::Saved)
         savedImage = out.toBytes();
     return saved;
@@ -272,15 +276,18 @@ void RD_setVariable(const char* v, const char* d, int32_t length)
     } else if (!takeText(dataText, d)) {
         takeText(dataText, " ");
     }
-    const int32_t found = RD_findVariable(variable);
-    if (found >= 0) {
-        QV_setData_buff(&data[size_t(found)], dataText, length);
-        return;
-    }
-    // A search with a count of 0 stops before it meets a free slot.
-    const int32_t target = firstEmpty >= 0 ? firstEmpty : formats::findFreeRecordIn(variables, 0, recordAt);
+    bool isNew = false;
+    int32_t first = -1;
+    const int32_t target = formats::slotToSetIn(variables, varCount, variable, recordAt, isNew, &first);
+    firstEmpty = first;
+    if (first >= 0)
+        lastEmpty = first;
     if (target < 0) {
         host::logEvent("variables-file", "full: " + filename + " " + variable);
+        return;
+    }
+    if (!isNew) {
+        QV_setData_buff(&data[size_t(target)], dataText, length);
         return;
     }
     QV_setAll_buff(&data[size_t(target)], variable, dataText, length);

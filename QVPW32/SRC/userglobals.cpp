@@ -6,6 +6,8 @@
 
 #include "formats/players.h"
 #include "formats/variables_file.h"
+#include "host/system/roster.h"
+#include "rdfile.h"
 
 #include <algorithm>
 #include <charconv>
@@ -21,6 +23,8 @@ int32_t gPreAssessment;
 namespace {
 
 constexpr int32_t kMaxLevel = 3;
+// Why the last start-up read could not read the file (0: it could).
+int readError = 0;
 
 bool isEmpty(const char* value)
 {
@@ -51,15 +55,6 @@ void readPreLevels(ValueOf valueOf)
 
 } // namespace
 
-void gReadPreLevels()
-{
-    readPreLevels([](const std::string& key) {
-        char value[formats::kVariableTextSize];
-        RD_getVariable(key.c_str(), value, 0);
-        return std::string(value);
-    });
-}
-
 void gReadPreLevels(const formats::VariablesFile& globals)
 {
     readPreLevels([&globals](const std::string& key) { return std::string(globals.valueOf(key)); });
@@ -67,21 +62,27 @@ void gReadPreLevels(const formats::VariablesFile& globals)
 
 int32_t gReadGlobals()
 {
-    RD_RDatFile(kGlobalsSlots, kGlobalsFile);
-    char value[formats::kVariableTextSize];
     gPreAssessment = 0;
     gClubHouseFlag = 0;
-    RD_getVariable(formats::kClubHouseFlagKey, value, 0);
-    if (!isEmpty(value))
-        gClubHouseFlag =
-            int16_t(std::clamp<int32_t>(RD_getNumber(formats::kClubHouseFlagKey), INT16_MIN, INT16_MAX));
-    RD_setVariable(formats::kClubHouseFlagKey, "empty", 0);
-    RD_getVariable(formats::kPreAssessmentKey, value, 0);
-    if (!isEmpty(value))
+    const host::HandOverFlags flags = host::takeClubHouseFlag(gDBPath(kGlobalsFile), RD_sayNotSaved);
+    readError = flags.state == host::PlayersFileState::Unreadable ? flags.error : 0;
+    if (!flags.globals) {
+        for (int32_t& level : gPreLevel)
+            level = 0;
+        return 0;
+    }
+    const formats::VariablesFile& globals = *flags.globals;
+    const std::string clubHouse(globals.valueOf(formats::kClubHouseFlagKey));
+    if (!isEmpty(clubHouse.c_str()))
+        gClubHouseFlag = int16_t(
+            std::clamp<int32_t>(formats::rosterCount(clubHouse), INT16_MIN, INT16_MAX));
+    if (globals.valueOf(formats::kPreAssessmentKey) != formats::kFreeVariableName)
         gPreAssessment = 1;
-    gReadPreLevels();
-    RD_getVariable(formats::kCurrentUserKey, value, 0);
-    const int32_t result = gCurrentUserNumber(value);
-    RD_zRDatFile();
-    return result;
+    gReadPreLevels(globals);
+    return gCurrentUserNumber(std::string(globals.valueOf(formats::kCurrentUserKey)).c_str());
+}
+
+int gGlobalsReadError()
+{
+    return readError;
 }

@@ -37,7 +37,7 @@ void setUserFile(const std::string& name)
 
 void FindUserName()
 {
-    setUserFile(std::string(gDataPath) + kDefaultUserFile);
+    setUserFile(gUsersFolder() + formats::kNoPlayerRecordName);
     signedInName[0] = 0;
     signedInNumber = 0;
     unreadFile.clear();
@@ -70,7 +70,7 @@ void FindUserName()
         }
     }
     gSetupGlobal(0);
-    if (RD_readError() && unreadFile.empty())
+    if (gGlobalsReadError() && unreadFile.empty())
         unreadFile = gDBPath(kGlobalsFile);
 }
 

@@ -25,29 +25,20 @@ char userText[formats::kVariableTextSize];
 int32_t gGetDBCount()
 {
     gCloseDB();
+    host::makeRoster(gPlayersFiles());
     RD_RDatFile(kUsersSlots, kUsersFile);
+    totalUsers = RD_getNumber(formats::kTotalUsersKey);
     char value[formats::kVariableTextSize];
-    RD_getVariable(formats::kTotalUsersKey, value, 0);
-    if (formats::kFreeVariableName != value) {
-        totalUsers = RD_getNumber(formats::kTotalUsersKey);
-        RD_getVariable(formats::kCurrentUserKey, value, 0);
-        RD_getVariable(value, gUserName, 0);
-    } else {
-        totalUsers = 0;
-        RD_setVariable(formats::kCurrentUserKey, "0", 0);
-        RD_setVariable(formats::kTotalUsersKey, "0", 0);
-        RD_setVariable(formats::kNewUserIdKey, "1", 0);
-    }
+    RD_getVariable(formats::kCurrentUserKey, value, 0);
+    RD_getVariable(value, gUserName, 0);
     return totalUsers;
 }
 
 const char* gGetUserName(int32_t* userIndex)
 {
-    for (const formats::RosterEntry& player : RD_players()) {
-        if (player.number < *userIndex)
-            continue;
-        *userIndex = player.number + 1;
-        std::snprintf(userText, sizeof userText, "%s", player.name().c_str());
+    const std::vector<formats::RosterEntry> players = RD_players();
+    if (const formats::RosterEntry* player = formats::nextRosterEntry(players, *userIndex)) {
+        std::snprintf(userText, sizeof userText, "%s", player->name().c_str());
         return userText;
     }
     std::memcpy(userText, "empty", 6);
@@ -95,8 +86,7 @@ host::Roster gReadPlayers()
     host::Roster roster = host::readRoster(gPlayersFiles());
     if (roster.state != host::PlayersFileState::Missing)
         return roster;
-    gGetDBCount();
-    gCloseDB();
+    host::makeRoster(gPlayersFiles());
     return host::readRoster(gPlayersFiles());
 }
 

@@ -120,4 +120,20 @@ void logEventInSignal(std::string_view kind, std::string_view detail)
     writeAll(fd, line.data(), line.size());
 }
 
+std::string quotedForLog(const std::string& text)
+{
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\')
+            out += '\\', out += c;
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else
+            out += c;
+    }
+    return out + "\"";
+}
+
 } // namespace host

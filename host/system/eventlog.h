@@ -4,6 +4,7 @@
 // dialog or message box and its answer, print job, exit code). Lines are
 // "<milliseconds> <kind> <detail>" with the host clock's time; the file is the
 // "event-log" host setting, appended to, so a chain of programs shares it.
+#include <string>
 #include <string_view>
 
 namespace host {
@@ -15,5 +16,8 @@ void logEvent(std::string_view kind, std::string_view detail);
 void logEventInSignal(std::string_view kind, std::string_view detail);
 // Opens (or, with an empty path, closes) the log file.
 void openEventLog(std::string_view hostPath);
+// Quotes a text for the event log: in double quotes, CR, LF and quotes
+// escaped.
+std::string quotedForLog(const std::string& text);
 
 } // namespace host

@@ -123,9 +123,20 @@ std::optional<std::string> resolvedLocation(const std::string& path)
     std::filesystem::path at(path);
     for (int hop = 0; hop <= kMaxLinks; ++hop) {
         std::error_code ec;
-        at = std::filesystem::weakly_canonical(at, ec);
-        if (ec)
-            return std::nullopt;
+        const std::filesystem::path asked = at;
+        at = std::filesystem::weakly_canonical(asked, ec);
+        if (ec) {
+            // Below a folder this process may not search nothing can be
+            // reached, a link no more than a file: the path stands as
+            // written below the part that resolves, and opening it says
+            // why it cannot be had.
+            if (ec != std::errc::permission_denied || !asked.has_filename() || asked.parent_path() == asked)
+                return std::nullopt;
+            const std::optional<std::string> parent = resolvedLocation(asked.parent_path().string());
+            if (!parent)
+                return std::nullopt;
+            return withoutTrailingSlash(*parent + "/" + asked.filename().string());
+        }
         struct stat st;
         if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
             return withoutTrailingSlash(at.string());
@@ -354,23 +365,38 @@ bool makeDirectory(std::string_view winPath)
     return host && ::mkdir(host->c_str(), 0777) == 0;
 }
 
-std::vector<std::string> listDirectory(std::string_view winPath)
+std::optional<std::vector<std::string>> readDirectory(std::string_view winPath, int* error)
 {
-    std::vector<std::string> names;
+    const auto failed = [error](int why) -> std::optional<std::vector<std::string>> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
     std::optional<std::string> host = paths().toHost(winPath);
     if (!host)
-        return names;
+        return failed(ENOENT);
     DIR* dir = ::opendir(host->c_str());
     if (!dir)
-        return names;
+        return failed(errno);
+    std::vector<std::string> names;
+    errno = 0;
     while (dirent* entry = ::readdir(dir)) {
         std::string_view name(entry->d_name);
         if (name != "." && name != "..")
             names.emplace_back(name);
+        errno = 0;
     }
+    const int stopped = errno;
     ::closedir(dir);
+    if (stopped)
+        return failed(stopped);
     std::sort(names.begin(), names.end());
     return names;
+}
+
+std::vector<std::string> listDirectory(std::string_view winPath)
+{
+    return readDirectory(winPath).value_or(std::vector<std::string>());
 }
 
 } // namespace host

@@ -57,6 +57,10 @@ bool removeFile(std::string_view winPath);
 bool makeDirectory(std::string_view winPath);
 // Names (as on disk) of the entries of a folder, sorted; empty when missing.
 std::vector<std::string> listDirectory(std::string_view winPath);
+// The same, telling a folder that cannot be listed (nothing, error set to
+// the errno value: ENOENT when it is not there, EACCES when it may not be
+// read) from an empty one.
+std::optional<std::vector<std::string>> readDirectory(std::string_view winPath, int* error = nullptr);
 
 // Compares two names as Windows does (ASCII letters fold, nothing else).
 bool equalsNoCase(std::string_view a, std::string_view b);

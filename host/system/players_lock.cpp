@@ -4,7 +4,6 @@
 #include "host/system/paths.h"
 #include "host/system/safe_save.h"
 #include "host/system/settings.h"
-#include "host/system/user_folders.h"
 #include "host/system/wall_clock.h"
 
 #include <fcntl.h>
@@ -89,19 +88,26 @@ std::chrono::milliseconds waitHeld(Locks& l)
 
 PlayersLockProbe lockProbe = nullptr;
 
-// An exclusive lock of fd, retrying while another process holds it for at
-// most the wait: 0 when had, else why not (EWOULDBLOCK: held past the wait).
-// waited: it was found held.
-int lockWaiting(int fd, std::chrono::milliseconds wait, bool probe, bool& waited)
+// A write lock of the whole lock file, retrying while another process holds
+// it for at most the wait: 0 when had, else why not (EWOULDBLOCK: held past
+// the wait). waited: it was found held. An open file description's lock: a
+// network folder carries it to its server, where it meets the locks of
+// every machine.
+int lockWaiting(int fd, std::chrono::milliseconds wait, bool& waited)
 {
     const auto until = std::chrono::steady_clock::now() + wait;
     for (;;) {
-        const int refused = probe && lockProbe ? lockProbe(fd) : 0;
-        if (refused == 0 && flock(fd, LOCK_EX | LOCK_NB) == 0)
+        const int refused = lockProbe ? lockProbe(fd) : 0;
+        struct flock whole {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        if (refused == 0 && ::fcntl(fd, F_OFD_SETLK, &whole) == 0)
             return 0;
-        const int error = refused ? refused : errno;
+        int error = refused ? refused : errno;
         if (error == EINTR)
             continue;
+        if (error == EACCES || error == EAGAIN)
+            error = EWOULDBLOCK;
         if (error != EWOULDBLOCK)
             return error;
         waited = true;
@@ -111,33 +117,38 @@ int lockWaiting(int fd, std::chrono::milliseconds wait, bool probe, bool& waited
     }
 }
 
-// The folder's file system refuses the lock itself rather than another
-// program holding it: NFS (and SMB) carry flock out as a byte-range lock,
-// which wants a descriptor open for writing (EBADF); others keep no locks.
-bool refusedByFileSystem(int error)
+// The folder's file system keeps no locks at all (a network folder whose
+// server has no lock service, some shares): a change there goes without.
+bool keepsNoLocks(int error)
 {
-    return error == EBADF || error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL;
+    return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL;
 }
 
-// The machine's stand-in for a users folder whose file system refuses the
-// lock: a file of this user's runtime folder named by the folder's device
-// and inode, the same for every program of this machine that locks the
-// folder; empty when there is no runtime folder of ours.
-std::string machineLockFile(const struct stat& folder)
+// The users folder's lock file, opened for writing; made when missing, as
+// writable as the folder is, so that each account that may change the
+// folder may lock it. -1, errno set, when it cannot be had.
+int openLockFile(int folderFd, const struct stat& folder)
 {
-    const std::string runtime = runtimeFolder();
-    if (runtime.empty() || !folderIsOurs(runtime))
-        return std::string();
-    char name[80];
-    std::snprintf(name, sizeof name, "/quillsuite-players-%llx-%llx.lock",
-                  static_cast<unsigned long long>(folder.st_dev), static_cast<unsigned long long>(folder.st_ino));
-    return runtime + name;
+    for (;;) {
+        const int fd = ::openat(folderFd, kPlayersLockName, O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY);
+        if (fd >= 0 || errno != ENOENT)
+            return fd;
+        const int made =
+            ::openat(folderFd, kPlayersLockName, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
+        if (made >= 0) {
+            // A file system without modes keeps its own.
+            (void)::fchmod(made, folder.st_mode & 0666);
+            return made;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
 }
 
-// The lock of an open users folder: the descriptor that holds it (the
-// folder's, or the machine's lock file), -1 when none is held; had: the
-// change may be saved (also without a lock where none can be taken at
-// all). The reason a lock is not held is logged.
+// The lock of an open users folder: the descriptor of its lock file that
+// holds it, -1 when none is held; had: the change may be saved (also
+// without a lock where the file system keeps none). The reason a lock is
+// not held is logged.
 struct Taken {
     int fd = -1;
     bool had = false;
@@ -149,30 +160,26 @@ Taken takeLock(int folderFd, const std::string& folder, const struct stat& st, s
     const auto notLocked = [&folder](const std::string& reason) {
         logEvent("variables-file", "not locked: " + folder + ": " + reason);
     };
-    int error = lockWaiting(folderFd, wait, true, waited);
-    if (error == 0)
-        return {folderFd, true};
+    const int fd = openLockFile(folderFd, st);
+    const int opened = errno;
     ::close(folderFd);
+    if (fd < 0) {
+        notLocked(std::string(kPlayersLockName) + ": " + std::strerror(opened));
+        return {};
+    }
+    const int error = lockWaiting(fd, wait, waited);
+    if (error == 0)
+        return {fd, true};
+    ::close(fd);
     if (error == EWOULDBLOCK) {
         notLocked("held by another program");
         return {};
     }
-    if (!refusedByFileSystem(error)) {
-        notLocked(std::strerror(error));
-        return {};
-    }
-    const std::string file = machineLockFile(st);
-    const int fd = file.empty() ? -1 : ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
-        // As before the stand-in: the change is saved unguarded.
-        notLocked(std::string(std::strerror(error)) + ", and no lock file of this machine can be made");
+    if (keepsNoLocks(error)) {
+        notLocked(std::string(std::strerror(error)) + ": the folder keeps no locks, saved without one");
         return {-1, true};
     }
-    error = lockWaiting(fd, wait, false, waited);
-    if (error == 0)
-        return {fd, true};
-    ::close(fd);
-    notLocked(error == EWOULDBLOCK ? std::string("held by another program") : std::strerror(error));
+    notLocked(std::strerror(error));
     return {};
 }
 
@@ -252,6 +259,25 @@ PlayersLock::PlayersLock(std::string_view fileWinPath)
     held_ = taken.had;
 }
 
+bool PlayersLock::covers(std::string_view fileWinPath) const
+{
+    if (slot_ < 0)
+        return false;
+    const std::optional<std::string> hostPath = paths().toHost(fileWinPath);
+    if (!hostPath)
+        return false;
+    std::string folder = std::filesystem::path(*hostPath).parent_path().string();
+    if (folder.empty())
+        folder = ".";
+    Locks& l = locks();
+    const std::lock_guard guard(l.mutex);
+    const Held& h = l.held[size_t(slot_)];
+    struct stat st {};
+    if (!h.exists)
+        return folder == h.folder;
+    return ::stat(folder.c_str(), &st) == 0 && st.st_dev == h.device && st.st_ino == h.inode;
+}
+
 PlayersLock::~PlayersLock()
 {
     if (slot_ < 0)
@@ -290,12 +316,22 @@ PlayersHold::~PlayersHold()
             failure.say(failure.path);
 }
 
+bool PlayersHold::mayChange(std::string_view path)
+{
+    if (!held())
+        return false;
+    if (lock_->covers(path))
+        return true;
+    logEvent("variables-file", "not locked: " + std::string(path) + ": outside the folder held");
+    return false;
+}
+
 PlayersFileRead PlayersHold::readForChange(std::string_view path, int32_t slots, bool makeMissing)
 {
     PlayersFileRead read = lookAtPlayersFile(path, slots);
     // Without the lock nothing is written, not even a missing file; one
     // that is there but cannot be read is never replaced.
-    if (read.state != PlayersFileState::Missing || !makeMissing || !held())
+    if (read.state != PlayersFileState::Missing || !makeMissing || !mayChange(path))
         return read;
     const formats::VariablesFile made(slots, int32_t(wallTime()));
     const std::vector<uint8_t> bytes = made.toBytes();
@@ -319,7 +355,7 @@ PlayersSave PlayersHold::save(std::string_view path, const formats::VariablesFil
     // Nothing to change: nothing lost, and no save.
     if (image == asRead)
         return held() ? PlayersSave::Unchanged : PlayersSave::NotSaved;
-    if (!held() || !formats::writeVariablesFile(openFile, safeSave, path, file)) {
+    if (!mayChange(path) || !formats::writeVariablesFile(openFile, safeSave, path, file)) {
         notSaved(path);
         return PlayersSave::NotSaved;
     }

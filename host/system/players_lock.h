@@ -3,16 +3,18 @@
 // keys in formats/players.h): how every program of the suite reads, changes
 // and saves them, and how a save that failed is said.
 //
-// One writer at a time: an advisory lock on the users folder that holds
-// them, taken for one read, change and safe save and let go at once, never
-// across a screen or a dialog, so that each change is made to the files as
-// the last writer left them. Locking the folder itself adds no file to it.
-// Where the folder's file system refuses that lock (a network folder, which
-// wants a descriptor open for writing, or one that keeps no locks), the
-// lock is taken on a file of this machine's runtime folder named by the
-// users folder's device and inode: the suite's programs of this machine
-// still change the files one at a time. A lock that cannot be had is
-// logged with the reason ("variables-file not locked: FOLDER: REASON").
+// One writer at a time: a lock of the users folder that holds them, taken
+// for one read, change and safe save and let go at once, never across a
+// screen or a dialog, so that each change is made to the files as the last
+// writer left them. The lock is the same for every process that changes
+// that folder, whatever its environment, on this machine or another: a
+// byte-range lock of the lock file in the users folder itself
+// (kPlayersLockName), opened for writing (which a network folder carries to
+// its server). Where the lock cannot be had (the lock file cannot be made
+// or opened for writing, another program holds it past the wait) nothing
+// is saved; where the folder's file system keeps no locks at all the
+// change is saved without one. Either is logged with the reason
+// ("variables-file not locked: FOLDER: REASON").
 //
 // One change, one hold (PlayersHold): a change of one or both files takes
 // the lock once and reads, changes and saves them in that hold; a lock not
@@ -52,11 +54,17 @@ public:
     // False when another program held it for the whole wait, or the folder
     // could not be opened: nothing is written under it.
     bool held() const { return held_; }
+    // Whether the file of this Windows path lies in the folder locked.
+    bool covers(std::string_view fileWinPath) const;
 
 private:
     bool held_ = false;
     int slot_ = -1;
 };
+
+// The lock file of a users folder, which every program that changes the
+// folder's players' files locks.
+inline constexpr const char* kPlayersLockName = ".players.lock";
 
 // How a players' file lies on disk.
 enum class PlayersFileState {
@@ -77,9 +85,19 @@ struct PlayersFileRead {
     std::optional<formats::VariablesFile> file;
 };
 
-// A players' file of `slots` records as it lies on disk now, read only (a
-// look needs no hold). A file that is there but cannot be read is logged
-// with the reason ("variables-file not read: PATH: REASON").
+// A file of the users folder as it lies on disk now, its first `limit`
+// bytes, read only: the one reader of the players' files and the
+// children's records. A file that is there but cannot be read, or whose
+// read stops on an error, is Unreadable, logged with the reason
+// ("variables-file not read: PATH: REASON"); none of it counts.
+struct FileRead {
+    PlayersFileState state = PlayersFileState::Missing;
+    int error = 0;
+    std::vector<uint8_t> bytes;
+};
+FileRead lookAtFile(std::string_view path, uint64_t limit);
+// A players' file of `slots` records as it lies on disk now (lookAtFile; a
+// look needs no hold).
 PlayersFileRead lookAtPlayersFile(std::string_view path, int32_t slots);
 // Why a players' file could not be read, in words ("Permission denied",
 // "Is a directory", "not a plain file").
@@ -111,12 +129,16 @@ public:
     PlayersHold& operator=(const PlayersHold&) = delete;
 
     bool held() const { return lock_->held(); }
+    // Whether the hold may change the file of this path: its lock is had
+    // and the file lies in the folder it locks (logged when not).
+    bool mayChange(std::string_view path);
 
     // A players' file of `slots` records (clamped as formats/ clamps them)
     // as it lies on disk, for a change: a missing file is made (free
     // records) when the lock is had and makeMissing is set, and one that
     // cannot be made is a failed save of it. One that is there but cannot
-    // be read is Unreadable (logged, nothing made).
+    // be read is Unreadable (logged, nothing made). A file outside the
+    // folder held is read, but neither made nor saved by this hold.
     PlayersFileRead readForChange(std::string_view path, int32_t slots, bool makeMissing = true);
     // The same, the file alone: nothing when it can be neither read nor made.
     std::optional<formats::VariablesFile> read(std::string_view path, int32_t slots);
@@ -163,10 +185,15 @@ std::chrono::milliseconds setPlayersLockWait(std::optional<std::chrono::millisec
 int playersLockWaits();
 
 // Tests: called before the lock of a users folder is asked of its file
-// system, with the folder's descriptor; an errno value makes the lock fail
-// with it (EBADF, as a network folder answers a descriptor open for
-// reading), 0 lets it be asked. Null: none. Returns the probe before.
-using PlayersLockProbe = int (*)(int folderFd);
+// system, with the lock file's descriptor; an errno value makes the lock
+// fail with it (ENOLCK, as a file system without locks answers), 0 lets it
+// be asked. Null: none. Returns the probe before.
+using PlayersLockProbe = int (*)(int lockFd);
 PlayersLockProbe setPlayersLockProbe(PlayersLockProbe probe);
+// Tests: called before each read of a file lookAtFile reads, with the
+// bytes read so far; an errno value makes that read fail with it (EIO, as
+// a failing disk answers). Null: none. Returns the probe before.
+using PlayersReadProbe = int (*)(uint64_t readSoFar);
+PlayersReadProbe setPlayersReadProbe(PlayersReadProbe probe);
 
 } // namespace host

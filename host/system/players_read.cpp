@@ -1,5 +1,6 @@
-// Looking at a players' file: read whole and only read, telling a file
-// that is not there from one that is there but cannot be read.
+// Looking at a players' file (or a child's record): read whole and only
+// read, telling a file that is not there from one that is there but cannot
+// be read, a read that stops on an error included.
 #include "host/system/players_lock.h"
 
 #include "host/system/eventlog.h"
@@ -14,15 +15,18 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace host {
 
 namespace {
 
-PlayersFileRead unreadable(std::string_view path, int error)
+PlayersReadProbe readProbe = nullptr;
+
+FileRead unreadable(std::string_view path, int error)
 {
-    PlayersFileRead read;
+    FileRead read;
     read.state = PlayersFileState::Unreadable;
     read.error = error;
     logEvent("variables-file", "not read: " + std::string(path) + ": " + playersFileReason(error));
@@ -39,7 +43,7 @@ std::string playersFileReason(int error)
     return std::strerror(error);
 }
 
-PlayersFileRead lookAtPlayersFile(std::string_view path, int32_t slots)
+FileRead lookAtFile(std::string_view path, uint64_t limit)
 {
     const std::optional<std::string> hostPath = paths().toHost(path);
     if (!hostPath)
@@ -56,9 +60,10 @@ PlayersFileRead lookAtPlayersFile(std::string_view path, int32_t slots)
     if (!error && !S_ISREG(st.st_mode))
         error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     std::vector<uint8_t> bytes;
-    const uint64_t limit = formats::variablesFileSize(std::clamp(slots, 0, formats::kMaxVariablesCapacity));
     while (!error && bytes.size() < limit) {
-        uint8_t buffer[8192];
+        uint8_t buffer[4096];
+        if (readProbe && (error = readProbe(bytes.size())) != 0)
+            break;
         const ssize_t n = ::read(fd, buffer, size_t(std::min<uint64_t>(sizeof buffer, limit - bytes.size())));
         if (n < 0 && errno == EINTR)
             continue;
@@ -69,18 +74,36 @@ PlayersFileRead lookAtPlayersFile(std::string_view path, int32_t slots)
         bytes.insert(bytes.end(), buffer, buffer + n);
     }
     ::close(fd);
+    // A read that stopped on an error is no short file: nothing of it counts.
     if (error)
         return unreadable(path, error);
-    PlayersFileRead read;
+    FileRead read;
     read.state = PlayersFileState::Read;
-    read.file = formats::VariablesFile::fromBytes(formats::ByteView{bytes.data(), bytes.size()}, slots,
-                                                  int32_t(wallTime()));
+    read.bytes = std::move(bytes);
+    return read;
+}
+
+PlayersFileRead lookAtPlayersFile(std::string_view path, int32_t slots)
+{
+    const int32_t records = std::clamp(slots, 0, formats::kMaxVariablesCapacity);
+    FileRead bytes = lookAtFile(path, formats::variablesFileSize(records));
+    PlayersFileRead read;
+    read.state = bytes.state;
+    read.error = bytes.error;
+    if (bytes.state == PlayersFileState::Read)
+        read.file = formats::VariablesFile::fromBytes(formats::ByteView{bytes.bytes.data(), bytes.bytes.size()}, slots,
+                                                      int32_t(wallTime()));
     return read;
 }
 
 std::optional<formats::VariablesFile> readPlayersFile(std::string_view path, int32_t slots)
 {
     return lookAtPlayersFile(path, slots).file;
+}
+
+PlayersReadProbe setPlayersReadProbe(PlayersReadProbe probe)
+{
+    return std::exchange(readProbe, probe);
 }
 
 } // namespace host

@@ -3,12 +3,15 @@
 // players' lock and all or nothing.
 #include "host/system/roster.h"
 
+#include "formats/user_info.h"
 #include "host/system/eventlog.h"
 #include "host/system/paths.h"
 #include "host/system/wall_clock.h"
-#include "host/ui/dialog_window.h"
+#include "formats/user_info.h"
+#include "host/system/eventlog.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <set>
@@ -40,29 +43,28 @@ struct Opened {
     std::vector<uint8_t> asRead;
 };
 
-// Sets a variable as the programs' keepers set one: found by the lookup with
-// the early stop, else made in the first free record met (or the first free
-// one) and counted. The value's bytes as given, at most 32 (a longer text
-// is refused as the record refuses it: " "). False, logged, when no record
-// is free for a new name.
+// Sets a variable by the one rule of every keeper (formats::slotToSetIn):
+// the value's bytes as given, at most 32 (a longer text is refused as the
+// record refuses it: " "). False, logged, when no record is free for a new
+// name.
 bool setValue(Opened& opened, std::string_view name, std::string_view value, const std::string& path)
 {
     formats::VariablesFile& file = opened.file;
-    int32_t firstEmpty = -1;
-    int32_t at = file.findVariable(name, &firstEmpty);
+    bool isNew = false;
+    const int32_t at = formats::slotToSetIn(
+        file.capacity(), file.usedCount(), name,
+        [&file](int32_t i) -> const formats::RDATA& { return file.record(i); }, isNew);
     if (at < 0) {
-        at = firstEmpty >= 0 ? firstEmpty : file.findFreeRecord(0);
-        if (at < 0) {
-            logEvent("variables-file", "full: " + path + " " + std::string(name));
-            return false;
-        }
-        formats::RDATA& record = file.record(at);
+        logEvent("variables-file", "full: " + path + " " + std::string(name));
+        return false;
+    }
+    formats::RDATA& record = file.record(at);
+    if (isNew) {
         std::memset(record.variable, 0, sizeof record.variable);
         std::memcpy(record.variable, name.data(), std::min(name.size(), sizeof record.variable - 1));
         if (file.usedCount() < INT32_MAX)
             file.setUsedCount(file.usedCount() + 1);
     }
-    formats::RDATA& record = file.record(at);
     if (value.size() > sizeof record.data)
         value = " ";
     std::memset(record.data, 0, sizeof record.data);
@@ -117,19 +119,54 @@ RosterChange outcome(RosterOutcome what, std::string file = {}, int error = 0)
     return change;
 }
 
+// The players' files as the names of their folder stand for them.
+PlayersFiles resolved(const PlayersFiles& files)
+{
+    return {playersFileIn(files.roster), playersFileIn(files.globals)};
+}
+
+// The players' files beside a GLOBALS.DAT.
+PlayersFiles filesBeside(std::string_view globalsPath)
+{
+    return {formats::playersFileBeside(globalsPath, formats::kRosterName), std::string(globalsPath)};
+}
+
 // One change in one hold: the hold's failed saves are the change's outcome,
-// said by its caller, not by the hold.
+// said by its caller, not by the hold. The files are the case variants the
+// folder's rule picks, looked up in the hold.
 class Change {
 public:
-    explicit Change(const PlayersFiles& files) : files_(files), hold_(files.roster, nullptr) {}
-    ~Change() { hold_.takeFailures(); }
+    // say: a failed save is left to the hold to say that way (else it is
+    // the change's outcome, said by its caller).
+    explicit Change(const PlayersFiles& files, SayNotSaved say = nullptr)
+        : hold_(files.roster, say), files_(resolved(files)), said_(say != nullptr)
+    {
+    }
+    ~Change()
+    {
+        if (!said_)
+            hold_.takeFailures();
+    }
     Change(const Change&) = delete;
     Change& operator=(const Change&) = delete;
 
     bool held() const { return hold_.held(); }
     const PlayersFiles& files() const { return files_; }
 
-    // A file read for the change; on a failure, the change's outcome.
+    // The outcome of a change whose lock was not had: a file that is there
+    // but cannot be read is said as such, else nothing could be saved.
+    RosterChange notHeld() const
+    {
+        for (const std::string& path : {files_.roster, files_.globals}) {
+            const PlayersFileRead seen = lookAtPlayersFile(path, formats::kGlobalsSlots);
+            if (seen.state == PlayersFileState::Unreadable)
+                return outcome(RosterOutcome::Unreadable, path, seen.error);
+        }
+        return outcome(RosterOutcome::NotSaved, files_.roster);
+    }
+    // A file read for the change; on a failure, the change's outcome. A
+    // missing file is made when makeMissing is set, else it is Missing
+    // (nothing, failed untouched).
     std::optional<Opened> open(const std::string& path, int32_t slots, bool makeMissing, RosterChange& failed)
     {
         PlayersFileRead read = hold_.readForChange(path, slots, makeMissing);
@@ -138,7 +175,8 @@ public:
             return std::nullopt;
         }
         if (!read.file) {
-            failed = outcome(makeMissing ? RosterOutcome::NotSaved : RosterOutcome::NotListed, path);
+            if (makeMissing)
+                failed = outcome(RosterOutcome::NotSaved, path);
             return std::nullopt;
         }
         Opened opened;
@@ -146,18 +184,40 @@ public:
         opened.file = std::move(*read.file);
         return opened;
     }
+    // The names of the users folder, lower-cased; on a folder that is there
+    // but cannot be listed, the change's outcome.
+    std::optional<std::set<std::string>> entries(RosterChange& failed) const
+    {
+        const std::string folder = playersFolderOf(files_.roster);
+        int error = 0;
+        const std::optional<std::vector<std::string>> names = readDirectory(folder, &error);
+        if (!names) {
+            // Not there (nor a folder in its place): nothing can be saved
+            // there either.
+            const bool missing = error == ENOENT || error == ENOTDIR;
+            failed = outcome(missing ? RosterOutcome::NotSaved : RosterOutcome::Unreadable, folder, error);
+            if (!missing)
+                logEvent("variables-file", "not read: " + folder + ": " + playersFileReason(error));
+            return std::nullopt;
+        }
+        std::set<std::string> lowered;
+        for (const std::string& name : *names)
+            lowered.insert(lowerCase(name));
+        return lowered;
+    }
     // True when the file's change counts (saved, or held already under the
     // lock).
     bool save(const std::string& path, const Opened& opened)
     {
         return hold_.save(path, opened.file, opened.asRead) != PlayersSave::NotSaved;
     }
-    // Puts a file saved in this change back as it was read.
-    void putBack(const std::string& path, const Opened& opened)
+    // Puts a file saved in this change back as it was read; true when that
+    // counts.
+    bool putBack(const std::string& path, const Opened& opened)
     {
         const formats::VariablesFile before = formats::VariablesFile::fromBytes(
             formats::ByteView{opened.asRead.data(), opened.asRead.size()}, opened.file.capacity(), now());
-        hold_.save(path, before, opened.file.toBytes());
+        return hold_.save(path, before, opened.file.toBytes()) != PlayersSave::NotSaved;
     }
     void notSaved(const std::string& path) { hold_.notSaved(path); }
     // The roster read for a change of player N, while its key holds the
@@ -166,10 +226,12 @@ public:
     std::optional<Opened> openListed(int32_t n, std::string_view listed, std::size_t cut, RosterChange& failed)
     {
         if (!held()) {
-            failed = outcome(RosterOutcome::NotSaved, files_.roster);
+            failed = notHeld();
             return std::nullopt;
         }
         std::optional<Opened> roster = open(files_.roster, formats::kRosterSlots, false, failed);
+        if (!roster && failed.outcome != RosterOutcome::Unreadable)
+            failed = outcome(RosterOutcome::NotListed, files_.roster);
         if (roster && !listedPlayer(playersOf(roster->file), n, listed, cut)) {
             failed = outcome(RosterOutcome::NotListed, files_.roster);
             return std::nullopt;
@@ -178,9 +240,19 @@ public:
     }
 
 private:
-    const PlayersFiles& files_;
     PlayersHold hold_;
+    PlayersFiles files_;
+    bool said_ = false;
 };
+
+// The second save of a change did not count: the first is put back, and
+// the outcome says whether that counted.
+RosterChange undone(Change& change, const std::string& first, const Opened& firstFile, const std::string& failed)
+{
+    if (change.putBack(first, firstFile))
+        return outcome(RosterOutcome::NotSaved, failed);
+    return outcome(RosterOutcome::NotPutBack, failed);
+}
 
 // Player n's stored value, its 32 bytes without the zeros that end them.
 std::string valueBytes(const Opened& roster, int32_t n)
@@ -201,32 +273,22 @@ void handOverTo(Opened& globals, int32_t n, const std::string& path)
 
 // Saves a sign-in's roster and hand-over: the roster first, then
 // GLOBALS.DAT; when that does not count the roster is put back.
-RosterChange saveSignIn(Change& change, Opened& roster, std::optional<Opened>& globals, int32_t n, bool added)
+RosterChange saveSignIn(Change& change, Opened& roster, std::optional<Opened>& globals, bool handOver, int32_t n,
+                        bool added)
 {
     const PlayersFiles& files = change.files();
     if (!change.save(files.roster, roster))
         return outcome(RosterOutcome::NotSaved, files.roster);
-    if (globals) {
+    if (globals && handOver) {
         handOverTo(*globals, n, files.globals);
-        if (!change.save(files.globals, *globals)) {
-            change.putBack(files.roster, roster);
-            return outcome(RosterOutcome::NotSaved, files.globals);
-        }
+        if (!change.save(files.globals, *globals))
+            return undone(change, files.roster, roster, files.globals);
     }
     RosterChange done = outcome(RosterOutcome::Done);
     done.number = n;
     done.added = added;
     done.value = valueBytes(roster, n);
     return done;
-}
-
-// The names of a users folder's entries, lower-cased.
-std::set<std::string> entriesOf(const std::string& folder)
-{
-    std::set<std::string> names;
-    for (const std::string& name : listDirectory(folder))
-        names.insert(lowerCase(name));
-    return names;
 }
 
 // Whether any file of player n lies in the folder, in any case.
@@ -238,24 +300,19 @@ bool filesThere(const std::set<std::string>& entries, int32_t n)
     return false;
 }
 
-// A new child's number: keys held, her files and waiting results rule
-// numbers out. Nothing when none is free (logged).
+// A new child's number: keys held, her files (among the folder's entries,
+// lower-cased) and waiting results rule numbers out. Nothing when none is
+// free (logged).
 std::optional<formats::NewPlayerNumber> numberFor(const Opened& roster, const std::optional<Opened>& globals,
-                                                  const PlayersFiles& files)
+                                                  const std::set<std::string>& entries, const PlayersFiles& files)
 {
     const formats::VariablesFile& file = roster.file;
     const std::vector<int32_t> held = formats::playerKeyNumbersIn(
         file.capacity(), [&file](int32_t i) -> const formats::RDATA& { return file.record(i); });
-    const std::set<std::string> entries = entriesOf(playersFolderOf(files.roster));
-    std::optional<formats::VariablesFile> results;
-    if (globals)
-        results = globals->file;
-    else
-        results = lookAtPlayersFile(files.globals, formats::kGlobalsSlots).file;
     const std::optional<formats::NewPlayerNumber> chosen = formats::newPlayerNumber(
         numberOf(roster, formats::kNewUserIdKey),
         [&held](int32_t n) { return std::binary_search(held.begin(), held.end(), n); },
-        [&](int32_t n) { return filesThere(entries, n) || (results && formats::resultsWaitFor(*results, n)); });
+        [&](int32_t n) { return filesThere(entries, n) || (globals && formats::resultsWaitFor(globals->file, n)); });
     if (!chosen)
         logEvent("variables-file", "full: " + files.roster + " " + formats::kNewUserIdKey);
     return chosen;
@@ -282,19 +339,58 @@ void deleteFilesOf(const std::string& folder, int32_t n)
             removeFile(folder + entry);
 }
 
+// The stamp of player n's record beside a GLOBALS.DAT (the case variant
+// the rule picks); nothing, with the outcome, when it is there but cannot
+// be read.
+std::optional<std::string> recordStamp(const std::string& globalsPath, int32_t n, RosterChange& failed)
+{
+    const std::string record = recordFileBeside(globalsPath, n);
+    const FileRead read = lookAtFile(record, formats::kUserInfoSize);
+    if (read.state == PlayersFileState::Unreadable) {
+        failed = outcome(RosterOutcome::Unreadable, record, read.error);
+        return std::nullopt;
+    }
+    if (read.state == PlayersFileState::Missing)
+        return formats::playerRecordStamp(std::nullopt);
+    return formats::playerRecordStamp(formats::ByteView{read.bytes.data(), read.bytes.size()});
+}
+
 } // namespace
 
-RosterChange addPlayer(const PlayersFiles& files, std::string_view name, std::string_view value, HandOver handOver)
+RosterChange makeRoster(const PlayersFiles& files)
 {
     Change change(files);
     if (!change.held())
-        return outcome(RosterOutcome::NotSaved, files.roster);
+        return change.notHeld();
     RosterChange failed;
+    std::optional<Opened> roster = change.open(change.files().roster, formats::kRosterSlots, true, failed);
+    if (!roster)
+        return failed;
+    newRosterKeys(*roster, change.files().roster);
+    if (!change.save(change.files().roster, *roster))
+        return outcome(RosterOutcome::NotSaved, change.files().roster);
+    return outcome(RosterOutcome::Done);
+}
+
+RosterChange addPlayer(const PlayersFiles& asked, std::string_view name, std::string_view value, HandOver handOver)
+{
+    Change change(asked);
+    const PlayersFiles& files = change.files();
+    if (!change.held())
+        return change.notHeld();
+    RosterChange failed;
+    // Every file the numbering reads, before anything is made.
+    const std::optional<std::set<std::string>> entries = change.entries(failed);
+    if (!entries)
+        return failed;
+    const bool handsOver = handOver == HandOver::Globals;
+    std::optional<Opened> globals = change.open(files.globals, formats::kGlobalsSlots, false, failed);
+    if (!globals && failed.outcome == RosterOutcome::Unreadable)
+        return failed;
     std::optional<Opened> roster = change.open(files.roster, formats::kRosterSlots, true, failed);
     if (!roster)
         return failed;
-    std::optional<Opened> globals;
-    if (handOver == HandOver::Globals && !(globals = change.open(files.globals, formats::kGlobalsSlots, true, failed)))
+    if (handsOver && !globals && !(globals = change.open(files.globals, formats::kGlobalsSlots, true, failed)))
         return failed;
     newRosterKeys(*roster, files.roster);
     const std::vector<formats::RosterEntry> players = playersOf(roster->file);
@@ -302,7 +398,7 @@ RosterChange addPlayer(const PlayersFiles& files, std::string_view name, std::st
                                     [name](const formats::RosterEntry& p) { return p.name() == name; });
     int32_t n = found != players.end() ? found->number : 0;
     if (!n) {
-        const std::optional<formats::NewPlayerNumber> chosen = numberFor(*roster, globals, files);
+        const std::optional<formats::NewPlayerNumber> chosen = numberFor(*roster, globals, *entries, files);
         // No free record: the child is not added, and nothing else changes.
         if (!chosen || !setValue(*roster, formats::playerKey(chosen->number), value, files.roster))
             return outcome(RosterOutcome::NoNumber, files.roster);
@@ -312,13 +408,14 @@ RosterChange addPlayer(const PlayersFiles& files, std::string_view name, std::st
         setNumber(*roster, formats::kTotalUsersKey, total < INT32_MAX ? total + 1 : total, files.roster);
     }
     setValue(*roster, formats::kCurrentUserKey, formats::playerKey(n), files.roster);
-    return saveSignIn(change, *roster, globals, n, found == players.end());
+    return saveSignIn(change, *roster, globals, handsOver, n, found == players.end());
 }
 
-RosterChange signIn(const PlayersFiles& files, int32_t number, std::string_view listedName, std::size_t cut,
+RosterChange signIn(const PlayersFiles& asked, int32_t number, std::string_view listedName, std::size_t cut,
                     HandOver handOver)
 {
-    Change change(files);
+    Change change(asked);
+    const PlayersFiles& files = change.files();
     RosterChange failed;
     std::optional<Opened> roster = change.openListed(number, listedName, cut, failed);
     if (!roster)
@@ -327,18 +424,23 @@ RosterChange signIn(const PlayersFiles& files, int32_t number, std::string_view 
     if (handOver == HandOver::Globals && !(globals = change.open(files.globals, formats::kGlobalsSlots, true, failed)))
         return failed;
     setValue(*roster, formats::kCurrentUserKey, formats::playerKey(number), files.roster);
-    return saveSignIn(change, *roster, globals, number, false);
+    return saveSignIn(change, *roster, globals, handOver == HandOver::Globals, number, false);
 }
 
-RosterChange removePlayer(const PlayersFiles& files, int32_t number, std::string_view listedName, std::size_t cut)
+RosterChange removePlayer(const PlayersFiles& asked, int32_t number, std::string_view listedName, std::size_t cut)
 {
-    Change change(files);
+    Change change(asked);
+    const PlayersFiles& files = change.files();
     RosterChange failed;
     std::optional<Opened> roster = change.openListed(number, listedName, cut, failed);
     if (!roster)
         return failed;
     std::optional<Opened> globals = change.open(files.globals, formats::kGlobalsSlots, false, failed);
     if (!globals && failed.outcome == RosterOutcome::Unreadable)
+        return failed;
+    // Her files are found by listing the folder: one that cannot be listed
+    // stops the removal before anything is saved.
+    if (!change.entries(failed))
         return failed;
     const std::string key = formats::playerKey(number);
     const int32_t total = numberOf(*roster, formats::kTotalUsersKey);
@@ -352,10 +454,8 @@ RosterChange removePlayer(const PlayersFiles& files, int32_t number, std::string
     // Her results go with her: none is left for her number.
     if (globals && formats::resultsWaitFor(globals->file, number)) {
         setValue(*globals, formats::kPreAssessmentKey, kEmpty, files.globals);
-        if (!change.save(files.globals, *globals)) {
-            change.putBack(files.roster, *roster);
-            return outcome(RosterOutcome::NotSaved, files.globals);
-        }
+        if (!change.save(files.globals, *globals))
+            return undone(change, files.roster, *roster, files.globals);
     }
     // Only now: while they are there her number is given to nobody.
     deleteFilesOf(playersFolderOf(files.roster), number);
@@ -364,10 +464,11 @@ RosterChange removePlayer(const PlayersFiles& files, int32_t number, std::string
     return done;
 }
 
-RosterChange setPlayerValue(const PlayersFiles& files, int32_t number, std::string_view listedName,
+RosterChange setPlayerValue(const PlayersFiles& asked, int32_t number, std::string_view listedName,
                             std::size_t cut, std::string_view value)
 {
-    Change change(files);
+    Change change(asked);
+    const PlayersFiles& files = change.files();
     RosterChange failed;
     std::optional<Opened> roster = change.openListed(number, listedName, cut, failed);
     if (!roster)
@@ -381,7 +482,7 @@ RosterChange setPlayerValue(const PlayersFiles& files, int32_t number, std::stri
     return done;
 }
 
-WaitingResults takeResults(const PlayersFiles& files, int32_t child)
+WaitingResults takeResults(const PlayersFiles& asked, int32_t child, const UseResults& useResults)
 {
     WaitingResults results;
     const auto failedRead = [&results](ResultsTaken taken, const std::string& file, int error) {
@@ -392,12 +493,14 @@ WaitingResults takeResults(const PlayersFiles& files, int32_t child)
     };
     // A look without the lock: with nothing waiting there is nothing to
     // change, and no wait.
-    const PlayersFileRead seen = lookAtPlayersFile(files.globals, formats::kGlobalsSlots);
+    const PlayersFiles seenFiles = resolved(asked);
+    const PlayersFileRead seen = lookAtPlayersFile(seenFiles.globals, formats::kGlobalsSlots);
     if (seen.state == PlayersFileState::Unreadable)
-        return failedRead(ResultsTaken::Unreadable, files.globals, seen.error);
+        return failedRead(ResultsTaken::Unreadable, seenFiles.globals, seen.error);
     if (!seen.file || seen.file->valueOf(formats::kPreAssessmentKey) == kEmpty)
         return results;
-    Change change(files);
+    Change change(asked);
+    const PlayersFiles& files = change.files();
     if (!change.held()) {
         // Held by another program past the wait: results that may be this
         // child's are not used, and said.
@@ -431,9 +534,10 @@ WaitingResults takeResults(const PlayersFiles& files, int32_t child)
             results.taken = ResultsTaken::Unstamped;
             results.why = stamp == kEmpty ? "no record stamp" : "damaged record stamp " + quotedForLog(stamp);
         } else {
-            const std::string record = recordFileBeside(files.globals, child);
-            results.taken = stamp == formats::playerRecordStamp(openFile, record) ? ResultsTaken::Used
-                                                                                  : ResultsTaken::Stale;
+            const std::optional<std::string> now = recordStamp(files.globals, child, failed);
+            if (!now)
+                return failedRead(ResultsTaken::Unreadable, failed.file, failed.error);
+            results.taken = stamp == *now ? ResultsTaken::Used : ResultsTaken::Stale;
             results.why = "the record changed since";
         }
         results.globals = file;
@@ -444,7 +548,74 @@ WaitingResults takeResults(const PlayersFiles& files, int32_t child)
         results.globals.reset();
         return failedRead(ResultsTaken::NotSaved, files.globals, 0);
     }
+    // Used only together with the save of the record they go into: when
+    // that does not count they wait again.
+    if (results.taken == ResultsTaken::Used && !useResults(*results.globals)) {
+        change.putBack(files.globals, *globals);
+        results.globals.reset();
+        return failedRead(ResultsTaken::NotSaved, recordFileBeside(files.globals, child), 0);
+    }
     return results;
+}
+
+RosterChange keepResults(std::string_view globalsPath, std::string_view child)
+{
+    Change change(filesBeside(globalsPath));
+    const std::string& path = change.files().globals;
+    if (!change.held())
+        return change.notHeld();
+    RosterChange failed;
+    // The child's record as it stands, beside the results: they replace
+    // only it.
+    const std::optional<std::string> stamp = recordStamp(path, formats::currentUserNumber(child), failed);
+    if (!stamp)
+        return failed;
+    std::optional<Opened> globals = change.open(path, formats::kGlobalsSlots, true, failed);
+    if (!globals)
+        return failed;
+    setValue(*globals, formats::kPreAssessmentKey, "1", path);
+    setValue(*globals, formats::kResultsChildKey, child, path);
+    setValue(*globals, formats::kResultsRecordKey, *stamp, path);
+    if (!change.save(path, *globals))
+        return outcome(RosterOutcome::NotSaved, path);
+    return outcome(RosterOutcome::Done);
+}
+
+HandOverFlags takeClubHouseFlag(std::string_view globalsPath, SayNotSaved say)
+{
+    HandOverFlags flags;
+    Change change(filesBeside(globalsPath), say);
+    const std::string& path = change.files().globals;
+    RosterChange failed;
+    std::optional<Opened> globals = change.open(path, formats::kGlobalsSlots, true, failed);
+    if (!globals) {
+        flags.state = failed.outcome == RosterOutcome::Unreadable ? PlayersFileState::Unreadable
+                                                                  : PlayersFileState::Missing;
+        flags.error = failed.error;
+        return flags;
+    }
+    flags.state = PlayersFileState::Read;
+    flags.globals = globals->file;
+    setValue(*globals, formats::kClubHouseFlagKey, kEmpty, path);
+    flags.saved = change.save(path, *globals);
+    return flags;
+}
+
+RosterChange setProductSwitch(std::string_view globalsPath, int32_t product, SayNotSaved say)
+{
+    Change change(filesBeside(globalsPath), say);
+    const std::string& path = change.files().globals;
+    if (!change.held())
+        return change.notHeld();
+    RosterChange failed;
+    std::optional<Opened> globals = change.open(path, formats::kGlobalsSlots, true, failed);
+    if (!globals)
+        return failed;
+    setValue(*globals, formats::kClubHouseFlagKey, "1", path);
+    setNumber(*globals, formats::kProgramFlagKey, product + 1, path);
+    if (!change.save(path, *globals))
+        return outcome(RosterOutcome::NotSaved, path);
+    return outcome(RosterOutcome::Done);
 }
 
 } // namespace host

@@ -13,14 +13,19 @@
 // A change is made in one hold of the players' lock, to the files as they
 // lie on disk, and is all or nothing: when one of its saves does not count,
 // what it saved before is put back and nothing else is done. A players'
-// file that is there but cannot be read stops it before anything is
-// written or used up.
+// file that is there but cannot be read, or a users folder that cannot be
+// searched or listed, stops it before anything is written or used up.
+//
+// Which file a name means does not depend on how the caller spells it: in
+// a users folder, every name (USERS.DAT, GLOBALS.DAT, a child's record)
+// stands for the one case variant playerFileIn picks.
 #include "formats/players.h"
 #include "formats/variables_file.h"
 #include "host/system/players_lock.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +44,9 @@ struct PlayersFiles {
 PlayersFiles playersFilesIn(std::string_view usersFolder);
 // The folder of a players' file: its path up to the last separator.
 std::string playersFolderOf(std::string_view playersFilePath);
+// The file a path of the users folder stands for, by the one rule of its
+// folder's names (playerFileIn of its folder and name).
+std::string playersFileIn(std::string_view path);
 
 // The family's players as USERS.DAT holds them now (a look: no lock, and
 // nothing is made).
@@ -81,6 +89,10 @@ enum class RosterOutcome {
     // A save did not count (the lock not had, the write failed or did not
     // read back): nothing was changed.
     NotSaved,
+    // A save did not count and what the change saved before it could not
+    // be put back: the files hold the change's first part (the roster), as
+    // a kill between its saves leaves them.
+    NotPutBack,
     // A new child: no number or record is free.
     NoNumber,
     // The number no longer holds the listed child (a stale list): nothing
@@ -112,12 +124,19 @@ enum class HandOver {
     Globals,
 };
 
+// A roster that is missing is made, with the keys of a new one (currentUser
+// "0", totalUsers "0", newUserID "1"); one without totalUsers gets them.
+// The one way every program makes a roster. Done when the roster holds
+// them (also when it did already).
+RosterChange makeRoster(const PlayersFiles& files);
+
 // The player of exactly that name signs in (as signIn), or, when the roster
 // has none, a new child is added with that stored value (the name, or the
 // launcher's name, zero and birthday) and signs in: her number by
 // formats::newPlayerNumber, free only when no key holds it and none of its
 // files (any case) nor results waiting for it are there; newUserID as that
-// rule says, totalUsers one more. A roster that is missing is made.
+// rule says, totalUsers one more. A roster that is missing is made;
+// GLOBALS.DAT is read for the waiting results in every case.
 RosterChange addPlayer(const PlayersFiles& files, std::string_view name, std::string_view value, HandOver handOver);
 
 // Player N signs in (currentUser "user<N>"), while its key still holds the
@@ -152,11 +171,16 @@ enum class ResultsTaken {
     Unstamped,
     // For a child no longer current, or none: dropped unsaid.
     Dropped,
-    // The flag could not be emptied (lock, write): nothing used.
+    // The flag could not be emptied (lock, write), or the record they go
+    // into not saved: nothing used.
     NotSaved,
     // A players' file is there but could not be read: nothing used.
     Unreadable,
 };
+
+// The record the results go into, given their levels (GLOBALS.DAT as read):
+// changed and saved by the caller; true when its save counts.
+using UseResults = std::function<bool(const formats::VariablesFile& globals)>;
 
 struct WaitingResults {
     ResultsTaken taken = ResultsTaken::None;
@@ -171,7 +195,35 @@ struct WaitingResults {
 // In one hold: the results waiting in GLOBALS.DAT looked at for the child
 // signing in (the roster's current child) and used up (docs/data.md's
 // table). A look without the lock first: with none waiting, no wait.
-WaitingResults takeResults(const PlayersFiles& files, int32_t child);
+// Results to use go into the child's record (useResults, in the hold,
+// once the flag's save counted): when the record's save does not count
+// the flag is put back and nothing is used (NotSaved, the record's file in
+// `file`). A record that is there but cannot be read uses nothing
+// (Unreadable).
+WaitingResults takeResults(const PlayersFiles& files, int32_t child, const UseResults& useResults);
+
+// The pre-assessment's results in the GLOBALS.DAT of that path kept for
+// player `child` ("user<N>"): preAssessment "1", their child, and the stamp
+// of the child's record beside them (the case variant playerFileIn picks),
+// in one save. Unreadable, with nothing written, when the record is there
+// but cannot be read.
+RosterChange keepResults(std::string_view globalsPath, std::string_view child);
+
+// The hand-over flags of a GLOBALS.DAT as the preschool program's start
+// takes them: the file read in one hold (made when missing) and
+// clubHouseFlag used up ("empty"). `globals` is the file as read. A failed
+// save is said by `say` once no hold is left (host/system/players_lock.h).
+struct HandOverFlags {
+    PlayersFileState state = PlayersFileState::Missing;
+    int error = 0;
+    std::optional<formats::VariablesFile> globals;
+    // The use of clubHouseFlag counts (saved, or nothing to use up).
+    bool saved = false;
+};
+HandOverFlags takeClubHouseFlag(std::string_view globalsPath, SayNotSaved say);
+// The creative program's switch to product k (0-3): clubHouseFlag "1" and
+// programFlag k + 1, in one save; a failed one said by `say`.
+RosterChange setProductSwitch(std::string_view globalsPath, int32_t product, SayNotSaved say);
 
 // The one rule for a child's file among its case variants: the file of that
 // name in a users folder (a Windows path ending in a separator) is the case

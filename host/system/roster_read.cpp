@@ -65,9 +65,15 @@ std::optional<std::string> Roster::keyValue(int32_t n) const
     return formats::storedValue(file->record(at));
 }
 
+std::string playersFileIn(std::string_view path)
+{
+    const std::string folder = playersFolderOf(path);
+    return playerFileIn(folder, path.substr(folder.size()));
+}
+
 Roster readRoster(const PlayersFiles& files)
 {
-    PlayersFileRead read = lookAtPlayersFile(files.roster, formats::kRosterSlots);
+    PlayersFileRead read = lookAtPlayersFile(playersFileIn(files.roster), formats::kRosterSlots);
     Roster roster;
     roster.state = read.state;
     roster.error = read.error;

@@ -99,22 +99,6 @@ INT_PTR runModalDialog(HWND dialog, HWND owner)
     return result;
 }
 
-std::string quotedForLog(const std::string& text)
-{
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\')
-            out += '\\', out += c;
-        else if (c == '\n')
-            out += "\\n";
-        else if (c == '\r')
-            out += "\\r";
-        else
-            out += c;
-    }
-    return out + "\"";
-}
-
 INT_PTR dialogBoxIndirectParam(const uint8_t* data, size_t size, HWND owner, DLGPROC procedure, LPARAM param,
                                int32_t number)
 {

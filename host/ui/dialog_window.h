@@ -69,8 +69,4 @@ HWND nextTabStop(const DialogState& state, HWND from, bool backward);
 // control is disabled.
 void sendDialogCommand(HWND dialog, int id);
 
-// Quotes a text for the event log: in double quotes, CR, LF and quotes
-// escaped.
-std::string quotedForLog(const std::string& text);
-
 } // namespace host

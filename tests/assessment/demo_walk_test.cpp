@@ -266,7 +266,15 @@ TEST(DemoWalkTest, ResultsThatCannotBeSavedAreSaidOnceAndOnTheConfirmation)
     EXPECT_EQ(r.trace, "exitButtonID 210\nopening over\nplay\nall done\nlevels unsaved\n");
     EXPECT_EQ(r.of("message-box"),
               Lines{"\"Quillmoor Pre-assessment\" \"Unable to save USERS\\\\GLOBALS.DAT\" pressed 1 -> 1"});
-    EXPECT_EQ(r.of("variables-file"), Lines{"not written back: USERS\\GLOBALS.DAT"});
+    // Each key the file had no record for is logged; the lost recording is
+    // said once.
+    Lines notWritten;
+    for (const std::string& line : r.of("variables-file"))
+        if (line.rfind("full: ", 0) != 0)
+            notWritten.push_back(line);
+    EXPECT_EQ(notWritten, Lines{"not written back: USERS\\GLOBALS.DAT"});
+    const Lines logged = r.of("variables-file");
+    EXPECT_NE(std::find(logged.begin(), logged.end(), "full: USERS\\GLOBALS.DAT act1"), logged.end());
     EXPECT_EQ(r.of("program-start").size(), 1u);
     EXPECT_EQ(std::string(demoFile(folder, "GLOBALS.DAT", tools::kGlobalsFileSlots).valueOf("preAssessment")),
               "empty");

@@ -44,13 +44,14 @@ protected:
         WorldPort::clearPlayers();
         std::filesystem::current_path(old_);
     }
-    void writeRoster(const Records& records, int32_t slots = tools::kUsersFileSlots)
+    void writeRoster(const Records& records, int32_t slots = tools::kUsersFileSlots,
+                     const char* name = "Users/USERS.DAT")
     {
         std::vector<uint8_t> bytes;
         std::string error;
         ASSERT_TRUE(tools::writeVariables(records, slots, bytes, error)) << error;
-        std::ofstream("Users/USERS.DAT", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                                std::streamsize(bytes.size()));
+        std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    std::streamsize(bytes.size()));
     }
     // The roster's values as written, by name.
     std::map<std::string, std::string> readRoster()
@@ -380,10 +381,15 @@ TEST_F(WorldPortTest, ARemovalThatCannotBeSavedDeletesNothing)
 
 // A roster that is there but cannot be read lists nobody and takes no new
 // child; it is logged with the reason and nothing is made in its place.
+// An assessment then records no results and uses none up: those waiting
+// for a child stay as they are.
 TEST_F(WorldPortTest, ARosterThatCannotBeReadTakesNoChange)
 {
     std::filesystem::create_directory("Users/USERS.DAT");
     touch("user1GP.DAT");
+    writeRoster({{"preAssessment", "1"}, {"preAssessmentUser", "user1"}, {"act1", "3"}}, tools::kGlobalsFileSlots,
+                "Users/GLOBALS.DAT");
+    const std::string waiting = hosttest::readText("Users/GLOBALS.DAT");
     const hosttest::TempFolder logs;
     host::openEventLog(logs / "events.log");
     WorldPort* port = make();
@@ -393,6 +399,13 @@ TEST_F(WorldPortTest, ARosterThatCannotBeReadTakesNoChange)
     EXPECT_EQ(read(port, "count"), "0");
     delete port;
     host::openEventLog("");
+    beginResults();
+    recordResult(1, 2);
+    endResults();
+    EXPECT_FALSE(keepOrFinishResults());
+    finishAssessment();
+    resetPlayerFiles();
+    EXPECT_EQ(hosttest::readText("Users/GLOBALS.DAT"), waiting);
     EXPECT_TRUE(std::filesystem::is_directory("Users/USERS.DAT"));
     EXPECT_TRUE(exists("user1GP.DAT"));
     const std::string log = hosttest::readText(logs / "events.log");

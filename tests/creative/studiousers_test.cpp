@@ -26,6 +26,7 @@
 #include "tests/creative/playersfiles.h"
 #include "tests/host/temp_folder.h"
 #include "tests/host/uitest.h"
+#include "tests/support/held_elsewhere.h"
 #include "tools/lib/file_bytes.h"
 
 namespace {
@@ -223,13 +224,14 @@ TEST_F(StudioUsers, TheStartWaitsForALockHeldElsewhereOnce)
 {
     users({{"totalUsers", "1"}, {"currentUser", "user3"}, {"user3", "Ann"}});
     const std::chrono::milliseconds wait = host::setPlayersLockWait(std::chrono::milliseconds(100));
-    const int held = ::open((folder_ / "install/users").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_EQ(::flock(held, LOCK_EX), 0);
-    const int waits = host::playersLockWaits();
-    ASSERT_TRUE(loadStudioUsers());
-    EXPECT_EQ(host::playersLockWaits() - waits, 1);
-    EXPECT_EQ(std::string(getPlayerName()), "Ann");
-    ::close(held);
+    {
+        const testsupport::HeldElsewhere held(folder_ / "install/users");
+        ASSERT_TRUE(held.held());
+        const int waits = host::playersLockWaits();
+        ASSERT_TRUE(loadStudioUsers());
+        EXPECT_EQ(host::playersLockWaits() - waits, 1);
+        EXPECT_EQ(std::string(getPlayerName()), "Ann");
+    }
     host::setPlayersLockWait(wait);
 }
 

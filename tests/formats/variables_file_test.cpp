@@ -16,7 +16,6 @@
 namespace {
 
 using formats::VariablesFile;
-using formats::VariablesOpen;
 using varrecords::Record;
 
 VariablesFile parse(const std::vector<uint8_t>& bytes, int32_t capacity, int32_t now = 7)
@@ -37,21 +36,6 @@ bool savePlain(std::string_view path, const void* data, std::size_t size)
         return false;
     const bool written = std::fwrite(data, 1, size, file) == size;
     return std::fclose(file) == 0 && written;
-}
-
-bool saveNothing(std::string_view, const void*, std::size_t)
-{
-    return false;
-}
-
-// Opens as a file that can be read but not written would.
-std::FILE* openReadOnly(std::string_view path, const char* mode)
-{
-    if (std::string_view(mode) != "rb") {
-        errno = EACCES;
-        return nullptr;
-    }
-    return openPlain(path, mode);
 }
 
 std::vector<uint8_t> fileContent(const std::string& path)
@@ -186,61 +170,6 @@ protected:
     std::string path = folder / "USERS.DAT";
 };
 
-TEST_F(VariablesFileOpenTest, ReadOnlyMakesNoFile)
-{
-    EXPECT_FALSE(formats::openVariablesFile(openPlain, path, 109, 0, VariablesOpen::ReadOnly));
-    EXPECT_FALSE(std::filesystem::exists(path));
-}
-
-TEST_F(VariablesFileOpenTest, CreateMissingWritesANewFileAtOnce)
-{
-    bool readOnly = true;
-    const auto made =
-        formats::openVariablesFile(openPlain, path, 109, 42, VariablesOpen::CreateMissing, savePlain, &readOnly);
-    ASSERT_TRUE(made);
-    EXPECT_FALSE(readOnly);
-    const std::vector<uint8_t> bytes = fileContent(path);
-    ASSERT_EQ(bytes.size(), 7416u);
-    EXPECT_EQ(varrecords::usedCount(bytes), 0);
-    const Record last = varrecords::recordAt(bytes, 108);
-    EXPECT_EQ(last.name, "empty");
-    EXPECT_EQ(last.value, " ");
-    EXPECT_EQ(last.time, 42);
-    EXPECT_EQ(made->toBytes(), bytes);
-
-    EXPECT_FALSE(formats::openVariablesFile(openPlain, folder / "none/USERS.DAT", 109, 0, VariablesOpen::CreateMissing,
-                                            savePlain));
-}
-
-TEST_F(VariablesFileOpenTest, AFileThatCannotBeMadeIsNotThere)
-{
-    // A failed creation leaves nothing behind, and without a saver nothing is made.
-    EXPECT_FALSE(formats::openVariablesFile(openPlain, path, 100, 0, VariablesOpen::CreateMissing, saveNothing));
-    EXPECT_FALSE(formats::openVariablesFile(openPlain, path, 100, 0, VariablesOpen::CreateMissing));
-    EXPECT_FALSE(std::filesystem::exists(path));
-}
-
-TEST_F(VariablesFileOpenTest, AFileThatCanOnlyBeReadOpensReadOnly)
-{
-    const std::vector<uint8_t> original = varrecords::fileBytes(1, {{"user1", "Ann", 5}}, 109);
-    writeContent(path, original);
-    bool readOnly = false;
-    const auto file =
-        formats::openVariablesFile(openReadOnly, path, 109, 0, VariablesOpen::CreateMissing, savePlain, &readOnly);
-    ASSERT_TRUE(file);
-    EXPECT_TRUE(readOnly);
-    EXPECT_EQ(file->valueOf("user1"), "Ann");
-    EXPECT_EQ(fileContent(path), original);
-
-    // One that cannot even be read is not replaced by an empty one.
-    const auto none = formats::openVariablesFile([](std::string_view, const char*) -> std::FILE* {
-        errno = EACCES;
-        return nullptr;
-    }, path, 109, 0, VariablesOpen::CreateMissing, savePlain);
-    EXPECT_FALSE(none);
-    EXPECT_EQ(fileContent(path), original);
-}
-
 TEST_F(VariablesFileOpenTest, WriteBackKeepsRecordsPastTheCapacity)
 {
     std::vector<Record> records(109);
@@ -249,8 +178,7 @@ TEST_F(VariablesFileOpenTest, WriteBackKeepsRecordsPastTheCapacity)
     const std::vector<uint8_t> original = varrecords::fileBytes(109, records, 109);
     writeContent(path, original);
 
-    auto file = formats::openVariablesFile(openPlain, path, 100, 0, VariablesOpen::CreateMissing, savePlain);
-    ASSERT_TRUE(file);
+    auto file = std::optional<VariablesFile>(parse(original, 100));
     formats::resetRecord(file->record(3), 77);
     file->setUsedCount(108);
     ASSERT_TRUE(formats::writeVariablesFile(openPlain, savePlain, path, *file));

@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -115,24 +114,32 @@ TEST_F(PlayersLockTest, ThisProcesssLocksShareTheFolderAndLetItGoWithTheLast)
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    // No folder: nothing to guard, and no file is made by the lock.
+    // No folder: nothing to guard, and no file is made by the lock; a
+    // folder locked holds its lock file alone.
     const host::PlayersLock none("D:\\gone\\USERS.DAT");
     EXPECT_TRUE(none.held());
     EXPECT_FALSE(std::filesystem::exists(folder_ / "gone"));
-    EXPECT_TRUE(std::filesystem::is_empty(folder_ / "users"));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_ / "users"))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{host::kPlayersLockName});
 }
 
 // What the program was told, and whether the lock was free by then.
 std::vector<std::string> said;
 bool saidWhileHeld = false;
-std::string lockedFolder;
+std::string lockFile;
 
 void sayIt(const std::string& path)
 {
     said.push_back(path);
-    // Another open of the folder finds it locked while this process holds it.
-    const int fd = ::open(lockedFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0)
+    // Another open of the lock file finds it locked while this process
+    // holds it.
+    const int fd = ::open(lockFile.c_str(), O_RDWR | O_CLOEXEC);
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    if (fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &whole) != 0)
         saidWhileHeld = true;
     if (fd >= 0)
         ::close(fd);
@@ -175,7 +182,7 @@ TEST_F(PlayersLockTest, OneChangeInOneHold)
         {true, Change::nothing, true, PlayersSave::NotSaved, "user1", false, 1},
     };
     const std::string users = folder_ / "users/USERS.DAT";
-    lockedFolder = folder_ / "users";
+    lockFile = folder_ / "users/" + host::kPlayersLockName;
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.heldElsewhere ? "held elsewhere, " : "free, ") +
                      (row.change == Change::saved        ? "saved"

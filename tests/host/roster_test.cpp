@@ -61,10 +61,33 @@ std::string outcomeName(RosterOutcome outcome)
         return "unreadable";
     case RosterOutcome::NotSaved:
         return "not saved";
+    case RosterOutcome::NotPutBack:
+        return "not put back";
     case RosterOutcome::NoNumber:
         return "no number";
     case RosterOutcome::NotListed:
         return "not listed";
+    }
+    return "?";
+}
+
+std::string resultsName(host::ResultsTaken taken)
+{
+    switch (taken) {
+    case host::ResultsTaken::None:
+        return "none";
+    case host::ResultsTaken::Used:
+        return "used";
+    case host::ResultsTaken::Stale:
+        return "stale";
+    case host::ResultsTaken::Unstamped:
+        return "unstamped";
+    case host::ResultsTaken::Dropped:
+        return "dropped";
+    case host::ResultsTaken::NotSaved:
+        return "not saved";
+    case host::ResultsTaken::Unreadable:
+        return "unreadable";
     }
     return "?";
 }
@@ -85,15 +108,45 @@ int diskFull(host::SafeSaveStep, int)
     return ENOSPC;
 }
 
+// A file system that keeps no locks at all.
+int noLocks(int)
+{
+    return ENOLCK;
+}
+
+// A disk that fails a read past the first 4096 bytes of a file.
+int failsMidFile(uint64_t readSoFar)
+{
+    return readSoFar >= 4096 ? EIO : 0;
+}
+
+// The temporary file a save writes, by its descriptor ("" for none).
+std::string writtenFile(host::SafeSaveStep step, int fd)
+{
+    if (step != host::SafeSaveStep::Write || fd < 0)
+        return std::string();
+    char target[512] = {};
+    const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target - 1);
+    return std::string(target, size_t(std::max<ssize_t>(n, 0)));
+}
+
 // A save of the file whose temporary name holds `what` fails.
 std::string refusedFile;
 int refuseOne(host::SafeSaveStep step, int fd)
 {
-    if (step != host::SafeSaveStep::Write || fd < 0)
-        return 0;
-    char target[512] = {};
-    const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target - 1);
-    return std::string(target, size_t(std::max<ssize_t>(n, 0))).find(refusedFile) != std::string::npos ? ENOSPC : 0;
+    const std::string name = writtenFile(step, fd);
+    return !name.empty() && name.find(refusedFile) != std::string::npos ? ENOSPC : 0;
+}
+
+// GLOBALS.DAT's save fails, and so does every save of USERS.DAT after its
+// first (the put-back), as a disk filling up.
+int refuseGlobalsAndPutBack(host::SafeSaveStep step, int fd)
+{
+    static int rosterWrites = 0;
+    const std::string name = writtenFile(step, fd);
+    if (name.find("GLOBALS.DAT") != std::string::npos)
+        return ENOSPC;
+    return name.find("USERS.DAT") != std::string::npos && ++rosterWrites > 1 ? ENOSPC : 0;
 }
 
 // Killed before GLOBALS.DAT's rename: after the roster is saved.
@@ -108,6 +161,13 @@ int killAtGlobals(host::SafeSaveStep step, int)
 class PlayersRosterTest : public ::testing::Test {
 public:
     fs::path users() const { return fs::path(folder_.path()) / "users"; }
+    void write(const char* name, const std::vector<tools::VariableRecord>& records, int32_t slots)
+    {
+        std::vector<uint8_t> bytes;
+        std::string error;
+        ASSERT_TRUE(tools::writeVariables(records, slots, bytes, error)) << error;
+        hosttest::writeText((users() / name).string(), std::string(bytes.begin(), bytes.end()));
+    }
 
 protected:
     void SetUp() override
@@ -130,39 +190,39 @@ protected:
 
     static host::PlayersFiles files() { return host::playersFilesIn("D:\\users\\"); }
 
-    void write(const char* name, const std::vector<tools::VariableRecord>& records, int32_t slots)
-    {
-        std::vector<uint8_t> bytes;
-        std::string error;
-        ASSERT_TRUE(tools::writeVariables(records, slots, bytes, error)) << error;
-        hosttest::writeText((users() / name).string(), std::string(bytes.begin(), bytes.end()));
-    }
     formats::VariablesFile read(const char* name, int32_t slots) const
     {
         const std::string text = hosttest::readText((users() / name).string());
         return formats::VariablesFile::fromBytes({reinterpret_cast<const uint8_t*>(text.data()), text.size()}, slots,
                                                  0);
     }
-    // The family's folder: the roster, the results waiting for Anna, her
-    // files and others'.
+    // The family's folder: the roster, the results waiting for Anna (made
+    // for her record as it is), her files and others'.
     void family()
     {
         fs::remove_all(users());
         fs::create_directories(users());
         write("USERS.DAT", kRoster, formats::kRosterSlots);
-        write("GLOBALS.DAT", kGlobals, formats::kGlobalsSlots);
         for (const auto* names : {&kAnnasFiles, &kOtherFiles})
             for (const std::string& name : *names)
                 hosttest::writeText((users() / name).string(), name);
+        const std::string record = hosttest::readText((users() / "user1GP.DAT").string());
+        std::vector<tools::VariableRecord> globals = kGlobals;
+        globals.push_back({"preAssessmentRecord",
+                           formats::playerRecordStamp(formats::ByteView{
+                               reinterpret_cast<const uint8_t*>(record.data()), record.size()})});
+        write("GLOBALS.DAT", globals, formats::kGlobalsSlots);
     }
-    // Every entry of the users folder with a hash of its bytes.
+    // Every entry of the users folder with a hash of its bytes (the lock
+    // file aside).
     std::map<std::string, std::string> onDisk() const
     {
         std::map<std::string, std::string> out;
         for (const auto& entry : fs::directory_iterator(users()))
-            out[entry.path().filename().string()] =
-                entry.is_directory() ? "<folder>"
-                                     : std::to_string(formats::fnv1a64(hosttest::readText(entry.path().string())));
+            if (entry.path().filename() != host::kPlayersLockName)
+                out[entry.path().filename().string()] =
+                    entry.is_directory() ? "<folder>"
+                                         : std::to_string(formats::fnv1a64(hosttest::readText(entry.path().string())));
         return out;
     }
     std::string log() const { return hosttest::readText(folder_ / "events.log"); }
@@ -214,39 +274,75 @@ TEST_F(PlayersRosterTest, EachOperationInEachConditionOfTheFolder)
         std::function<void(PlayersRosterTest&)> prepare;
         bool nobody;
         // Outcomes of list, add, sign in, remove ("read N" for the list:
-        // its state and how many players).
+        // its state and how many players) and the sign-in's use of the
+        // results waiting for Anna.
         std::vector<std::string> outcomes;
         const char* logged = nullptr;
+        // The lock could not be had, or went without: logged so.
+        bool notLocked = false;
+        // The names the roster and GLOBALS.DAT stand for; files that stay.
+        const char* roster = "USERS.DAT";
+        const char* globals = "GLOBALS.DAT";
+        std::vector<std::string> untouched = {};
     };
-    const hosttest::ScopedEnv runtime{"XDG_RUNTIME_DIR", (folder_ / "run").c_str()};
     const Condition conditions[] = {
-        {"free", [](PlayersRosterTest&) {}, false, {"read 2", "done 3", "done 2", "done 1"}},
+        {"free", [](PlayersRosterTest&) {}, false, {"read 2", "done 3", "done 2", "done 1", "used"}},
         {"USERS.DAT read-only", [](PlayersRosterTest& t) { ::chmod((t.users() / "USERS.DAT").c_str(), 0444); }, true,
-         {"read 2", "not saved", "not saved", "not saved"}, "variables-file not written back: D:\\users\\USERS.DAT"},
+         {"read 2", "not saved", "not saved", "not saved", "used"},
+         "variables-file not written back: D:\\users\\USERS.DAT"},
         {"USERS.DAT unreadable", [](PlayersRosterTest& t) { ::chmod((t.users() / "USERS.DAT").c_str(), 0); }, true,
-         {"unreadable", "unreadable", "unreadable", "unreadable"},
+         {"unreadable", "unreadable", "unreadable", "unreadable", "unreadable"},
          "variables-file not read: D:\\users\\USERS.DAT: Permission denied"},
+        // Neither listed nor searched: nothing is taken for a missing file.
+        {"another user's folder", [](PlayersRosterTest& t) { ::chmod(t.users().c_str(), 0700); }, true,
+         {"unreadable", "unreadable", "unreadable", "unreadable", "unreadable"}, "Permission denied", true},
+        {"a read error mid-file", [](PlayersRosterTest&) { host::setPlayersReadProbe(&failsMidFile); }, false,
+         {"unreadable", "unreadable", "unreadable", "unreadable", "unreadable"}, "Input/output error"},
         {"a folder in GLOBALS.DAT's place",
          [](PlayersRosterTest& t) {
              fs::remove(t.users() / "GLOBALS.DAT");
              fs::create_directory(t.users() / "GLOBALS.DAT");
          },
-         false, {"read 2", "unreadable", "unreadable", "unreadable"},
+         false, {"read 2", "unreadable", "unreadable", "unreadable", "unreadable"},
          "variables-file not read: D:\\users\\GLOBALS.DAT: Is a directory"},
         // The records and the results stay: numbers 1 (files, results) and
-        // 2 (files) are not given again.
+        // 2 (files) are not given again; results for no current child are
+        // dropped.
         {"the roster lost with records there", [](PlayersRosterTest& t) { fs::remove(t.users() / "USERS.DAT"); }, false,
-         {"missing 0", "done 3", "not listed", "not listed"}},
+         {"missing 0", "done 3", "not listed", "not listed", "dropped"}},
+        // The newest is hers: the results were made for the other.
         {"two spellings of a record",
          [](PlayersRosterTest& t) { hosttest::writeText((t.users() / "user1GP.dat").string(), "user1GP.dat"); }, false,
-         {"read 2", "done 3", "done 2", "done 1"}},
+         {"read 2", "done 3", "done 2", "done 1", "stale"}},
+        // An old install's copies beside the live files, spelled otherwise:
+        // every name stands for the live file, however it is spelled.
+        {"two spellings of the roster and GLOBALS.DAT",
+         [](PlayersRosterTest& t) {
+             fs::rename(t.users() / "USERS.DAT", t.users() / "users.dat");
+             fs::rename(t.users() / "GLOBALS.DAT", t.users() / "globals.dat");
+             t.write("USERS.DAT", {{"totalUsers", "1"}, {"currentUser", "user1"}, {"user1", "Old"}},
+                     formats::kRosterSlots);
+             t.write("GLOBALS.DAT", {{"currentUser", "user1"}}, formats::kGlobalsSlots);
+             for (const char* name : {"USERS.DAT", "GLOBALS.DAT"})
+                 fs::last_write_time(t.users() / name, fs::last_write_time(t.users() / "users.dat") - 1h);
+         },
+         false, {"read 2", "done 3", "done 2", "done 1", "used"}, nullptr, false, "users.dat", "globals.dat",
+         {"USERS.DAT", "GLOBALS.DAT"}},
+        // The results wait until her record takes them.
+        {"Anna's record read-only", [](PlayersRosterTest& t) { ::chmod((t.users() / "user1GP.DAT").c_str(), 0444); },
+         true, {"read 2", "done 3", "done 2", "done 1", "not saved"}},
         {"a lock that wants a descriptor open for writing",
          [](PlayersRosterTest&) { host::setPlayersLockProbe(&wantsWriting); }, false,
-         {"read 2", "done 3", "done 2", "done 1"}},
+         {"read 2", "done 3", "done 2", "done 1", "used"}},
+        // Saved without a lock, and said.
+        {"a file system without locks", [](PlayersRosterTest&) { host::setPlayersLockProbe(&noLocks); }, false,
+         {"read 2", "done 3", "done 2", "done 1", "used"},
+         "variables-file not locked: %USERS%: No locks available: the folder keeps no locks, saved without one", true},
         {"no modes", [](PlayersRosterTest&) { host::setSafeSaveProbe(&noModes); }, false,
-         {"read 2", "done 3", "done 2", "done 1"}},
+         {"read 2", "done 3", "done 2", "done 1", "used"}},
         {"a full disk", [](PlayersRosterTest&) { host::setSafeSaveProbe(&diskFull); }, false,
-         {"read 2", "not saved", "not saved", "not saved"}, "variables-file not written back: D:\\users\\USERS.DAT"},
+         {"read 2", "not saved", "not saved", "not saved", "not saved"},
+         "variables-file not written back: D:\\users\\USERS.DAT"},
     };
     const std::function<std::string()> operations[] = {
         [] {
@@ -269,9 +365,18 @@ TEST_F(PlayersRosterTest, EachOperationInEachConditionOfTheFolder)
             const host::RosterChange c = host::removePlayer(files(), 1, "Anna", 12);
             return outcomeName(c.outcome) + (c.done() ? " " + std::to_string(c.number) : "");
         },
+        [] {
+            // Her record takes the levels, through the safe save.
+            const host::WaitingResults r = host::takeResults(files(), 1, [](const formats::VariablesFile& g) {
+                const std::string levels = "levels " + std::string(g.valueOf("act1"));
+                return host::safeSave(host::recordFileIn("D:\\users\\", 1), levels.data(), levels.size());
+            });
+            return resultsName(r.taken);
+        },
     };
+    const hosttest::ScopedEnv runtime{"XDG_RUNTIME_DIR", (folder_ / "run").c_str()};
     for (const Condition& condition : conditions) {
-        for (size_t op = 0; op < 4; ++op) {
+        for (size_t op = 0; op < std::size(operations); ++op) {
             SCOPED_TRACE(std::string(condition.what) + ", operation " + std::to_string(op));
             family();
             fs::remove(folder_ / "events.log");
@@ -280,24 +385,28 @@ TEST_F(PlayersRosterTest, EachOperationInEachConditionOfTheFolder)
                 openToAll();
             condition.prepare(*this);
             const std::map<std::string, std::string> before = onDisk();
-            EXPECT_EQ(run(condition.nobody, operations[op]), condition.outcomes[op]);
+            const std::string& expected = condition.outcomes[op];
+            EXPECT_EQ(run(condition.nobody, operations[op]), expected);
             host::setSafeSaveProbe(nullptr);
             host::setPlayersLockProbe(nullptr);
+            host::setPlayersReadProbe(nullptr);
+            ::chmod(users().c_str(), 0755);
             ::chmod((users() / "USERS.DAT").c_str(), 0644);
             const std::map<std::string, std::string> after = onDisk();
-            if (condition.outcomes[op].rfind("done", 0) != 0) {
+            const bool done = expected.rfind("done", 0) == 0 || expected == "used";
+            if (!done && expected != "dropped" && expected != "stale") {
                 EXPECT_EQ(after, before);
             } else if (op == 1) {
-                const formats::VariablesFile roster = read("USERS.DAT", formats::kRosterSlots);
+                const formats::VariablesFile roster = read(condition.roster, formats::kRosterSlots);
                 EXPECT_EQ(roster.valueOf("user3"), "Zed");
                 EXPECT_EQ(roster.valueOf("currentUser"), "user3");
                 EXPECT_EQ(roster.valueOf("newUserID"), "4");
-                EXPECT_EQ(read("GLOBALS.DAT", formats::kGlobalsSlots).valueOf("currentUser"), "user3");
+                EXPECT_EQ(read(condition.globals, formats::kGlobalsSlots).valueOf("currentUser"), "user3");
             } else if (op == 2) {
-                EXPECT_EQ(read("USERS.DAT", formats::kRosterSlots).valueOf("currentUser"), "user2");
-                EXPECT_EQ(read("GLOBALS.DAT", formats::kGlobalsSlots).valueOf("currentUser"), "user2");
+                EXPECT_EQ(read(condition.roster, formats::kRosterSlots).valueOf("currentUser"), "user2");
+                EXPECT_EQ(read(condition.globals, formats::kGlobalsSlots).valueOf("currentUser"), "user2");
             } else if (op == 3) {
-                const formats::VariablesFile roster = read("USERS.DAT", formats::kRosterSlots);
+                const formats::VariablesFile roster = read(condition.roster, formats::kRosterSlots);
                 EXPECT_EQ(roster.scanVariable("user1"), -1);
                 EXPECT_EQ(roster.valueOf("currentUser"), "0");
                 EXPECT_EQ(roster.valueOf("totalUsers"), "1");
@@ -305,18 +414,31 @@ TEST_F(PlayersRosterTest, EachOperationInEachConditionOfTheFolder)
                 std::set<std::string> left;
                 for (const auto& [name, bytes] : after)
                     left.insert(name);
-                EXPECT_EQ(left, (std::set<std::string>{"GLOBALS.DAT", "USERS.DAT", "user2GP.dat", "user10GP.DAT",
-                                                       "user1GP.BAK", "notes.txt"}));
+                std::set<std::string> kept = {condition.roster, condition.globals, "user2GP.dat", "user10GP.DAT",
+                                              "user1GP.BAK", "notes.txt"};
+                kept.insert(condition.untouched.begin(), condition.untouched.end());
+                EXPECT_EQ(left, kept);
+            } else if (op == 4 && done) {
+                EXPECT_EQ(hosttest::readText((users() / "user1GP.DAT").string()), "levels 3");
             }
+            for (const std::string& name : condition.untouched)
+                EXPECT_EQ(after.at(name), before.at(name)) << name;
             // The waiting results are used up by a sign-in or with their
             // child, and by nothing that did not come about.
-            if (after.count("GLOBALS.DAT") && after.at("GLOBALS.DAT") != "<folder>")
-                EXPECT_EQ(std::string(read("GLOBALS.DAT", formats::kGlobalsSlots).valueOf("preAssessment")),
-                          condition.outcomes[op].rfind("done", 0) == 0 && op > 0 ? "empty" : "1");
+            const bool usedUp = op > 0 && (done || expected == "dropped" || expected == "stale");
+            if (after.count(condition.globals) && after.at(condition.globals) != "<folder>")
+                EXPECT_EQ(std::string(read(condition.globals, formats::kGlobalsSlots).valueOf("preAssessment")),
+                          usedUp ? "empty" : "1");
             const std::string text = log();
-            if (condition.logged && op > 0)
-                EXPECT_NE(text.find(std::string(" ") + condition.logged + "\n"), std::string::npos) << text;
-            EXPECT_EQ(text.find("not locked"), std::string::npos) << text;
+            std::string logged = condition.logged ? condition.logged : "";
+            if (const size_t at = logged.find("%USERS%"); at != std::string::npos)
+                logged.replace(at, 7, users().string());
+            // The results' use writes no players' file of its own unless it
+            // reads them.
+            if (!logged.empty() && op > 0 && (op < 4 || expected == "unreadable"))
+                EXPECT_NE(text.find(" " + logged + "\n"), std::string::npos) << text;
+            if (!condition.notLocked)
+                EXPECT_EQ(text.find("not locked"), std::string::npos) << text;
         }
     }
 }
@@ -341,6 +463,9 @@ TEST_F(PlayersRosterTest, ARemovalIsAllOrNothing)
         {"results for another child", "user2", nullptr, false, "done", true, "1"},
         // Put back: she stays with her results.
         {"GLOBALS.DAT not saved", "user1", "GLOBALS.DAT", false, "not saved", false, "1"},
+        // Neither saved nor put back: she is off the roster, her results and
+        // files still there, and the outcome says so.
+        {"GLOBALS.DAT not saved, the roster not put back", "user1", "put back", false, "not put back", false, "1"},
         {"USERS.DAT not saved", "user1", "USERS.DAT", false, "not saved", false, "1"},
         // Gone from the roster, her results and files still there.
         {"killed before GLOBALS.DAT is saved", "user1", nullptr, true, "", false, "1"},
@@ -370,17 +495,19 @@ TEST_F(PlayersRosterTest, ARemovalIsAllOrNothing)
             ASSERT_TRUE(WIFSIGNALED(status));
         } else {
             refusedFile = row.refused ? row.refused : "";
-            host::setSafeSaveProbe(row.refused ? &refuseOne : nullptr);
+            const bool putBackFails = refusedFile == "put back";
+            host::setSafeSaveProbe(putBackFails ? &refuseGlobalsAndPutBack : row.refused ? &refuseOne : nullptr);
             outcome = outcomeName(host::removePlayer(files(), 1, "Anna", 12).outcome);
             host::setSafeSaveProbe(nullptr);
         }
         EXPECT_EQ(outcome, row.outcome);
         const std::map<std::string, std::string> after = onDisk();
         EXPECT_EQ(read("GLOBALS.DAT", formats::kGlobalsSlots).valueOf("preAssessment"), row.flagAfter);
-        EXPECT_EQ(read("USERS.DAT", formats::kRosterSlots).scanVariable("user1") >= 0, !row.removed && !row.killed);
+        const bool offTheRoster = row.removed || row.killed || std::string(row.outcome) == "not put back";
+        EXPECT_EQ(read("USERS.DAT", formats::kRosterSlots).scanVariable("user1") >= 0, !offTheRoster);
         for (const std::string& name : kAnnasFiles)
             EXPECT_EQ(after.count(name), row.removed ? 0u : 1u) << name;
-        if (!row.removed && !row.killed)
+        if (!offTheRoster)
             EXPECT_EQ(after, before);
         if (!row.removed) {
             // Her number goes to nobody: a new child gets the next.
@@ -395,11 +522,14 @@ TEST_F(PlayersRosterTest, ARemovalIsAllOrNothing)
     EXPECT_EQ(onDisk(), before);
 }
 
-// Another program of this machine holds the lock of a folder whose file
-// system wants a descriptor open for writing: it is waited for, then the
-// change is not made, and the reason logged.
-TEST_F(PlayersRosterTest, OnANetworkFolderTheMachinesProgramsStillWriteOneAtATime)
+// Another program holds the lock of a folder whose file system refuses a
+// lock on a descriptor open for reading (a network folder), in another
+// environment (its own runtime folder, as a parent's ssh or cron beside the
+// child's desktop): it is waited for, then the change is not made, and the
+// reason logged; once let go, the change is made.
+TEST_F(PlayersRosterTest, EveryProcessOnAFolderTakesTheSameLockWhateverItsEnvironment)
 {
+    fs::create_directories(folder_ / "run/other");
     const hosttest::ScopedEnv runtime{"XDG_RUNTIME_DIR", (folder_ / "run").c_str()};
     host::setPlayersLockProbe(&wantsWriting);
     family();
@@ -409,6 +539,7 @@ TEST_F(PlayersRosterTest, OnANetworkFolderTheMachinesProgramsStillWriteOneAtATim
     ASSERT_EQ(::pipe(go), 0);
     const pid_t child = ::fork();
     if (child == 0) {
+        ::setenv("XDG_RUNTIME_DIR", (folder_ / "run/other").c_str(), 1);
         const host::PlayersLock lock("D:\\users\\USERS.DAT");
         char c = lock.held() ? 'y' : 'n';
         (void)!::write(ready[1], &c, 1);

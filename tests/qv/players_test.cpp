@@ -8,6 +8,7 @@
 
 #include "tests/host/temp_folder.h"
 #include "tests/qvpw32/savefailure.h"
+#include "tests/support/held_elsewhere.h"
 
 #include "formats/players.h"
 #include "formats/variables_file.h"
@@ -198,7 +199,7 @@ TEST_F(PlayersTest, ASignInWhoseSaveFailsIsTakenBack)
         EXPECT_EQ(gSetUser("Tom"), 0);
         host::setSafeSaveProbe(nullptr);
         EXPECT_EQ(gPlayersChange().outcome, host::RosterOutcome::NotSaved);
-        EXPECT_EQ(gPlayersChange().file, gDBPath(row.failed));
+        EXPECT_EQ(gPlayersChange().file, host::playersFileIn(gDBPath(row.failed)));
         EXPECT_EQ(gUserIndex, 0);
         const formats::VariablesFile file = read("USERS.DAT", 109);
         EXPECT_EQ(file.scanVariable("user7"), -1);
@@ -226,19 +227,7 @@ TEST_F(PlayersTest, ASignInWhoseSaveFailsIsTakenBack)
     EXPECT_EQ(gUserIndex, 0);
 }
 
-// Another program holding the players' lock: a lock on the users folder
-// of an open of its own, which this process's locks find held.
-class HeldElsewhere {
-public:
-    explicit HeldElsewhere(const fs::path& folder) : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
-    {
-        EXPECT_EQ(::flock(fd_, LOCK_EX), 0);
-    }
-    ~HeldElsewhere() { ::close(fd_); }
-
-private:
-    int fd_;
-};
+using testsupport::HeldElsewhere;
 
 std::vector<uint8_t> fileBytes(const fs::path& path)
 {

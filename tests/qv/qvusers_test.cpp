@@ -9,6 +9,7 @@
 
 #include "formats/variables_file.h"
 #include "tools/lib/variables_writer.h"
+#include "tests/support/held_elsewhere.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,9 +40,12 @@ protected:
 
 TEST_F(QvusersTest, RunsItsCommandsInOrder)
 {
-    ToolResult r = qvusers("list signin Zoe birthday 03/14 signin anna signin Bob signin Zoe list");
+    // A name is matched as the sign-in screen matches it: case and
+    // trailing blanks aside.
+    ToolResult r =
+        qvusers("list signin Zoe birthday 03/14 signin anna signin Bob signin Zoe signin ZOE signin 'zoe  ' list");
     EXPECT_EQ(r.exitCode, 0) << r.out;
-    EXPECT_EQ(r.out, "new 1\nnew 2\nnew 3\nexisting 1\n"
+    EXPECT_EQ(r.out, "new 1\nnew 2\nnew 3\nexisting 1\nexisting 1\nexisting 1\n"
                      "3 Bob 00/00/00\n1 Zoe 03/14/00\n2 anna 00/00/00\n");
     r = qvusers("remove anna remove anna list");
     EXPECT_EQ(r.exitCode, 0) << r.out;
@@ -66,9 +71,8 @@ TEST_F(QvusersTest, AChangeItCouldNotMakeIsSaidAndEndsWith3)
     // The tool made the file: its name is the programs' own, lower case.
     const std::string before = hosttest::readText(users + "/users.dat");
     ASSERT_FALSE(before.empty());
-    const int folder = ::open(users.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(folder, 0);
-    ASSERT_EQ(::flock(folder, LOCK_EX), 0);
+    std::optional<testsupport::HeldElsewhere> held(std::in_place, users);
+    ASSERT_TRUE(held->held());
     for (const std::string command : {"signin Ida", "signin Bob", "remove Anna"}) {
         SCOPED_TRACE(command);
         const std::string errors = install.root / "errors.txt";
@@ -81,7 +85,7 @@ TEST_F(QvusersTest, AChangeItCouldNotMakeIsSaidAndEndsWith3)
         EXPECT_EQ(said.rfind("qvusers: " + users + "/users.dat could not be saved: ", 0), 0u) << said;
         EXPECT_EQ(hosttest::readText(users + "/users.dat"), before);
     }
-    ::close(folder);
+    held.reset();
     const ToolResult r = qvusers("signin Bob remove Anna list");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, "new 4\nremoved 1\n4 Bob 00/00/00\n3 Ida 00/00/00\n2 Otto 00/00/00\n");

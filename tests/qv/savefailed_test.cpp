@@ -12,8 +12,8 @@
 
 #include "host/system/eventlog.h"
 #include "host/system/paths.h"
+#include "host/system/roster.h"
 #include "host/system/safe_save.h"
-#include "host/ui/dialog_window.h"
 #include "tools/lib/file_bytes.h"
 #include "tools/lib/variables_writer.h"
 
@@ -71,6 +71,8 @@ TEST(LauncherSaveFailedTest, ABirthdayAndARemovalThatCannotBeSavedAreSaidOnce)
     std::string path = host::paths().toWindows(data.path()).value() + "\\users\\users.dat";
     for (char& c : path)
         c = char(std::tolower(static_cast<unsigned char>(c)));
+    // Said by the name of the file on disk.
+    path = host::playersFileIn(path);
     const std::string log = hosttest::readText(data / "events.log");
     EXPECT_GE(programtest::occurrences(log, " variables-file not written back: " + path + "\n"), 2u) << log;
     EXPECT_EQ(programtest::occurrences(log, " message-box \"ERROR\" " + host::quotedForLog("Unable to save " + path + ".") +

@@ -8,6 +8,7 @@
 #include "formats/players.h"
 #include "host/system/paths.h"
 #include "host/ui/png_file.h"
+#include "tests/support/held_elsewhere.h"
 #include "tools/lib/media_palette.h"
 #include "tools/lib/variables_writer.h"
 
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -320,10 +322,10 @@ TEST_F(SigninTest, TheCurrentChildsSignInUnderAHeldLockIsAFailedSignIn)
     write("GLOBALS.DAT",
           {{"currentUser", "user1"}, {"preAssessment", "1"}, {"preAssessmentUser", "user1"}, {"act1", "3"}}, 100);
     const hosttest::ScopedEnv wait{"QVHOST_PLAYERS_LOCK_WAIT", "100"};
-    const int folder = ::open(users().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_EQ(::flock(folder, LOCK_EX), 0);
+    std::optional<testsupport::HeldElsewhere> held(std::in_place, users());
+    ASSERT_TRUE(held->held());
     const LauncherRun r = run("at 3000 key Enter\n" + std::string(kLeave));
-    ::close(folder);
+    held.reset();
     EXPECT_EQ(r.exitCode, 0) << r.log;
     EXPECT_EQ(occurrences(r.log, " message-box \"ERROR\" \"The player list could not be saved.\""), 1u) << r.log;
     EXPECT_EQ(occurrences(r.log, " message-box "), 1u) << r.log;

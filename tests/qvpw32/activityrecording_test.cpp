@@ -13,7 +13,7 @@
 #include "host/audio/test/testwavedevice.h"
 #include "host/audio/test/testwaveindevice.h"
 #include "host/system/safe_save.h"
-#include "host/ui/dialog_window.h"
+#include "host/system/eventlog.h"
 #include "host/ui/window.h"
 #include "tools/lib/file_bytes.h"
 #include "tools/lib/pcm_wave.h"

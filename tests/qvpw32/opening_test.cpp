@@ -211,8 +211,9 @@ TEST_F(WaitingResultsTest, TheSignInLooksOnceInOneHold)
     };
     const Row rows[] = {
         {"made for this child and this record", "user3", Made::thisRecord, nullptr, true, true, "empty", "user3"},
-        // Used up, and played from memory.
-        {"the record cannot be written", "user3", Made::thisRecord, nullptr, false, true, "empty", "user3"},
+        // Used only with the record's save: they wait on, and the child
+        // plays her own record.
+        {"the record cannot be written", "user3", Made::thisRecord, nullptr, false, false, "1", "user3"},
         {"made for a child not current", "user7", Made::thisRecord, nullptr, true, false, "empty", "user7"},
         {"no child named", nullptr, Made::thisRecord, nullptr, true, false, "empty", "empty"},
         {"made before this child played on", "user3", Made::anotherRecord, nullptr, true, false, "empty", "user3",

@@ -16,14 +16,15 @@
 #include "formats/user_info.h"
 #include "host/system/eventlog.h"
 #include "host/system/paths.h"
+#include "host/system/players_lock.h"
 #include "host/system/safe_save.h"
 #include "host/system/settings.h"
-#include "host/ui/dialog_window.h"
 #include "tools/lib/player_record_writer.h"
 #include "tools/lib/variables_writer.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -274,6 +275,39 @@ TEST_F(PlayerRecTest, AFailedWriteIsSaidOnceAndTheOldRecordStaysWhole)
     EXPECT_EQ(programtest::occurrences(text, " save-failed " + file + "\n"), 2u) << text;
     EXPECT_EQ(programtest::occurrences(text, " message-box \"ERROR\" " +
                                                  host::quotedForLog("Unable to save " + file + ".") + " pressed 1 -> 1\n"),
+              1u)
+        << text;
+}
+
+int failingDisk(uint64_t)
+{
+    return EIO;
+}
+
+// A record that is there but cannot be read (a failing disk here) is not
+// taken for a new child's: said once, and nothing is written over it in
+// this run.
+TEST_F(PlayerRecTest, ARecordThatCannotBeReadIsSaidAndNotWrittenOver)
+{
+    programtest::ProgramWindow window;
+    ReadDatFile();
+    ReadPlayerRec();
+    gUser->level[3] = 2;
+    ASSERT_EQ(WritePlayerRec(), 0);
+    const std::string file = GetUserFile();
+    const std::vector<uint8_t> before = readBytes(users() / "user7GP.dat");
+    host::setPlayersReadProbe(&failingDisk);
+    EXPECT_EQ(ReadPlayerRec(), -1);
+    host::setPlayersReadProbe(nullptr);
+    MarkPlayerRec();
+    UpdatePlayerRec();
+    EXPECT_EQ(readBytes(users() / "user7GP.dat"), before);
+    EXPECT_STREQ(GetUserFile(), "");
+    const std::string text = events();
+    EXPECT_EQ(programtest::occurrences(text, " variables-file not read: " + file + ": Input/output error\n"), 1u)
+        << text;
+    EXPECT_EQ(programtest::occurrences(text, " message-box \"ERROR\" " +
+                                                 host::quotedForLog("Unable to read " + file + ".") + " pressed 1 -> 1\n"),
               1u)
         << text;
 }

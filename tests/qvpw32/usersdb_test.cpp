@@ -13,13 +13,14 @@
 #include "tests/host/temp_folder.h"
 #include "tests/qvpw32/savefailure.h"
 #include "tests/qvpw32/programtest.h"
+#include "tests/support/held_elsewhere.h"
 
 #include "formats/variables_file.h"
 #include "host/system/eventlog.h"
 #include "host/system/paths.h"
 #include "host/system/players_lock.h"
+#include "host/system/roster.h"
 #include "host/system/safe_save.h"
-#include "host/ui/dialog_window.h"
 #include "tools/lib/variables_writer.h"
 
 #include <gtest/gtest.h>
@@ -204,13 +205,14 @@ TEST_F(UsersDbTest, TheStartWaitsForALockHeldElsewhereOnce)
           kUsersSlots);
     write("globals.dat", {{"clubHouseFlag", "1"}}, kGlobalsSlots);
     const std::chrono::milliseconds wait = host::setPlayersLockWait(std::chrono::milliseconds(100));
-    const int held = ::open((std::filesystem::path(data_.path()) / "users").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_EQ(::flock(held, LOCK_EX), 0);
-    const int waits = host::playersLockWaits();
-    FindUserName();
-    EXPECT_EQ(host::playersLockWaits() - waits, 1);
-    EXPECT_STREQ(sGetUserName(), "Anna");
-    ::close(held);
+    {
+        const testsupport::HeldElsewhere held((std::filesystem::path(data_.path()) / "users").string());
+        ASSERT_TRUE(held.held());
+        const int waits = host::playersLockWaits();
+        FindUserName();
+        EXPECT_EQ(host::playersLockWaits() - waits, 1);
+        EXPECT_STREQ(sGetUserName(), "Anna");
+    }
     host::setPlayersLockWait(wait);
 }
 
@@ -276,15 +278,17 @@ TEST_F(UsersDbTest, AWriteBackFailingAfterTheTemporaryFileLeavesTheOldFile)
     std::string path = host::paths().toWindows(data_.path()).value() + "\\users\\users.dat";
     for (char& c : path)
         c = char(std::tolower(static_cast<unsigned char>(c)));
+    // Said by the name of the file on disk.
+    path = host::playersFileIn(path);
     EXPECT_EQ(programtest::occurrences(events(), " variables-file not written back: " + path + "\n"), 2u) << events();
     EXPECT_EQ(programtest::occurrences(events(), " message-box \"ERROR\" " + host::quotedForLog("Unable to save " + path + ".") +
                                   " pressed 1 -> 1\n"),
               1u)
         << events();
-    // No temporary file is left beside it.
+    // No temporary file is left beside it (and the folder's lock file).
     size_t files = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(data_.path()) / "users"))
-        ++files;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(data_.path()) / "users"))
+        files += entry.path().filename() != host::kPlayersLockName;
     EXPECT_EQ(files, 1u);
 }
 

@@ -19,6 +19,7 @@
 
 #include "host/system/eventlog.h"
 #include "host/system/paths.h"
+#include "host/system/players_lock.h"
 #include "host/system/safe_save.h"
 #include "host/system/settings.h"
 #include "omapp.h"
@@ -181,6 +182,21 @@ TEST_F(RDatFileTest, AFileThatCanBeNeitherReadNorMadeHoldsNothing)
     }
     EXPECT_FALSE(std::filesystem::exists(folder_ / "missing"));
     EXPECT_TRUE(logged("variables-file").empty());
+
+    // One whose read stops on an error partway is no short file: nothing
+    // of it is read, and nothing is written over it.
+    const std::vector<uint8_t> before = varrecords::fileBytes(1, {{"preAssessment", "1", 5}}, 100);
+    writeContent(globals(), before);
+    host::setPlayersReadProbe([](uint64_t readSoFar) { return readSoFar >= 4096 ? EIO : 0; });
+    {
+        auto store = create(100);
+        EXPECT_EQ(store->getCapacity(), 0);
+        set(*store, "var", {"act1"}, "3");
+    }
+    host::setPlayersReadProbe(nullptr);
+    EXPECT_EQ(fileContent(globals()), before);
+    EXPECT_EQ(logged("variables-file"),
+              std::vector<std::string>{"not read: R:\\USERS\\GLOBALS.DAT: Input/output error"});
 }
 
 TEST_F(RDatFileTest, SetGetRemoveAndReuse)

@@ -12,6 +12,10 @@
 
 #include "formats/variables_file.h"
 #include "omscrptb.h"
+
+namespace host {
+class PlayersHold;
+}
 #include "rdatvariable.h"
 
 class RDatFile : public OMScriptableObject {
@@ -21,9 +25,11 @@ public:
 
     // Reads the file (path upper-cased, any case on disk), or makes it with
     // `capacity` free records when missing. A file that can be read but not
-    // written opens read-only. When it can be neither read nor made, the
-    // object has no records, finds and stores nothing, and writes nothing
-    // back. The capacity is clamped to 0 ... kMaxVariables.
+    // written opens read-only. When it can be neither read nor made (one
+    // that is there but cannot be read, or whose read stops on an error,
+    // is never made anew), the object has no records, finds and stores
+    // nothing, and writes nothing back. The capacity is clamped to 0 ...
+    // kMaxVariables.
     RDatFile(int32_t capacity, const char* fileName);
     // Writes the used count and every record back over the start of the
     // file (the rest of a longer file stays as it was), all or nothing, then
@@ -43,8 +49,9 @@ public:
     static void setProgramItems(ProgramItems declare) { programItems = declare; }
 
     // Length 0: the value is a text; n > 0: n raw bytes (at most 32). A new
-    // name takes a free record and counts it; a name of 32 characters or
-    // more, or the free records' name "empty", is refused.
+    // name takes a free record and counts it (formats::slotToSetIn; none
+    // free: logged, nothing stored); a name of 32 characters or more, or
+    // the free records' name "empty", is refused.
     virtual void setVariable(const char* name, const char* value, int32_t length);
     // Frees the variable's record and counts it off; nothing when it is
     // not stored.
@@ -115,6 +122,13 @@ protected:
     void ignoreValue(const char*) {}
     void writeNothing(OMScriptResult&) {}
 
+    // A players' file read (and, when missing, made) in the hold given:
+    // only under its lock, the case variant the folder's rule picks.
+    RDatFile(int32_t capacity, const char* fileName, host::PlayersHold* hold);
+
+    // Where the name buffer's variable is set (formats::slotToSetIn); -1,
+    // logged, when no record is free for it.
+    int32_t slotToSet(bool& isNew);
     // Copies a name into the name buffer; false when the store refuses it.
     bool takeName(const char* name);
     // The first record of the name in a plain scan, or null.
@@ -142,6 +156,8 @@ protected:
     char nameBuffer[formats::kVariableTextSize] = {};
     char valueBuffer[formats::kVariableTextSize] = {};
     std::string filename;
+    // The file as opened and written back.
+    std::string filePath;
     // The file can be read but not written: changes stay in memory.
     bool readOnly = false;
     // What a read-only file held when it was read.

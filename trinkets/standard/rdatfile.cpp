@@ -9,6 +9,8 @@
 #include "host/system/ending.h"
 #include "host/system/eventlog.h"
 #include "host/system/paths.h"
+#include "host/system/players_lock.h"
+#include "host/system/roster.h"
 #include "host/system/safe_save.h"
 #include "host/system/wall_clock.h"
 #include "omalert.h"
@@ -112,15 +114,34 @@ std::string RDatFile::keptName(const std::string& fileName)
     return name;
 }
 
-RDatFile::RDatFile(int32_t requested, const char* fileName)
+RDatFile::RDatFile(int32_t requested, const char* fileName) : RDatFile(requested, fileName, nullptr) {}
+
+RDatFile::RDatFile(int32_t requested, const char* fileName, host::PlayersHold* hold)
 {
     filename = keptName(fileName ? fileName : "");
+    // A players' file is the case variant its folder's rule picks; any
+    // other is found by the path rules in any case.
+    filePath = hold ? host::playersFileIn(fileName ? fileName : "") : filename;
     capacity = std::clamp(requested, 0, kMaxVariables);
-    // The path rules match any case on disk, so every program finds the one
-    // file whatever case it writes.
-    std::optional<formats::VariablesFile> loaded =
-        formats::openVariablesFile(host::openFile, filename, capacity, RDatVariable::now(),
-                                   formats::VariablesOpen::CreateMissing, host::safeSave, &readOnly);
+    // The suite's one reader: a file that is there but cannot be read, or
+    // whose read stops on an error, gives nothing, and nothing is made in
+    // its place. A players' file is made only under its hold.
+    host::PlayersFileRead read =
+        hold ? hold->readForChange(filePath, capacity) : host::lookAtPlayersFile(filePath, capacity);
+    if (!hold && read.state == host::PlayersFileState::Missing) {
+        const formats::VariablesFile made(capacity, RDatVariable::now());
+        const std::vector<uint8_t> bytes = made.toBytes();
+        if (host::safeSave(filePath, bytes.data(), bytes.size()))
+            read.file = made;
+    } else if (read.state == host::PlayersFileState::Read) {
+        // A file that can be read but not written keeps its records in
+        // memory.
+        std::FILE* writable = host::openFile(filePath, "rb+");
+        readOnly = !writable;
+        if (writable)
+            std::fclose(writable);
+    }
+    const std::optional<formats::VariablesFile>& loaded = read.file;
     if (!loaded) {
         capacity = 0;
     } else {
@@ -163,7 +184,7 @@ bool RDatFile::writeBack()
     const formats::VariablesFile out = records();
     // A read-only file that was not changed loses nothing.
     if (readOnly ? out.toBytes() == readImage
-                 : formats::writeVariablesFile(host::openFile, host::safeSave, filename, out))
+                 : formats::writeVariablesFile(host::openFile, host::safeSave, filePath, out))
         return true;
     // The file on disk stays as it was, whole.
     sayNotWrittenBack(filename);
@@ -242,11 +263,25 @@ int32_t RDatFile::findVariable(const char* name)
     return index;
 }
 
+int32_t RDatFile::slotToSet(bool& isNew)
+{
+    int32_t first = -1;
+    const int32_t at = formats::slotToSetIn(
+        capacity, varCount, nameBuffer,
+        [this](int32_t i) -> const formats::RDATA& { return variables[i]->record(); }, isNew, &first);
+    firstEmpty = first;
+    if (first >= 0)
+        lastEmpty = first;
+    if (at < 0)
+        host::logEvent("variables-file", "full: " + filename + " " + nameBuffer);
+    return at;
+}
+
 RDatVariable* RDatFile::newNamedRecord()
 {
-    // With a count of 0 the lookup stopped before it met a free record.
-    const int32_t target = varCount == 0 ? 0 : firstEmpty;
-    if (target < 0 || target >= capacity)
+    bool isNew = false;
+    const int32_t target = slotToSet(isNew);
+    if (target < 0)
         return nullptr;
     variables[target]->setName(nameBuffer);
     countOneMore(varCount);
@@ -264,14 +299,14 @@ void RDatFile::setVariable(const char* name, const char* value, int32_t length)
         std::memmove(valueBuffer, value, size_t(length));
         value = valueBuffer;
     }
-    const int32_t index = findVariable(nameBuffer);
-    if (index >= 0) {
-        variables[index]->setData(value, length);
+    bool isNew = false;
+    const int32_t target = slotToSet(isNew);
+    if (target < 0)
+        return;
+    if (!isNew) {
+        variables[target]->setData(value, length);
         return;
     }
-    const int32_t target = varCount == 0 ? 0 : firstEmpty;
-    if (target < 0 || target >= capacity)
-        return;
     variables[target]->setAll(nameBuffer, value, length);
     countOneMore(varCount);
 }
