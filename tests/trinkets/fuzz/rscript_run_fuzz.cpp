@@ -1,0 +1,261 @@
+// libFuzzer target: any bytes as a script, run. The input is the script
+// every name opens (a compiled file when its first byte says so, else
+// source text that is compiled), so calls and relays of other scripts and
+// includes run it again. It runs headless on the virtual clock on the stage
+// of "qvmps run" with its test box class beside the engine's classes,
+// through the passes of the application's loop: a message, then the idle
+// tasks (the scheduler, the stage's update); each pass moves the clock
+// 100 ms and posts the stage window a message of a mouse that visits the
+// trinkets the script made. A run is bounded: at most kPasses passes and
+// kSwitches switches of script (each compiles the input again), and threads
+// that run on without a pass are stopped once kBusySteps instructions have
+// run so. No file is reachable: drive C is a folder that cannot exist. The
+// stage is made again after any run that leaves it otherwise than it was
+// made, so that every run starts alike.
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/system/clock.h"
+#include "host/system/program.h"
+#include "host/system/settings.h"
+#include "host/ui/display.h"
+#include "host/ui/headless/headless_display.h"
+#include "host/ui/message.h"
+#include "host/ui/queue.h"
+#include "host/ui/window.h"
+#include "omapp.h"
+#include "omevent.h"
+#include "omistream.h"
+#include "omscriptargs.h"
+#include "omtrinket.h"
+#include "omtdialog.h"
+#include "omtworld.h"
+#include "omwinmain.h"
+#include "qvmps_stage.h"
+#include "rthread.h"
+#include "rvar.h"
+#include "trinkets/script/rthreadstate.h"
+
+// The target is an engine program: its own main starts the library through
+// WinMain, whose entry makes the application and runs the fuzzer's driver.
+void fuzzEntry();
+void (*const OMProgramEntry)() = fuzzEntry;
+
+extern "C" int LLVMFuzzerRunDriver(int* argc, char*** argv, int (*callback)(const uint8_t* data, size_t size));
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+namespace {
+
+constexpr int kPasses = 200;
+constexpr uint32_t kPassMs = 100;
+constexpr int kSwitches = 8;
+constexpr uint32_t kBusySteps = 2 * RThread::kBusySteps;
+
+int gArgc;
+char** gArgv;
+int gStatus;
+std::string gInput;
+bool gExhausted;
+
+// The headless display, which stops every thread (they wait) once threads
+// that run on have reported the budget's instructions.
+class BoundedDisplay : public host::HeadlessDisplay {
+public:
+    BoundedDisplay() : host::HeadlessDisplay(host::HeadlessOptions{{}, {}, 0}) {}
+    void busyWork(uint32_t steps) override
+    {
+        busy_ += steps;
+        if (busy_ < kBusySteps)
+            return;
+        gExhausted = true;
+        RThread::setWaiting(true);
+    }
+    void restart() { busy_ = 0; }
+
+private:
+    uint32_t busy_ = 0;
+};
+
+BoundedDisplay* gDisplay;
+std::unique_ptr<QvmpsStage> gStage;
+
+// What a run can change on the stage, as the stage reads it.
+struct StageState {
+    int32_t trinkets, paused, pausedTotal, inputSuspended, showCursors, defaultFlags, lowestZ, highestZ, minimumZ,
+        scrollX, scrollY, dialogFlush, flushEnabled, wholeUpdate, movedOnly, frameRate;
+    const void *moveHook, *hit, *backdrop, *dialog;
+    bool operator==(const StageState&) const = default;
+};
+
+StageState stateOf(OMTrinketWorld& world)
+{
+    return StageState{world.getTrinkets().count(), world.isPaused(), int32_t(world.getPausedTotal()),
+                      world.isInputSuspended(), world.getShowCursors(), world.getDefaultTrinketFlags(),
+                      world.getLowestZ(), world.getHighestZ(), world.getMinimumZ(), world.getScrollX(),
+                      world.getScrollY(), world.getDialogFlush(), world.isFlushEnabled(), world.getWholeUpdate(),
+                      world.getMovedOnly(), world.getFrameRate(), world.getMoveHook(), world.getHitTrinket(),
+                      world.getBackdrop(), OMTrinketDialog::getCurrent()};
+}
+
+StageState gMade;
+
+OMIStream* openInput(const char*)
+{
+    return new OMIStreamMem(int32_t(gInput.size()), gInput.data());
+}
+
+void dropLine(const char*) {}
+
+int gUnloads;
+
+// The thread unloads its script at every switch.
+void countUnload(OMLinkArgument)
+{
+    if (++gUnloads > kSwitches)
+        gExhausted = true;
+}
+
+// The mouse visits the trinkets in turn, at the middle of each, through
+// messages posted to the stage window: over it, pressed, dragged 7 points
+// one way or the other, released, and a double click.
+void visit(OMTrinketWorld& world, int pass)
+{
+    std::vector<OMPoint> spots;
+    for (OMListIterator<OMTrinket> it(world.getTrinkets()); it.item(); it.next()) {
+        const OMRect bounds = it.item()->getBounds();
+        spots.emplace_back(bounds.left() + bounds.width() / 2, bounds.top() + bounds.height() / 2);
+    }
+    if (spots.empty())
+        return;
+    const int visit = pass / 5;
+    OMPoint at = spots[size_t(visit) % spots.size()];
+    static constexpr uint32_t kMessages[] = {host::WM_MOUSEMOVE, host::WM_LBUTTONDOWN, host::WM_MOUSEMOVE,
+                                             host::WM_LBUTTONUP, host::WM_LBUTTONDBLCLK};
+    const int step = pass % 5;
+    if (step == 2 || step == 3) {
+        const int32_t away = visit % 2 ? 7 : -7;
+        at = OMPoint(at.x() + away, at.y() + away);
+    }
+    host::postMessage(world.getHandle(), kMessages[step], step == 1 || step == 2 || step == 4 ? host::MK_LBUTTON : 0,
+                      host::makeLParam(at.x(), at.y()));
+}
+
+RThread* gThread;
+int gPass;
+bool gEnded;
+
+// The last idle task of every pass: ends the run, or moves the clock on and
+// posts the next mouse message.
+void drive(OMLinkArgument)
+{
+    if (gExhausted || !gThread->isLoaded() || OMApp::exitPending() || ++gPass > kPasses) {
+        gEnded = true;
+        return;
+    }
+    // The loop's empty poll has moved it 1 ms.
+    static_cast<host::VirtualClock&>(host::clock()).advance(kPassMs - 1);
+    OMTrinketWorld& world = gStage->world();
+    // The mouse starts at the stage's corner.
+    if (gPass == 1)
+        host::postMessage(world.getHandle(), host::WM_MOUSEMOVE, 0, host::makeLParam(0, 0));
+    else
+        visit(world, gPass - 2);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    gInput.assign(reinterpret_cast<const char*>(data), size);
+    // Every run starts as a fresh program does: the clock at 1,000 ms, no
+    // period counted yet, the same random numbers.
+    static_cast<host::VirtualClock&>(host::clock()).set(1000);
+    RScriptThreads::get().periodMark = 0;
+    std::srand(1);
+    gDisplay->restart();
+    gExhausted = false;
+    gUnloads = 0;
+    if (!gStage) {
+        gStage = std::make_unique<QvmpsStage>(true);
+        gMade = stateOf(gStage->world());
+    }
+    OMTrinketWorld& world = gStage->world();
+    // No input of an earlier run is left, as when the loop starts.
+    OMEvent::flushInput();
+    auto thread = std::make_unique<RThread>("fuzz.mps", &openInput);
+    OMFunctionLink unloaded(&countUnload, 0);
+    thread->setEndedLink(&unloaded);
+    gThread = thread.get();
+    gPass = 0;
+    OMIdleHook driver(OMFunctionLink(&drive, 0), 0xFFFFFFFFu);
+    OMApp& app = *OMApp::getApp();
+    app.addIdleHook(&driver);
+    thread->wake();
+    // The passes of the application's loop (OMApp::run), without the whole
+    // redraw with which the loop starts.
+    gEnded = false;
+    while (!gEnded) {
+        host::MSG msg;
+        if (host::peekMessage(msg, nullptr, 0, 0, host::PM_REMOVE)) {
+            OMEvent::setCurrent(msg);
+            app.beforeDispatch();
+            msg = OMEvent::getCurrent();
+            if (msg.message != host::WM_NULL) {
+                host::translateMessage(msg);
+                host::dispatchMessage(msg);
+            }
+            app.afterDispatch();
+        }
+        app.runIdleHooks();
+    }
+    thread.reset();
+    gThread = nullptr;
+    if (!(stateOf(world) == gMade))
+        gStage.reset();
+    RThread::takeRunTimeError();
+    RThread::clearScriptStack();
+    OMScriptArgs::clear();
+    OMApp::clearPendingExit();
+    return 0;
+}
+
+void fuzzEntry()
+{
+    auto display = std::make_unique<BoundedDisplay>();
+    gDisplay = display.get();
+    std::unique_ptr<host::Display> previous = host::useDisplay(std::move(display));
+    auto* app = new OMApp(2, OMRect(0, 0, 640, 480), 8);
+    // The loop's start: the frame drawn and the program active.
+    OMIdleHook settle(OMFunctionLink([](OMLinkArgument) { OMApp::getApp()->quit(); }, 0), 0xFFFFFFFFu);
+    app->addIdleHook(&settle);
+    app->run();
+    RThread::setLogSink(&dropLine);
+    gStatus = LLVMFuzzerRunDriver(&gArgc, &gArgv, &LLVMFuzzerTestOneInput);
+    gStage.reset();
+    RThread::setLogSink(nullptr);
+    delete app;
+    host::useDisplay(std::move(previous));
+}
+
+int main(int argc, char** argv)
+{
+    gArgc = argc;
+    gArgv = argv;
+    std::string program = argv[0];
+    std::string display = "--host-display=headless";
+    std::string clock = "--host-clock=virtual";
+    std::string limit = "--host-time-limit=0";
+    // Scripts name files (scripts, movies): none is there.
+    std::string drive = "--host-drive-c=/dev/null/c";
+    char* hostArgs[] = {program.data(), display.data(), clock.data(), limit.data(), drive.data()};
+    host::startProcess(5, hostArgs);
+    host::Instance instance;
+    instance.programFile = program;
+    instance.versionStrings["ProductName"] = "rscript_run_fuzz " + std::to_string(host::currentProcessId());
+    instance.versionStrings["ProductVersion"] = "1.0";
+    WinMain(&instance, nullptr, "", 1);
+    return gStatus;
+}
