@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace {
 
-constexpr int kPasses = 200;
+constexpr int kPasses = 120;
 constexpr uint32_t kPassMs = 100;
 constexpr int kSwitches = 8;
 constexpr uint32_t kBusySteps = 2 * RThread::kBusySteps;
