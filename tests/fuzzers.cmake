@@ -283,8 +283,9 @@ qv_fuzzer(qvnamelist_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/qv/fuzz/qvnamelist
   INCLUDES ${CMAKE_SOURCE_DIR}/QV)
 
 # Scripts of any bytes (source or compiled) run headless on the virtual
-# clock, with the test box class of "qvmps run" and the engine's classes.
+# clock, with the test box class of "qvmps run" and the engine's classes,
+# every animation id one animation the ASEQ writer (qvtools) makes.
 qv_fuzzer(rscript_run_fuzz OWN_MAIN SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/trinkets/fuzz/rscript_run_fuzz.cpp
   ${CMAKE_SOURCE_DIR}/tools/qvmps_stage.cpp
   INCLUDES ${CMAKE_SOURCE_DIR}/tools
-  LIBS qv_fuzz_trinkets qv_fuzz_engine)
+  LIBS qv_fuzz_trinkets qv_fuzz_engine qvtools)

@@ -2,8 +2,9 @@
 // every name opens (a compiled file when its first byte says so, else
 // source text that is compiled), so calls and relays of other scripts and
 // includes run it again. It runs headless on the virtual clock on the stage
-// of "qvmps run" with its test box class beside the engine's classes,
-// through the passes of the application's loop: a message, then the idle
+// of "qvmps run" with its test box class beside the engine's classes
+// (every animation id, as for buttons, gauges and their pieces, names one
+// small animation the project's writer makes), through the passes of the application's loop: a message, then the idle
 // tasks (the scheduler, the stage's update); each pass moves the clock
 // 100 ms and posts the stage window a message of a mouse that visits the
 // trinkets the script made. A run is bounded: at most kPasses passes and
@@ -12,6 +13,7 @@
 // run so. No file is reachable: drive C is a folder that cannot exist. The
 // stage is made again after any run that leaves it otherwise than it was
 // made, so that every run starts alike.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -28,6 +30,7 @@
 #include "host/ui/window.h"
 #include "omapp.h"
 #include "omevent.h"
+#include "omanimation.h"
 #include "omistream.h"
 #include "omscriptargs.h"
 #include "omtrinket.h"
@@ -37,6 +40,7 @@
 #include "qvmps_stage.h"
 #include "rthread.h"
 #include "rvar.h"
+#include "tools/lib/aseq_writer.h"
 #include "trinkets/script/rthreadstate.h"
 
 // The target is an engine program: its own main starts the library through
@@ -102,6 +106,22 @@ StageState stateOf(OMTrinketWorld& world)
 
 StageState gMade;
 
+// Three pictures and two sequences, one with a pause point.
+constexpr char kAnimation[] = "fps 12\n"
+                              "sequence\nstep 0 0 0 0\nstep 0 0 1 0\nstep 0 0 2 0\nstep 0 0 -1 0\n"
+                              "sequence\nstep 0 0 -4 0\nstep 1 0 1 0\nstep -1 0 0 0\nstep 0 0 -1 0\n"
+                              "image 16 10 3\nimage 16 10 4\nimage\nrow 05 . 06\nrow . 07 .\n";
+
+// The animation as written, and the copy a run's animations convert in
+// place.
+std::vector<uint8_t> gAnimation;
+std::vector<uint8_t> gServed;
+
+OMIStream* serveAnimation(int16_t)
+{
+    return new OMIStreamMem(int32_t(gServed.size()), gServed.data());
+}
+
 OMIStream* openInput(const char*)
 {
     return new OMIStreamMem(int32_t(gInput.size()), gInput.data());
@@ -118,26 +138,25 @@ void countUnload(OMLinkArgument)
         gExhausted = true;
 }
 
-// The mouse visits the trinkets in turn, at the middle of each, through
-// messages posted to the stage window: over it, pressed, dragged 7 points
-// one way or the other, released, and a double click.
+// The mouse visits the trinkets in turn through messages posted to the
+// stage window: over the middle of one, pressed, dragged a quarter of its
+// size one way or the other, released there, and a double click.
 void visit(OMTrinketWorld& world, int pass)
 {
-    std::vector<OMPoint> spots;
-    for (OMListIterator<OMTrinket> it(world.getTrinkets()); it.item(); it.next()) {
-        const OMRect bounds = it.item()->getBounds();
-        spots.emplace_back(bounds.left() + bounds.width() / 2, bounds.top() + bounds.height() / 2);
-    }
+    std::vector<OMRect> spots;
+    for (OMListIterator<OMTrinket> it(world.getTrinkets()); it.item(); it.next())
+        spots.push_back(it.item()->getBounds());
     if (spots.empty())
         return;
     const int visit = pass / 5;
-    OMPoint at = spots[size_t(visit) % spots.size()];
+    const OMRect& bounds = spots[size_t(visit) % spots.size()];
+    OMPoint at(bounds.left() + bounds.width() / 2, bounds.top() + bounds.height() / 2);
     static constexpr uint32_t kMessages[] = {host::WM_MOUSEMOVE, host::WM_LBUTTONDOWN, host::WM_MOUSEMOVE,
                                              host::WM_LBUTTONUP, host::WM_LBUTTONDBLCLK};
     const int step = pass % 5;
     if (step == 2 || step == 3) {
-        const int32_t away = visit % 2 ? 7 : -7;
-        at = OMPoint(at.x() + away, at.y() + away);
+        const int32_t way = visit % 2 ? 1 : -1;
+        at = OMPoint(at.x() + way * std::max(1, bounds.width() / 4), at.y() + way * std::max(1, bounds.height() / 4));
     }
     host::postMessage(world.getHandle(), kMessages[step], step == 1 || step == 2 || step == 4 ? host::MK_LBUTTON : 0,
                       host::makeLParam(at.x(), at.y()));
@@ -175,6 +194,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static_cast<host::VirtualClock&>(host::clock()).set(1000);
     RScriptThreads::get().periodMark = 0;
     std::srand(1);
+    gServed = gAnimation;
     gDisplay->restart();
     gExhausted = false;
     gUnloads = 0;
@@ -233,8 +253,14 @@ void fuzzEntry()
     app->addIdleHook(&settle);
     app->run();
     RThread::setLogSink(&dropLine);
+    tools::AseqDescription animation;
+    std::string error;
+    if (!tools::parseAseqDescription(kAnimation, animation, error) || !tools::writeAseq(animation, gAnimation, error))
+        std::abort();
+    OMAnimation::setSourceHook(&serveAnimation);
     gStatus = LLVMFuzzerRunDriver(&gArgc, &gArgv, &LLVMFuzzerTestOneInput);
     gStage.reset();
+    OMAnimation::setSourceHook(nullptr);
     RThread::setLogSink(nullptr);
     delete app;
     host::useDisplay(std::move(previous));
