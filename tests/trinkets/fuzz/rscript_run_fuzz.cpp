@@ -21,25 +21,24 @@
 #include <vector>
 
 #include "host/system/clock.h"
-#include "host/system/program.h"
-#include "host/system/settings.h"
 #include "host/ui/display.h"
 #include "host/ui/headless/headless_display.h"
 #include "host/ui/message.h"
 #include "host/ui/queue.h"
 #include "host/ui/window.h"
+#include "omanimation.h"
 #include "omapp.h"
 #include "omevent.h"
-#include "omanimation.h"
 #include "omistream.h"
 #include "omscriptargs.h"
-#include "omtrinket.h"
 #include "omtdialog.h"
+#include "omtrinket.h"
 #include "omtworld.h"
 #include "omwinmain.h"
 #include "qvmps_stage.h"
 #include "rthread.h"
 #include "rvar.h"
+#include "tests/trinkets/fuzz/engine_fuzz_program.h"
 #include "tools/lib/aseq_writer.h"
 #include "trinkets/script/rthreadstate.h"
 
@@ -48,7 +47,6 @@
 void fuzzEntry();
 void (*const OMProgramEntry)() = fuzzEntry;
 
-extern "C" int LLVMFuzzerRunDriver(int* argc, char*** argv, int (*callback)(const uint8_t* data, size_t size));
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace {
@@ -58,9 +56,6 @@ constexpr uint32_t kPassMs = 100;
 constexpr int kSwitches = 8;
 constexpr uint32_t kBusySteps = 2 * RThread::kBusySteps;
 
-int gArgc;
-char** gArgv;
-int gStatus;
 std::string gInput;
 bool gExhausted;
 
@@ -258,7 +253,7 @@ void fuzzEntry()
     if (!tools::parseAseqDescription(kAnimation, animation, error) || !tools::writeAseq(animation, gAnimation, error))
         std::abort();
     OMAnimation::setSourceHook(&serveAnimation);
-    gStatus = LLVMFuzzerRunDriver(&gArgc, &gArgv, &LLVMFuzzerTestOneInput);
+    enginefuzz::runDriver(&LLVMFuzzerTestOneInput);
     gStage.reset();
     OMAnimation::setSourceHook(nullptr);
     RThread::setLogSink(nullptr);
@@ -268,20 +263,6 @@ void fuzzEntry()
 
 int main(int argc, char** argv)
 {
-    gArgc = argc;
-    gArgv = argv;
-    std::string program = argv[0];
-    std::string display = "--host-display=headless";
-    std::string clock = "--host-clock=virtual";
-    std::string limit = "--host-time-limit=0";
     // Scripts name files (scripts, movies): none is there.
-    std::string drive = "--host-drive-c=/dev/null/c";
-    char* hostArgs[] = {program.data(), display.data(), clock.data(), limit.data(), drive.data()};
-    host::startProcess(5, hostArgs);
-    host::Instance instance;
-    instance.programFile = program;
-    instance.versionStrings["ProductName"] = "rscript_run_fuzz " + std::to_string(host::currentProcessId());
-    instance.versionStrings["ProductVersion"] = "1.0";
-    WinMain(&instance, nullptr, "", 1);
-    return gStatus;
+    return enginefuzz::main(argc, argv, "rscript_run_fuzz", {"--host-time-limit=0", "--host-drive-c=/dev/null/c"});
 }
