@@ -142,9 +142,8 @@ void RSliderBase::onDrag()
     if (state_ == kThumb) {
         const int32_t length = travel();
         const int32_t d = vertical_ ? mouse.y() - sPressPoint_.y() : mouse.x() - sPressPoint_.x();
-        // A track without travel cannot be dragged along.
-        // Counted in 64 bits: a short track of a large maximum moves by
-        // more than 32 bits hold.
+        // A track without travel cannot be dragged along; a short one of a
+        // large maximum moves by more than 32 bits hold.
         if (d != 0 && length > 0)
             changePosition(OMClamp32(int64_t(sPositionAtPress_) + int64_t(d) * maximum_ / length), true);
     } else if (state_ >= kDecrease && state_ <= kPageUp) {
