@@ -97,6 +97,14 @@ if [ -x "$TOOLS/qvmps" ]; then
   QVMPS="$(cd "$TOOLS" && pwd)/qvmps"
   (cd "$SEEDS" && "$QVMPS" compile script.mps script.mpc >/dev/null 2>&1 || true)
 fi
+# The demo's scripts and the scripts and compiled files the script targets
+# have found: seeds of every target, read as scripts by the script targets.
+for script in demo/*/*.mps; do
+  cp "$script" "$SEEDS/demo-$(basename "$(dirname "$script")")-$(basename "$script")"
+done
+for regress in tests/trinkets/fuzz/regress/rscript_*; do
+  bash tests/fuzz_regress.sh convert "$regress" "$SEEDS"
+done
 
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1

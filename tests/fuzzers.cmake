@@ -281,3 +281,11 @@ qv_fuzzer(studiouserfile_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/creative/fuzz/
 qv_fuzzer(qvnamelist_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/qv/fuzz/qvnamelist_fuzz.cpp
   ${CMAKE_SOURCE_DIR}/QV/namelists.cpp
   INCLUDES ${CMAKE_SOURCE_DIR}/QV)
+
+# Scripts of any bytes (source or compiled) run headless on the virtual
+# clock, with the test box class of "qvmps run" and the engine's classes,
+# every animation id one animation the ASEQ writer (qvtools) makes.
+qv_fuzzer(rscript_run_fuzz OWN_MAIN SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/trinkets/fuzz/rscript_run_fuzz.cpp
+  ${CMAKE_SOURCE_DIR}/tools/qvmps_stage.cpp
+  INCLUDES ${CMAKE_SOURCE_DIR}/tools
+  LIBS qv_fuzz_trinkets qv_fuzz_engine qvtools)

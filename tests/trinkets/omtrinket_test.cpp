@@ -2,6 +2,7 @@
 // hold and pay-out, snapping, copies, and the base script interface.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -57,6 +58,11 @@ TEST(OMTrinketTest, ZOrderAndItsLimits)
     EXPECT_EQ(a->getZ(), -1);
     EXPECT_EQ(stage.world().getLowestZ(), -1);
     EXPECT_EQ(a->indexOf(), 0);
+    // No z is below the lowest of 32 bits, which a script can give.
+    a->setZ(INT32_MIN);
+    b->toBack();
+    EXPECT_EQ(b->getZ(), INT32_MIN);
+    EXPECT_EQ(stage.world().getLowestZ(), INT32_MIN);
 }
 
 TEST(OMTrinketTest, HidingForgetsTheFlyOverAndShowingMarksDirty)

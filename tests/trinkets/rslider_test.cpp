@@ -141,6 +141,22 @@ TEST(RSlider, ThumbDragsNotifiedAndClampedToTheMaximum)
     EXPECT_EQ(s.slider->getBounds(), OMRect(80, 100, 320, 120));
 }
 
+TEST(RSlider, AShortTrackOfTheLargestMaximumDragsToItsEnds)
+{
+    // Travel 6 for a maximum of 2^31 - 1: a move of 7 points is more than
+    // 32 bits of positions either way.
+    SliderStage s("", "100 100 110 104 2147483647 1");
+    s.slider->changePosition(2000000000, false);
+    standardtest::Mouse mouse(s.stage.world());
+    mouse.down(106, 102);
+    ASSERT_EQ(s.slider->getState(), RSliderBase::kThumb);
+    mouse.move(99, 102);
+    EXPECT_EQ(s.slider->getPosition(), 0);
+    mouse.move(113, 102);
+    EXPECT_EQ(s.slider->getPosition(), 2147483647);
+    mouse.up(113, 102);
+}
+
 TEST(RSlider, HeldPartsRepeatAfterAThirdOfASecondThenAtEveryTick)
 {
     struct Case {

@@ -80,6 +80,14 @@ const Golden kGoldens[] = {
     {"run-time calls of unknown procedures do nothing", "yield 1\nNoSuchProcedure 1 2\nsay on\n", 1, 0, "on\n"},
     {"return on an empty stack is a run-time error", "yield 1\nprocedure p\n[\ndrop stack\n]\ncall p\nsay b\n", 1, 0,
      "script error: return with an empty stack in main.mps at 3\n"},
+    {"a call of a label past 32 bits is a run-time error", "yield 1\np=\"+1e30\"\ncall p\nsay b\n", 1, 0,
+     "script error: call outside the code in main.mps at 2\n"},
+    {"an event bound to the last label of 32 bits is a run-time error",
+     "yield 1\nt=RunProbe\nset t hit \"+2147483647\"\nsay b\n", 1, 0,
+     "script error: event procedure outside the code in main.mps at 2\n"},
+    {"an idle procedure of the largest index is a run-time error", "yield 1\np=\"+2147483647\"\nidle 1 p\nsay b\n", 1,
+     0, "script error: idle procedure outside the code in main.mps at 2\n"},
+    {"a list after its element 2147483647", "yield 1\na.2147483647=1\na=[ x\nsay a.2147483648\n", 1, 0, "x\n"},
 };
 
 // The description of the compiled script and the table's variables, for

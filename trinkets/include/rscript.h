@@ -23,6 +23,11 @@ struct RCompiledScript {
     bool empty() const { return code.empty(); }
 };
 
+// The instruction a procedure label "+N" names in a script of count
+// instructions: N read as a number (RVarReadNumber) and cut toward zero,
+// or -1 when the text is no label or N is not an index below count.
+int32_t RProcedureLabel(const std::string& text, size_t count);
+
 // A listing of the code and the variables from index 3: one line per
 // instruction (index, opcode, operand and the names of its operand words)
 // and one per variable (index, form, kind, name and text), tab-separated.

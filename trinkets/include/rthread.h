@@ -184,7 +184,7 @@ private:
     // The texts of operands from..end-1 (end -1: to the list's end) become
     // the arguments of the call being made.
     void setArguments(int32_t list, int32_t from, int32_t end);
-    bool checkTarget(int32_t target, const char* what);
+    bool checkTarget(int64_t target, const char* what);
 
     // One case of the executor's switch each; they take the operand list
     // and keep indexes, not pointers, across calls out.

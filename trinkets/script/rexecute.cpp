@@ -52,12 +52,6 @@ const char* keywordOf(int32_t opcode)
     return "?";
 }
 
-int32_t entryOf(const std::string& text)
-{
-    // "+N": the procedure header's index.
-    return int32_t(RVarReadNumber(text.data() + 1, text.size() - 1));
-}
-
 } // namespace
 
 int16_t RThread::word(int32_t list, int32_t i) const
@@ -94,9 +88,9 @@ int32_t RThread::targetOf(int16_t index)
     return v ? index : -1;
 }
 
-bool RThread::checkTarget(int32_t target, const char* what)
+bool RThread::checkTarget(int64_t target, const char* what)
 {
-    if (target >= 0 && size_t(target) < code_.code.size())
+    if (target >= 0 && uint64_t(target) < code_.code.size())
         return true;
     runTimeError(what);
     return false;
@@ -274,7 +268,8 @@ std::string RThread::doCall(int32_t list)
         text = textOf(int16_t(next));
     }
     if (!text.empty() && text[0] == '+') {
-        int32_t target = entryOf(text);
+        // A label past the code names no procedure: -1 is refused below.
+        int32_t target = RProcedureLabel(text, code_.code.size());
         if (returnStack_.size() >= size_t(kReturnStackSize)) {
             runTimeError("return stack full");
             return text;
@@ -580,17 +575,19 @@ std::string RThread::doIdleOrSchedule(int32_t list, bool idle)
     if (value == 0)
         return "0";
     RVar* procedure = table().at(word(list, 1));
-    int32_t entry = (procedure ? procedure->integer() : 0) + 1;
+    // The header's index may be the largest whole number: the entry after
+    // it is counted in 64 bits and checked before it is kept.
+    int64_t entry = int64_t(procedure ? procedure->integer() : 0) + 1;
     if (!checkTarget(entry, idle ? "idle procedure outside the code" : "schedule procedure outside the code"))
         return std::string();
     // A time past the counters' range waits as long as they can count.
     int32_t periods = RVarWholeNumber<int32_t>(value * kPeriodsPerUnit);
     if (idle) {
-        idleProcedure_ = entry;
+        idleProcedure_ = int32_t(entry);
         idleInterval_ = periods;
         idleCounter_ = 0;
     } else {
-        scheduleProcedure_ = entry;
+        scheduleProcedure_ = int32_t(entry);
         scheduleDelay_ = periods;
         scheduleCounter_ = 0;
     }
@@ -644,7 +641,10 @@ std::string RThread::doSet(int32_t list)
     setArguments(list, 2, n - 1);
     std::string value = textOf(word(list, n - 1));
     if (!value.empty() && value[0] == '+') {
-        int32_t entry = entryOf(value) + 1;
+        // The entry follows a header inside the code: no label near the
+        // end of 32 bits reaches the addition.
+        int32_t label = RProcedureLabel(value, code_.code.size());
+        int32_t entry = label < 0 ? -1 : label + 1;
         if (!checkTarget(entry, "event procedure outside the code"))
             return std::string();
         if (object)

@@ -299,9 +299,8 @@ bool read(const uint8_t* bytes, size_t size, bool swap, RCompiledScript& script)
         const RVar& label = *records[size_t(name - RVarTable::kFirstScriptVariable)];
         if (label.form_ != kRVarOrdinary || !label.hasText_ || label.text_.empty() || label.text_[0] != '+')
             continue;
-        double target = RVarReadNumber(label.text_.data() + 1, label.text_.size() - 1);
-        // Asked the other way round so that a NaN fails too.
-        if (!(target >= 0 && target < double(n)) || code[size_t(target)].opcode != kOpProcedure)
+        int32_t target = RProcedureLabel(label.text_, n);
+        if (target < 0 || code[size_t(target)].opcode != kOpProcedure)
             return false;
     }
     RVarTable& table = RVarTable::instance();
@@ -315,3 +314,14 @@ bool read(const uint8_t* bytes, size_t size, bool swap, RCompiledScript& script)
 }
 
 } // namespace RScriptFile
+
+int32_t RProcedureLabel(const std::string& text, size_t count)
+{
+    if (text.empty() || text[0] != '+')
+        return -1;
+    double target = RVarReadNumber(text.data() + 1, text.size() - 1);
+    // Asked the other way round so that a NaN fails too.
+    if (!(target >= 0 && target < double(count)))
+        return -1;
+    return int32_t(target);
+}

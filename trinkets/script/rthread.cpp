@@ -4,6 +4,7 @@
 #include "rthread.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -316,8 +317,12 @@ void RThread::noteBusy(uint32_t steps)
 
 bool RThread::countPeriod()
 {
-    ++scheduleCounter_;
-    ++idleCounter_;
+    // The counters stop at the largest count, which no delay exceeds: a
+    // time taken as that count waits for ever instead of wrapping round.
+    if (scheduleCounter_ < INT32_MAX)
+        ++scheduleCounter_;
+    if (idleCounter_ < INT32_MAX)
+        ++idleCounter_;
     if (scheduleProcedure_ && scheduleCounter_ > scheduleDelay_) {
         int32_t entry = scheduleProcedure_;
         scheduleProcedure_ = 0;

@@ -1,6 +1,7 @@
 // The process-wide table of script variables: creation by name, lookup,
 // arrays, the objects variables hold, and the table's iterations.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "omscrptb.h"
@@ -286,8 +287,15 @@ void RVarTable::noteElement(const std::string& name, int32_t index)
     size_t point = name.rfind('.');
     if (point == std::string::npos || point == 0 || !allDigits(name, point + 1))
         return;
+    // Element numbers are whole numbers of 32 bits: a longer one names a
+    // plain variable.
+    int64_t wide = 0;
+    for (size_t i = point + 1; i < name.size() && wide <= INT32_MAX; ++i)
+        wide = wide * 10 + (name[i] - '0');
+    if (wide > INT32_MAX)
+        return;
+    int32_t number = int32_t(wide);
     std::string base = name.substr(0, point);
-    int32_t number = std::atoi(name.c_str() + point + 1);
     auto& entry = arrays_[base];
     if (entry.first == 0)
         entry.first = index;
@@ -305,7 +313,8 @@ int32_t RVarTable::newElement(int32_t base)
     RVar* b = at(base);
     if (!b)
         return -1;
-    std::string name = b->name_ + "." + std::to_string(b->highest_ + 1);
+    // Counted in 64 bits: the highest number may be the largest of 32.
+    std::string name = b->name_ + "." + std::to_string(int64_t(b->highest_) + 1);
     return findOrAdd(name.data(), int32_t(name.size()), kRVarOrdinary);
 }
 

@@ -311,7 +311,8 @@ void OMTrinket::toFront()
 
 void OMTrinket::toBack()
 {
-    setAttribute(3, world_->getLowestZ() - 1);
+    // A script may have set a z as low as 32 bits go.
+    setAttribute(3, OMClamp32(int64_t(world_->getLowestZ()) - 1));
 }
 
 void OMTrinket::setTopLayer(int32_t layer)

@@ -90,7 +90,9 @@ int32_t RSliderBase::positionAtMouse() const
         return position_;
     const int32_t along = vertical_ ? sPressPoint_.y() - track_.top() - track_.width() / 2
                                     : sPressPoint_.x() - track_.left() - track_.height() / 2;
-    return int32_t(int64_t(along) * maximum_ / length);
+    // A short track of a large maximum: a point past its end lies past
+    // every position.
+    return OMClamp32(int64_t(along) * maximum_ / length);
 }
 
 void RSliderBase::setState(int32_t n)
@@ -140,9 +142,10 @@ void RSliderBase::onDrag()
     if (state_ == kThumb) {
         const int32_t length = travel();
         const int32_t d = vertical_ ? mouse.y() - sPressPoint_.y() : mouse.x() - sPressPoint_.x();
-        // A track without travel cannot be dragged along.
+        // A track without travel cannot be dragged along; a short one of a
+        // large maximum moves by more than 32 bits hold.
         if (d != 0 && length > 0)
-            changePosition(sPositionAtPress_ + int32_t(int64_t(d) * maximum_ / length), true);
+            changePosition(OMClamp32(int64_t(sPositionAtPress_) + int64_t(d) * maximum_ / length), true);
     } else if (state_ >= kDecrease && state_ <= kPageUp) {
         sPressPoint_ = mouse;
     }

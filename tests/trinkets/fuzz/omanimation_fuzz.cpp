@@ -12,8 +12,6 @@
 #include <string>
 
 #include "host/system/clock.h"
-#include "host/system/settings.h"
-#include "host/system/program.h"
 #include "omanimation.h"
 #include "omapp.h"
 #include "omcanvs.h"
@@ -21,21 +19,18 @@
 #include "ompalurl.h"
 #include "omtworld.h"
 #include "omwinmain.h"
+#include "tests/trinkets/fuzz/engine_fuzz_program.h"
 
 // The target is an engine program: its own main starts the library through
 // WinMain, whose entry makes the stage and runs the fuzzer's driver.
 void fuzzEntry();
 void (*const OMProgramEntry)() = fuzzEntry;
 
-extern "C" int LLVMFuzzerRunDriver(int* argc, char*** argv, int (*callback)(const uint8_t* data, size_t size));
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace {
 
 volatile size_t gSink;
-int gArgc;
-char** gArgv;
-int gStatus;
 OMTrinketWorld* gWorld;
 
 void check(bool condition)
@@ -101,27 +96,14 @@ void fuzzEntry()
 {
     auto* app = new OMApp(2, OMRect(0, 0, 640, 480), 8);
     gWorld = new OMTrinketWorld(OMRect(0, 0, 640, 480), new OMPaletteURL, 0);
-    gStatus = LLVMFuzzerRunDriver(&gArgc, &gArgv, &LLVMFuzzerTestOneInput);
+    enginefuzz::runDriver(&LLVMFuzzerTestOneInput);
     delete gWorld;
     delete app;
 }
 
 int main(int argc, char** argv)
 {
-    gArgc = argc;
-    gArgv = argv;
-    std::string program = argv[0];
-    std::string display = "--host-display=headless";
-    std::string clock = "--host-clock=virtual";
     // Every input moves the virtual clock on by seconds: the headless time
     // limit would end the run part way.
-    std::string limit = "--host-time-limit=0";
-    char* hostArgs[] = {program.data(), display.data(), clock.data(), limit.data()};
-    host::startProcess(4, hostArgs);
-    host::Instance instance;
-    instance.programFile = program;
-    instance.versionStrings["ProductName"] = "omanimation_fuzz " + std::to_string(host::currentProcessId());
-    instance.versionStrings["ProductVersion"] = "1.0";
-    WinMain(&instance, nullptr, "", 1);
-    return gStatus;
+    return enginefuzz::main(argc, argv, "omanimation_fuzz", {"--host-time-limit=0"});
 }
