@@ -401,7 +401,29 @@ TEST_F(ProgramCloseTest, AQuestionLeftUnansweredEndsAtTheTimeLimit)
 // or inside a display call. The display thread's test hook
 // (host/ui/sdl/sdl_video.h) stops the program just before the call, the
 // server ends, and the program goes on into the call.
-class LostDisplayTest : public ProgramSignalTest {};
+class LostDisplayTest : public ProgramSignalTest {
+protected:
+    // Starts the program in a window on that X display, on the real clock;
+    // environment: as start's, the renderer and the test hooks among them.
+    pid_t startInWindow(const std::string& program, const std::string& folder, const testsupport::Xvfb& server,
+                        std::vector<std::string> environment)
+    {
+        environment.insert(environment.begin(),
+                           {"DISPLAY=" + server.display(), "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11"});
+        return start(program, folder, {"--host-display=window", "--host-clock=real", "--host-time-limit=3600000"},
+                     environment);
+    }
+    // Dates the players' file of the install (when there) a day back, so
+    // that its write-back shows; the date it was given.
+    static std::filesystem::file_time_type dateBack(const std::string& record)
+    {
+        namespace fs = std::filesystem;
+        const auto before = fs::file_time_type::clock::now() - std::chrono::hours(24);
+        if (!record.empty() && fs::exists(record))
+            fs::last_write_time(record, before);
+        return before;
+    }
+};
 
 TEST_F(LostDisplayTest, TheXServersEndMetAtAnyMomentEndsTheProgramInOrder)
 {
@@ -441,16 +463,12 @@ TEST_F(LostDisplayTest, TheXServersEndMetAtAnyMomentEndsTheProgramInOrder)
             std::remove(log().c_str());
             std::remove(armed.c_str());
             const std::string record = row.record ? root() + "/c/install/" + row.record : "";
-            const auto before = fs::file_time_type::clock::now() - std::chrono::hours(24);
             // The creative program's file is made at its first end.
-            if (row.record && fs::exists(record))
-                fs::last_write_time(record, before);
+            const auto before = dateBack(record);
             const pid_t pid =
-                start(row.program, "c/install",
-                      {"--host-display=window", "--host-clock=real", "--host-time-limit=3600000"},
-                      {"DISPLAY=" + server->display(), "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11",
-                       *renderer ? std::string("SDL_RENDER_DRIVER=") + renderer : "SDL_RENDER_DRIVER",
-                       row.stopAt.empty() ? "QV_TEST_DISPLAY_STOP" : "QV_TEST_DISPLAY_STOP=" + row.stopAt});
+                startInWindow(row.program, "c/install", *server,
+                              {*renderer ? std::string("SDL_RENDER_DRIVER=") + renderer : "SDL_RENDER_DRIVER",
+                               row.stopAt.empty() ? "QV_TEST_DISPLAY_STOP" : "QV_TEST_DISPLAY_STOP=" + row.stopAt});
             ASSERT_GT(pid, 0);
             if (row.screen) {
                 ASSERT_TRUE(waitForLog(pid, row.screen)) << hosttest::readText(errors());
@@ -506,12 +524,9 @@ TEST_F(LostDisplayTest, ARefusedRequestOnALiveDisplayIsLoggedAndThePlayGoesOn)
         GTEST_SKIP() << "no Xvfb";
     const std::string refuse = folder_ / "refuse";
     const std::string record = root() + "/c/install/users/user1GP.DAT";
-    const auto before = fs::file_time_type::clock::now() - std::chrono::hours(24);
-    fs::last_write_time(record, before);
-    const pid_t pid = start("QVPW32", "c/install",
-                            {"--host-display=window", "--host-clock=real", "--host-time-limit=3600000"},
-                            {"DISPLAY=" + server->display(), "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11",
-                             "SDL_RENDER_DRIVER", "QV_TEST_DISPLAY_STOP", "QV_TEST_DISPLAY_REFUSE=" + refuse});
+    const auto before = dateBack(record);
+    const pid_t pid = startInWindow("QVPW32", "c/install", *server,
+                                    {"SDL_RENDER_DRIVER", "QV_TEST_DISPLAY_STOP", "QV_TEST_DISPLAY_REFUSE=" + refuse});
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(waitForLog(pid, kMap)) << hosttest::readText(errors());
     hosttest::writeText(refuse, "");
@@ -575,15 +590,11 @@ TEST_F(LostDisplayTest, ALibrarysExitWorkTakenDuringPlayFindsTheDisplayAtRest)
         std::remove(log().c_str());
         std::remove(counted.c_str());
         const std::string record = row.record ? root() + "/c/install/" + row.record : "";
-        const auto before = fs::file_time_type::clock::now() - std::chrono::hours(24);
-        if (row.record && fs::exists(record))
-            fs::last_write_time(record, before);
-        const pid_t pid = start(row.program, row.folder,
-                                {"--host-display=window", "--host-clock=real", "--host-time-limit=3600000"},
-                                {"DISPLAY=" + server->display(), "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11",
-                                 "SDL_RENDER_DRIVER", "QV_TEST_DISPLAY_STOP",
-                                 std::string("LD_PRELOAD=") + QV_EXIT_WORK_PROBE,
-                                 "QV_TEST_EXIT_WORK_PROBE=" + counted});
+        const auto before = dateBack(record);
+        const pid_t pid = startInWindow(row.program, row.folder, *server,
+                                        {"SDL_RENDER_DRIVER", "QV_TEST_DISPLAY_STOP",
+                                         std::string("LD_PRELOAD=") + QV_EXIT_WORK_PROBE,
+                                         "QV_TEST_EXIT_WORK_PROBE=" + counted});
         ASSERT_GT(pid, 0);
         ASSERT_TRUE(waitForLog(pid, row.screen)) << hosttest::readText(errors());
         if (row.end == End::ServerEnd)
