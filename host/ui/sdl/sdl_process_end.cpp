@@ -40,8 +40,7 @@ void leaveIfTeardownSkipped(int status)
 
 void leaveFirstIfTeardownSkipped()
 {
-    // Taken after every other, so run before them; a handler taken before
-    // the first has run is run first (C's exit).
+    // Taken after every other and before any has run: exit() runs it first.
     if (gSkipTeardown)
         ::on_exit(leaveNow, nullptr);
 }
