@@ -1,11 +1,11 @@
 #include "Creative/exitlaunch.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "Creative/randombag.h"
 #include "Creative/studiousers.h"
 #include "host/system/program_start.h"
+#include "host/ui/program_exit.h"
 #include "omdialog.h"
 #include "omresdialog.h"
 
@@ -44,7 +44,8 @@ void launchAtExit(const char* command)
         // The CD dialog's Exit (the resource files' and the resource
         // lookup's own) ends the program before anything is started.
         setMissingResourceHook(&endingForMissingData);
-        std::atexit(runAtExit);
+        // At exit, with the window still there for the CD dialog.
+        host::atProgramExit(runAtExit);
     }
 }
 

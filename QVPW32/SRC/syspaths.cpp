@@ -14,9 +14,9 @@
 #include "host/system/screen.h"
 #include "host/system/sysfolders.h"
 #include "host/system/version.h"
+#include "host/ui/program_exit.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -76,7 +76,7 @@ void registerChain()
 {
     if (!chainRegistered) {
         chainRegistered = true;
-        std::atexit(chainToApp);
+        host::atProgramExit(chainToApp);
     }
 }
 

@@ -70,6 +70,11 @@ bool changeEnd(Change change)
 // What the end is doing (EndingWork), for the grace's line.
 std::atomic<const char*> gWork{nullptr};
 
+// The exit line is written (endGrace).
+std::atomic<bool> gGraceOver{false};
+
+static_assert(std::atomic<bool>::is_always_lock_free, "the grace's handler reads it");
+
 static_assert(std::atomic<const char*>::is_always_lock_free, "the grace's handler reads the work");
 
 // The grace's line, in the event log and on stderr: the code the process
@@ -109,7 +114,7 @@ void onGraceOver(int)
     // A stray alarm (another part of the process may time with SIGALRM)
     // ends nothing.
     const EndState s = unpack(gState.load());
-    if (s.phase == kSessionEnd) {
+    if (s.phase == kSessionEnd && !gGraceOver) {
         sayGraceOver(s);
         ::_exit(s.code);
     }
@@ -255,6 +260,15 @@ void answerClose(bool closes)
         s = closes ? EndState{kClosing, SIGINT, kSignalExitBase + SIGINT, 0, false} : EndState{};
         return true;
     });
+}
+
+void endGrace()
+{
+    gGraceOver = true;
+    // Only the grace's: another part of the process may time with the alarm
+    // before an end is under way.
+    if (unpack(gState.load()).phase == kSessionEnd)
+        ::alarm(0);
 }
 
 bool endingUnderway()

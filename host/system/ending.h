@@ -11,7 +11,9 @@
 //
 // A session's end has kEndingGraceSeconds: its end ends the process at
 // once, with the end's code, and says so (a "grace-over" line in the event
-// log, one on stderr): the program's own exit line never comes. Once under
+// log, one on stderr): the program's own exit line never comes. Once the
+// exit line is written the grace is over: the rest of the exit (the
+// libraries', a sanitizer's leak check) takes what it takes. Once under
 // way it finishes whatever further SIGTERM or SIGHUP come (one logout
 // signals the program and its starter, a desktop adds a hang-up): only the
 // grace, or SIGKILL, cuts it short. Each SIGINT that reaches the
@@ -82,6 +84,10 @@ std::optional<EndingRequest> takeEndingRequest(bool mainWindowShown = true);
 // and the request is forgotten as if it had never come. Nothing when no
 // signal's close has reached the program.
 void answerClose(bool closes);
+
+// The exit line is written: the grace is over, its alarm put off, and one
+// that comes all the same ends nothing. Safe in a signal handler.
+void endGrace();
 
 // True once an orderly end has been asked for (and a close accepted).
 bool endingUnderway();

@@ -83,6 +83,8 @@ bool exitLogged = false;
 void logExitCode(int status, void*)
 {
     logEvent("exit", std::to_string(status & 0xFF));
+    // Everything is written: what is left of the exit is no end's to cut.
+    endGrace();
 }
 
 } // namespace

@@ -63,6 +63,10 @@ public:
     // A headless run counts the steps as reads of its virtual clock (a busy
     // wait) and ends at its time limit.
     virtual void busyWork(uint32_t steps) { (void)steps; }
+    // The process exits (host/ui/program_exit.h): a back-end with a thread
+    // of its own finishes what it was asked and rests for good, so that
+    // nothing of it runs while the libraries' exit work does.
+    virtual void restForExit() {}
 };
 
 // The chosen back-end, made from the settings on first use.

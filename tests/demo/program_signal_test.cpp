@@ -401,7 +401,29 @@ TEST_F(ProgramCloseTest, AQuestionLeftUnansweredEndsAtTheTimeLimit)
 // or inside a display call. The display thread's test hook
 // (host/ui/sdl/sdl_video.h) stops the program just before the call, the
 // server ends, and the program goes on into the call.
-class LostDisplayTest : public ProgramSignalTest {};
+class LostDisplayTest : public ProgramSignalTest {
+protected:
+    // Starts the program in a window on that X display, on the real clock;
+    // environment: as start's, the renderer and the test hooks among them.
+    pid_t startInWindow(const std::string& program, const std::string& folder, const testsupport::Xvfb& server,
+                        std::vector<std::string> environment)
+    {
+        environment.insert(environment.begin(),
+                           {"DISPLAY=" + server.display(), "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11"});
+        return start(program, folder, {"--host-display=window", "--host-clock=real", "--host-time-limit=3600000"},
+                     environment);
+    }
+    // Dates the players' file of the install (when there) a day back, so
+    // that its write-back shows; the date it was given.
+    static std::filesystem::file_time_type dateBack(const std::string& record)
+    {
+        namespace fs = std::filesystem;
+        const auto before = fs::file_time_type::clock::now() - std::chrono::hours(24);
+        if (!record.empty() && fs::exists(record))
+            fs::last_write_time(record, before);
+        return before;
+    }
+};
 
 TEST_F(LostDisplayTest, TheXServersEndMetAtAnyMomentEndsTheProgramInOrder)
 {
@@ -441,16 +463,12 @@ TEST_F(LostDisplayTest, TheXServersEndMetAtAnyMomentEndsTheProgramInOrder)
             std::remove(log().c_str());
             std::remove(armed.c_str());
             const std::string record = row.record ? root() + "/c/install/" + row.record : "";
-            const auto before = fs::file_time_type::clock::now() - std::chrono::hours(24);
             // The creative program's file is made at its first end.
-            if (row.record && fs::exists(record))
-                fs::last_write_time(record, before);
+            const auto before = dateBack(record);
             const pid_t pid =
-                start(row.program, "c/install",
-                      {"--host-display=window", "--host-clock=real", "--host-time-limit=3600000"},
-                      {"DISPLAY=" + server->display(), "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11",
-                       *renderer ? std::string("SDL_RENDER_DRIVER=") + renderer : "SDL_RENDER_DRIVER",
-                       row.stopAt.empty() ? "QV_TEST_DISPLAY_STOP" : "QV_TEST_DISPLAY_STOP=" + row.stopAt});
+                startInWindow(row.program, "c/install", *server,
+                              {*renderer ? std::string("SDL_RENDER_DRIVER=") + renderer : "SDL_RENDER_DRIVER",
+                               row.stopAt.empty() ? "QV_TEST_DISPLAY_STOP" : "QV_TEST_DISPLAY_STOP=" + row.stopAt});
             ASSERT_GT(pid, 0);
             if (row.screen) {
                 ASSERT_TRUE(waitForLog(pid, row.screen)) << hosttest::readText(errors());
@@ -506,12 +524,9 @@ TEST_F(LostDisplayTest, ARefusedRequestOnALiveDisplayIsLoggedAndThePlayGoesOn)
         GTEST_SKIP() << "no Xvfb";
     const std::string refuse = folder_ / "refuse";
     const std::string record = root() + "/c/install/users/user1GP.DAT";
-    const auto before = fs::file_time_type::clock::now() - std::chrono::hours(24);
-    fs::last_write_time(record, before);
-    const pid_t pid = start("QVPW32", "c/install",
-                            {"--host-display=window", "--host-clock=real", "--host-time-limit=3600000"},
-                            {"DISPLAY=" + server->display(), "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11",
-                             "SDL_RENDER_DRIVER", "QV_TEST_DISPLAY_STOP", "QV_TEST_DISPLAY_REFUSE=" + refuse});
+    const auto before = dateBack(record);
+    const pid_t pid = startInWindow("QVPW32", "c/install", *server,
+                                    {"SDL_RENDER_DRIVER", "QV_TEST_DISPLAY_STOP", "QV_TEST_DISPLAY_REFUSE=" + refuse});
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(waitForLog(pid, kMap)) << hosttest::readText(errors());
     hosttest::writeText(refuse, "");
@@ -531,6 +546,78 @@ TEST_F(LostDisplayTest, ARefusedRequestOnALiveDisplayIsLoggedAndThePlayGoesOn)
     EXPECT_EQ(events.find(" grace-over "), std::string::npos) << events;
     EXPECT_GT(fs::last_write_time(record), before);
     EXPECT_EQ(hosttest::readText(errors()).find("X Error"), std::string::npos) << hosttest::readText(errors());
+}
+
+// A library loaded during play takes its exit handler after the display's
+// window was opened (the GL driver's shader compiler does, at its first
+// compile), so exit() runs it before any handler the display took at the
+// opening. The display is at rest before it runs, whatever ends the program:
+// a library preloaded for the test takes such a handler at the first present
+// and counts the display calls made while it runs. A lost display leaves
+// before any library's exit work.
+TEST_F(LostDisplayTest, ALibrarysExitWorkTakenDuringPlayFindsTheDisplayAtRest)
+{
+    namespace fs = std::filesystem;
+    enum class End { Term, Close, ServerEnd };
+    const struct {
+        const char* name;
+        const char* program;
+        const char* folder;
+        // The event log's line the end waits for, and the players' file
+        // the end writes back (null: none).
+        const char* screen;
+        const char* record;
+        End end;
+        int exitCode;
+        // The handler's count; -1: it never ran.
+        int calls;
+    } rows[] = {
+        {"the preschool program, SIGTERM", "QVPW32", "c/install", kMap, "users/user1GP.DAT", End::Term, 128 + SIGTERM,
+         0},
+        {"the creative program, SIGTERM", "Creative", "c/install", " sound 29000\n", "users/user1.dat", End::Term,
+         128 + SIGTERM, 0},
+        {"the reporter, its close", "tallyport", "c/install/reporter", " sound 10002\n", nullptr, End::Close,
+         128 + SIGINT, 0},
+        {"the preschool program, the X server's end", "QVPW32", "c/install", kMap, "users/user1GP.DAT",
+         End::ServerEnd, 129, -1},
+    };
+    const std::string counted = folder_ / "counted";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::unique_ptr<testsupport::Xvfb> server = testsupport::Xvfb::start("1024x768x24");
+        if (!server)
+            GTEST_SKIP() << "no Xvfb";
+        std::remove(log().c_str());
+        std::remove(counted.c_str());
+        const std::string record = row.record ? root() + "/c/install/" + row.record : "";
+        const auto before = dateBack(record);
+        const pid_t pid = startInWindow(row.program, row.folder, *server,
+                                        {"SDL_RENDER_DRIVER", "QV_TEST_DISPLAY_STOP",
+                                         std::string("LD_PRELOAD=") + QV_EXIT_WORK_PROBE,
+                                         "QV_TEST_EXIT_WORK_PROBE=" + counted});
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(waitForLog(pid, row.screen)) << hosttest::readText(errors());
+        if (row.end == End::ServerEnd)
+            server.reset();
+        else
+            ::kill(pid, row.end == End::Term ? SIGTERM : SIGINT);
+        const int status = finish(pid);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by the plain signal: " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        EXPECT_EQ(exitCode(status), row.exitCode) << hosttest::readText(errors());
+        const std::vector<std::string> lines = hosttest::splitLines(hosttest::readText(log()));
+        ASSERT_FALSE(lines.empty());
+        const std::string exitLine = " exit " + std::to_string(row.exitCode);
+        EXPECT_TRUE(lines.back().size() > exitLine.size() &&
+                    lines.back().compare(lines.back().size() - exitLine.size(), exitLine.size(), exitLine) == 0)
+            << hosttest::readText(log());
+        if (row.record) {
+            EXPECT_GT(fs::last_write_time(record), before);
+        }
+        if (row.calls < 0)
+            EXPECT_FALSE(fs::exists(counted)) << hosttest::readText(counted);
+        else
+            EXPECT_EQ(hosttest::readText(counted), std::to_string(row.calls) + "\n");
+    }
 }
 
 class NoDisplayTest : public ProgramSignalTest {};

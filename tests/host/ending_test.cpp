@@ -2,6 +2,7 @@
 // session's end or a close, run at the next pass of the loop. Each case runs
 // in a child process, since a session's end once asked for cannot be taken
 // back.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -19,6 +20,7 @@
 #include "host/system/ending.h"
 #include "host/system/eventlog.h"
 #include "host/system/safe_save.h"
+#include "host/system/settings.h"
 #include "host/ui/display.h"
 #include "host/ui/queue.h"
 #include "host/ui/window.h"
@@ -433,6 +435,38 @@ TEST_F(EndingDeathTest, TheGraceRunningOutIsSaid)
         const std::string logged = hosttest::readText(rowLog);
         EXPECT_NE(logged.find(" " + row.line + "\n"), std::string::npos) << logged;
     }
+}
+
+// The program's start, with its exit line's handler and its event log.
+void startWithLog(const std::string& log)
+{
+    std::string program = "ending_test";
+    std::string logSetting = "--host-event-log=" + log;
+    std::vector<char*> argv = {program.data(), logSetting.data(), nullptr};
+    startProcess(2, argv.data());
+}
+
+// An end that wrote its exit line is not cut short, however long the rest
+// of the exit takes (a sanitizer's leak check, a slow library): the exit
+// line stays the event log's last.
+TEST_F(EndingDeathTest, TheGraceIsOverOnceTheExitLineIsWritten)
+{
+    EXPECT_EXIT(
+        {
+            startWithLog(log);
+            std::raise(SIGTERM);
+            takeEndingRequest();
+            logExitLine(endingExitCode());
+            if (::alarm(0) != 0)
+                std::_Exit(3);
+            // The grace's end, had it come all the same.
+            std::raise(SIGALRM);
+            std::_Exit(endingExitCode());
+        },
+        testing::ExitedWithCode(128 + SIGTERM), testing::Not(testing::HasSubstr("cut short")));
+    const std::vector<std::string> lines = hosttest::splitLines(hosttest::readText(log));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find(" exit 143"), std::string::npos) << hosttest::readText(log);
 }
 
 // A pipe whose reader has gone (here the event log's) fails the write; the

@@ -16,6 +16,7 @@ extern const char qvtest_QV_TALLYPORT[];
 extern const char qvtest_QV_TALLYPORT_PLUGINS[];
 extern const char qvtest_QV_PROGRAMS_DIR[];
 extern const char qvtest_QV_ASSESSMENT[];
+extern const char qvtest_QV_EXIT_WORK_PROBE[];
 
 #define QV_SOURCE_DIR qvtest_QV_SOURCE_DIR
 #define QV_BINARY_DIR qvtest_QV_BINARY_DIR
@@ -27,3 +28,4 @@ extern const char qvtest_QV_ASSESSMENT[];
 #define QV_TALLYPORT_PLUGINS qvtest_QV_TALLYPORT_PLUGINS
 #define QV_PROGRAMS_DIR qvtest_QV_PROGRAMS_DIR
 #define QV_ASSESSMENT qvtest_QV_ASSESSMENT
+#define QV_EXIT_WORK_PROBE qvtest_QV_EXIT_WORK_PROBE

@@ -14,6 +14,7 @@
 #include "host/system/ending.h"
 #include "host/system/eventlog.h"
 #include "host/system/screen.h"
+#include "host/ui/program_exit.h"
 #include "host/ui/rest.h"
 #include "host/ui/sdl/sdl_process_end.h"
 #include "host/ui/sdl/sdl_state.h"
@@ -68,11 +69,12 @@ ProgramWindows programWindows()
     return p;
 }
 
-// The display's exit handler (host/ui/sdl/sdl_process_end.h): the display
-// thread rests, or the process leaves without the libraries' exit work.
+// The display's exit handler, the last net for an exit on another thread
+// (host/ui/sdl/sdl_process_end.h): the display thread rests, or the process
+// leaves without the libraries' exit work.
 void endDisplayAtExit(int status, void*)
 {
-    if (auto* shown = dynamic_cast<SdlDisplay*>(displayIfMade()))
+    if (Display* shown = displayIfMade())
         shown->restForExit();
     leaveIfTeardownSkipped(status);
 }
@@ -98,6 +100,9 @@ std::unique_ptr<SdlDisplay> SdlDisplay::open(const SdlOptions& options, std::str
     const ScreenFormat f = screenFormat();
     auto state = std::make_unique<State>();
     state->options = options;
+    // This thread's exit brings the display thread to rest before any exit
+    // handler runs.
+    keepProgramExitOrder();
     state->video = SdlVideo::start(options, f.width, f.height);
     const SdlVideo::Opening opening = state->video->waitOpen(error);
     // Taken once the renderer is made, or the display thread is held where
@@ -115,6 +120,8 @@ std::unique_ptr<SdlDisplay> SdlDisplay::open(const SdlOptions& options, std::str
         if (endingUnderway())
             break;
         error = "the display did not answer within " + std::to_string(SdlVideo::kOpenLimitMs / 1000) + " seconds";
+        // Should the opening come back yet, the thread makes no more calls.
+        state->video->restForExit(0);
         skipLibraryTeardown();
         return nullptr;
     case SdlVideo::Opening::Lost:

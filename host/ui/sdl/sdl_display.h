@@ -112,8 +112,9 @@ public:
     // not (the display lost, an end under way, no answer within seconds).
     bool flush();
     // The process exits: the display thread finishes and rests, or, when it
-    // does not in time, the process leaves without the libraries' teardown.
-    void restForExit();
+    // does not in time (or the display is lost), the process leaves without
+    // the libraries' exit work (host/ui/sdl/sdl_process_end.h).
+    void restForExit() override;
 
     struct State;
 

@@ -1,5 +1,6 @@
 #include "host/ui/sdl/sdl_process_end.h"
 
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -16,6 +17,11 @@ std::atomic<bool> gSkipTeardown{false};
 
 static_assert(std::atomic<bool>::is_always_lock_free, "the fault handler sets it");
 
+void leaveNow(int status, void*)
+{
+    leaveIfTeardownSkipped(status);
+}
+
 } // namespace
 
 void skipLibraryTeardown()
@@ -30,6 +36,13 @@ void leaveIfTeardownSkipped(int status)
     logExitLine(status);
     std::fflush(nullptr);
     ::_exit(status);
+}
+
+void leaveFirstIfTeardownSkipped()
+{
+    // Taken after every other and before any has run: exit() runs it first.
+    if (gSkipTeardown)
+        ::on_exit(leaveNow, nullptr);
 }
 
 } // namespace host

@@ -187,7 +187,11 @@ bool SdlVideo::restForExit(uint32_t ms)
 {
     ask([](SdlLink& l) { l.rest = true; });
     std::unique_lock<std::mutex> lock(link_.lock);
-    return link_.waitUntil(lock, ms, [&] { return link_.resting || link_.ended || link_.lost; }) && !link_.lost;
+    const bool rested =
+        link_.waitUntil(lock, ms, [&] { return link_.resting || link_.ended || link_.lost; }) && !link_.lost;
+    if (!rested)
+        abandoned_ = true;
+    return rested;
 }
 
 void SdlVideo::drop(uint32_t ms)
@@ -214,6 +218,9 @@ void SdlVideo::run()
     connection_.attach();
     std::string error;
     const bool opened = openWindow(error);
+    // The process went on without the opening and is ending.
+    if (abandoned_)
+        restForGood();
     const SdlFacts now = opened ? facts() : SdlFacts();
     {
         std::lock_guard<std::mutex> guard(link_.lock);
@@ -232,9 +239,9 @@ void SdlVideo::run()
         // back in their place.
         connection_.keepHandlers();
         if (!step(&SdlVideo::followWishes) || !step(&SdlVideo::pump) || !step(&SdlVideo::present) ||
-            (readBackAsked_ && !step(&SdlVideo::readPixels)) || (!refuseFile_.empty() && !step(&SdlVideo::refuse)))
+            (readBackAsked_ && !step(&SdlVideo::readPixels)) || (!refuseFile_.empty() && !step(&SdlVideo::refuse)) ||
+            !step(&SdlVideo::finishRound))
             break;
-        finishRound();
         if (quit_) {
             letGo();
             return;
@@ -257,6 +264,10 @@ void SdlVideo::run()
 
 bool SdlVideo::step(void (SdlVideo::*work)())
 {
+    // The process's exit went on without the thread's rest: it may be
+    // tearing down what the display's libraries use.
+    if (abandoned_)
+        restForGood();
     if (!connection_.alive())
         return false;
     (this->*work)();

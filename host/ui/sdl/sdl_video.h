@@ -16,7 +16,9 @@
 // focused), and tells what the program needs of the window (sizes, where the
 // screen sits, the modifiers). Before each of these pieces of work it looks
 // at the connection: once lost, nothing more is asked of the display (this is
-// the one place that rule lives).
+// the one place that rule lives). At the process's exit it rests for good
+// once it has carried out what it was asked (host/ui/program_exit.h), and
+// makes no call at all once the exit went on without waiting for it.
 //
 // Test hook: QV_TEST_DISPLAY_STOP=MOMENT[:FILE] stops the process (SIGSTOP)
 // the first time the display thread is about to make the call MOMENT names
@@ -30,6 +32,7 @@
 // destroyed meanwhile).
 #include <SDL.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -80,7 +83,8 @@ public:
     bool waitForEvent(uint32_t ms);
     // The process ends: the thread finishes what it was asked and rests.
     // False when it did not within ms (the display lost, or a call that does
-    // not come back).
+    // not come back); the thread then rests before its next piece of work,
+    // should the call come back.
     bool restForExit(uint32_t ms);
     // The display is dropped: the window goes, SDL's video ends, and the
     // thread with them; waits at most ms for it. Nothing is asked of a lost
@@ -101,7 +105,9 @@ private:
     void waitForWork();
     // Takes what the program asked: the requests, the wishes, the rows.
     void take();
-    // One piece of work, unless the display is lost: the rule's one place.
+    // One piece of work, unless the display is lost (false) or the process's
+    // exit went on without the thread (it rests for good): the rule's one
+    // place.
     bool step(void (SdlVideo::*work)());
     void followWishes();
     void pump();
@@ -120,6 +126,8 @@ private:
     // Wakes the display thread: the program asked something.
     Wake work_;
     std::thread thread_;
+    // The program's thread no longer waits for the display thread's rest.
+    std::atomic<bool> abandoned_{false};
 
     // The display thread's own.
     SdlOptions options_;

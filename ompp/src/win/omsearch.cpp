@@ -4,6 +4,7 @@
 #include "omlist.h"
 #include "ommodule.h"
 #include "omtext.h"
+#include "host/system/path_exists.h"
 #include "host/system/paths.h"
 
 #include <string>
@@ -25,8 +26,7 @@ struct SearchDirectory {
             }
             return false;
         }
-        const std::string candidate = path + std::string(fileName);
-        return host::fileExists(candidate) || host::isDirectory(candidate);
+        return host::pathExists(path + std::string(fileName));
     }
 };
 
