@@ -271,16 +271,6 @@ bool namesCurrent(const host::Roster& roster, const std::string& key)
     return !key.empty() && roster.currentUser == key && roster.current();
 }
 
-// Says why a change of the roster did not come about, the program's way:
-// a file that cannot be read, or a save that does not count.
-void sayFailed(const host::RosterChange& change)
-{
-    if (change.outcome == host::RosterOutcome::Unreadable)
-        alertPlayersFileNotRead(RDatFile::keptName(change.file));
-    else if (change.outcome == host::RosterOutcome::NotSaved || change.outcome == host::RosterOutcome::NotPutBack)
-        RDatFile::alertNotSaved(RDatFile::keptName(change.file));
-}
-
 // A choice saved: player `key` is this run's child; the roster is read
 // again.
 void noteChoice(const std::string& key)
@@ -352,7 +342,7 @@ AddResult addOrSelect(const std::string& name)
         return {};
     const host::RosterChange change = host::addPlayer(files(), name, name, host::HandOver::None);
     if (!change.done()) {
-        sayFailed(change);
+        alertPlayersChangeFailed(change);
         open();
         return {};
     }
@@ -370,7 +360,7 @@ bool selectNumber(int32_t n)
     const host::RosterChange change =
         host::signIn(files(), n, listed->name(), std::string::npos, host::HandOver::None);
     if (!change.done()) {
-        sayFailed(change);
+        alertPlayersChangeFailed(change);
         return false;
     }
     noteChoice(formats::playerKey(n));
@@ -423,7 +413,7 @@ bool removeNumber(int32_t n)
     // child is not on the roster.
     const bool removed = change.done() || change.outcome == host::RosterOutcome::NotListed;
     if (!removed)
-        sayFailed(change);
+        alertPlayersChangeFailed(change);
     open();
     return removed;
 }

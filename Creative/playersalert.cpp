@@ -6,6 +6,7 @@
 #include "host/system/paths.h"
 #include "omalert.h"
 #include "omapp.h"
+#include "rdatfile.h"
 
 namespace {
 
@@ -22,4 +23,12 @@ void alertPlayersFileNotRead(const std::string& fileName)
     // One file under any of its names.
     if (said.insert(host::paths().toHost(fileName).value_or(fileName)).second)
         alertBox(("Unable to read " + fileName).c_str(), kAlertFlags, programAlertCaption());
+}
+
+void alertPlayersChangeFailed(const host::RosterChange& change)
+{
+    if (change.outcome == host::RosterOutcome::Unreadable)
+        alertPlayersFileNotRead(RDatFile::keptName(change.file));
+    else if (change.outcome == host::RosterOutcome::NotSaved || change.outcome == host::RosterOutcome::NotPutBack)
+        RDatFile::alertNotSaved(RDatFile::keptName(change.file));
 }

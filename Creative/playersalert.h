@@ -6,4 +6,10 @@
 // in the event log already (host/system/players_lock.h).
 #include <string>
 
+#include "host/system/roster.h"
+
 void alertPlayersFileNotRead(const std::string& fileName);
+// Why a change of the players' files did not come about, the same way: a
+// file that cannot be read ("Unable to read FILE"), or a save that does not
+// count ("Unable to save FILE"); nothing for any other outcome.
+void alertPlayersChangeFailed(const host::RosterChange& change);

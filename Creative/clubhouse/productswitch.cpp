@@ -7,6 +7,7 @@
 
 #include "Creative/clubhouse/clubhouse.h"
 #include "Creative/exitlaunch.h"
+#include "Creative/playersalert.h"
 #include "Creative/randombag.h"
 #include "Creative/studiomain.h"
 #include "Creative/studiopaths.h"
@@ -16,7 +17,6 @@
 #include "Creative/talkingcharacter.h"
 #include "formats/players.h"
 #include "host/system/roster.h"
-#include "rdatfile.h"
 
 namespace {
 
@@ -67,9 +67,11 @@ void ClubHouseActivity::startProduct(int32_t id)
     const std::string program = productPaths[k] + productProgramFiles[k];
     if (!fileExists(program.c_str()))
         return;
-    // Its own two flags, set in the file as read again under the lock.
-    host::setProductSwitch(host::playersFilesIn(studioPath + formats::kPlayersFolder).globals, k,
-                           &RDatFile::alertNotSaved);
+    // Its own two flags, set in the file as read again under the lock. The
+    // child chose the product: flags not saved are said, and it starts all
+    // the same, only without the flags that tell where the child came from.
+    alertPlayersChangeFailed(
+        host::setProductSwitch(host::playersFilesIn(studioPath + formats::kPlayersFolder).globals, k));
     if (!fileExists(program.c_str()))
         return;
     if (studioUserFile && !studioUserFile->record.triedFlags[kTriedProduct]) {

@@ -275,8 +275,11 @@ bool resultsIntoRecord()
 // introduction for a new child.
 void loadPlayer()
 {
-    // A players' file the start could not read: said once, over the window.
-    if (!playersNotRead().empty())
+    // A players' file the start could not read: said once, over the window,
+    // for the folder (the other file of a folder that cannot be read is not
+    // said again), and no waiting results are looked at.
+    const bool playersRead = playersNotRead().empty();
+    if (!playersRead)
         RD_sayNotRead(playersNotRead());
     ReadDatFile();
     gMenuIntrMovie = ReadPlayerRec() == 0 ? 0 : 1;
@@ -284,7 +287,7 @@ void loadPlayer()
     // signed a child in or kept results since. They are used up only with
     // the save of the record they replace: when either does not count
     // (said) the child plays on with their own record.
-    if (gTakePreAssessment(sGetUserNumber(), resultsIntoRecord) == PreAssessmentTaken::used)
+    if (playersRead && gTakePreAssessment(sGetUserNumber(), resultsIntoRecord) == PreAssessmentTaken::used)
         gMenuIntrMovie = 1;
     gSigninFlag = kSignedIn;
     gCurrScene = 0;

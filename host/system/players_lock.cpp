@@ -1,7 +1,9 @@
 #include "host/system/players_lock.h"
 
+#include "formats/players.h"
 #include "host/system/eventlog.h"
 #include "host/system/paths.h"
+#include "host/system/roster.h"
 #include "host/system/safe_save.h"
 #include "host/system/settings.h"
 #include "host/system/wall_clock.h"
@@ -126,61 +128,146 @@ bool keepsNoLocks(int error)
 
 // The users folder's lock file, opened for writing; made when missing, as
 // writable as the folder is, so that each account that may change the
-// folder may lock it. -1, errno set, when it cannot be had.
-int openLockFile(int folderFd, const struct stat& folder)
+// folder may lock it. -1, errno set, when it cannot be had; missing: it was
+// not there (errno then tells why it could not be made); made: this call
+// made it.
+int openLockFile(int folderFd, const struct stat& folder, bool& missing, bool& made)
 {
+    missing = made = false;
     for (;;) {
         const int fd = ::openat(folderFd, kPlayersLockName, O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY);
         if (fd >= 0 || errno != ENOENT)
             return fd;
-        const int made =
+        const int madeFd =
             ::openat(folderFd, kPlayersLockName, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
-        if (made >= 0) {
+        if (madeFd >= 0) {
+            made = true;
             // A file system without modes keeps its own.
-            (void)::fchmod(made, folder.st_mode & 0666);
-            return made;
+            (void)::fchmod(madeFd, folder.st_mode & 0666);
+            return madeFd;
         }
-        if (errno != EEXIST)
+        if (errno != EEXIST) {
+            missing = true;
             return -1;
+        }
     }
 }
 
-// The lock of an open users folder: the descriptor of its lock file that
-// holds it, -1 when none is held; had: the change may be saved (also
-// without a lock where the file system keeps none). The reason a lock is
-// not held is logged.
+// The file that stands in for the lock file of a users folder that takes
+// no new file (saves there are made in place, so its inode stays): the
+// roster, the case variant the folder's rule picks, else GLOBALS.DAT,
+// opened for writing. Neither can come or go in such a folder, so every
+// process picks the same one. -1, errno set, when there is none or it
+// cannot be opened for writing; name: the one tried.
+int openStandIn(const std::string& winFolder, std::string& name)
+{
+    for (const char* players : {formats::kRosterName, formats::kGlobalsName}) {
+        const std::string winPath = playersFileIn(winFolder + players);
+        const std::optional<std::string> hostPath = paths().toHost(winPath);
+        struct stat st {};
+        if (!hostPath || ::stat(hostPath->c_str(), &st) != 0)
+            continue;
+        name = winPath.substr(winFolder.size());
+        if (!S_ISREG(st.st_mode)) {
+            errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+            return -1;
+        }
+        return ::open(hostPath->c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    }
+    errno = ENOENT;
+    return -1;
+}
+
+// The lock of an open users folder: the descriptor that holds it, -1 when
+// none is held; had: the change may be saved (also without a lock where
+// the file system keeps none).
 struct Taken {
     int fd = -1;
     bool had = false;
 };
 
-Taken takeLock(int folderFd, const std::string& folder, const struct stat& st, std::chrono::milliseconds wait,
-               bool& waited)
+void notLocked(const std::string& folder, const std::string& reason)
 {
-    const auto notLocked = [&folder](const std::string& reason) {
-        logEvent("variables-file", "not locked: " + folder + ": " + reason);
-    };
-    const int fd = openLockFile(folderFd, st);
-    const int opened = errno;
-    ::close(folderFd);
-    if (fd < 0) {
-        notLocked(std::string(kPlayersLockName) + ": " + std::strerror(opened));
-        return {};
-    }
+    logEvent("variables-file", "not locked: " + folder + ": " + reason);
+}
+
+// The lock of an open lock file (or its stand-in), waited for; the reason
+// it is not held is logged.
+Taken lockOpened(int fd, const std::string& folder, std::chrono::milliseconds wait, bool& waited)
+{
     const int error = lockWaiting(fd, wait, waited);
     if (error == 0)
         return {fd, true};
     ::close(fd);
     if (error == EWOULDBLOCK) {
-        notLocked("held by another program");
+        notLocked(folder, "held by another program");
         return {};
     }
     if (keepsNoLocks(error)) {
-        notLocked(std::string(std::strerror(error)) + ": the folder keeps no locks, saved without one");
+        notLocked(folder, std::string(std::strerror(error)) + ": the folder keeps no locks, saved without one");
         return {-1, true};
     }
-    notLocked(std::strerror(error));
+    notLocked(folder, std::strerror(error));
     return {};
+}
+
+// The maker of the lock file waits, once, for a process that locked the
+// stand-in before the lock file was there; false when it is held past the
+// wait.
+bool waitOutStandIn(const std::string& winFolder, std::chrono::milliseconds wait, bool& waited)
+{
+    std::string name;
+    const int fd = openStandIn(winFolder, name);
+    if (fd < 0)
+        return true;
+    const int error = lockWaiting(fd, wait, waited);
+    ::close(fd);
+    return error != EWOULDBLOCK;
+}
+
+// The lock of a users folder: a write lock of its lock file; where the
+// lock file is not there and the folder takes no new file, of the file
+// that stands in for it, until the lock file is there.
+Taken takeLock(int folderFd, const std::string& folder, const std::string& winFolder, const struct stat& st,
+               std::chrono::milliseconds wait, bool& waited)
+{
+    Taken taken;
+    for (;;) {
+        bool missing = false;
+        bool made = false;
+        const int fd = openLockFile(folderFd, st, missing, made);
+        const int refused = errno;
+        if (fd >= 0) {
+            taken = lockOpened(fd, folder, wait, waited);
+            if (made && taken.fd >= 0 && !waitOutStandIn(winFolder, wait, waited)) {
+                ::close(taken.fd);
+                notLocked(folder, "held by another program");
+                taken = {};
+            }
+            break;
+        }
+        const std::string reason = std::string(kPlayersLockName) + ": " + std::strerror(refused);
+        if (!missing || !folderRefusesNewFiles(refused)) {
+            notLocked(folder, reason);
+            break;
+        }
+        std::string name;
+        const int standIn = openStandIn(winFolder, name);
+        if (standIn < 0) {
+            notLocked(folder, name.empty() ? reason : reason + "; " + name + ": " + std::strerror(errno));
+            break;
+        }
+        taken = lockOpened(standIn, folder, wait, waited);
+        // A process that may make the lock file made it meanwhile: that is
+        // the lock from now on.
+        struct stat lockFile {};
+        if (taken.fd < 0 || ::fstatat(folderFd, kPlayersLockName, &lockFile, AT_SYMLINK_NOFOLLOW) != 0)
+            break;
+        ::close(taken.fd);
+        taken = {};
+    }
+    ::close(folderFd);
+    return taken;
 }
 
 // A free slot of the table for a new entry.
@@ -249,7 +336,7 @@ PlayersLock::PlayersLock(std::string_view fileWinPath)
     const std::chrono::milliseconds wait = waitHeld(l);
     guard.unlock();
     bool waited = false;
-    const Taken taken = takeLock(fd, folder, st, wait, waited);
+    const Taken taken = takeLock(fd, folder, formats::playersFileBeside(fileWinPath, ""), st, wait, waited);
     guard.lock();
     if (waited)
         ++l.waits;

@@ -10,8 +10,14 @@
 // that folder, whatever its environment, on this machine or another: a
 // byte-range lock of the lock file in the users folder itself
 // (kPlayersLockName), opened for writing (which a network folder carries to
-// its server). Where the lock cannot be had (the lock file cannot be made
-// or opened for writing, another program holds it past the wait) nothing
+// its server). A folder that takes no new file (host::folderRefusesNewFiles:
+// its saves are made in place) and has no lock file yet is locked by its
+// roster instead (the case variant the folder's rule picks; else
+// GLOBALS.DAT), opened for writing: there neither can come or go, so every
+// process locks the same file; a process that makes the lock file waits
+// for that lock once, and one that locked the roster while the lock file
+// was made takes the lock file. Where the lock cannot be had (neither can
+// be opened for writing, another program holds it past the wait) nothing
 // is saved; where the folder's file system keeps no locks at all the
 // change is saved without one. Either is logged with the reason
 // ("variables-file not locked: FOLDER: REASON").

@@ -7,8 +7,6 @@
 #include "host/system/eventlog.h"
 #include "host/system/paths.h"
 #include "host/system/wall_clock.h"
-#include "formats/user_info.h"
-#include "host/system/eventlog.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -154,15 +152,18 @@ public:
     const PlayersFiles& files() const { return files_; }
 
     // The outcome of a change whose lock was not had: a file that is there
-    // but cannot be read is said as such, else nothing could be saved.
-    RosterChange notHeld() const
+    // but cannot be read is said as such, else nothing could be saved (the
+    // roster, or GLOBALS.DAT for a change of that file alone).
+    RosterChange notHeld(bool globalsAlone = false) const
     {
         for (const std::string& path : {files_.roster, files_.globals}) {
+            if (globalsAlone && path == files_.roster)
+                continue;
             const PlayersFileRead seen = lookAtPlayersFile(path, formats::kGlobalsSlots);
             if (seen.state == PlayersFileState::Unreadable)
                 return outcome(RosterOutcome::Unreadable, path, seen.error);
         }
-        return outcome(RosterOutcome::NotSaved, files_.roster);
+        return outcome(RosterOutcome::NotSaved, globalsAlone ? files_.globals : files_.roster);
     }
     // A file read for the change; on a failure, the change's outcome. A
     // missing file is made when makeMissing is set, else it is Missing
@@ -563,7 +564,7 @@ RosterChange keepResults(std::string_view globalsPath, std::string_view child)
     Change change(filesBeside(globalsPath));
     const std::string& path = change.files().globals;
     if (!change.held())
-        return change.notHeld();
+        return change.notHeld(true);
     RosterChange failed;
     // The child's record as it stands, beside the results: they replace
     // only it.
@@ -601,12 +602,12 @@ HandOverFlags takeClubHouseFlag(std::string_view globalsPath, SayNotSaved say)
     return flags;
 }
 
-RosterChange setProductSwitch(std::string_view globalsPath, int32_t product, SayNotSaved say)
+RosterChange setProductSwitch(std::string_view globalsPath, int32_t product)
 {
-    Change change(filesBeside(globalsPath), say);
+    Change change(filesBeside(globalsPath));
     const std::string& path = change.files().globals;
     if (!change.held())
-        return change.notHeld();
+        return change.notHeld(true);
     RosterChange failed;
     std::optional<Opened> globals = change.open(path, formats::kGlobalsSlots, true, failed);
     if (!globals)

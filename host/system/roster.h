@@ -222,8 +222,9 @@ struct HandOverFlags {
 };
 HandOverFlags takeClubHouseFlag(std::string_view globalsPath, SayNotSaved say);
 // The creative program's switch to product k (0-3): clubHouseFlag "1" and
-// programFlag k + 1, in one save; a failed one said by `say`.
-RosterChange setProductSwitch(std::string_view globalsPath, int32_t product, SayNotSaved say);
+// programFlag k + 1, in one save; a failure is the outcome, said by the
+// caller.
+RosterChange setProductSwitch(std::string_view globalsPath, int32_t product);
 
 // The one rule for a child's file among its case variants: the file of that
 // name in a users folder (a Windows path ending in a separator) is the case

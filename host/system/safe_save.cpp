@@ -105,13 +105,6 @@ void syncFolder(const std::string& folder)
 
 enum class TempResult { Saved, Failed, NoTemp };
 
-// Only a folder that may not take a new file is worked around: a full disk,
-// no inode or no descriptor left would leave an in-place write short too.
-bool folderRefusesNewFiles(int error)
-{
-    return error == EACCES || error == EPERM || error == EROFS;
-}
-
 // The hidden name of a temporary of the file `name`, to its random part.
 std::string tempPrefix(const std::string& name)
 {
@@ -233,6 +226,13 @@ bool saveInPlace(const std::string& target, const std::string& folder, bool exis
 }
 
 } // namespace
+
+// Only a folder that may not take a new file is worked around: a full disk,
+// no inode or no descriptor left would leave an in-place write short too.
+bool folderRefusesNewFiles(int error)
+{
+    return error == EACCES || error == EPERM || error == EROFS;
+}
 
 SafeSaveProbe setSafeSaveProbe(SafeSaveProbe next)
 {

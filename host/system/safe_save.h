@@ -30,6 +30,9 @@ namespace host {
 // (host/system/paths.h); errno tells why it failed.
 bool safeSave(std::string_view winPath, const void* data, std::size_t size);
 bool safeSaveHost(const std::string& hostPath, const void* data, std::size_t size);
+// Whether a new file refused with this errno value tells a folder that takes
+// no new file (EACCES, EPERM, EROFS), where a save writes the file in place.
+bool folderRefusesNewFiles(int error);
 
 // The steps of a save, for tests that fail or stop the process at each one.
 enum class SafeSaveStep {

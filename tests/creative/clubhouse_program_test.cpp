@@ -193,11 +193,16 @@ TEST_F(ClubHouseProgram, AProductDoorAnnouncesTheProductRecordsItAndStartsItAtEx
         std::vector<int> announcement;
         bool written;
         bool started;
+        // The players' lock cannot be had (something that is no file in
+        // the lock file's place): the flags are not saved, said, and the
+        // product the child chose starts all the same.
+        bool lockRefused = false;
     };
     const Case cases[] = {
         {"the CD in the drive", true, true, {12250}, true, true},
         {"no CD: asked for, refused", false, true, {12250, 12251, 12252}, true, false},
         {"the program missing", true, false, {12250}, false, false},
+        {"the flags not saved", true, true, {12250}, false, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -208,6 +213,8 @@ TEST_F(ClubHouseProgram, AProductDoorAnnouncesTheProductRecordsItAndStartsItAtEx
             fs::remove(root_ + "/e/HDInstall/QVPW32.exe");
         if (!c.installed)
             fs::remove(root_ + "/c/install/QVPW32.exe");
+        if (c.lockRefused)
+            fs::create_directory(root_ + "/c/install/users/.players.lock");
         const ProgramRun r = run(walk("hub-product"), "--host-starts=log" + programsSetting());
         EXPECT_EQ(r.exitCode, 0) << r.log;
         const std::vector<int> said = sounds(r.log);
@@ -234,6 +241,8 @@ TEST_F(ClubHouseProgram, AProductDoorAnnouncesTheProductRecordsItAndStartsItAtEx
             EXPECT_TRUE(has(r.log, " program-start C:\\install\\QVPW32.exe")) << r.log;
         }
         EXPECT_EQ(has(r.log, " dialog 5000 "), !c.cdCopy && c.installed) << r.log;
+        EXPECT_EQ(has(r.log, "\"Unable to save C:\\\\INSTALL\\\\USERS\\\\GLOBALS.DAT\" pressed"), c.lockRefused)
+            << r.log;
     }
 }
 

@@ -139,10 +139,11 @@ int refuseOne(host::SafeSaveStep step, int fd)
 }
 
 // GLOBALS.DAT's save fails, and so does every save of USERS.DAT after its
-// first (the put-back), as a disk filling up.
+// first (the put-back), as a disk filling up. The roster's saves so far:
+// each row starts at none.
+int rosterWrites = 0;
 int refuseGlobalsAndPutBack(host::SafeSaveStep step, int fd)
 {
-    static int rosterWrites = 0;
     const std::string name = writtenFile(step, fd);
     if (name.find("GLOBALS.DAT") != std::string::npos)
         return ENOSPC;
@@ -284,18 +285,35 @@ TEST_F(PlayersRosterTest, EachOperationInEachConditionOfTheFolder)
         const char* roster = "USERS.DAT";
         const char* globals = "GLOBALS.DAT";
         std::vector<std::string> untouched = {};
+        // An entry of the users folder ("" the folder itself) given this
+        // mode for the operation alone (-1: none).
+        const char* refused = "";
+        int mode = -1;
+        // A removal deletes her files (a folder that takes no new file
+        // deletes none either).
+        bool filesGo = true;
     };
+    // As root the rows run as nobody, for whom root's folder of mode 700 is
+    // another user's; the folder's owner is refused only by mode 000.
+    const int othersFolder = ::geteuid() == 0 ? 0700 : 0;
     const Condition conditions[] = {
         {"free", [](PlayersRosterTest&) {}, false, {"read 2", "done 3", "done 2", "done 1", "used"}},
-        {"USERS.DAT read-only", [](PlayersRosterTest& t) { ::chmod((t.users() / "USERS.DAT").c_str(), 0444); }, true,
-         {"read 2", "not saved", "not saved", "not saved", "used"},
-         "variables-file not written back: D:\\users\\USERS.DAT"},
-        {"USERS.DAT unreadable", [](PlayersRosterTest& t) { ::chmod((t.users() / "USERS.DAT").c_str(), 0); }, true,
+        {"USERS.DAT read-only", [](PlayersRosterTest&) {}, true, {"read 2", "not saved", "not saved", "not saved", "used"},
+         "variables-file not written back: D:\\users\\USERS.DAT", false, "USERS.DAT", "GLOBALS.DAT", {}, "USERS.DAT",
+         0444},
+        {"USERS.DAT unreadable", [](PlayersRosterTest&) {}, true,
          {"unreadable", "unreadable", "unreadable", "unreadable", "unreadable"},
-         "variables-file not read: D:\\users\\USERS.DAT: Permission denied"},
+         "variables-file not read: D:\\users\\USERS.DAT: Permission denied", false, "USERS.DAT", "GLOBALS.DAT", {},
+         "USERS.DAT", 0},
         // Neither listed nor searched: nothing is taken for a missing file.
-        {"another user's folder", [](PlayersRosterTest& t) { ::chmod(t.users().c_str(), 0700); }, true,
-         {"unreadable", "unreadable", "unreadable", "unreadable", "unreadable"}, "Permission denied", true},
+        {"another user's folder", [](PlayersRosterTest&) {}, true,
+         {"unreadable", "unreadable", "unreadable", "unreadable", "unreadable"}, "Permission denied", true, "USERS.DAT",
+         "GLOBALS.DAT", {}, "", othersFolder},
+        // Its files may be written, in place: the roster stands in for the
+        // lock file it cannot take. Her files cannot be deleted, and stay.
+        {"a folder that takes no new file", [](PlayersRosterTest&) {}, true,
+         {"read 2", "done 3", "done 2", "done 1", "used"}, nullptr, false, "USERS.DAT", "GLOBALS.DAT", {}, "", 0555,
+         false},
         {"a read error mid-file", [](PlayersRosterTest&) { host::setPlayersReadProbe(&failsMidFile); }, false,
          {"unreadable", "unreadable", "unreadable", "unreadable", "unreadable"}, "Input/output error"},
         {"a folder in GLOBALS.DAT's place",
@@ -329,8 +347,8 @@ TEST_F(PlayersRosterTest, EachOperationInEachConditionOfTheFolder)
          false, {"read 2", "done 3", "done 2", "done 1", "used"}, nullptr, false, "users.dat", "globals.dat",
          {"USERS.DAT", "GLOBALS.DAT"}},
         // The results wait until her record takes them.
-        {"Anna's record read-only", [](PlayersRosterTest& t) { ::chmod((t.users() / "user1GP.DAT").c_str(), 0444); },
-         true, {"read 2", "done 3", "done 2", "done 1", "not saved"}},
+        {"Anna's record read-only", [](PlayersRosterTest&) {}, true, {"read 2", "done 3", "done 2", "done 1", "not saved"},
+         nullptr, false, "USERS.DAT", "GLOBALS.DAT", {}, "user1GP.DAT", 0444},
         {"a lock that wants a descriptor open for writing",
          [](PlayersRosterTest&) { host::setPlayersLockProbe(&wantsWriting); }, false,
          {"read 2", "done 3", "done 2", "done 1", "used"}},
@@ -385,13 +403,17 @@ TEST_F(PlayersRosterTest, EachOperationInEachConditionOfTheFolder)
                 openToAll();
             condition.prepare(*this);
             const std::map<std::string, std::string> before = onDisk();
+            const fs::path refused = users() / condition.refused;
+            struct stat was {};
+            ASSERT_EQ(::stat(refused.c_str(), &was), 0);
+            if (condition.mode >= 0)
+                ::chmod(refused.c_str(), mode_t(condition.mode));
             const std::string& expected = condition.outcomes[op];
             EXPECT_EQ(run(condition.nobody, operations[op]), expected);
+            ::chmod(refused.c_str(), was.st_mode & 07777);
             host::setSafeSaveProbe(nullptr);
             host::setPlayersLockProbe(nullptr);
             host::setPlayersReadProbe(nullptr);
-            ::chmod(users().c_str(), 0755);
-            ::chmod((users() / "USERS.DAT").c_str(), 0644);
             const std::map<std::string, std::string> after = onDisk();
             const bool done = expected.rfind("done", 0) == 0 || expected == "used";
             if (!done && expected != "dropped" && expected != "stale") {
@@ -417,6 +439,8 @@ TEST_F(PlayersRosterTest, EachOperationInEachConditionOfTheFolder)
                 std::set<std::string> kept = {condition.roster, condition.globals, "user2GP.dat", "user10GP.DAT",
                                               "user1GP.BAK", "notes.txt"};
                 kept.insert(condition.untouched.begin(), condition.untouched.end());
+                if (!condition.filesGo)
+                    kept.insert(kAnnasFiles.begin(), kAnnasFiles.end());
                 EXPECT_EQ(left, kept);
             } else if (op == 4 && done) {
                 EXPECT_EQ(hosttest::readText((users() / "user1GP.DAT").string()), "levels 3");
@@ -495,6 +519,7 @@ TEST_F(PlayersRosterTest, ARemovalIsAllOrNothing)
             ASSERT_TRUE(WIFSIGNALED(status));
         } else {
             refusedFile = row.refused ? row.refused : "";
+            rosterWrites = 0;
             const bool putBackFails = refusedFile == "put back";
             host::setSafeSaveProbe(putBackFails ? &refuseGlobalsAndPutBack : row.refused ? &refuseOne : nullptr);
             outcome = outcomeName(host::removePlayer(files(), 1, "Anna", 12).outcome);
@@ -522,47 +547,87 @@ TEST_F(PlayersRosterTest, ARemovalIsAllOrNothing)
     EXPECT_EQ(onDisk(), before);
 }
 
-// Another program holds the lock of a folder whose file system refuses a
-// lock on a descriptor open for reading (a network folder), in another
-// environment (its own runtime folder, as a parent's ssh or cron beside the
-// child's desktop): it is waited for, then the change is not made, and the
-// reason logged; once let go, the change is made.
+// Another program holds the lock of a users folder, in another environment
+// (its own runtime folder, as a parent's ssh or cron beside the child's
+// desktop) or as another account: a change waits for it, then is not made,
+// and the reason is logged; once it is let go, the change is made. Whatever
+// the folder: one whose file system refuses a lock on a descriptor open for
+// reading (a network folder), one that takes no new file (its roster
+// stands in for the lock file), and one where the lock file is made while
+// the roster stands in.
 TEST_F(PlayersRosterTest, EveryProcessOnAFolderTakesTheSameLockWhateverItsEnvironment)
 {
+    struct Row {
+        const char* what;
+        host::PlayersLockProbe probe;
+        // The users folder's mode while the holder locks it and while the
+        // other change is made (-1: as it is); the two run as nobody when
+        // that is what refuses them.
+        int holderMode;
+        int changeMode;
+    };
+    const Row rows[] = {
+        {"a network folder", &wantsWriting, -1, -1},
+        {"a folder that takes no new file", nullptr, 0555, 0555},
+        {"the lock file made while the roster stands in", nullptr, 0555, 0777},
+    };
     fs::create_directories(folder_ / "run/other");
     const hosttest::ScopedEnv runtime{"XDG_RUNTIME_DIR", (folder_ / "run").c_str()};
-    host::setPlayersLockProbe(&wantsWriting);
-    family();
-    int ready[2];
-    int go[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    ASSERT_EQ(::pipe(go), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::setenv("XDG_RUNTIME_DIR", (folder_ / "run/other").c_str(), 1);
-        const host::PlayersLock lock("D:\\users\\USERS.DAT");
-        char c = lock.held() ? 'y' : 'n';
-        (void)!::write(ready[1], &c, 1);
-        (void)!::read(go[0], &c, 1);
-        std::_Exit(0);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        host::setPlayersLockProbe(row.probe);
+        family();
+        fs::remove(folder_ / "events.log");
+        host::openEventLog(folder_ / "events.log");
+        openToAll();
+        const auto folderMode = [this](int mode) {
+            if (mode >= 0)
+                ::chmod(users().c_str(), mode_t(mode));
+        };
+        folderMode(row.holderMode);
+        int ready[2];
+        int go[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        ASSERT_EQ(::pipe(go), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::setenv("XDG_RUNTIME_DIR", (folder_ / "run/other").c_str(), 1);
+            char c = 'r';
+            if (row.holderMode < 0 || testsupport::dropRootRights()) {
+                const host::PlayersLock lock("D:\\users\\USERS.DAT");
+                c = lock.held() ? 'y' : 'n';
+                (void)!::write(ready[1], &c, 1);
+                (void)!::read(go[0], &c, 1);
+            } else {
+                (void)!::write(ready[1], &c, 1);
+            }
+            std::_Exit(0);
+        }
+        char c = 0;
+        ASSERT_EQ(::read(ready[0], &c, 1), 1);
+        EXPECT_EQ(c, 'y');
+        folderMode(row.changeMode);
+        const bool asNobody = row.changeMode == 0555;
+        const auto add = [] {
+            const int waits = host::playersLockWaits();
+            const host::RosterChange zed = host::addPlayer(files(), "Zed", "Zed", host::HandOver::None);
+            return outcomeName(zed.outcome) + ", waited " + std::to_string(host::playersLockWaits() - waits);
+        };
+        const std::map<std::string, std::string> before = onDisk();
+        EXPECT_EQ(run(asNobody, add), "not saved, waited 1");
+        EXPECT_EQ(onDisk(), before);
+        EXPECT_NE(log().find(" variables-file not locked: " + users().string() + ": held by another program\n"),
+                  std::string::npos)
+            << log();
+        (void)!::write(go[1], "x", 1);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_EQ(run(asNobody, add), "done, waited 0");
+        ::chmod(users().c_str(), 0755);
+        host::setPlayersLockProbe(nullptr);
+        for (int fd : {ready[0], ready[1], go[0], go[1]})
+            ::close(fd);
     }
-    char c = 0;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1);
-    EXPECT_EQ(c, 'y');
-    const std::map<std::string, std::string> before = onDisk();
-    const int waits = host::playersLockWaits();
-    EXPECT_EQ(host::addPlayer(files(), "Zed", "Zed", host::HandOver::None).outcome, RosterOutcome::NotSaved);
-    EXPECT_EQ(host::playersLockWaits() - waits, 1);
-    EXPECT_EQ(onDisk(), before);
-    EXPECT_NE(log().find(" variables-file not locked: " + users().string() + ": held by another program\n"),
-              std::string::npos)
-        << log();
-    (void)!::write(go[1], "x", 1);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_EQ(host::addPlayer(files(), "Zed", "Zed", host::HandOver::None).outcome, RosterOutcome::Done);
-    for (int fd : {ready[0], ready[1], go[0], go[1]})
-        ::close(fd);
 }
 
 // One rule picks a child's file among the case variants a folder holds:

@@ -24,12 +24,14 @@
 
 #include "formats/user_info.h"
 #include "host/system/paths.h"
+#include "host/system/players_lock.h"
 #include "host/system/safe_save.h"
 #include "host/ui/png_file.h"
 #include "tools/lib/file_bytes.h"
 #include "tools/lib/player_record_writer.h"
 #include "tools/lib/variables_writer.h"
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <algorithm>
@@ -280,33 +282,54 @@ TEST_F(WaitingResultsTest, TheSignInLooksOnceInOneHold)
     }
 }
 
+// Every read of a file refused, as in a users folder of another user.
+int refusesEveryRead(uint64_t)
+{
+    return EACCES;
+}
+
 // A roster that is there but cannot be read (a folder in its place), from
-// the start or made so after the start-up read: the results waiting for
-// the child are not used up, no record is made for player 0, and it is
-// said once a run (the second start here runs in the same process).
+// the start or made so after the start-up read, or a users folder none of
+// whose files can be read: the results waiting for the child are not used
+// up, no record is made for player 0, and it is said once a run (the starts
+// here run in the same process): the folder's GLOBALS.DAT is not said
+// after its roster.
 TEST_F(WaitingResultsTest, ARosterThatCannotBeReadUsesNothingUp)
 {
     const auto unreadable = [] {
         std::filesystem::remove(std::filesystem::path(playersFolder) / "users/users.dat");
         std::filesystem::create_directory(std::filesystem::path(playersFolder) / "users/users.dat");
     };
-    for (const bool fromTheStart : {true, false}) {
-        SCOPED_TRACE(fromTheStart ? "from the start" : "after the start-up read");
+    struct Row {
+        const char* what;
+        bool fromTheStart;
+        host::PlayersReadProbe refused;
+        size_t said;
+    };
+    const Row rows[] = {
+        {"from the start", true, nullptr, 1},
+        {"after the start-up read", false, nullptr, 0},
+        {"no file of the folder readable", false, &refusesEveryRead, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
         std::filesystem::remove_all(players_ / "users");
         std::filesystem::create_directories(players_ / "users");
         writeFamily("user3");
         writeRecord(1);
         writeGlobals();
-        if (fromTheStart)
+        if (row.fromTheStart)
             unreadable();
-        meanwhile = fromTheStart ? nullptr : +unreadable;
+        meanwhile = row.fromTheStart || row.refused ? nullptr : +unreadable;
+        host::setPlayersReadProbe(row.refused);
         const Start after = start();
+        host::setPlayersReadProbe(nullptr);
         EXPECT_EQ(after.flag, "1");
         EXPECT_EQ(after.child, "user3");
         EXPECT_EQ(after.record.zntOn, 0);
         EXPECT_NE(after.log.find(" variables-file not read: "), std::string::npos) << after.log;
-        EXPECT_EQ(programtest::occurrences(after.log, "\" \"Unable to read "), fromTheStart ? 1u : 0u) << after.log;
-        EXPECT_EQ(programtest::occurrences(after.log, " message-box "), fromTheStart ? 1u : 0u) << after.log;
+        EXPECT_EQ(programtest::occurrences(after.log, "\" \"Unable to read "), row.said) << after.log;
+        EXPECT_EQ(programtest::occurrences(after.log, " message-box "), row.said) << after.log;
         EXPECT_FALSE(std::filesystem::exists(players_ / "users/USER0GP.DAT"));
     }
 }
