@@ -8,7 +8,6 @@
 constexpr const char* kPreschoolIni = "QVCREATE.INI";
 constexpr const char* kPreschoolMakerFolder = "QMXWIN\\QVP";
 
-
 constexpr int16_t kDlgNoWaveDevice = 3040;
 
 // INI "PRINTOUT" and "RECORDOUT"; 0 when missing.

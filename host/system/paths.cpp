@@ -4,6 +4,7 @@
 #include "host/system/user_folders.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -344,6 +345,18 @@ bool fileExists(std::string_view winPath)
     std::optional<std::string> host = paths().toHost(winPath);
     struct stat st;
     return host && ::stat(host->c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool fileTakesWrites(std::string_view winPath)
+{
+    std::optional<std::string> host = paths().toHost(winPath);
+    if (!host)
+        return false;
+    const int fd = ::open(host->c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
 }
 
 bool isDirectory(std::string_view winPath)

@@ -52,6 +52,9 @@ PathTranslator& paths();
 std::FILE* openFile(std::string_view winPath, const char* mode);
 // True for an existing entry that is not a folder.
 bool fileExists(std::string_view winPath);
+// Whether an existing file may be opened for writing (its mode, the file
+// system's own rules); nothing is changed.
+bool fileTakesWrites(std::string_view winPath);
 bool isDirectory(std::string_view winPath);
 bool removeFile(std::string_view winPath);
 bool makeDirectory(std::string_view winPath);

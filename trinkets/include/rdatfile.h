@@ -12,11 +12,11 @@
 
 #include "formats/variables_file.h"
 #include "omscrptb.h"
+#include "rdatvariable.h"
 
 namespace host {
 class PlayersHold;
 }
-#include "rdatvariable.h"
 
 class RDatFile : public OMScriptableObject {
 public:

@@ -136,10 +136,7 @@ RDatFile::RDatFile(int32_t requested, const char* fileName, host::PlayersHold* h
     } else if (read.state == host::PlayersFileState::Read) {
         // A file that can be read but not written keeps its records in
         // memory.
-        std::FILE* writable = host::openFile(filePath, "rb+");
-        readOnly = !writable;
-        if (writable)
-            std::fclose(writable);
+        readOnly = !host::fileTakesWrites(filePath);
     }
     const std::optional<formats::VariablesFile>& loaded = read.file;
     if (!loaded) {
