@@ -21,9 +21,9 @@
 #                timeline of (demo/timelines/<program>/), a --registry the
 #                install does not hold, a --players seed demo/players lacks,
 #                a --date that is no date and an --out that is neither new,
-#                empty nor a demo install, before anything is set up; so is
-#                an option given without its value and one the command does
-#                not have
+#                empty nor a demo install or that the user cannot make or
+#                write, before anything is set up; so is an option given
+#                without its value and one the command does not have
 #   --players    the seed of the install's users folder (default: the one the
 #                headless walk declares, else the layout's)
 #   --headless   no window: virtual clock, input from
@@ -44,13 +44,14 @@
 #   --starts=log programs are not started from one another, only logged (the
 #                default of a headless walk that declares "starts log": one
 #                whose started program has no walk of its name)
-#   --out        the demo install (default <build>/demo-run): made afresh, so
-#                a new folder, an empty one or an earlier demo install, in a
-#                folder the user can write (made when missing). A run holds
-#                the lock file beside it, .OUT.lock, from before anything is
-#                set up or made until its programs have ended; a run that
-#                finds it held (an earlier run makes or plays in that
-#                install) refuses, naming that run: exit code 2
+#   --out        the demo install (default <build>/demo-run; DIR/ is DIR):
+#                made afresh, so a new folder, an empty one or an earlier
+#                demo install, in a folder the user can write (made when
+#                missing). A run holds the lock file beside it (.NAME.lock
+#                for NAME) from before anything is set up or made until its
+#                programs have ended; a run that finds it held (an earlier
+#                run sets up, makes or plays in that install) refuses,
+#                naming that run: exit code 2
 #   The speech espeak-ng made is kept in <build>/speech-cache.
 #   --no-build   no setup and no build: the build must exist (without it,
 #                exit code 127 and the advice to build first, before the
@@ -138,9 +139,9 @@ in_use() {
     if kill -0 "$pid" 2>/dev/null; then
       who="$who (process $pid)"
     else
-      # Killed (kill -9): what it started goes on without it, out of reach
-      # of its terminal's Ctrl+C.
-      who="what $who left running when it was killed (its install being made, or its programs)"
+      # Ended while what it started goes on (its shell killed with kill -9):
+      # that is out of reach of its terminal's Ctrl+C now.
+      who="what $who left running when it ended (its install being made, or its programs)"
       advice="close its programs, or wait for its install to be made,"
     fi
   fi

@@ -379,7 +379,7 @@ TEST_F(DemoScriptTest, AKilledRunsInstallStaysHeldUntilWhatItStartedHasEnded)
                                    " is in use by what the demo command's run of Playing started at "),
                   std::string::npos)
             << refused.out;
-        EXPECT_NE(refused.out.find(" left running when it was killed (its install being made, or its programs): "
+        EXPECT_NE(refused.out.find(" left running when it ended (its install being made, or its programs): "
                                    "close its programs, or wait for its install to be made, and run the command "
                                    "again, or give another --out\n"),
                   std::string::npos)
