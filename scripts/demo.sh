@@ -21,9 +21,9 @@
 #                timeline of (demo/timelines/<program>/), a --registry the
 #                install does not hold, a --players seed demo/players lacks,
 #                a --date that is no date and an --out that is neither new,
-#                empty nor a demo install, before anything is set up; so is
-#                an option given without its value and one the command does
-#                not have
+#                empty nor a demo install or that the user cannot make or
+#                write, before anything is set up; so is an option given
+#                without its value and one the command does not have
 #   --players    the seed of the install's users folder (default: the one the
 #                headless walk declares, else the layout's)
 #   --headless   no window: virtual clock, input from
@@ -44,12 +44,14 @@
 #   --starts=log programs are not started from one another, only logged (the
 #                default of a headless walk that declares "starts log": one
 #                whose started program has no walk of its name)
-#   --out        the demo install (default <build>/demo-run): made afresh, so
-#                a new folder, an empty one or an earlier demo install. A run
-#                holds OUT/run.lock from before it makes the install until
-#                its programs have ended; a run that finds it held (an earlier
-#                run still plays there) refuses, naming that run, before
-#                anything is set up or made: exit code 2
+#   --out        the demo install (default <build>/demo-run; DIR/ is DIR):
+#                made afresh, so a new folder, an empty one or an earlier
+#                demo install, in a folder the user can write (made when
+#                missing). A run holds the lock file beside it (.NAME.lock
+#                for NAME) from before anything is set up or made until its
+#                programs have ended; a run that finds it held (an earlier
+#                run sets up, makes or plays in that install) refuses,
+#                naming that run: exit code 2
 #   The speech espeak-ng made is kept in <build>/speech-cache.
 #   --no-build   no setup and no build: the build must exist (without it,
 #                exit code 127 and the advice to build first, before the
@@ -98,6 +100,7 @@ names_in() { for f in "$1"/*.txt; do [ ! -e "$f" ] || basename "$f" .txt; done |
 program_names="QV, QVPW32, Assessment, Creative, tallyport"
 registries=$( (echo registry.txt; awk '$1 == "registry" && $2 ~ /\.txt$/ { print $2 }' demo/layout.txt) | LC_ALL=C sort -u)
 seeds=$(names_in demo/players)
+dates="a day YYYY-MM-DD (or YYYY-MM-DDTHH:MM:SS) from 1970 to 2037"
 # An option that takes a value, given without one (last on the line, empty,
 # or followed by another option): said with what it takes.
 value_of() {
@@ -107,7 +110,7 @@ value_of() {
       --players) refuse "--players needs a value: it takes $(joined "$seeds")" ;;
       --walk) refuse "--walk needs a value: the name of one of the program's walks (demo/timelines/PROGRAM/)" ;;
       --registry) refuse "--registry needs a value: it takes $(joined "$registries")" ;;
-      --date) refuse "--date needs a value: a date YYYY-MM-DD" ;;
+      --date) refuse "--date needs a value: it takes $dates" ;;
       --out) refuse "--out needs a value: the folder of the demo install" ;;
     esac
   fi
@@ -121,34 +124,54 @@ is_date() {
     [ "$(date -u -d "${1:0:10}" +%F 2>/dev/null)" = "${1:0:10}" ]
 }
 
-# The run that uses a demo install holds OUT/run.lock (flock), from before
-# it makes the install until its programs have ended; the file names it:
-# "PID PROGRAM HH:MM:SS". The holder's line when it is held, else nothing
-# and 1. A look takes the lock shared, so that two looks never meet.
-lock_holder() {
-  local fd
-  [ -f "$1/run.lock" ] && exec {fd}<"$1/run.lock" || return 1
-  if flock -s -n "$fd"; then
-    exec {fd}<&-
-    return 1
-  fi
-  exec {fd}<&-
-  head -n 1 "$1/run.lock"
-}
-# An install an earlier run still uses is never replaced under it: said
-# with that run and how to end it, and the summary.
+# The run that uses a demo install holds the lock file beside it (flock),
+# from before anything is set up or made until its programs have ended: a
+# lock inside the install would go with the install mkdemo replaces. The
+# file names the run: "PID PROGRAM HH:MM:SS".
+# An install an earlier run still makes or plays in is never replaced under
+# it: said with that run and how to end it, and the summary.
 in_use() {
   local pid holder_program holder_started who="an earlier run of the demo command"
+  local advice="play in that run, or end it (close its program, or Ctrl+C in its terminal)"
   read -r pid holder_program holder_started <<<"$1" || true
   if [ -n "$holder_started" ]; then
     who="the demo command's run of $holder_program started at $holder_started"
-    if kill -0 "$pid" 2>/dev/null; then who="$who (process $pid)"; fi
+    if kill -0 "$pid" 2>/dev/null; then
+      who="$who (process $pid)"
+    else
+      # Ended while what it started goes on (its shell killed with kill -9):
+      # that is out of reach of its terminal's Ctrl+C now.
+      who="what $who left running when it ended (its install being made, or its programs)"
+      advice="close its programs, or wait for its install to be made,"
+    fi
   fi
-  echo "scripts/demo.sh: the demo install $out is in use by $who: play in that run, or end it" \
-    "(close its program, or Ctrl+C in its terminal) and run the command again, or give another --out" >&2
+  echo "scripts/demo.sh: the demo install $out is in use by $who: $advice" \
+    "and run the command again, or give another --out" >&2
   phase "summary: exit code 2"
   echo "  no program ran: $out is in use by an earlier run"
   exit 2
+}
+# Takes the install's lock, making the folder it goes in: an --out that
+# cannot be made or written is refused, as is one an earlier run holds.
+take_install() {
+  local where why what=made writable="$takes, where you can write"
+  where=$(dirname "$out")
+  lockfile=$where/.$(basename "$out").lock
+  [ ! -e "$out" ] || what=written
+  if ! why=$(mkdir -p -- "$where" 2>&1); then
+    refuse "--out $out cannot be $what: ${why##*: }: $writable"
+  elif [ -L "$lockfile" ] || { [ -e "$lockfile" ] && [ ! -f "$lockfile" ]; }; then
+    refuse "--out $out cannot be locked: $lockfile is not a file"
+  elif ! { exec {lock}<>"$lockfile"; } 2>/dev/null; then
+    why=$( (: <>"$lockfile") 2>&1) || true
+    refuse "--out $out cannot be $what: ${why##*: }: $writable"
+  fi
+  # Opened without emptying it: the holder's line stays for the refusal.
+  flock -n "$lock" || in_use "$(head -n 1 "$lockfile")"
+  if [ ! -w "$where" ] || { [ -e "$out" ] && [ ! -w "$out" ]; }; then
+    refuse "--out $out cannot be $what: Permission denied: $writable"
+  fi
+  printf '%s %s %s\n' "$$" "$name" "$started" >"/proc/self/fd/$lock"
 }
 
 headless=0 program=QV players="" walk=walk registry="" date="" starts="" out="" build=1
@@ -172,6 +195,9 @@ case "$speech" in auto | espeak | tone) ;; *) echo "scripts/demo.sh: QV_DEMO_SPE
 
 case "${QV_DEMO_BUILD_DIR:-build-demo}" in /*) BUILD=$QV_DEMO_BUILD_DIR ;; *) BUILD=$root/${QV_DEMO_BUILD_DIR:-build-demo} ;; esac
 out=${out:-$BUILD/demo-run}
+# One name for the folder: without "." and ".." and trailing slashes (as a
+# terminal's Tab completion writes a folder), a link not followed.
+out=$(realpath -ms -- "$out")
 case "$program" in
   */*) executable=$(absolute "$program") ;;
   QV | QVPW32 | Assessment | Creative | tallyport) executable=$BUILD/programs/$program ;;
@@ -193,7 +219,7 @@ if [ -n "$players" ] && ! grep -qxF -- "$players" <<<"$seeds"; then
 fi
 # Only a date the programs take.
 if [ -n "$date" ] && ! is_date "$date"; then
-  refuse "no date $date: --date takes a day YYYY-MM-DD (or YYYY-MM-DDTHH:MM:SS) from 1970 to 2037"
+  refuse "no date $date: --date takes $dates"
 fi
 # Only a folder the install may take: mkdemo replaces a folder only when it
 # is empty or an earlier demo install (its manifest).
@@ -206,9 +232,7 @@ fi
 if [ -d "$out" ] && [ -n "$(ls -A "$out")" ] && [ "$(head -c 7 "$out/manifest.tsv" 2>/dev/null)" != "#mkdemo" ]; then
   refuse "--out $out is neither empty nor a demo install: $takes"
 fi
-if holder=$(lock_holder "$out"); then
-  in_use "$holder"
-fi
+take_install
 
 if [ "$build" = 0 ] && { [ ! -x "$BUILD/tools/mkdemo" ] || [ ! -x "$BUILD/tools/qvchain" ] ||
   { [ "$program" = "$name" ] && [ ! -x "$executable" ]; }; }; then
@@ -241,34 +265,23 @@ registry=${registry:-registry-all.txt}
 if [ "$build" = 1 ]; then
   phase "setup: Debian packages"
   setup=0
-  bash scripts/setup-debian.sh --demo || setup=$?
+  # The lock is the install's: a service the packages start keeps none.
+  bash scripts/setup-debian.sh --demo {lock}>&- || setup=$?
   if [ "$setup" != 0 ]; then
     phase "summary: exit code $setup"
     echo "  no program ran: the setup could not install the packages"
     exit "$setup"
   fi
-  bash scripts/build-demo.sh "$BUILD"
+  bash scripts/build-demo.sh "$BUILD" {lock}>&-
 fi
 
-# The earlier install's lock is held while the new one is made (a run
-# started meanwhile may have made it and play there), then the new one's
-# until the programs have ended: qvchain and the program it starts hold it
-# too, so that it outlives this shell on a hang-up.
-held=""
-if [ -f "$out/run.lock" ]; then
-  exec {held}>>"$out/run.lock"
-  flock -w 1 "$held" || in_use "$(head -n 1 "$out/run.lock")"
-  printf '%s %s %s\n' "$$" "$name" "$started" >"$out/run.lock"
-fi
+# mkdemo, qvchain and the program it starts hold the lock too, so that it
+# stays held while they end after a hang-up or a kill of this shell.
 phase "demo install: $out (speech: $speech${players:+, players: $players})"
 seed=()
 [ -n "$players" ] && seed=(--players "$players")
 "$BUILD/tools/mkdemo" demo "$out" --programs "$BUILD/programs" --speech="$speech" \
   --speech-cache "$BUILD/speech-cache" "${seed[@]}"
-exec {lock}>"$out/run.lock"
-flock -w 1 "$lock" || true
-printf '%s %s %s\n' "$$" "$name" "$started" >&"$lock"
-[ -z "$held" ] || exec {held}>&-
 
 work=$out/c/install
 [ "$name" = tallyport ] && work=$work/reporter

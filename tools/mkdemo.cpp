@@ -12,9 +12,12 @@
 // beside this tool's folder). --speech says what speaks the speech lines
 // (default tone; auto: espeak-ng when it runs), --speech-cache where what
 // it said is kept (default speech-cache beside OUT), --espeak the program
-// run as espeak-ng. Bad sources print "FILE:LINE: reason" and exit with 1,
-// leaving OUT as it was; --check exits with 1 naming the first difference;
-// --preview writes each cel of OUT's pictures as a PNG into DIR.
+// run as espeak-ng; while espeak-ng speaks, its progress shows on one line
+// ("mkdemo: speech: 0% 10% ... 100%"). An OUT that may not be replaced or
+// cannot be written is refused before anything is made. Bad sources print
+// "FILE:LINE: reason" and exit with 1, leaving OUT as it was; --check exits
+// with 1 naming the first difference; --preview writes each cel of OUT's
+// pictures as a PNG into DIR.
 #include "tools/lib/demo/demo_check.h"
 #include "tools/lib/demo/demo_generate.h"
 #include "tools/lib/demo/demo_preview.h"
@@ -44,6 +47,34 @@ std::string defaultPrograms()
     const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
     return ec ? std::string() : (self.parent_path().parent_path() / "programs").string();
 }
+
+// The speech's progress on one line, a mark at each tenth as the build
+// shows its own.
+class SpeechBar {
+public:
+    void show(size_t made, size_t total)
+    {
+        const int tenth = total ? int(made * 10 / total) : 10;
+        if (tenth <= shown_)
+            return;
+        shown_ = tenth;
+        std::fprintf(stderr, "%s %d%%", open_ ? "" : "mkdemo: speech:", tenth * 10);
+        open_ = made < total;
+        if (!open_)
+            std::fputc('\n', stderr);
+    }
+    // Ends a line left open (espeak-ng failed).
+    void close()
+    {
+        if (open_)
+            std::fputc('\n', stderr);
+        open_ = false;
+    }
+
+private:
+    int shown_ = -1;
+    bool open_ = false;
+};
 
 } // namespace
 
@@ -75,6 +106,8 @@ int main(int argc, char** argv)
     demo::GenerateOptions options;
     options.settings["speech"] = "tone";
     options.note = [](const std::string& text) { std::fprintf(stderr, "mkdemo: %s\n", text.c_str()); };
+    SpeechBar bar;
+    options.speechProgress = [&bar](size_t made, size_t total) { bar.show(made, total); };
     std::vector<std::string> positional;
     for (size_t i = 0; i < args.size(); ++i) {
         tools::SpeechMode mode;
@@ -101,6 +134,7 @@ int main(int argc, char** argv)
         options.programs = defaultPrograms();
     options.programs = std::filesystem::absolute(options.programs).lexically_normal().string();
     if (!demo::generateDemo(options, error)) {
+        bar.close();
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }

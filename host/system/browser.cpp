@@ -16,7 +16,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -203,12 +202,11 @@ StartOutcome outcomeOf(int pid)
     }
 }
 
-// The platform's failure to open the target: in the event log and on the
-// terminal, which names the target (a report's file stays where it is).
+// The platform's failure to open the target: in the event log; the
+// program says it in its own words.
 BrowseResult failed(BrowseResult result, const std::string& target, const std::string& reason)
 {
     logEvent("url-open-failed", target + " " + reason);
-    std::fprintf(stderr, "browser start failed: %s: %s\n", target.c_str(), reason.c_str());
     return result;
 }
 
@@ -234,7 +232,7 @@ Watch& watch()
 }
 
 // Reaps each watched command that has ended: the rest of its output into
-// the event log and, when it failed, the failure said and kept.
+// the event log and, when it failed, the failure kept.
 void lookAtWatched()
 {
     std::vector<Watched>& running = watch().running;

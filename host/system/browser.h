@@ -16,8 +16,8 @@
 // log. A command that ends with a code other than 0 within two seconds has
 // failed; one still running then counts as started, and is watched until it
 // ends: a failure that comes later (xdg-open on a busy machine can take ten
-// seconds to find no browser) is still the failure, logged and said then,
-// and the command is reaped. The program looks from its loop
+// seconds to find no browser) is still the failure, logged then, and the
+// command is reaped. The program looks from its loop
 // (browserCommandsFailed); a start reaps those that have ended too.
 //
 // Host setting "browser": run | log (logged, nothing starts); default log
@@ -31,8 +31,8 @@
 // ending)" when the end stopped the wait),
 // "url-refused TARGET", "url-open-output LINE" for each line the command
 // wrote, "url-open-failed TARGET REASON" with REASON no-command,
-// "spawn: ERROR", "exit N" or "signal N"; a failure is also said on stderr
-// ("browser start failed: TARGET: REASON"). A watched command's late
+// "spawn: ERROR", "exit N" or "signal N" (the program says a failure in
+// its own words). A watched command's late
 // failure follows its "url-open TARGET" with the rest of its output and
 // "url-open-failed TARGET exit N".
 #include <string>
@@ -46,7 +46,7 @@ enum class BrowseResult { Started, Logged, Refused, NoCommand, Failed };
 BrowseResult openBrowser(std::string_view target);
 
 // The targets of watched commands that have failed since the last call, each
-// once (already logged and said on stderr); the ended ones are reaped.
+// once (already logged); the ended ones are reaped.
 std::vector<std::string> browserCommandsFailed();
 // Whether a command started is still watched.
 bool browserCommandsWatched();

@@ -4,6 +4,7 @@
 #include "tests/host/temp_folder.h"
 #include "tests/support/child_status.h"
 #include "tests/support/stand_in.h"
+#include "tests/support/unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -74,10 +75,49 @@ protected:
     // The same with another build folder.
     ScriptRun runScriptIn(const std::string& build, const std::string& options, const std::string& environment = "")
     {
-        const std::string command = "cd '" + temp_.path() + "' && " + environment + " QV_DEMO_BUILD_DIR='" + build +
-                                    "' QVHOST_STAND_IN_REPORT='" + report() + "' bash '" + QV_SOURCE_DIR +
-                                    "/scripts/demo.sh' --no-build --out out " + options + " 2>&1";
-        return testsupport::commandOutput(command);
+        return testsupport::commandOutput(scriptCommand(build, options, environment));
+    }
+    std::string scriptCommand(const std::string& build, const std::string& options,
+                              const std::string& environment = "") const
+    {
+        return "cd '" + temp_.path() + "' && " + environment + " QV_DEMO_BUILD_DIR='" + build +
+               "' QVHOST_STAND_IN_REPORT='" + report() + "' bash '" + QV_SOURCE_DIR +
+               "/scripts/demo.sh' --no-build --out out " + options + " 2>&1";
+    }
+
+    // A build whose mkdemo makes a bare install, logging its command line
+    // to made(), first waiting while OUT.hold is there; its qvchain is this
+    // build's.
+    std::string standInBuild()
+    {
+        const std::string build = temp_ / "quick";
+        hosttest::writeText(build + "/tools/mkdemo", "#!/bin/sh\necho \"$*\" >>'" + made() + "'\n" +
+                                                         "while [ -e \"$2.hold\" ]; do sleep 0.02; done\n" +
+                                                         "mkdir -p \"$2/c/install\"\n" +
+                                                         "echo '#mkdemo' >\"$2/manifest.tsv\"\n: >\"$2/demo.env\"\n");
+        ::chmod((build + "/tools/mkdemo").c_str(), 0755);
+        std::filesystem::create_symlink(std::string(QV_BINARY_DIR) + "/tools/qvchain", build + "/tools/qvchain");
+        return build;
+    }
+    std::string made() const { return temp_ / "mkdemo.runs"; }
+    // A program that tells it started (NAME.started) and plays until
+    // NAME.release is there.
+    void placePlaying(const std::string& name)
+    {
+        const std::string program = temp_ / ("programs/" + name);
+        hosttest::writeText(program, "#!/bin/sh\ntouch '" + (temp_ / name) + ".started'\nwhile [ ! -e '" +
+                                         (temp_ / name) + ".release' ]; do sleep 0.02; done\n");
+        ::chmod(program.c_str(), 0755);
+    }
+    // Waits until the file is there (or has the text).
+    static bool waitFor(const std::string& path, const std::string& text = "")
+    {
+        for (int wait = 0; wait < 6000; ++wait) {
+            if (std::filesystem::exists(path) && hosttest::readText(path).find(text) != std::string::npos)
+                return true;
+            ::usleep(10000);
+        }
+        return false;
     }
 
     std::vector<std::string> settingsOf(const std::string& program) const
@@ -184,45 +224,50 @@ TEST_F(DemoScriptTest, WithoutADisplayTheHeadlessWalkRunsAndSaysSo)
 }
 
 // A name the command does not take, a date that is no date, an --out the
-// install may not take, an option without its value and an option it does
-// not have are said with what it takes, the usage and the summary, before
-// anything is set up or built. So is an --out a run of the command still
-// plays in, with that run, in place of the usage; the install stays.
+// install may not take or the user cannot write, an option without its
+// value and an option it does not have are said with what it takes, the
+// usage and the summary, before anything is set up or built. So is an
+// --out a run of the command still makes or plays in, however it is
+// written, with that run, in place of the usage; the install stays.
 TEST_F(DemoScriptTest, AWrongCommandLineIsSaidWithWhatItTakes)
 {
     hosttest::writeText(temp_ / "full/photo.jpg", "a photo");
-    // The playing run: a build whose mkdemo makes a bare install at once,
-    // and a program that plays until it is let go.
-    const std::string quick = temp_ / "quick";
-    const std::string made = temp_ / "mkdemo.runs";
-    hosttest::writeText(quick + "/tools/mkdemo",
-                        "#!/bin/sh\necho \"$*\" >>'" + made + "'\nmkdir -p \"$2/c/install\"\n" +
-                            "echo '#mkdemo' >\"$2/manifest.tsv\"\n: >\"$2/demo.env\"\n");
-    ::chmod((quick + "/tools/mkdemo").c_str(), 0755);
-    std::filesystem::create_symlink(std::string(QV_BINARY_DIR) + "/tools/qvchain", quick + "/tools/qvchain");
-    const std::string started = temp_ / "playing.started";
-    const std::string release = temp_ / "playing.release";
-    hosttest::writeText(temp_ / "programs/Playing",
-                        "#!/bin/sh\ntouch '" + started + "'\nwhile [ ! -e '" + release + "' ]; do sleep 0.02; done\n");
-    ::chmod((temp_ / "programs/Playing").c_str(), 0755);
+    // The user the refusals without root run as comes in; "locked" is
+    // root's.
+    ::chmod(temp_.path().c_str(), 0755);
+    std::filesystem::create_directories(temp_ / "locked");
+    // The playing run, whose install is made at once, and the making run,
+    // whose mkdemo waits before it makes a new install.
+    const std::string quick = standInBuild();
+    placePlaying("Playing");
     const std::string playing = temp_ / "playing";
+    const std::string making = temp_ / "making";
+    hosttest::writeText(making + ".hold", "");
     auto playingRun = std::async(std::launch::async, [&] {
         return runScriptIn(quick, "--headless --program programs/Playing --out playing");
     });
-    for (int wait = 0; wait < 6000 && !std::filesystem::exists(started); ++wait)
-        ::usleep(10000);
-    if (!std::filesystem::exists(started)) {
-        hosttest::writeText(release, "");
-        FAIL() << "the playing run did not start: " << playingRun.get().out;
+    const bool playingStarted = waitFor(temp_ / "Playing.started");
+    auto makingRun = std::async(std::launch::async, [&] {
+        return runScriptIn(quick, "--headless --program programs/QV --out making");
+    });
+    const bool makingStarted = waitFor(made(), " " + making + " ");
+    if (!playingStarted || !makingStarted) {
+        hosttest::writeText(temp_ / "Playing.release", "");
+        std::filesystem::remove(making + ".hold");
+        FAIL() << "the earlier runs did not start: " << playingRun.get().out << makingRun.get().out;
     }
 
-    const std::string takes = ": --out takes a new or an empty folder, or an earlier demo install\n";
+    const std::string takes = ": --out takes a new or an empty folder, or an earlier demo install";
+    const auto inUse = [](const std::string& folder, const std::string& program) {
+        return "the demo install " + folder + " is in use by the demo command's run of " + program + " started at ";
+    };
     const struct {
         std::string options;
         std::string said;
         // The summary's reason; but for a wrong command line, the usage is
         // not printed.
         std::string notRun = "the command line was wrong";
+        bool withoutRoot = false;
     } rows[] = {
         {"--program Creativ", "no program Creativ: --program takes QV, QVPW32, Assessment, Creative, tallyport"},
         {"--program creative", "no program creative: --program takes QV, QVPW32, Assessment, Creative, tallyport"},
@@ -234,20 +279,28 @@ TEST_F(DemoScriptTest, AWrongCommandLineIsSaidWithWhatItTakes)
         {"--date tomorrow",
          "no date tomorrow: --date takes a day YYYY-MM-DD (or YYYY-MM-DDTHH:MM:SS) from 1970 to 2037\n"},
         {"--date 2023-02-29", "no date 2023-02-29: "},
-        {"--out full", "--out " + (temp_ / "full") + " is neither empty nor a demo install" + takes},
-        {"--out full/photo.jpg", "--out " + (temp_ / "full/photo.jpg") + " is not a folder" + takes},
-        {"--out playing", "the demo install " + playing + " is in use by the demo command's run of Playing started at ",
-         playing + " is in use by an earlier run"},
+        {"--out full", "--out " + (temp_ / "full") + " is neither empty nor a demo install" + takes + "\n"},
+        {"--out full/photo.jpg", "--out " + (temp_ / "full/photo.jpg") + " is not a folder" + takes + "\n"},
+        {"--out locked/out",
+         "--out " + (temp_ / "locked/out") + " cannot be made: Permission denied" + takes + ", where you can write\n",
+         "the command line was wrong", true},
+        {"--out playing", inUse(playing, "Playing"), playing + " is in use by an earlier run"},
+        {"--out playing/", inUse(playing, "Playing"), playing + " is in use by an earlier run"},
+        {"--out making", inUse(making, "QV"), making + " is in use by an earlier run"},
+        {"--out ./making/", inUse(making, "QV"), making + " is in use by an earlier run"},
         {"--program", "--program needs a value: it takes QV, QVPW32, Assessment, Creative, tallyport (or a path)\n"},
         {"--walk", "--walk needs a value: "},
         {"--registry", "--registry needs a value: it takes " + demoRegistries() + "\n"},
         {"--players", "--players needs a value: it takes " + demoNames("players") + "\n"},
         {"--players --walk walk", "--players needs a value: it takes " + demoNames("players") + "\n"},
+        {"--date", "--date needs a value: it takes a day YYYY-MM-DD (or YYYY-MM-DDTHH:MM:SS) from 1970 to 2037\n"},
         {"--no-such-option", "no option --no-such-option: "},
     };
     for (const auto& row : rows) {
         // Refused before the build is looked for: none is there.
-        const ScriptRun r = runScriptIn(temp_ / "empty", "--headless " + row.options);
+        const std::string command = scriptCommand(temp_ / "empty", "--headless " + row.options);
+        const ScriptRun r =
+            row.withoutRoot ? testsupport::commandOutputWithoutRoot(command) : testsupport::commandOutput(command);
         EXPECT_EQ(r.exitCode, 2) << row.options;
         EXPECT_NE(r.out.find(std::string("scripts/demo.sh: ") + row.said), std::string::npos) << r.out;
         const size_t summary = r.out.find(" summary: exit code 2\n  no program ran: " + row.notRun + "\n");
@@ -260,13 +313,81 @@ TEST_F(DemoScriptTest, AWrongCommandLineIsSaidWithWhatItTakes)
         EXPECT_FALSE(std::filesystem::exists(out())) << row.options;
     }
     EXPECT_EQ(hosttest::readText(temp_ / "full/photo.jpg"), "a photo");
-    hosttest::writeText(release, "");
+    EXPECT_TRUE(std::filesystem::is_empty(temp_ / "locked"));
+    hosttest::writeText(temp_ / "Playing.release", "");
+    std::filesystem::remove(making + ".hold");
     const ScriptRun played = playingRun.get();
     EXPECT_EQ(played.exitCode, 0) << played.out;
-    // Made once, by the run that played there, its speech kept in the
+    const ScriptRun madeAndPlayed = makingRun.get();
+    EXPECT_EQ(madeAndPlayed.exitCode, 0) << madeAndPlayed.out;
+    EXPECT_EQ(testsupport::linesAfter(testsupport::reportOf(report(), "QV"), "cwd "),
+              std::vector<std::string>{making + "/c/install"});
+    // Each made once, by the run that played there, its speech kept in the
     // build's folder whatever --out is.
-    EXPECT_EQ(hosttest::readText(made), "demo " + playing + " --programs " + quick +
-                                            "/programs --speech=tone --speech-cache " + quick + "/speech-cache\n");
+    const std::string options = " --programs " + quick + "/programs --speech=tone --speech-cache " + quick +
+                                "/speech-cache\n";
+    EXPECT_EQ(hosttest::readText(made()), "demo " + playing + options + "demo " + making + options);
+}
+
+// A run killed (kill -9) while its install is made or while its program
+// plays leaves the install held by what it started, which goes on: a
+// second run is refused, saying so, until that has ended.
+TEST_F(DemoScriptTest, AKilledRunsInstallStaysHeldUntilWhatItStartedHasEnded)
+{
+    const std::string quick = standInBuild();
+    placePlaying("Playing");
+    const std::string install = temp_ / "install";
+    const struct {
+        std::string moment;
+        std::string held;     // keeps the first run's mkdemo waiting
+        std::string started;  // there once the moment has come
+    } rows[] = {
+        {"making", install + ".hold", made()},
+        {"playing", "", temp_ / "Playing.started"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.moment);
+        for (const std::string& file : {made(), row.started, temp_ / "Playing.release"})
+            std::filesystem::remove(file);
+        if (!row.held.empty())
+            hosttest::writeText(row.held, "");
+        auto first = std::async(std::launch::async, [&] {
+            return runScriptIn(quick, "--headless --program programs/Playing --out install");
+        });
+        const auto release = [&] {
+            if (!row.held.empty())
+                std::filesystem::remove(row.held);
+            hosttest::writeText(temp_ / "Playing.release", "");
+            return first.get();
+        };
+        if (!waitFor(row.started)) {
+            ADD_FAILURE() << "the first run did not come to it: " << release().out;
+            continue;
+        }
+        // The run's own process, as the lock file beside the install names
+        // it, killed and gone.
+        const pid_t run = pid_t(std::atoi(hosttest::readText(temp_ / ".install.lock").c_str()));
+        EXPECT_GT(run, 0);
+        if (run > 0)
+            ::kill(run, SIGKILL);
+        for (int wait = 0; wait < 6000 && run > 0 && ::kill(run, 0) == 0; ++wait)
+            ::usleep(10000);
+        // Refused before the build is looked for: none is there.
+        const ScriptRun refused = runScriptIn(temp_ / "empty", "--headless --out install");
+        EXPECT_EQ(refused.exitCode, 2) << refused.out;
+        EXPECT_NE(refused.out.find("scripts/demo.sh: the demo install " + install +
+                                   " is in use by what the demo command's run of Playing started at "),
+                  std::string::npos)
+            << refused.out;
+        EXPECT_NE(refused.out.find(" left running when it ended (its install being made, or its programs): "
+                                   "close its programs, or wait for its install to be made, and run the command "
+                                   "again, or give another --out\n"),
+                  std::string::npos)
+            << refused.out;
+        release();
+        const ScriptRun after = runScriptIn(quick, "--headless --program programs/QV --out install");
+        EXPECT_EQ(after.exitCode, 0) << after.out;
+    }
 }
 
 TEST_F(DemoScriptTest, NoBuildWithNothingBuiltSaysToBuildFirst)

@@ -5,6 +5,7 @@
 #include "demotest.h"
 
 #include "formats/nc1.h"
+#include "tests/support/tool_run.h"
 #include "tools/lib/demo/demo_preview.h"
 #include "tools/lib/demo/demo_readers.h"
 #include "tools/lib/manifest.h"
@@ -159,8 +160,15 @@ TEST_F(MkdemoMediaTest, SpeechThroughAStandIn)
     const Files files = {{"layout.txt", kLayout},
                          {"media.list", "WAVE 7 speech \"Hi there\"\nWAVE 8 speech \"Hi there\"\n"
                                         "WAVE 9 speech \"Bye\"\nLIPS 9 from-wave\n"}};
+    // mkdemo says how many lines espeak-ng makes, then shows its progress.
+    writeFiles(sources(), files);
+    const testsupport::CommandOutput made =
+        testsupport::commandOutput(testsupport::toolCommand("mkdemo") + " '" + sources() + "' '" + out() +
+                                   "' --programs /suite/programs --speech=espeak --espeak '" + program + "' 2>&1");
+    ASSERT_EQ(made.exitCode, 0) << made.out;
+    EXPECT_EQ(made.out, "mkdemo: " + program + " makes 2 speech lines, which takes a while; they are kept in " +
+                            (temp_ / "speech-cache") + " for the next install\nmkdemo: speech: 0% 50% 100%\n");
     std::string error;
-    ASSERT_TRUE(make(error, files, {{"speech", "espeak"}}, program)) << error;
     // One run per text (side by side, in any order); the samples halved to
     // 11025 Hz.
     auto runs = [&] {
@@ -172,10 +180,6 @@ TEST_F(MkdemoMediaTest, SpeechThroughAStandIn)
         return lines;
     };
     EXPECT_EQ(runs(), (std::vector<std::string>{"Bye", "Hi there"}));
-    // Said once, before the silent stretch.
-    EXPECT_EQ(notes_, (std::vector<std::string>{program + " makes 2 speech lines, which takes a while with nothing "
-                                                "printed; they are kept in " + (temp_ / "speech-cache") +
-                                                " for the next install"}));
     const auto found = resources("e/DATAPW/MEDIA.DAT");
     tools::PcmWave wave;
     ASSERT_TRUE(tools::readPcmWave(std::vector<uint8_t>(found.at("WAVE 9").begin(), found.at("WAVE 9").end()), wave,
@@ -191,11 +195,11 @@ TEST_F(MkdemoMediaTest, SpeechThroughAStandIn)
     ASSERT_TRUE(make(error, files, {{"speech", "espeak"}}, program)) << error;
     EXPECT_EQ(runs(), (std::vector<std::string>{"Bye", "Hi there"}));
     EXPECT_EQ(hosttest::readText(out() + "/manifest.tsv"), first);
-    EXPECT_EQ(notes_.size(), 1u);
+    EXPECT_TRUE(notes_.empty());
 
     // auto without the program: tones, said once.
     ASSERT_TRUE(make(error, files, {{"speech", "auto"}}, temp_ / "missing")) << error;
-    EXPECT_EQ(notes_.size(), 2u);
+    EXPECT_EQ(notes_.size(), 1u);
     EXPECT_EQ(readBytes(out() + "/manifest.tsv").size() > 0, true);
     EXPECT_EQ(hosttest::readText(out() + "/manifest.tsv").find("espeak="), std::string::npos);
     // espeak without it: the first speech line's error.

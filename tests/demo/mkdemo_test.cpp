@@ -2,6 +2,8 @@
 // the lists' resources and their placement, the check, and the errors.
 #include "demotest.h"
 #include "tests/support/shell_output.h"
+#include "tests/support/tool_run.h"
+#include "tests/support/unprivileged.h"
 
 #include "formats/aseq.h"
 #include "formats/comb.h"
@@ -14,6 +16,8 @@
 #include "tools/lib/media_roles.h"
 #include "tools/lib/sha256.h"
 #include "tools/lib/variables_writer.h"
+
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -364,16 +368,63 @@ TEST_F(DemoGenerateTest, SourceErrorsNameFileAndLineAndKeepTheOldOutput)
     EXPECT_EQ(beside, (std::vector<std::string>{"out", "src"}));
 }
 
-TEST_F(DemoGenerateTest, OnlyADemoOrAnEmptyFolderIsReplaced)
+// OUT is refused before the sources are read unless it is missing, an empty
+// folder or an earlier demo install, that the user can make or write;
+// written with a trailing slash (as a terminal's Tab completion writes a
+// folder) it is the same folder, new or not. Nothing is left beside it.
+TEST_F(DemoGenerateTest, WhatOutMayBe)
 {
-    hosttest::writeText(out() + "/notes.txt", "mine");
-    std::string error;
-    // Refused before the sources are read.
-    EXPECT_FALSE(generate(error, {{"layout.txt", "no such statement\n"}}));
-    EXPECT_NE(error.find("neither empty nor a demo install"), std::string::npos) << error;
-    EXPECT_EQ(hosttest::readText(out() + "/notes.txt"), "mine");
-    std::filesystem::remove(out() + "/notes.txt");
-    EXPECT_TRUE(generate(error, {{"layout.txt", ""}})) << error;
+    // The user the refusals run as reads the sources.
+    ::chmod(temp_.path().c_str(), 0755);
+    std::filesystem::create_directories(temp_ / "locked");
+    const struct {
+        std::string out;           // as given
+        std::string folder;        // the folder it names
+        bool earlier = false;      // an earlier demo install is there
+        Files mine = {};           // the user's own files in it
+        bool withoutRoot = false;  // run as a user other than root
+        std::string refused = "";  // what the refusal says after the folder
+    } rows[] = {
+        {"new/", "new"},
+        {"earlier/", "earlier", true},
+        {"mine", "mine", false, {{"notes.txt", "mine"}}, false, " is neither empty nor a demo install: not replaced"},
+        {"locked/out", "locked/out", false, {}, true, " cannot be made: Permission denied"},
+        {"locked/", "locked", false, {}, true, " cannot be written: Permission denied"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.out);
+        const std::string folder = temp_ / row.folder;
+        std::filesystem::remove_all(sources());
+        writeFiles(sources(), {{"layout.txt", row.refused.empty() ? "" : "no such statement\n"}});
+        std::string error;
+        if (row.earlier) {
+            demo::GenerateOptions options;
+            options.sources = sources();
+            options.out = folder;
+            options.programs = "/suite/programs";
+            ASSERT_TRUE(demo::generateDemo(options, error)) << error;
+        }
+        writeFiles(folder, row.mine);
+        const std::string command = testsupport::toolCommand("mkdemo") + " '" + sources() + "' '" +
+                                    (temp_ / row.out) + "' --programs /suite/programs 2>&1";
+        const testsupport::CommandOutput r =
+            row.withoutRoot ? testsupport::commandOutputWithoutRoot(command) : testsupport::commandOutput(command);
+        if (row.refused.empty()) {
+            EXPECT_EQ(r.exitCode, 0) << r.out;
+            EXPECT_TRUE(demo::checkDemo(folder, error)) << error;
+        } else {
+            EXPECT_EQ(r.exitCode, 1);
+            EXPECT_EQ(r.out, folder + row.refused + "\n");
+        }
+        for (const auto& [path, text] : row.mine)
+            EXPECT_EQ(hosttest::readText(folder + "/" + path), text);
+    }
+    std::vector<std::string> beside;
+    for (const auto& entry : std::filesystem::directory_iterator(temp_.path()))
+        beside.push_back(entry.path().filename().string());
+    std::sort(beside.begin(), beside.end());
+    EXPECT_EQ(beside, (std::vector<std::string>{"earlier", "locked", "mine", "new", "src"}));
+    EXPECT_TRUE(std::filesystem::is_empty(temp_ / "locked"));
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 
 namespace {
 
@@ -107,7 +108,12 @@ TEST_F(MediaSpeechStandInTest, SpeaksEachTextOnceAsOneArgument)
     EXPECT_TRUE(maker.usesEspeak());
     EXPECT_EQ(maker.version(), "9.9-test");
     std::string failed;
-    ASSERT_TRUE(maker.speak({"Hello there", odd, "Hello there"}, failed, error)) << error;
+    // How many are made, told from 0 to all, one at a time.
+    std::vector<std::pair<size_t, size_t>> told;
+    ASSERT_TRUE(maker.speak({"Hello there", odd, "Hello there"}, failed, error, {},
+                            [&](size_t made, size_t total) { told.emplace_back(made, total); }))
+        << error;
+    EXPECT_EQ(told, (std::vector<std::pair<size_t, size_t>>{{0, 2}, {1, 2}, {2, 2}}));
     const std::string runs = hosttest::readText(log());
     // Eight arguments each time, the text last and whole, after "--".
     EXPECT_NE(runs.find("8 [-v] [en-us] [-s] [150] [-w] ["), std::string::npos) << runs;
@@ -138,6 +144,11 @@ TEST_F(MediaSpeechStandInTest, AFailureNamesTheText)
     EXPECT_EQ(failed, "this will fail");
     EXPECT_NE(error.find("ended with 3"), std::string::npos) << error;
     EXPECT_TRUE(fs::is_empty(folder_ / "tmp"));
+    // What was made before the failure is kept for the next run.
+    tools::SpeechMaker again(settings());
+    ASSERT_TRUE(again.start(error));
+    ASSERT_TRUE(again.speak({"fine"}, failed, error)) << error;
+    EXPECT_EQ(again.runs(), 0);
 }
 
 TEST_F(MediaSpeechStandInTest, WithoutEspeakTonesStandIn)

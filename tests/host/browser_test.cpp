@@ -184,8 +184,9 @@ TEST_F(BrowserTest, ABrowserThatCannotStartFails)
 // xdg-open without a browser to run says so and ends with 3: at once, or,
 // on a busy machine, after the start's wait, which then went on as if it
 // had started. The late failure is the failure all the same: when the
-// program looks, it is handed out once, logged with the rest of the
-// command's words and said, and the command is reaped.
+// program looks, it is handed out once, for the program to say, logged
+// with the rest of the command's words, and the command is reaped; the
+// terminal hears nothing of it from here.
 TEST_F(BrowserTest, ACommandThatEndsWithAnErrorFailsWithItsOwnWordsInTheLog)
 {
     const std::string go = root / "go";
@@ -224,7 +225,7 @@ TEST_F(BrowserTest, ACommandThatEndsWithAnErrorFailsWithItsOwnWordsInTheLog)
         }
         EXPECT_EQ(failedLater, row.failedLater);
         EXPECT_TRUE(host::browserCommandsFailed().empty()) << "handed out once";
-        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "browser start failed: http://example.org: exit 3\n");
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
         EXPECT_TRUE(noChild());
         EXPECT_EQ(logged(), row.loggedAtEnd);
     }

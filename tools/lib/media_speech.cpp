@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -139,7 +140,8 @@ bool SpeechMaker::speakOne(const std::string& text, std::vector<uint8_t>& sample
 }
 
 bool SpeechMaker::speak(const std::vector<std::string>& texts, std::string& failedText, std::string& error,
-                        const std::function<void(const std::string&)>& note)
+                        const std::function<void(const std::string&)>& note,
+                        const std::function<void(size_t made, size_t total)>& progress)
 {
     if (!espeak_)
         return true;
@@ -158,24 +160,34 @@ bool SpeechMaker::speak(const std::vector<std::string>& texts, std::string& fail
         return true;
     if (note)
         note(settings_.program + " makes " + std::to_string(missing.size()) +
-             (missing.size() == 1 ? " speech line" : " speech lines") +
-             ", which takes a while with nothing printed; they are kept in " + settings_.cacheFolder +
-             " for the next install");
+             (missing.size() == 1 ? " speech line" : " speech lines") + ", which takes a while; they are kept in " +
+             settings_.cacheFolder + " for the next install");
     std::error_code ec;
     std::filesystem::create_directories(settings_.cacheFolder, ec);
 
     // Workers take the texts in turn; the first failure, in the texts'
-    // order, is the one reported.
+    // order, is the one reported. Each line goes into the cache as it is
+    // made, so that a run ended meanwhile keeps what it made.
     std::vector<std::vector<uint8_t>> results(missing.size());
     std::vector<std::string> errors(missing.size());
     std::vector<char> done(missing.size(), 0);
     std::atomic<size_t> next{0};
     std::atomic<bool> failed{false};
+    std::mutex told;
+    size_t made = 0;
+    if (progress)
+        progress(0, missing.size());
     auto work = [&] {
         for (size_t i; !failed && (i = next++) < missing.size();) {
             done[i] = speakOne(missing[i], results[i], errors[i]) ? 1 : 0;
-            if (!done[i])
+            if (!done[i]) {
                 failed = true;
+                continue;
+            }
+            keep(missing[i], results[i]);
+            const std::lock_guard<std::mutex> hold(told);
+            if (progress && !failed)
+                progress(++made, missing.size());
         }
     };
     std::vector<std::thread> workers;
@@ -191,18 +203,22 @@ bool SpeechMaker::speak(const std::vector<std::string>& texts, std::string& fail
             error = errors[i];
             return false;
         }
-        if (!done[i])
-            continue;
-        // Written beside its place and renamed, so a cache entry is whole.
-        const std::vector<uint8_t> wave = demoWave(results[i]);
-        if (const std::optional<std::string> temp = host::makePrivateFile(settings_.cacheFolder, ".part")) {
-            if (writeFileBytes(*temp, wave))
-                std::filesystem::rename(*temp, cachePath(missing[i]), ec);
-            std::filesystem::remove(*temp, ec);
-        }
-        spoken_[missing[i]] = std::move(results[i]);
+        if (done[i])
+            spoken_[missing[i]] = std::move(results[i]);
     }
     return true;
+}
+
+void SpeechMaker::keep(const std::string& text, const std::vector<uint8_t>& samples) const
+{
+    // Written beside its place and renamed, so a cache entry is whole.
+    const std::vector<uint8_t> wave = demoWave(samples);
+    if (const std::optional<std::string> temp = host::makePrivateFile(settings_.cacheFolder, ".part")) {
+        std::error_code ec;
+        if (writeFileBytes(*temp, wave))
+            std::filesystem::rename(*temp, cachePath(text), ec);
+        std::filesystem::remove(*temp, ec);
+    }
 }
 
 std::vector<uint8_t> SpeechMaker::samples(const std::string& text, int id) const

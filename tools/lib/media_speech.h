@@ -51,11 +51,13 @@ public:
     const std::string& note() const { return note_; }
 
     // Speaks every text not in the cache yet, jobs at a time, first telling
-    // note (when given) in a line how many, since nothing shows meanwhile.
-    // False, with the text that failed and the reason, when espeak-ng fails
-    // on one.
+    // note (when given) in a line how many, then progress (when given) how
+    // many are made of them, from 0 as they start, each kept in the cache
+    // as it is made. False, with the text that failed and the reason, when
+    // espeak-ng fails on one.
     bool speak(const std::vector<std::string>& texts, std::string& failedText, std::string& error,
-               const std::function<void(const std::string&)>& note = {});
+               const std::function<void(const std::string&)>& note = {},
+               const std::function<void(size_t made, size_t total)>& progress = {});
 
     // The 8-bit samples of a text spoken (after speak), or, with tones, of
     // the id's tone.
@@ -67,6 +69,8 @@ public:
 private:
     bool speakOne(const std::string& text, std::vector<uint8_t>& samples, std::string& error) const;
     std::string cachePath(const std::string& text) const;
+    // Puts a text's samples in the cache.
+    void keep(const std::string& text, const std::vector<uint8_t>& samples) const;
 
     SpeechSettings settings_;
     bool espeak_ = false;

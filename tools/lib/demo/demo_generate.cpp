@@ -85,7 +85,7 @@ tools::SpeechSettings speechSettings(const GenerateOptions& options)
     s.program = options.espeakProgram;
     s.cacheFolder = !options.speechCache.empty()
                         ? options.speechCache
-                        : (fs::absolute(options.out).lexically_normal().parent_path() / "speech-cache").string();
+                        : (fs::path(outputFolder(options.out)).parent_path() / "speech-cache").string();
     return s;
 }
 
@@ -278,7 +278,7 @@ bool Generator::writeContainers()
             return false;
         }
     }
-    if (!lists_.finish(why, options_.note)) {
+    if (!lists_.finish(why, options_.note, options_.speechProgress)) {
         error_ = why;
         return false;
     }

@@ -52,8 +52,11 @@ struct GenerateOptions {
     // (empty: speech-cache beside OUT).
     std::string espeakProgram = "espeak-ng";
     std::string speechCache;
-    // Hears what should be said once (speech falling back to tones).
+    // Hears what should be said once (speech falling back to tones,
+    // espeak-ng at work), and how many speech lines espeak-ng has made of
+    // those it makes.
     std::function<void(const std::string&)> note;
+    std::function<void(size_t made, size_t total)> speechProgress;
 };
 
 // False, with "FILE:LINE: reason" for a bad source or the reason otherwise.

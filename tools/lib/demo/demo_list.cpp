@@ -188,7 +188,8 @@ bool ListReader::startMedia(std::string& error)
     return media_ != nullptr;
 }
 
-bool ListReader::finish(std::string& error, const std::function<void(const std::string&)>& note)
+bool ListReader::finish(std::string& error, const std::function<void(const std::string&)>& note,
+                        const std::function<void(size_t made, size_t total)>& progress)
 {
     if (!media_)
         return true;
@@ -216,7 +217,7 @@ bool ListReader::finish(std::string& error, const std::function<void(const std::
         for (const ListResource* r : speech)
             texts.push_back(media_->deferred(r->deferred).words.positional.front());
         std::string failed;
-        if (!speaker.speak(texts, failed, why, note)) {
+        if (!speaker.speak(texts, failed, why, note, progress)) {
             const auto at = std::find(texts.begin(), texts.end(), failed);
             const ListResource& r = *speech[size_t(at - texts.begin())];
             error = sourceError(r.file, r.line, speech_.program + " failed on \"" + failed + "\": " + why);

@@ -55,8 +55,10 @@ public:
     // time), then makes each lip-sync track from its list's sound. False,
     // with "FILE:LINE: reason", when one cannot be made. note (when given)
     // hears what should be said once (auto falling back to tones, espeak-ng
-    // at work on texts not in its cache).
-    bool finish(std::string& error, const std::function<void(const std::string&)>& note = {});
+    // at work on texts not in its cache), progress how many of those texts
+    // are spoken.
+    bool finish(std::string& error, const std::function<void(const std::string&)>& note = {},
+                const std::function<void(size_t made, size_t total)>& progress = {});
 
     // For the manifest: the speech mode, espeak-ng's version when it
     // spoke, the FreeType version and the label face's SHA-256.

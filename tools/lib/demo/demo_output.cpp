@@ -3,9 +3,14 @@
 #include "tools/lib/file_bytes.h"
 #include "tools/lib/manifest.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
+#include <vector>
 
 namespace demo {
 
@@ -23,17 +28,36 @@ std::string singleQuoted(const std::string& text)
 
 } // namespace
 
+std::string outputFolder(const std::string& out)
+{
+    fs::path folder = fs::absolute(out).lexically_normal();
+    if (folder.filename().empty() && folder.has_relative_path())
+        folder = folder.parent_path();
+    return folder.string();
+}
+
 bool outputReplaceable(const std::string& outPath, std::string& error)
 {
-    const fs::path out = fs::absolute(outPath).lexically_normal();
+    const fs::path out = outputFolder(outPath);
     std::error_code ec;
-    if (!fs::exists(fs::symlink_status(out, ec)))
-        return true;
-    if (!fs::is_directory(fs::symlink_status(out, ec))) {
+    const bool exists = fs::exists(fs::symlink_status(out, ec));
+    if (exists && !fs::is_directory(fs::symlink_status(out, ec))) {
         error = out.string() + " exists and is not a folder";
         return false;
     }
-    if (fs::is_empty(out, ec))
+    // The new install is made beside OUT and the earlier one removed: the
+    // folder OUT is in (or the first of its parents there is) and OUT's own
+    // content are written.
+    fs::path where = out.parent_path();
+    while (!fs::exists(where, ec) && where.has_relative_path())
+        where = where.parent_path();
+    for (const fs::path& written : exists ? std::vector<fs::path>{where, out} : std::vector<fs::path>{where}) {
+        if (::faccessat(AT_FDCWD, written.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+            error = out.string() + (exists ? " cannot be written: " : " cannot be made: ") + std::strerror(errno);
+            return false;
+        }
+    }
+    if (!exists || fs::is_empty(out, ec))
         return true;
     std::ifstream manifest(out / kManifestFile);
     std::string first;
@@ -60,7 +84,7 @@ std::string demoEnvText(const std::string& programs)
 
 bool writeOutput(const Tree& tree, const std::string& manifestText, const std::string& out, std::string& error)
 {
-    const fs::path target = fs::absolute(out).lexically_normal();
+    const fs::path target = outputFolder(out);
     const fs::path parent = target.parent_path();
     const std::string tag = "." + target.filename().string() + ".mkdemo-" + std::to_string(getpid());
     const fs::path fresh = parent / (tag + "-new");
@@ -71,14 +95,14 @@ bool writeOutput(const Tree& tree, const std::string& manifestText, const std::s
     fs::create_directories(parent, ec);
     fs::remove_all(fresh, ec);
     if (!fs::create_directory(fresh, ec)) {
-        error = "cannot make " + fresh.string() + (ec ? ": " + ec.message() : "");
+        error = "cannot make " + target.string() + (ec ? ": " + ec.message() : "");
         return false;
     }
     if (!tree.write(fresh.string(), error) ||
         !tools::writeFileBytes((fresh / kManifestFile).string(),
                                std::vector<uint8_t>(manifestText.begin(), manifestText.end()))) {
-        if (error.empty())
-            error = "cannot write " + (fresh / kManifestFile).string();
+        error = "cannot make " + target.string() + ": " +
+                (error.empty() ? "cannot write " + (fresh / kManifestFile).string() : error);
         fs::remove_all(fresh, ec);
         return false;
     }

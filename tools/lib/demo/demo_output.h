@@ -15,8 +15,13 @@ inline constexpr const char* kManifestFile = "manifest.tsv";
 // are the same bytes), the programs' folder as given.
 std::string demoEnvText(const std::string& programs);
 
+// OUT as an absolute path without "." and ".." parts and without a
+// trailing slash: the folder itself, whichever way it was written.
+std::string outputFolder(const std::string& out);
+
 // Whether OUT may take the demo install: missing, an empty folder or an
-// earlier demo install; else false with the reason.
+// earlier demo install, that this user can make or write; else false with
+// the reason, naming OUT.
 bool outputReplaceable(const std::string& out, std::string& error);
 
 // Writes the tree and the manifest and puts them in OUT's place.
