@@ -125,7 +125,6 @@ void DisposeGame()
     QMXTrace("DisposeGame");
     delete gGameInfo;
     gGameInfo = nullptr;
-    gCloseDB();
 }
 
 int32_t gSetupGlobal(int32_t mode)

@@ -2,7 +2,6 @@
 // results, in one hold of the players' lock.
 #include "preassessment.h"
 
-#include "rdfile.h"
 #include "syscheck.h"
 #include "userglobals.h"
 #include "usersdb.h"

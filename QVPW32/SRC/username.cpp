@@ -3,7 +3,6 @@
 // hand-over flags (this program's gSetupGlobal).
 #include "syscheck.h"
 
-#include "rdfile.h"
 #include "syspaths.h"
 #include "userglobals.h"
 #include "usersdb.h"

@@ -59,7 +59,6 @@ TEST(LauncherSaveFailedTest, ABirthdayAndARemovalThatCannotBeSavedAreSaidOnce)
     // Not saved, as against not found (0).
     EXPECT_EQ(gKillUser("Bob"), -1);
     EXPECT_TRUE(fs::exists(users / "user2GP.dat"));
-    gCloseDB();
     host::setSafeSaveProbe(nullptr);
     DisposeGame();
     host::openEventLog("");

@@ -163,7 +163,6 @@ protected:
         dispatchprogram::program().dataFile = kept.dataFile;
         startWorld("at 3000 close\nafter 300 key j\n");
         EXPECT_EQ(runWinMain(), 0);
-        gCloseDB();
         Start out;
         out.log = eventLog();
         out.introduced = out.log.find(" background 10400 10400\n") != std::string::npos;
