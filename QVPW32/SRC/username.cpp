@@ -11,8 +11,10 @@
 #include "formats/variables_file.h"
 #include "host/system/roster.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 int16_t gPrintAllowed = 0;
@@ -68,8 +70,16 @@ void FindUserName()
             signedInNumber = number;
         }
     }
+    if (!unreadFile.empty()) {
+        // Nothing is changed or used up while the roster cannot be read:
+        // the flags stay in GLOBALS.DAT for a start that can.
+        gPreAssessment = 0;
+        gClubHouseFlag = 0;
+        std::fill(std::begin(gPreLevel), std::end(gPreLevel), 0);
+        return;
+    }
     gSetupGlobal(0);
-    if (gGlobalsReadError() && unreadFile.empty())
+    if (gGlobalsReadError())
         unreadFile = gDBPath(kGlobalsFile);
 }
 

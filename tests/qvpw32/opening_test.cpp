@@ -313,7 +313,8 @@ int refusesEveryRead(uint64_t)
 // A roster that is there but cannot be read (a folder in its place), from
 // the start or made so after the start-up read, or a users folder none of
 // whose files can be read: the results waiting for the child are not used
-// up, no record is made for player 0, and it is said once a run (the starts
+// up, no record is made for player 0, GLOBALS.DAT is not written when the
+// start could not read the roster, and it is said once a run (the starts
 // here run in the same process): the folder's GLOBALS.DAT is not said
 // after its roster.
 TEST_F(WaitingResultsTest, ARosterThatCannotBeReadUsesNothingUp)
@@ -343,9 +344,18 @@ TEST_F(WaitingResultsTest, ARosterThatCannotBeReadUsesNothingUp)
         if (row.fromTheStart)
             unreadable();
         meanwhile = row.fromTheStart || row.refused ? nullptr : +unreadable;
+        std::vector<uint8_t> globals;
+        ASSERT_TRUE(tools::readFileBytes(players_ / "users/globals.dat", globals));
         host::setPlayersReadProbe(row.refused);
         const Start after = start();
         host::setPlayersReadProbe(nullptr);
+        // Unread from the start, nothing is changed: not even the flags'
+        // file is written.
+        if (row.fromTheStart || row.refused) {
+            std::vector<uint8_t> now;
+            ASSERT_TRUE(tools::readFileBytes(players_ / "users/globals.dat", now));
+            EXPECT_EQ(now, globals);
+        }
         EXPECT_EQ(after.flag, "1");
         EXPECT_EQ(after.child, "user3");
         EXPECT_EQ(after.record.zntOn, 0);
