@@ -12,8 +12,9 @@
 //                   name equal but for case and trailing blanks is that
 //                   player; else added): "existing N" or "new N"
 //   birthday MM/DD  stores the current player's birthday
-//   remove NAME     removes the player the sign-in would sign in for NAME,
-//                   with its files: "removed N" or "none"
+//   remove NAME     removes the player the sign-in would sign in for NAME
+//                   (else the one of exactly that name), with its files:
+//                   "removed N" or "none"
 //   globals         the preschool program's start-up read of the hand-over
 //                   flags: "clubHouseFlag V", "preAssessment V", "levels L0
 //                   L1 L2 L3 L4" by game index
@@ -188,12 +189,18 @@ int removePlayer(const char* typed)
             return notRead(host::playersFileIn(gPlayersFiles().roster), roster.error, "the player was not removed");
         ReadDatFile();
         const int16_t saved = savedEntryNamed(*gGameInfo, name.c_str());
-        if (saved < 0) {
+        const formats::RosterEntry* whole = roster.named(typed);
+        if (saved >= 0) {
+            const GAME_ENTRY& entry = gGameInfo->entries[saved];
+            removed = gKillUserNumber(entry.number, listedName(entry).c_str()) != 0;
+        } else if (whole) {
+            // A name longer than the list shows it: the player of exactly
+            // that name.
+            removed = gKillUserNumber(whole->number, whole->name().c_str()) != 0;
+        } else {
             std::printf("none\n");
             return 0;
         }
-        const GAME_ENTRY& entry = gGameInfo->entries[saved];
-        removed = gKillUserNumber(entry.number, listedName(entry).c_str()) != 0;
     }
     const host::RosterChange& change = gPlayersChange();
     if (change.outcome == host::RosterOutcome::Unreadable)

@@ -57,6 +57,9 @@ TEST_F(QvusersTest, RunsItsCommandsInOrder)
     r = qvusers("globals");
     EXPECT_EQ(r.exitCode, 0) << r.out;
     EXPECT_EQ(r.out, "clubHouseFlag 0\npreAssessment 0\nlevels 0 0 0 0 0\n");
+    // A name longer than the list shows is removed by the whole of it.
+    r = qvusers("signin 'Christabel Quill' remove 'Christabel Quill' list");
+    EXPECT_EQ(r.out, "new 4\nremoved 4\n3 Bob 00/00/00\n1 Zoe 12/01/00\n");
 }
 
 // Another program holds the players' lock past the wait (a short one):
