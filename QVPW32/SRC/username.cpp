@@ -3,6 +3,7 @@
 // hand-over flags (this program's gSetupGlobal).
 #include "syscheck.h"
 
+#include "dispatch.h"
 #include "syspaths.h"
 #include "userglobals.h"
 #include "usersdb.h"
