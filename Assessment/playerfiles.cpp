@@ -414,6 +414,7 @@ bool removeNumber(int32_t n)
     const bool removed = change.done() || change.outcome == host::RosterOutcome::NotListed;
     if (!removed)
         alertPlayersChangeFailed(change);
+    alertPlayerFilesKept(change);
     open();
     return removed;
 }

@@ -140,14 +140,15 @@ void forgetChoice();
 // Removes the first player of exactly that name, with its results and
 // files. False when none is found or the removal was not saved.
 bool removePlayer(const std::string& name);
-// Removes player N, in one hold of the lock: the results waiting for it in
-// the GLOBALS.DAT beside the roster (formats::resultsWaitFor) are used up
-// first, so that none waits for its number when another child gets it;
-// then it leaves the roster read again (a current player leaves
-// currentUser "0"), and its files are deleted once that is saved. True
-// when the roster on disk does not name it (also when it was gone
-// already); false, with nothing deleted, when a save did not hold (said
-// as a failed save once the hold is let go).
+// Removes player N, in one hold of the lock (host::removePlayer): it leaves
+// the roster (a current player leaves currentUser "0"), then the results
+// waiting for it in the GLOBALS.DAT beside the roster are used up, so that
+// none waits for its number when another child gets it (when that save
+// fails the roster is put back), and its files are deleted once both are
+// saved; a file that cannot be deleted stays and is said ("Unable to
+// delete FILE"). True when the roster on disk does not name it (also when
+// it was gone already); false, with nothing deleted, when a save did not
+// hold (said as a failed save).
 bool removeNumber(int32_t number);
 
 } // namespace roster

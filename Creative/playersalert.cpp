@@ -32,3 +32,11 @@ void alertPlayersChangeFailed(const host::RosterChange& change)
     else if (change.outcome == host::RosterOutcome::NotSaved || change.outcome == host::RosterOutcome::NotPutBack)
         RDatFile::alertNotSaved(RDatFile::keptName(change.file));
 }
+
+void alertPlayerFilesKept(const host::RosterChange& change)
+{
+    if (change.notDeleted.empty() || !OMApp::getApp() || host::endingUnderway())
+        return;
+    alertBox(("Unable to delete " + RDatFile::keptName(change.notDeleted.front())).c_str(), kAlertFlags,
+             programAlertCaption());
+}

@@ -13,3 +13,6 @@ void alertPlayersFileNotRead(const std::string& fileName);
 // file that cannot be read ("Unable to read FILE"), or a save that does not
 // count ("Unable to save FILE"); nothing for any other outcome.
 void alertPlayersChangeFailed(const host::RosterChange& change);
+// A removal that counts whose child's file could not be deleted: the alert
+// "Unable to delete FILE" (the first), the same way; nothing when all went.
+void alertPlayerFilesKept(const host::RosterChange& change);

@@ -1,14 +1,16 @@
 #include "Creative/studiouserfile.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "Creative/calendar/monthpage.h"
+#include "Creative/playersalert.h"
 #include "Creative/savefailure.h"
 #include "Creative/studiousers.h"
-#include "host/system/paths.h"
+#include "host/system/eventlog.h"
+#include "host/system/players_lock.h"
 #include "host/system/safe_save.h"
 
 namespace {
@@ -21,18 +23,12 @@ constexpr int32_t kPictureNumbers = 28;
 // Each ring of saved pictures, and the calendar's month pages in use.
 constexpr int32_t kRingSize = 14;
 
-// The whole file; false when it cannot be opened.
-bool readWholeFile(const std::string& name, std::vector<uint8_t>& bytes)
+// The whole file, by the suite's one reader: one that is there but cannot
+// be read, or whose read stops on an error, is Unreadable (logged), never
+// a short or missing file.
+host::FileRead readWholeFile(const std::string& name)
 {
-    std::FILE* file = host::openFile(name, "rb");
-    if (!file)
-        return false;
-    bytes.clear();
-    uint8_t block[16384];
-    for (size_t n; (n = std::fread(block, 1, sizeof block, file)) > 0;)
-        bytes.insert(bytes.end(), block, block + n);
-    std::fclose(file);
-    return true;
+    return host::lookAtFile(name, UINT64_MAX);
 }
 
 void place(std::vector<uint8_t>& image, size_t offset, const void* data, size_t size)
@@ -126,14 +122,14 @@ StudioUserFile::StudioUserFile(const char* name)
 
 StudioUserFile::~StudioUserFile()
 {
-    if (!headerChanged || fileName.empty())
+    if (!headerChanged || fileName.empty() || unreadable)
         return;
-    std::vector<uint8_t> image;
-    bool saved = readWholeFile(fileName, image);
+    host::FileRead image = readWholeFile(fileName);
+    bool saved = image.state == host::PlayersFileState::Read;
     if (saved) {
         header.version = kVersion;
-        place(image, 0, &header, kHeaderSize);
-        saved = host::safeSave(fileName, image.data(), image.size());
+        place(image.bytes, 0, &header, kHeaderSize);
+        saved = host::safeSave(fileName, image.bytes.data(), image.bytes.size());
     }
     if (!saved)
         sayNotSaved(fileName);
@@ -156,9 +152,17 @@ void StudioUserFile::openHeader()
         return;
     }
     // The whole file: the header's mend looks at the records it holds.
-    std::vector<uint8_t> bytes;
-    if (!readWholeFile(fileName, bytes))
-        bytes.clear();
+    const host::FileRead read = readWholeFile(fileName);
+    if (read.state == host::PlayersFileState::Unreadable) {
+        // The child's file is there: never replaced, nor written in this
+        // run, and said once.
+        newHeader();
+        header.version = kVersionFileError;
+        unreadable = true;
+        alertPlayersFileNotRead(fileName);
+        return;
+    }
+    const std::vector<uint8_t>& bytes = read.bytes;
     if (!takeHeader(bytes.data(), bytes.size())) {
         // A missing, short or foreign file starts again with a new header.
         newHeader();
@@ -310,12 +314,14 @@ bool StudioUserFile::placeInto(std::vector<uint8_t>& image)
 void StudioUserFile::readRecord()
 {
     recordChanged = 0;
-    std::vector<uint8_t> bytes;
-    if (fileName.empty() || !readWholeFile(fileName, bytes))
+    if (fileName.empty() || unreadable)
+        return;
+    const host::FileRead read = readWholeFile(fileName);
+    if (read.state != host::PlayersFileState::Read)
         return;
     // A damaged or foreign record is mended before any activity reads it,
     // and the file holds it mended, with the header it was read through.
-    if (takeRecord(bytes.data(), bytes.size()) || headerChanged)
+    if (takeRecord(read.bytes.data(), read.bytes.size()) || headerChanged)
         save();
 }
 
@@ -323,10 +329,17 @@ void StudioUserFile::save()
 {
     if (fileName.empty())
         return;
-    std::vector<uint8_t> image;
+    // A file that could not be read was said as such: what is kept in
+    // memory is lost, logged at each save.
+    if (unreadable) {
+        host::logEvent("save-failed", fileName);
+        return;
+    }
+    host::FileRead read = readWholeFile(fileName);
+    std::vector<uint8_t>& image = read.bytes;
     // A file that could not be made or read back is not saved to either;
     // nor is a record the header gives no place.
-    if (!readWholeFile(fileName, image) || !placeInto(image)) {
+    if (read.state != host::PlayersFileState::Read || !placeInto(image)) {
         sayNotSaved(fileName);
         return;
     }

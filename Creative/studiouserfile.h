@@ -139,7 +139,10 @@ public:
     static constexpr size_t kFileNameSize = 256;
 
     // Opens the header (a missing, short or foreign file is made new with a
-    // header only), then gives the record its defaults.
+    // header only), then gives the record its defaults. A file that is there
+    // but cannot be read (no permission, a read that stops on an error) is
+    // said once ("Unable to read FILE", logged with why) and neither
+    // replaced nor written in this run: the record stays in memory.
     explicit StudioUserFile(const char* fileName);
     // Writes the header when it has changed; the record is not written.
     ~StudioUserFile();
@@ -175,6 +178,8 @@ public:
     StudioUserHeader header;
     int16_t headerChanged = 0;
     std::string fileName;
+    // The file is there but could not be read: nothing is written to it.
+    bool unreadable = false;
     int16_t recordChanged = 0;
     StudioUserRecord record;
 

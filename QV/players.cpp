@@ -125,7 +125,6 @@ void DisposeGame()
     QMXTrace("DisposeGame");
     delete gGameInfo;
     gGameInfo = nullptr;
-    gCloseDB();
 }
 
 int32_t gSetupGlobal(int32_t mode)
@@ -211,6 +210,10 @@ int16_t gKillUserNumber(int32_t number, const char* listedName)
         return 1;
     if (!lastChange.done())
         return 0;
+    // Off the list, but a file of hers stayed (logged): said, and while it
+    // is there her number goes to nobody.
+    if (!lastChange.notDeleted.empty())
+        RD_sayNotDeleted(lastChange.notDeleted.front());
     gUserIndex = number;
     gSetupUserFile();
     return 1;

@@ -99,7 +99,8 @@ int16_t gKillUser(const char* name);
 // which takes the results waiting for the child and her files with her,
 // all or nothing. 1 when the roster on disk no longer names the listed
 // player (also when it was gone already), 0 when the removal did not come
-// about (gPlayersChange says why).
+// about (gPlayersChange says why). A file of hers that could not be
+// deleted stays and is said ("Unable to delete PATH.").
 int16_t gKillUserNumber(int32_t number, const char* listedName = nullptr);
 // Stores the date text with the current player's name (name, a zero, the
 // date, a zero; the name is cut so that the whole fits 32 bytes). 1 when

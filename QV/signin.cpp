@@ -266,12 +266,6 @@ void signInSaved(int32_t n, const char* listed)
     launchAfterSignin(0);
 }
 
-// The name of a list entry, as a text.
-std::string listedName(const GAME_ENTRY& e)
-{
-    return std::string(e.name, strnlen(e.name, kPlayerNameSize));
-}
-
 void go()
 {
     SigninList& s = screen.list;

@@ -230,6 +230,11 @@ int16_t savedEntryNamed(const GAME_INFO& list, const char* typed)
     return -1;
 }
 
+std::string listedName(const GAME_ENTRY& entry)
+{
+    return std::string(entry.name, strnlen(entry.name, kPlayerNameSize));
+}
+
 bool sameNameIgnoringCase(const char* a, const char* b)
 {
     for (;; ++a, ++b) {

@@ -5,6 +5,7 @@
 #include "players.h"
 
 #include <cstdint>
+#include <string>
 
 // A typed name: at most 12 characters; one more place for the marker and
 // one for the terminator.
@@ -59,3 +60,5 @@ bool trimmedAtEnd(char c, bool spaces);
 // The saved entry of the list a finished typed name stands for: its listed
 // name equal but for case; -1 when none.
 int16_t savedEntryNamed(const GAME_INFO& list, const char* typed);
+// The name a list entry shows, as a text.
+std::string listedName(const GAME_ENTRY& entry);

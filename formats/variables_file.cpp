@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cstring>
 
 namespace formats {
@@ -127,6 +128,46 @@ std::vector<uint8_t> writeBackImage(const VariablesFile& file, ByteView onDisk)
     if (onDisk.size > bytes.size())
         bytes.insert(bytes.end(), onDisk.data + bytes.size(), onDisk.data + onDisk.size);
     return bytes;
+}
+
+std::vector<std::string> applyChanges(const VariablesFile& asRead, const VariablesFile& changed, VariablesFile& now)
+{
+    // Every name a record changed since the read held before or holds now.
+    std::vector<std::string> touched;
+    const int32_t records = std::min(asRead.capacity(), changed.capacity());
+    for (int32_t i = 0; i < records; ++i) {
+        if (std::memcmp(&asRead.record(i), &changed.record(i), sizeof(RDATA)) == 0)
+            continue;
+        for (const RDATA* record : {&asRead.record(i), &changed.record(i)}) {
+            const std::string name(recordName(*record));
+            if (!isFreeRecord(*record) && std::find(touched.begin(), touched.end(), name) == touched.end())
+                touched.push_back(name);
+        }
+    }
+    std::vector<std::string> full;
+    const auto recordAt = [&now](int32_t i) -> const RDATA& { return now.record(i); };
+    for (const std::string& name : touched) {
+        const int32_t from = changed.scanVariable(name);
+        if (from < 0) {
+            const int32_t at = now.findVariable(name);
+            if (at < 0)
+                continue;
+            resetRecord(now.record(at), now.record(at).timeStamp);
+            if (now.usedCount() > INT32_MIN)
+                now.setUsedCount(now.usedCount() - 1);
+            continue;
+        }
+        bool isNew = false;
+        const int32_t at = slotToSetIn(now.capacity(), now.usedCount(), name, recordAt, isNew);
+        if (at < 0) {
+            full.push_back(name);
+            continue;
+        }
+        now.record(at) = changed.record(from);
+        if (isNew && now.usedCount() < INT32_MAX)
+            now.setUsedCount(now.usedCount() + 1);
+    }
+    return full;
 }
 
 bool writeVariablesFile(VariablesFileOpener open, VariablesFileSaver save, std::string_view path,

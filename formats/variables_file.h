@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -171,6 +172,15 @@ private:
     int32_t usedCount_ = 0;
     std::vector<RDATA> records_;
 };
+
+// The changes made to a file since it was read (from `asRead` to `changed`,
+// both of its capacity), made again to the file as it lies now (`now`),
+// variable by variable: a variable `changed` holds where it differs from
+// `asRead` is set in `now` by the one rule of every keeper, whole record
+// and stamp; one it no longer holds is freed there. What another keeper
+// saved meanwhile to other variables stays. The names no free record took
+// are returned (the keeper logs them).
+std::vector<std::string> applyChanges(const VariablesFile& asRead, const VariablesFile& changed, VariablesFile& now);
 
 // Opens a file by the caller's path rules in a stdio mode ("rb"). Files are
 // read by host/'s one reader, which tells a read error from a short file.

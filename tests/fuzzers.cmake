@@ -275,6 +275,7 @@ qv_fuzzer(picture_fuzz OWN_MAIN SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/creative/fuz
 # their range mends and the write-back, in memory.
 qv_fuzzer(studiouserfile_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/creative/fuzz/studiouserfile_fuzz.cpp
   ${CMAKE_SOURCE_DIR}/Creative/studiouserfile.cpp ${CMAKE_SOURCE_DIR}/Creative/savefailure.cpp
+  ${CMAKE_SOURCE_DIR}/Creative/playersalert.cpp
   LIBS qv_fuzz_trinkets qv_fuzz_datfile qv_fuzz_engine)
 
 # The launcher's name lists over any TEXT resource.

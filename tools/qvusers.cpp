@@ -12,7 +12,9 @@
 //                   name equal but for case and trailing blanks is that
 //                   player; else added): "existing N" or "new N"
 //   birthday MM/DD  stores the current player's birthday
-//   remove NAME     removes the player and its files: "removed N" or "none"
+//   remove NAME     removes the player the sign-in would sign in for NAME
+//                   (else the one of exactly that name), with its files:
+//                   "removed N" or "none"
 //   globals         the preschool program's start-up read of the hand-over
 //                   flags: "clubHouseFlag V", "preAssessment V", "levels L0
 //                   L1 L2 L3 L4" by game index
@@ -23,7 +25,8 @@
 // signed in, or one the roster no longer holds); 3 a change that could not
 // be saved (a file that cannot be written, the players' lock held by
 // another program past its wait; also a change half made, its first save
-// not put back), said on stderr naming the file; 4 a new
+// not put back, or a removed player's file that could not be deleted),
+// said on stderr naming the file; 4 a new
 // player that cannot be added (no free number or record); 5 a players'
 // file that is there but cannot be read, said on stderr naming the file
 // and why (nothing is changed).
@@ -117,13 +120,19 @@ int notPutBack(const host::RosterChange& change, const char* what)
     return kNotSaved;
 }
 
-int signin(const char* typed)
+// A typed name as the sign-in screen takes it: without trailing blanks.
+std::string typedName(const char* typed)
 {
-    // As the sign-in screen takes a typed name: without trailing blanks, and
-    // a saved player's name but for case signs that player in.
     std::string name(typed);
     while (!name.empty() && trimmedAtEnd(name.back(), true))
         name.pop_back();
+    return name;
+}
+
+int signin(const char* typed)
+{
+    // A saved player's name but for case signs that player in.
+    const std::string name = typedName(typed);
     const host::Roster roster = host::readRoster(gPlayersFiles());
     if (!roster.readable())
         return notRead(host::playersFileIn(gPlayersFiles().roster), roster.error, "the sign-in was not made");
@@ -132,7 +141,7 @@ int signin(const char* typed)
     int16_t existing = 1;
     if (saved >= 0) {
         const GAME_ENTRY& entry = gGameInfo->entries[saved];
-        gSetUserNumber(entry.number, std::string(entry.name, strnlen(entry.name, kPlayerNameSize)).c_str());
+        gSetUserNumber(entry.number, listedName(entry).c_str());
     } else {
         existing = gSetUser(name.c_str());
     }
@@ -167,27 +176,51 @@ bool birthdayText(const std::string& arg, char (&text)[16])
     return true;
 }
 
-int removePlayer(const char* name)
+int removePlayer(const char* typed)
 {
-    int16_t removed = 0;
+    // The player the sign-in screen would sign in for that name.
+    const std::string name = typedName(typed);
+    bool removed = false;
     {
         // The search and the removal in one hold: one wait at most.
         const host::PlayersHold hold = gHoldPlayers();
-        removed = gKillUser(name);
+        const host::Roster roster = host::readRoster(gPlayersFiles());
+        if (!roster.readable())
+            return notRead(host::playersFileIn(gPlayersFiles().roster), roster.error, "the player was not removed");
+        ReadDatFile();
+        const int16_t saved = savedEntryNamed(*gGameInfo, name.c_str());
+        const formats::RosterEntry* whole = roster.named(typed);
+        if (saved >= 0) {
+            const GAME_ENTRY& entry = gGameInfo->entries[saved];
+            removed = gKillUserNumber(entry.number, listedName(entry).c_str()) != 0;
+        } else if (whole) {
+            // A name longer than the list shows it: the player of exactly
+            // that name.
+            removed = gKillUserNumber(whole->number, whole->name().c_str()) != 0;
+        } else {
+            std::printf("none\n");
+            return 0;
+        }
     }
     const host::RosterChange& change = gPlayersChange();
     if (change.outcome == host::RosterOutcome::Unreadable)
         return notRead(change.file, change.error, "the player was not removed");
     if (change.outcome == host::RosterOutcome::NotPutBack)
         return notPutBack(change, "the player is off the list, her results and files are kept");
-    if (removed < 0)
+    if (!removed)
         return notSaved(change.file, "the player was not removed");
-    if (removed) {
-        std::printf("removed %d\n", int(gUserIndex));
-    } else {
+    // Gone meanwhile, or the number holds another child now: not hers.
+    if (change.outcome == host::RosterOutcome::NotListed) {
         std::printf("none\n");
+        return 0;
     }
-    return 0;
+    std::printf("removed %d\n", int(gUserIndex));
+    if (change.notDeleted.empty())
+        return 0;
+    std::fflush(stdout);
+    std::fprintf(stderr, "qvusers: %s could not be deleted (%s): the player is off the list, her files are kept\n",
+                 hostPath(change.notDeleted.front()).c_str(), host::playersFileReason(change.notDeletedError).c_str());
+    return kNotSaved;
 }
 
 int birthday(const char* text)

@@ -27,6 +27,10 @@ enum class PreAssessmentTaken {
     // saved: nothing is used, and when they may be this child's it is said
     // as a failed save.
     notSaved,
+    // The record they go into could not be saved, nor the flag, emptied
+    // first, put back: they are lost unused, said as a failed save of
+    // GLOBALS.DAT and logged ("results-not-used").
+    notPutBack,
     // A players' file is there but could not be read: nothing is used up,
     // and it is said ("Unable to read PATH.").
     notRead,
@@ -37,10 +41,10 @@ enum class PreAssessmentTaken {
 // they were made for (preAssessmentRecord, the stamp of the child's record
 // beside GLOBALS.DAT, host::recordFileBeside), the roster's current player,
 // the emptying of preAssessment and the levels all come from one read in
-// one hold of the players' lock. Results made for this child, current on
-// the roster, and this record go into it first (intoRecord, with gPreLevel
-// holding their levels: true when the record's save counts); only then is
-// the flag emptied. Results dropped for this child are said under the
-// program's name, and logged with why ("results-not-used user<N>:
-// REASON").
+// one hold of the players' lock. The flag is emptied first; results made
+// for this child, current on the roster, and this record then go into it
+// (intoRecord, with gPreLevel holding their levels: true when the record's
+// save counts), and when its save does not count the flag is put back.
+// Results dropped for this child are said under the program's name, and
+// logged with why ("results-not-used user<N>: REASON").
 PreAssessmentTaken gTakePreAssessment(int32_t child, bool (*intoRecord)());

@@ -17,7 +17,8 @@ extern int16_t gRecordAllowed;
 // The record file and name of the child currently signed in (the players
 // database's currentUser), then the hand-over flags (gSetupGlobal), in one
 // hold of the players' lock. A players list that is there but cannot be
-// read signs nobody in and leaves no record file (nothing is kept).
+// read signs nobody in, leaves no record file (nothing is kept) and changes
+// nothing: the hand-over flags are neither read nor used up.
 void FindUserName();
 // A players' file the start found there but could not read (said at the
 // sign-in); empty when none.

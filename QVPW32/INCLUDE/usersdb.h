@@ -3,16 +3,13 @@
 // currentUser, newUserID and one key "user%d" per player, whose value is the
 // player's name), and the file of the hand-over flags between the suite's
 // programs, users\globals.dat, both below the data path. The operations
-// both programs share; each program reads and writes the flags with its own
-// gSetupGlobal.
-#include "rdfile.h"
-
+// both programs share, over the suite's roster module (host/system/roster.h);
+// each program reads and writes the flags with its own gSetupGlobal.
 #include "formats/players.h"
 #include "host/system/players_lock.h"
 #include "host/system/roster.h"
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 constexpr const char* kUsersFile = formats::kRosterPath;
@@ -21,26 +18,16 @@ constexpr int32_t kUsersSlots = formats::kRosterSlots;
 constexpr int32_t kGlobalsSlots = formats::kGlobalsSlots;
 constexpr int32_t kUserNameSize = 32;
 
-// The current player's name as gGetDBCount read it.
-extern char gUserName[kUserNameSize];
-
-// Opens users.dat (writing back the file open before) and keeps it open;
-// the number of players. A new file is made as the roster module makes one
-// (host::makeRoster: currentUser "0", totalUsers "0", newUserID "1");
-// otherwise gUserName = the value of the key currentUser names.
-int32_t gGetDBCount();
-// The name of the next player at or after number userIndex of the open
-// users.dat, with userIndex moved past that player's number. Only the
-// player keys the file holds are walked, in ascending order, so the walk
-// ends however many players totalUsers claims: past the last player the
-// result is "empty" and userIndex stays. A key outside 1-999
-// (formats::isPlayerNumber) is passed over.
-const char* gGetUserName(int32_t* userIndex);
-// Writes the open file back without releasing it; what the save came to
-// (RD_writeBack).
-host::PlayersSave gUpdateDB();
-// Writes the open file back and releases it; what the save came to.
-host::PlayersSave gCloseDB();
+// Says that players' data could not be saved to path: the message box
+// "Unable to save PATH." over the program's window while it has one, once a
+// run for each file, and not while the session ends (nobody would answer).
+void RD_sayNotSaved(const std::string& path);
+// Says that a players' file that is there could not be read: the message
+// box "Unable to read PATH." under the same rules.
+void RD_sayNotRead(const std::string& path);
+// Says that a removed child's file could not be deleted: the message box
+// "Unable to delete PATH." under the same rules.
+void RD_sayNotDeleted(const std::string& path);
 // One change of the players' files below the data path: one hold of the
 // players' lock (host/system/players_lock.h) for its reads and saves, the
 // failed saves said by RD_sayNotSaved once it is let go, unless the caller
@@ -52,8 +39,8 @@ host::PlayersHold gHoldPlayers();
 // "user3" is 3; "0" and "empty" are 0). A value that names no player is
 // logged ("current-user-refused \"VALUE\"") and gives 0.
 int32_t gCurrentUserNumber(const char* value);
-// The name of file f below the data path as the open file has it: data
-// path + f, lower-cased.
+// The name of file f below the data path as these programs make it: data
+// path + f, lower-cased (a file there is found in any case).
 std::string gDBPath(const char* f);
 // The players' files below the data path, for the roster's operations
 // (host/system/roster.h).
@@ -63,6 +50,3 @@ host::PlayersFiles gPlayersFiles();
 host::Roster gReadPlayers();
 // The users folder below the data path.
 std::string gUsersFolder();
-// The file f below the data path as it lies on disk now, read only (nothing
-// when it cannot be read): a look that needs no hold.
-std::optional<formats::VariablesFile> gReadDBFile(int32_t slots, const char* f);

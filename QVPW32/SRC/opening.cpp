@@ -7,8 +7,8 @@
 #include "mapdriver.h"
 #include "playerrec.h"
 #include "preassessment.h"
-#include "rdfile.h"
 #include "syscheck.h"
+#include "usersdb.h"
 #include "zntprogress.h"
 
 #include "animlist.h"

@@ -3,7 +3,6 @@
 #include "playerrec.h"
 
 #include "dispatch.h"
-#include "rdfile.h"
 #include "screeninit.h"
 #include "syscheck.h"
 #include "syspaths.h"

@@ -2,7 +2,6 @@
 // results, in one hold of the players' lock.
 #include "preassessment.h"
 
-#include "rdfile.h"
 #include "syscheck.h"
 #include "userglobals.h"
 #include "usersdb.h"
@@ -68,6 +67,12 @@ PreAssessmentTaken gTakePreAssessment(int32_t child, bool (*intoRecord)())
         // record they go into could not be saved (said as it failed).
         RD_sayNotSaved(results.file);
         return PreAssessmentTaken::notSaved;
+    case host::ResultsTaken::NotPutBack:
+        // The record's failed save was said as it failed; the flag emptied
+        // first stays so, and the results are gone.
+        host::logEvent("results-not-used", formats::playerKey(child) + ": the record not saved, the flag not put back");
+        RD_sayNotSaved(results.file);
+        return PreAssessmentTaken::notPutBack;
     case host::ResultsTaken::Unreadable:
         RD_sayNotRead(results.file);
         return PreAssessmentTaken::notRead;

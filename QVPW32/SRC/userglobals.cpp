@@ -7,7 +7,6 @@
 #include "formats/players.h"
 #include "formats/variables_file.h"
 #include "host/system/roster.h"
-#include "rdfile.h"
 
 #include <algorithm>
 #include <charconv>

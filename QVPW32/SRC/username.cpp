@@ -3,7 +3,7 @@
 // hand-over flags (this program's gSetupGlobal).
 #include "syscheck.h"
 
-#include "rdfile.h"
+#include "dispatch.h"
 #include "syspaths.h"
 #include "userglobals.h"
 #include "usersdb.h"
@@ -12,8 +12,10 @@
 #include "formats/variables_file.h"
 #include "host/system/roster.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 int16_t gPrintAllowed = 0;
@@ -69,8 +71,16 @@ void FindUserName()
             signedInNumber = number;
         }
     }
+    if (!unreadFile.empty()) {
+        // Nothing is changed or used up while the roster cannot be read:
+        // the flags stay in GLOBALS.DAT for a start that can.
+        gPreAssessment = 0;
+        gClubHouseFlag = 0;
+        std::fill(std::begin(gPreLevel), std::end(gPreLevel), 0);
+        return;
+    }
     gSetupGlobal(0);
-    if (gGlobalsReadError() && unreadFile.empty())
+    if (gGlobalsReadError())
         unreadFile = gDBPath(kGlobalsFile);
 }
 

@@ -2,57 +2,46 @@
 #include "usersdb.h"
 
 #include "qmxhooks.h"
+#include "wapplic.h"
 
 #include "formats/players.h"
+#include "host/system/ending.h"
 #include "host/system/eventlog.h"
+#include "host/system/paths.h"
 
-#include <cstdio>
-#include <cstring>
+#include <set>
 #include <string>
-#include <vector>
-
-char gUserName[kUserNameSize];
 
 namespace {
 
-// The number of players, as totalUsers gives it.
-int32_t totalUsers;
-// The value gGetUserName returns.
-char userText[formats::kVariableTextSize];
+// Says "WHAT PATH." once a run for each file, while the program's window
+// is there to show it.
+void sayOnce(std::set<std::string>& said, const char* what, const std::string& path)
+{
+    // One file under any of its names (the folder rule may give it two).
+    const std::string key = host::paths().toHost(path).value_or(path);
+    if (gWnd && !host::endingUnderway() && said.insert(key).second)
+        ErrorMsg((what + path + ".").c_str());
+}
 
 } // namespace
 
-int32_t gGetDBCount()
+void RD_sayNotSaved(const std::string& path)
 {
-    gCloseDB();
-    host::makeRoster(gPlayersFiles());
-    RD_RDatFile(kUsersSlots, kUsersFile);
-    totalUsers = RD_getNumber(formats::kTotalUsersKey);
-    char value[formats::kVariableTextSize];
-    RD_getVariable(formats::kCurrentUserKey, value, 0);
-    RD_getVariable(value, gUserName, 0);
-    return totalUsers;
+    static std::set<std::string> said;
+    sayOnce(said, "Unable to save ", path);
 }
 
-const char* gGetUserName(int32_t* userIndex)
+void RD_sayNotRead(const std::string& path)
 {
-    const std::vector<formats::RosterEntry> players = RD_players();
-    if (const formats::RosterEntry* player = formats::nextRosterEntry(players, *userIndex)) {
-        std::snprintf(userText, sizeof userText, "%s", player->name().c_str());
-        return userText;
-    }
-    std::memcpy(userText, "empty", 6);
-    return userText;
+    static std::set<std::string> said;
+    sayOnce(said, "Unable to read ", path);
 }
 
-host::PlayersSave gUpdateDB()
+void RD_sayNotDeleted(const std::string& path)
 {
-    return RD_writeBack();
-}
-
-host::PlayersSave gCloseDB()
-{
-    return RD_zRDatFile();
+    static std::set<std::string> said;
+    sayOnce(said, "Unable to delete ", path);
 }
 
 host::PlayersHold gHoldPlayers()
@@ -93,9 +82,4 @@ host::Roster gReadPlayers()
 std::string gUsersFolder()
 {
     return std::string(GetDataPath()) + formats::kPlayersFolder;
-}
-
-std::optional<formats::VariablesFile> gReadDBFile(int32_t slots, const char* f)
-{
-    return host::readPlayersFile(gDBPath(f), slots);
 }

@@ -442,7 +442,7 @@ PlayersSave PlayersHold::save(std::string_view path, const formats::VariablesFil
     // Nothing to change: nothing lost, and no save.
     if (image == asRead)
         return held() ? PlayersSave::Unchanged : PlayersSave::NotSaved;
-    if (!mayChange(path) || !formats::writeVariablesFile(openFile, safeSave, path, file)) {
+    if (!mayChange(path) || !formats::writeVariablesFile(openFile, safeSave, fileOpenedAs(path), file)) {
         notSaved(path);
         return PlayersSave::NotSaved;
     }

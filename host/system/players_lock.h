@@ -91,11 +91,12 @@ struct PlayersFileRead {
     std::optional<formats::VariablesFile> file;
 };
 
-// A file of the users folder as it lies on disk now, its first `limit`
-// bytes, read only: the one reader of the players' files and the
-// children's records. A file that is there but cannot be read, or whose
-// read stops on an error, is Unreadable, logged with the reason
-// ("variables-file not read: PATH: REASON"); none of it counts.
+// A file of the users folder as it lies on disk now (the case variant the
+// folder's rule picks, host::fileOpenedAs), its first `limit` bytes, read
+// only: the one reader of the players' files and the children's records.
+// A file that is there but cannot be read, or whose read stops on an
+// error, is Unreadable, logged with the reason ("variables-file not read:
+// PATH: REASON"); none of it counts.
 struct FileRead {
     PlayersFileState state = PlayersFileState::Missing;
     int error = 0;

@@ -1,10 +1,12 @@
 // Looking at a players' file (or a child's record): read whole and only
 // read, telling a file that is not there from one that is there but cannot
-// be read, a read that stops on an error included.
+// be read, a read that stops on an error included; in a users folder, the
+// case variant its rule picks.
 #include "host/system/players_lock.h"
 
 #include "host/system/eventlog.h"
 #include "host/system/paths.h"
+#include "host/system/roster.h"
 #include "host/system/wall_clock.h"
 
 #include <fcntl.h>
@@ -43,8 +45,10 @@ std::string playersFileReason(int error)
     return std::strerror(error);
 }
 
-FileRead lookAtFile(std::string_view path, uint64_t limit)
+FileRead lookAtFile(std::string_view asked, uint64_t limit)
 {
+    // The case variant the users folder's rule picks, whatever the spelling.
+    const std::string path = fileOpenedAs(asked);
     const std::optional<std::string> hostPath = paths().toHost(path);
     if (!hostPath)
         return {};

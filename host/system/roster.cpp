@@ -329,15 +329,26 @@ void newRosterKeys(Opened& roster, const std::string& path)
     setValue(roster, formats::kNewUserIdKey, "1", path);
 }
 
-// Deletes every case variant of player n's files.
-void deleteFilesOf(const std::string& folder, int32_t n)
+// Deletes every case variant of player n's files; those that stay are
+// logged and noted in the change.
+void deleteFilesOf(const std::string& folder, int32_t n, RosterChange& change)
 {
     std::set<std::string> names;
     for (const std::string& name : formats::playerFileNames(n))
         names.insert(lowerCase(name));
-    for (const std::string& entry : listDirectory(folder))
-        if (names.count(lowerCase(entry)))
-            removeFile(folder + entry);
+    for (const std::string& entry : listDirectory(folder)) {
+        if (!names.count(lowerCase(entry)))
+            continue;
+        const std::string path = folder + entry;
+        errno = 0;
+        if (removeFile(path))
+            continue;
+        const int error = errno ? errno : ENOENT;
+        logEvent("variables-file", "not deleted: " + path + ": " + playersFileReason(error));
+        if (change.notDeleted.empty())
+            change.notDeletedError = error;
+        change.notDeleted.push_back(path);
+    }
 }
 
 // The stamp of player n's record beside a GLOBALS.DAT (the case variant
@@ -459,9 +470,9 @@ RosterChange removePlayer(const PlayersFiles& asked, int32_t number, std::string
             return undone(change, files.roster, *roster, files.globals);
     }
     // Only now: while they are there her number is given to nobody.
-    deleteFilesOf(playersFolderOf(files.roster), number);
     RosterChange done = outcome(RosterOutcome::Done);
     done.number = number;
+    deleteFilesOf(playersFolderOf(files.roster), number, done);
     return done;
 }
 
@@ -552,8 +563,9 @@ WaitingResults takeResults(const PlayersFiles& asked, int32_t child, const UseRe
     // Used only together with the save of the record they go into: when
     // that does not count they wait again.
     if (results.taken == ResultsTaken::Used && !useResults(*results.globals)) {
-        change.putBack(files.globals, *globals);
         results.globals.reset();
+        if (!change.putBack(files.globals, *globals))
+            return failedRead(ResultsTaken::NotPutBack, files.globals, 0);
         return failedRead(ResultsTaken::NotSaved, recordFileBeside(files.globals, child), 0);
     }
     return results;

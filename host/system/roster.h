@@ -47,6 +47,16 @@ std::string playersFolderOf(std::string_view playersFilePath);
 // The file a path of the users folder stands for, by the one rule of its
 // folder's names (playerFileIn of its folder and name).
 std::string playersFileIn(std::string_view path);
+// The file a Windows path stands for where a file is opened (the one
+// reader, lookAtFile, and the safe save): in a users folder (a folder
+// named "users", in any case) playersFileIn, so that no caller's spelling
+// picks another case variant; elsewhere the path as given.
+std::string fileOpenedAs(std::string_view path);
+// Whether a Windows path lies in a users folder (a folder named "users", in
+// any case), and whether it names a players' file there (USERS.DAT or
+// GLOBALS.DAT, in any case).
+bool inUsersFolder(std::string_view path);
+bool isPlayersFilePath(std::string_view path);
 
 // The family's players as USERS.DAT holds them now (a look: no lock, and
 // nothing is made).
@@ -112,6 +122,10 @@ struct RosterChange {
     // not be read.
     std::string file;
     int error = 0;
+    // A removal that counts: the child's files that could not be deleted
+    // (each logged), and why the first could not.
+    std::vector<std::string> notDeleted;
+    int notDeletedError = 0;
 
     bool done() const { return outcome == RosterOutcome::Done; }
 };
@@ -149,7 +163,10 @@ RosterChange signIn(const PlayersFiles& files, int32_t number, std::string_view 
 // leaves currentUser "0", totalUsers one less), then the results waiting for
 // it in GLOBALS.DAT used up, so that none waits for its number; when that
 // save fails the roster is put back. Once both count, every case variant
-// of its files (formats::playerFileNames) is deleted. Unreadable, with
+// of its files (formats::playerFileNames) is deleted; one that cannot be
+// deleted stays, logged ("variables-file not deleted: PATH: REASON") and
+// named in notDeleted for the caller to say (the removal is Done: while a
+// file of hers is there her number goes to nobody). Unreadable, with
 // nothing done, when either file is there but cannot be read.
 RosterChange removePlayer(const PlayersFiles& files, int32_t number, std::string_view listedName, std::size_t cut);
 
@@ -174,6 +191,9 @@ enum class ResultsTaken {
     // The flag could not be emptied (lock, write), or the record they go
     // into not saved: nothing used.
     NotSaved,
+    // The record they go into not saved, and the flag, emptied first, could
+    // not be put back: the results are lost unused (GLOBALS.DAT in `file`).
+    NotPutBack,
     // A players' file is there but could not be read: nothing used.
     Unreadable,
 };
@@ -195,11 +215,12 @@ struct WaitingResults {
 // In one hold: the results waiting in GLOBALS.DAT looked at for the child
 // signing in (the roster's current child) and used up (docs/data.md's
 // table). A look without the lock first: with none waiting, no wait.
-// Results to use go into the child's record (useResults, in the hold,
-// once the flag's save counted): when the record's save does not count
-// the flag is put back and nothing is used (NotSaved, the record's file in
-// `file`). A record that is there but cannot be read uses nothing
-// (Unreadable).
+// The flag is emptied first; results to use then go into the child's
+// record (useResults, in the hold, once the flag's save counted): when the
+// record's save does not count the flag is put back and nothing is used
+// (NotSaved, the record's file in `file`), or, when the put-back does not
+// count either, NotPutBack. A record that is there but cannot be read uses
+// nothing (Unreadable).
 WaitingResults takeResults(const PlayersFiles& files, int32_t child, const UseResults& useResults);
 
 // The pre-assessment's results in the GLOBALS.DAT of that path kept for

@@ -71,6 +71,29 @@ std::string playersFileIn(std::string_view path)
     return playerFileIn(folder, path.substr(folder.size()));
 }
 
+bool inUsersFolder(std::string_view path)
+{
+    const size_t name = path.find_last_of("\\/");
+    if (name == std::string_view::npos || name == 0)
+        return false;
+    const size_t folder = path.find_last_of("\\/:", name - 1);
+    const size_t from = folder == std::string_view::npos ? 0 : folder + 1;
+    // kPlayersFolder without its separator.
+    const std::string_view users(formats::kPlayersFolder);
+    return equalsNoCase(path.substr(from, name - from), users.substr(0, users.size() - 1));
+}
+
+bool isPlayersFilePath(std::string_view path)
+{
+    const std::string_view name = path.substr(playersFolderOf(path).size());
+    return inUsersFolder(path) && (equalsNoCase(name, formats::kRosterName) || equalsNoCase(name, formats::kGlobalsName));
+}
+
+std::string fileOpenedAs(std::string_view path)
+{
+    return inUsersFolder(path) ? playersFileIn(path) : std::string(path);
+}
+
 Roster readRoster(const PlayersFiles& files)
 {
     PlayersFileRead read = lookAtPlayersFile(playersFileIn(files.roster), formats::kRosterSlots);

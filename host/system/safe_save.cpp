@@ -2,6 +2,7 @@
 
 #include "host/system/ending.h"
 #include "host/system/paths.h"
+#include "host/system/roster.h"
 #include "host/system/write_all.h"
 
 #include <dirent.h>
@@ -243,7 +244,9 @@ SafeSaveProbe setSafeSaveProbe(SafeSaveProbe next)
 
 bool safeSave(std::string_view winPath, const void* data, std::size_t size)
 {
-    const std::optional<std::string> hostPath = paths().toHost(winPath);
+    // In a users folder, the case variant its rule picks, whatever the
+    // caller's spelling.
+    const std::optional<std::string> hostPath = paths().toHost(fileOpenedAs(winPath));
     if (!hostPath) {
         errno = ENOENT;
         return false;

@@ -27,7 +27,8 @@
 namespace host {
 
 // True when the file holds the new bytes whole. winPath is a Windows path
-// (host/system/paths.h); errno tells why it failed.
+// (host/system/paths.h); in a users folder it stands for the case variant
+// the folder's rule picks (host::fileOpenedAs). errno tells why it failed.
 bool safeSave(std::string_view winPath, const void* data, std::size_t size);
 bool safeSaveHost(const std::string& hostPath, const void* data, std::size_t size);
 // Whether a new file refused with this errno value tells a folder that takes

@@ -7,13 +7,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "Creative/studiousers.h"
+#include "host/system/eventlog.h"
+#include "host/system/players_lock.h"
+#include "omapp.h"
 #include "tests/creative/creativetest.h"
 #include "tests/host/le_bytes.h"
+#include "tests/host/uitest.h"
 #include "tests/ompp/testfiles.h"
 #include "tools/lib/studio_user_file_writer.h"
 
@@ -348,6 +353,37 @@ TEST_F(UserFile, EveryFieldOutsideItsRangeTakesANewRecordsValueAndIsWrittenBack)
         EXPECT_EQ(folder_.read("r.dat"), expected);
         EXPECT_EQ(file.recordChanged, 0);
     }
+}
+
+// A file that is there but cannot be read (its read stops on an I/O
+// error): said once as such, with why in the log, and neither replaced nor
+// written over by the run's saves.
+TEST_F(UserFile, AFileThatCannotBeReadIsSaidOnceAndKept)
+{
+    EventLog log;
+    uitest::HeadlessWorld world;
+    OMApp app(2, OMRect(0, 0, 640, 480), 8);
+    std::vector<uint8_t> bytes = headerBytes(1, 0, {0, 1, 2, 0});
+    bytes.resize(kHeader + kRecord, 7);
+    const std::string path = folder_.write("u.dat", bytes);
+    host::setPlayersReadProbe([](uint64_t) { return EIO; });
+    {
+        StudioUserFile file(path.c_str());
+        EXPECT_EQ(file.header.version, StudioUserFile::kVersionFileError);
+        file.readRecord();
+        EXPECT_EQ(file.record.birthMonth, 6);
+        file.record.tuneIndex = 3;
+        file.save();
+        file.headerChanged = 1;
+        file.save();
+    }
+    host::setPlayersReadProbe(nullptr);
+    EXPECT_EQ(folder_.read("u.dat"), bytes);
+    const std::vector<std::string> said = log.lines("message-box");
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("\"Unable to read " + host::quotedForLog(path).substr(1)), std::string::npos) << said[0];
+    EXPECT_EQ(log.lines("variables-file"),
+              std::vector<std::string>{"variables-file not read: " + path + ": Input/output error"});
 }
 
 TEST_F(UserFile, NoNameOrNoFolder)

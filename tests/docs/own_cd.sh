@@ -12,21 +12,7 @@ set -euo pipefail
 [ $# -eq 1 ] || { echo "usage: tests/docs/own_cd.sh ROOT" >&2; exit 2; }
 readme=$(cd "$1" && pwd)/README.md
 
-# The indented code block after the marker line <!-- NAME -->.
-block() {
-  awk -v marker="<!-- $1 -->" '
-    $0 == marker { found = 1; next }
-    found && /^    / { print substr($0, 5); started = 1; next }
-    found && started { exit }' "$readme"
-}
-# Runs the commands (a block, or what is given) in HOME; the code is theirs.
-commands() {
-  local text
-  text=$(block "$1")
-  [ -n "$text" ] || { echo "no block after <!-- $1 --> in $readme" >&2; exit 1; }
-  (cd "$HOME" && bash -euo pipefail -c "${2:-$text}")
-}
-run() { commands "$@" || { echo "the $1 commands failed" >&2; exit 1; }; }
+source "$(dirname "$0")/readme_blocks.sh"
 
 HOME=$(mktemp -d)
 export HOME

@@ -86,6 +86,8 @@ std::string resultsName(host::ResultsTaken taken)
         return "dropped";
     case host::ResultsTaken::NotSaved:
         return "not saved";
+    case host::ResultsTaken::NotPutBack:
+        return "not put back";
     case host::ResultsTaken::Unreadable:
         return "unreadable";
     }
@@ -138,16 +140,21 @@ int refuseOne(host::SafeSaveStep step, int fd)
     return !name.empty() && name.find(refusedFile) != std::string::npos ? ENOSPC : 0;
 }
 
-// GLOBALS.DAT's save fails, and so does every save of USERS.DAT after its
-// first (the put-back), as a disk filling up. The roster's saves so far:
-// each row starts at none.
-int rosterWrites = 0;
-int refuseGlobalsAndPutBack(host::SafeSaveStep step, int fd)
+// A change's second save fails, and so does every save of its first file
+// after the first (the put-back), as a disk filling up: the files whose
+// temporary names hold these, and the first file's saves so far (each
+// operation starts at none).
+struct PutBackRefused {
+    const char* second;
+    const char* first;
+    int firstWrites = 0;
+} putBackRefused{"", ""};
+int refuseSecondAndPutBack(host::SafeSaveStep step, int fd)
 {
     const std::string name = writtenFile(step, fd);
-    if (name.find("GLOBALS.DAT") != std::string::npos)
+    if (name.find(putBackRefused.second) != std::string::npos)
         return ENOSPC;
-    return name.find("USERS.DAT") != std::string::npos && ++rosterWrites > 1 ? ENOSPC : 0;
+    return name.find(putBackRefused.first) != std::string::npos && ++putBackRefused.firstWrites > 1 ? ENOSPC : 0;
 }
 
 // Killed before GLOBALS.DAT's rename: after the roster is saved.
@@ -310,10 +317,11 @@ TEST_F(PlayersRosterTest, EachOperationInEachConditionOfTheFolder)
          {"unreadable", "unreadable", "unreadable", "unreadable", "unreadable"}, "Permission denied", true, "USERS.DAT",
          "GLOBALS.DAT", {}, "", othersFolder},
         // Its files may be written, in place: the roster stands in for the
-        // lock file it cannot take. Her files cannot be deleted, and stay.
+        // lock file it cannot take. Her files cannot be deleted: they stay,
+        // logged and named to the caller.
         {"a folder that takes no new file", [](PlayersRosterTest&) {}, true,
-         {"read 2", "done 3", "done 2", "done 1", "used"}, nullptr, false, "USERS.DAT", "GLOBALS.DAT", {}, "", 0555,
-         false},
+         {"read 2", "done 3", "done 2", "done 1, 3 kept (Permission denied)", "used"}, nullptr, false, "USERS.DAT",
+         "GLOBALS.DAT", {}, "", 0555, false},
         {"a read error mid-file", [](PlayersRosterTest&) { host::setPlayersReadProbe(&failsMidFile); }, false,
          {"unreadable", "unreadable", "unreadable", "unreadable", "unreadable"}, "Input/output error"},
         {"a folder in GLOBALS.DAT's place",
@@ -349,6 +357,14 @@ TEST_F(PlayersRosterTest, EachOperationInEachConditionOfTheFolder)
         // The results wait until her record takes them.
         {"Anna's record read-only", [](PlayersRosterTest&) {}, true, {"read 2", "done 3", "done 2", "done 1", "not saved"},
          nullptr, false, "USERS.DAT", "GLOBALS.DAT", {}, "user1GP.DAT", 0444},
+        // The flag, emptied first, cannot be put back either: the results
+        // are lost, and the outcome says so.
+        {"Anna's record and the flag's put-back not saved",
+         [](PlayersRosterTest&) {
+             putBackRefused = {"user1GP.DAT", "GLOBALS.DAT"};
+             host::setSafeSaveProbe(&refuseSecondAndPutBack);
+         },
+         false, {"read 2", "done 3", "done 2", "done 1", "not put back"}},
         {"a lock that wants a descriptor open for writing",
          [](PlayersRosterTest&) { host::setPlayersLockProbe(&wantsWriting); }, false,
          {"read 2", "done 3", "done 2", "done 1", "used"}},
@@ -381,7 +397,11 @@ TEST_F(PlayersRosterTest, EachOperationInEachConditionOfTheFolder)
         },
         [] {
             const host::RosterChange c = host::removePlayer(files(), 1, "Anna", 12);
-            return outcomeName(c.outcome) + (c.done() ? " " + std::to_string(c.number) : "");
+            std::string kept;
+            if (!c.notDeleted.empty())
+                kept = ", " + std::to_string(c.notDeleted.size()) + " kept (" +
+                       host::playersFileReason(c.notDeletedError) + ")";
+            return outcomeName(c.outcome) + (c.done() ? " " + std::to_string(c.number) : "") + kept;
         },
         [] {
             // Her record takes the levels, through the safe save.
@@ -416,7 +436,10 @@ TEST_F(PlayersRosterTest, EachOperationInEachConditionOfTheFolder)
             host::setPlayersReadProbe(nullptr);
             const std::map<std::string, std::string> after = onDisk();
             const bool done = expected.rfind("done", 0) == 0 || expected == "used";
-            if (!done && expected != "dropped" && expected != "stale") {
+            // Used up, used or not: the results are gone.
+            const bool usedUp = op > 0 && (done || expected == "dropped" || expected == "stale" ||
+                                           expected == "not put back");
+            if (!usedUp) {
                 EXPECT_EQ(after, before);
             } else if (op == 1) {
                 const formats::VariablesFile roster = read(condition.roster, formats::kRosterSlots);
@@ -444,12 +467,17 @@ TEST_F(PlayersRosterTest, EachOperationInEachConditionOfTheFolder)
                 EXPECT_EQ(left, kept);
             } else if (op == 4 && done) {
                 EXPECT_EQ(hosttest::readText((users() / "user1GP.DAT").string()), "levels 3");
+            } else if (op == 4) {
+                EXPECT_EQ(after.at("user1GP.DAT"), before.at("user1GP.DAT"));
+                if (expected == "not put back")
+                    EXPECT_NE(log().find(" variables-file not written back: D:\\users\\GLOBALS.DAT\n"),
+                              std::string::npos)
+                        << log();
             }
             for (const std::string& name : condition.untouched)
                 EXPECT_EQ(after.at(name), before.at(name)) << name;
             // The waiting results are used up by a sign-in or with their
             // child, and by nothing that did not come about.
-            const bool usedUp = op > 0 && (done || expected == "dropped" || expected == "stale");
             if (after.count(condition.globals) && after.at(condition.globals) != "<folder>")
                 EXPECT_EQ(std::string(read(condition.globals, formats::kGlobalsSlots).valueOf("preAssessment")),
                           usedUp ? "empty" : "1");
@@ -461,6 +489,11 @@ TEST_F(PlayersRosterTest, EachOperationInEachConditionOfTheFolder)
             // reads them.
             if (!logged.empty() && op > 0 && (op < 4 || expected == "unreadable"))
                 EXPECT_NE(text.find(" " + logged + "\n"), std::string::npos) << text;
+            // A file of hers that stays is logged, with why.
+            if (op == 3 && done && !condition.filesGo)
+                EXPECT_NE(text.find(" variables-file not deleted: D:\\users\\user1.dat: Permission denied\n"),
+                          std::string::npos)
+                    << text;
             if (!condition.notLocked)
                 EXPECT_EQ(text.find("not locked"), std::string::npos) << text;
         }
@@ -519,9 +552,9 @@ TEST_F(PlayersRosterTest, ARemovalIsAllOrNothing)
             ASSERT_TRUE(WIFSIGNALED(status));
         } else {
             refusedFile = row.refused ? row.refused : "";
-            rosterWrites = 0;
+            putBackRefused = {"GLOBALS.DAT", "USERS.DAT"};
             const bool putBackFails = refusedFile == "put back";
-            host::setSafeSaveProbe(putBackFails ? &refuseGlobalsAndPutBack : row.refused ? &refuseOne : nullptr);
+            host::setSafeSaveProbe(putBackFails ? &refuseSecondAndPutBack : row.refused ? &refuseOne : nullptr);
             outcome = outcomeName(host::removePlayer(files(), 1, "Anna", 12).outcome);
             host::setSafeSaveProbe(nullptr);
         }
@@ -632,7 +665,8 @@ TEST_F(PlayersRosterTest, EveryProcessOnAFolderTakesTheSameLockWhateverItsEnviro
 
 // One rule picks a child's file among the case variants a folder holds:
 // the one written last, on a tie the first in byte order; with none, the
-// name asked.
+// name asked. The reader and the safe save open that file whatever the
+// caller's spelling, so a caller that does not ask the rule gets it too.
 TEST_F(PlayersRosterTest, AChildsFileIsTheCaseVariantWrittenLast)
 {
     struct Row {
@@ -657,6 +691,13 @@ TEST_F(PlayersRosterTest, AChildsFileIsTheCaseVariantWrittenLast)
         }
         EXPECT_EQ(host::recordFileIn("D:\\users\\", 1), std::string("D:\\users\\") + row.picked) << row.picked;
         EXPECT_EQ(host::recordFileBeside("D:\\users\\GLOBALS.DAT", 1), std::string("D:\\users\\") + row.picked);
+        // Asked in a spelling of the caller's own.
+        const host::FileRead read = host::lookAtFile("D:\\users\\user1GP.DAT", 64);
+        EXPECT_EQ(std::string(read.bytes.begin(), read.bytes.end()), row.variants.empty() ? "" : row.picked);
+        ASSERT_TRUE(host::safeSave("D:\\USERS\\user1GP.DAT", "saved", 5));
+        EXPECT_EQ(hosttest::readText((users() / row.picked).string()), "saved") << row.picked;
+        EXPECT_EQ(std::distance(fs::directory_iterator(users()), fs::directory_iterator()),
+                  std::max<std::ptrdiff_t>(1, std::ptrdiff_t(row.variants.size())));
     }
 }
 

@@ -60,7 +60,6 @@ protected:
 
     void write(const char* name, const std::vector<tools::VariableRecord>& records, int32_t slots)
     {
-        gCloseDB();
         std::vector<uint8_t> bytes;
         std::string error;
         ASSERT_TRUE(tools::writeVariables(records, slots, bytes, error)) << error;
@@ -70,7 +69,6 @@ protected:
 
     formats::VariablesFile read(const char* name, int32_t slots)
     {
-        gCloseDB();
         std::ifstream in(users() / name, std::ios::binary);
         const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
         return formats::VariablesFile::fromBytes({bytes.data(), bytes.size()}, slots, 0);
@@ -152,7 +150,6 @@ TEST_F(PlayersTest, ANewPlayerTakesNewUserIdAndRemovingKeepsIt)
     ReadDatFile();
     EXPECT_EQ(gKillUser("Tom"), 1);
     EXPECT_EQ(gKillUser("tom"), 0);
-    gUpdateDB();
     file = read("USERS.DAT", 109);
     EXPECT_EQ(file.valueOf("user7"), "empty");
     EXPECT_EQ(file.valueOf("newUserID"), "8");

@@ -47,7 +47,8 @@ TEST_F(QvusersTest, RunsItsCommandsInOrder)
     EXPECT_EQ(r.exitCode, 0) << r.out;
     EXPECT_EQ(r.out, "new 1\nnew 2\nnew 3\nexisting 1\nexisting 1\nexisting 1\n"
                      "3 Bob 00/00/00\n1 Zoe 03/14/00\n2 anna 00/00/00\n");
-    r = qvusers("remove anna remove anna list");
+    // The same name removes the player the sign-in signs in.
+    r = qvusers("remove 'ANNA ' remove anna list");
     EXPECT_EQ(r.exitCode, 0) << r.out;
     EXPECT_EQ(r.out, "removed 2\nnone\n3 Bob 00/00/00\n1 Zoe 03/14/00\n");
     // The current player of the flags gets the birthday in a run of its own.
@@ -56,6 +57,9 @@ TEST_F(QvusersTest, RunsItsCommandsInOrder)
     r = qvusers("globals");
     EXPECT_EQ(r.exitCode, 0) << r.out;
     EXPECT_EQ(r.out, "clubHouseFlag 0\npreAssessment 0\nlevels 0 0 0 0 0\n");
+    // A name longer than the list shows is removed by the whole of it.
+    r = qvusers("signin 'Christabel Quill' remove 'Christabel Quill' list");
+    EXPECT_EQ(r.out, "new 4\nremoved 4\n3 Bob 00/00/00\n1 Zoe 12/01/00\n");
 }
 
 // Another program holds the players' lock past the wait (a short one):
@@ -93,8 +97,9 @@ TEST_F(QvusersTest, AChangeItCouldNotMakeIsSaidAndEndsWith3)
 
 // What cannot be done is said as what it is: no free number (4), no such
 // player (1), a players' file there that cannot be read (5, nothing
-// changed), each its own words; a roster lost while the records stay gives
-// none of their numbers again.
+// changed), a removed player's file that cannot be deleted (3), each its
+// own words; a roster lost while the records stay gives none of their
+// numbers again.
 TEST_F(QvusersTest, ReasonsAreSaidAsTheyAre)
 {
     const std::string users = install.root / "Quill/Users";
@@ -130,6 +135,11 @@ TEST_F(QvusersTest, ReasonsAreSaidAsTheyAre)
         {"a folder in GLOBALS.DAT's place", anna, "list globals", 5,
          "qvusers: " + users + "/GLOBALS.DAT could not be read (Is a directory): the flags were not read\n",
          "1 Anna -\n", folderFor("GLOBALS.DAT")},
+        // Off the list, while a file of hers stays: said.
+        {"a folder in user1.dat's place", anna, "remove anna", 3,
+         "qvusers: " + users + "/user1.dat could not be deleted (Is a directory): the player is off the list, her "
+                               "files are kept\n",
+         "removed 1\n", [&users] { std::filesystem::create_directory(users + "/user1.dat"); }},
         {"the roster lost, Anna's record there", anna, "signin Zed", 0, "", "new 2\n",
          [&users] {
              std::filesystem::remove(users + "/USERS.DAT");

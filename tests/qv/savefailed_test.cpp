@@ -1,7 +1,8 @@
 // The launcher's saves after sign-in (a birthday, a removal) on a disk with
 // no room for the new image: the players file stays whole, each failure is
 // logged, the message box says it once, and the removed player's files
-// stay with the roster that still lists it.
+// stay with the roster that still lists it. A removal saved whose file
+// cannot be deleted is said too.
 #include "players.h"
 #include "usersdb.h"
 
@@ -59,12 +60,7 @@ TEST(LauncherSaveFailedTest, ABirthdayAndARemovalThatCannotBeSavedAreSaidOnce)
     // Not saved, as against not found (0).
     EXPECT_EQ(gKillUser("Bob"), -1);
     EXPECT_TRUE(fs::exists(users / "user2GP.dat"));
-    gCloseDB();
     host::setSafeSaveProbe(nullptr);
-    DisposeGame();
-    host::openEventLog("");
-    gDataPath[0] = 0;
-
     std::vector<uint8_t> after;
     ASSERT_TRUE(tools::readFileBytes((users / "USERS.DAT").string(), after));
     EXPECT_EQ(after, bytes);
@@ -73,7 +69,23 @@ TEST(LauncherSaveFailedTest, ABirthdayAndARemovalThatCannotBeSavedAreSaidOnce)
         c = char(std::tolower(static_cast<unsigned char>(c)));
     // Said by the name of the file on disk.
     path = host::playersFileIn(path);
+
+    // Saved, while a file of his cannot be deleted (a folder in its place):
+    // he is off the list, the rest of his files go, and it is said once.
+    fs::create_directory(users / "user2.dat");
+    EXPECT_EQ(gKillUser("Bob"), 1);
+    EXPECT_FALSE(fs::exists(users / "user2GP.dat"));
+    EXPECT_TRUE(fs::is_directory(users / "user2.dat"));
+    DisposeGame();
+    host::openEventLog("");
+    gDataPath[0] = 0;
     const std::string log = hosttest::readText(data / "events.log");
+    const std::string kept = host::playersFolderOf(path) + "user2.dat";
+    EXPECT_EQ(programtest::occurrences(log, " variables-file not deleted: " + kept + ": Is a directory\n"), 1u) << log;
+    EXPECT_EQ(programtest::occurrences(log, " message-box \"ERROR\" " + host::quotedForLog("Unable to delete " + kept + ".") +
+                                                " pressed 1 -> 1\n"),
+              1u)
+        << log;
     EXPECT_GE(programtest::occurrences(log, " variables-file not written back: " + path + "\n"), 2u) << log;
     EXPECT_EQ(programtest::occurrences(log, " message-box \"ERROR\" " + host::quotedForLog("Unable to save " + path + ".") +
                              " pressed 1 -> 1\n"),

@@ -163,7 +163,6 @@ protected:
         dispatchprogram::program().dataFile = kept.dataFile;
         startWorld("at 3000 close\nafter 300 key j\n");
         EXPECT_EQ(runWinMain(), 0);
-        gCloseDB();
         Start out;
         out.log = eventLog();
         out.introduced = out.log.find(" background 10400 10400\n") != std::string::npos;
@@ -193,6 +192,19 @@ protected:
     }
 };
 
+// After the start-up read (-1: before it), the saves of globals.dat so far:
+// the third child's record is refused, and so is every save of globals.dat
+// after the first (the flag's put-back).
+int globalsSaves = -1;
+int recordAndPutBackRefused(host::SafeSaveStep step, int fd)
+{
+    if (step != host::SafeSaveStep::Write)
+        return 0;
+    if (programtest::savingFile(fd, "user3gp.dat"))
+        return EACCES;
+    return globalsSaves >= 0 && programtest::savingFile(fd, "globals.dat") && ++globalsSaves > 1 ? EACCES : 0;
+}
+
 // Zoe (user3) signs in. Whose the waiting results are, which record they
 // were made for, the roster's current child, the flag's emptying and the
 // levels come from the sign-in's one look, whatever the start-up read saw.
@@ -210,12 +222,19 @@ TEST_F(WaitingResultsTest, TheSignInLooksOnceInOneHold)
         const char* childAfter;
         const char* said = nullptr;
         const char* why = nullptr;  // logged
+        // The saves refused, when not the record's alone (recordSaves).
+        host::SafeSaveProbe refused = nullptr;
     };
     const Row rows[] = {
         {"made for this child and this record", "user3", Made::thisRecord, nullptr, true, true, "empty", "user3"},
         // Used only with the record's save: they wait on, and the child
         // plays her own record.
         {"the record cannot be written", "user3", Made::thisRecord, nullptr, false, false, "1", "user3"},
+        // Nor the flag, emptied first, put back: they are lost, said as a
+        // failed save of globals.dat, and logged.
+        {"the record cannot be written, nor the flag put back", "user3", Made::thisRecord,
+         [] { globalsSaves = 0; }, false, false, "empty", "user3", nullptr,
+         "the record not saved, the flag not put back", &recordAndPutBackRefused},
         {"made for a child not current", "user7", Made::thisRecord, nullptr, true, false, "empty", "user7"},
         {"no child named", nullptr, Made::thisRecord, nullptr, true, false, "empty", "empty"},
         {"made before this child played on", "user3", Made::anotherRecord, nullptr, true, false, "empty", "user3",
@@ -262,19 +281,22 @@ TEST_F(WaitingResultsTest, TheSignInLooksOnceInOneHold)
                                                      "01234567:9abcdef"};
         writeGlobals(row.child, stamps[int(row.made)]);
         meanwhile = row.meanwhile;
-        host::setSafeSaveProbe(row.recordSaves ? nullptr : &programtest::recordRefused);
+        globalsSaves = -1;
+        host::setSafeSaveProbe(row.refused ? row.refused : row.recordSaves ? nullptr : &programtest::recordRefused);
         const Start after = start();
         host::setSafeSaveProbe(nullptr);
         EXPECT_EQ(after.introduced, row.used) << after.log;
         EXPECT_EQ(after.flag, row.flag);
         EXPECT_EQ(after.child, row.childAfter);
         EXPECT_EQ(programtest::occurrences(after.log, "levels were not used"), row.said ? 1u : 0u) << after.log;
-        if (row.said) {
+        if (row.said)
             EXPECT_EQ(programtest::occurrences(after.log, notUsedSaid(row.said)), 1u) << after.log;
+        if (row.why)
             EXPECT_EQ(programtest::occurrences(after.log, " results-not-used user3: " + std::string(row.why) + "\n"),
                       1u)
                 << after.log;
-        }
+        if (row.refused)
+            EXPECT_EQ(programtest::occurrences(after.log, "globals.dat.\" pressed 1 -> 1\n"), 1u) << after.log;
         // act1 3 is game 2's level 2; a record not replaced keeps its own.
         const bool replaced = row.used && row.recordSaves;
         EXPECT_EQ(after.record.zntOn, replaced ? 1 : 0);
@@ -291,7 +313,8 @@ int refusesEveryRead(uint64_t)
 // A roster that is there but cannot be read (a folder in its place), from
 // the start or made so after the start-up read, or a users folder none of
 // whose files can be read: the results waiting for the child are not used
-// up, no record is made for player 0, and it is said once a run (the starts
+// up, no record is made for player 0, GLOBALS.DAT is not written when the
+// start could not read the roster, and it is said once a run (the starts
 // here run in the same process): the folder's GLOBALS.DAT is not said
 // after its roster.
 TEST_F(WaitingResultsTest, ARosterThatCannotBeReadUsesNothingUp)
@@ -321,9 +344,18 @@ TEST_F(WaitingResultsTest, ARosterThatCannotBeReadUsesNothingUp)
         if (row.fromTheStart)
             unreadable();
         meanwhile = row.fromTheStart || row.refused ? nullptr : +unreadable;
+        std::vector<uint8_t> globals;
+        ASSERT_TRUE(tools::readFileBytes(players_ / "users/globals.dat", globals));
         host::setPlayersReadProbe(row.refused);
         const Start after = start();
         host::setPlayersReadProbe(nullptr);
+        // Unread from the start, nothing is changed: not even the flags'
+        // file is written.
+        if (row.fromTheStart || row.refused) {
+            std::vector<uint8_t> now;
+            ASSERT_TRUE(tools::readFileBytes(players_ / "users/globals.dat", now));
+            EXPECT_EQ(now, globals);
+        }
         EXPECT_EQ(after.flag, "1");
         EXPECT_EQ(after.child, "user3");
         EXPECT_EQ(after.record.zntOn, 0);

@@ -56,7 +56,6 @@ protected:
 
     void TearDown() override
     {
-        gCloseDB();
         DisposeGame();
         host::openEventLog("");
         gDataPath[0] = 0;
@@ -69,7 +68,6 @@ protected:
 
     void writeUsers(const std::vector<tools::VariableRecord>& records)
     {
-        gCloseDB();
         std::vector<uint8_t> bytes;
         std::string error;
         ASSERT_TRUE(tools::writeVariables(records, kUsersSlots, bytes, error)) << error;

@@ -99,7 +99,6 @@ protected:
     void TearDown() override
     {
         meanwhile = nullptr;
-        gCloseDB();
         DisposeGame();
         // A failed write is remembered for the run.
         gUserIndx = -1;

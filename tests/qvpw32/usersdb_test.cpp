@@ -1,8 +1,6 @@
-// The players database as the preschool program keeps it: the variables
-// files' access over files written by the tools' writer, the start-up read
-// of the hand-over flags, the player count and walk, the folder rule, a
-// full file, and a write-back that fails.
-#include "rdfile.h"
+// The players database as the preschool program reads it at its start, over
+// files written by the tools' writer: the hand-over flags, the folder rule,
+// and one wait for a lock held elsewhere.
 #include "userglobals.h"
 #include "usersdb.h"
 
@@ -56,7 +54,6 @@ protected:
 
     void TearDown() override
     {
-        gCloseDB();
         host::openEventLog("");
         host::setSafeSaveProbe(nullptr);
         gDataPath[0] = 0;
@@ -72,8 +69,6 @@ protected:
     // A file of the users folder from records.
     void write(const char* name, const std::vector<tools::VariableRecord>& records, int32_t slots)
     {
-        // The file open is written back first.
-        gCloseDB();
         std::vector<uint8_t> bytes;
         std::string error;
         ASSERT_TRUE(tools::writeVariables(records, slots, bytes, error)) << error;
@@ -128,62 +123,6 @@ TEST_F(UsersDbTest, TheStartUpReadTakesTheFlagsAndUsesUpTheClubhouseFlagOnly)
     EXPECT_EQ(gPreAssessment, 1);
 }
 
-TEST_F(UsersDbTest, AMissingPlayersFileIsMadeWithItsKeysInTheFirstSlots)
-{
-    EXPECT_EQ(gGetDBCount(), 0);
-    EXPECT_EQ(std::filesystem::file_size(std::filesystem::path(data_.path()) / "users" / "users.dat"), formats::variablesFileSize(109));
-    gCloseDB();
-    const formats::VariablesFile file = read("users.dat", 109);
-    EXPECT_EQ(file.usedCount(), 3);
-    EXPECT_EQ(formats::recordName(file.record(0)), "currentUser");
-    EXPECT_EQ(file.valueOf("currentUser"), "0");
-    EXPECT_EQ(file.valueOf("totalUsers"), "0");
-    EXPECT_EQ(file.valueOf("newUserID"), "1");
-    EXPECT_EQ(file.findFreeRecord(0), 3);
-}
-
-TEST_F(UsersDbTest, ThePlayerWalkSkipsGapsAndEndsWithTheLastPlayer)
-{
-    struct Row {
-        const char* total;
-        int walks;
-    };
-    // totalUsers as stored, and a count far larger than the players found.
-    for (const Row row : {Row{"2", 2}, Row{"50", 50}}) {
-        SCOPED_TRACE(row.total);
-        write("USERS.DAT",
-              {{"totalUsers", row.total}, {"currentUser", "user3"}, {"newUserID", "4"}, {"user1", "Ada"},
-               {"user3", "Cy"}},
-              109);
-        EXPECT_EQ(gGetDBCount(), std::atoi(row.total));
-        EXPECT_STREQ(gUserName, "Cy");
-        int32_t index = 1;
-        std::vector<std::string> names;
-        for (int i = 0; i < row.walks; ++i)
-            names.push_back(gGetUserName(&index));
-        EXPECT_EQ(names[0], "Ada");
-        EXPECT_EQ(names[1], "Cy");
-        for (size_t i = 2; i < names.size(); ++i)
-            EXPECT_EQ(names[i], "empty");
-        EXPECT_EQ(index, 4);
-    }
-}
-
-TEST_F(UsersDbTest, ThePlayerWalkPassesOverKeysOutsideOneTo999)
-{
-    write("USERS.DAT",
-          {{"totalUsers", "6"}, {"currentUser", "user1"}, {"newUserID", "1000"}, {"user2147483647", "Zed"},
-           {"user1000", "Kim"}, {"user0", "Nil"}, {"user01", "Odd"}, {"user999", "Max"}, {"user1", "Anna"}},
-          109);
-    EXPECT_EQ(gGetDBCount(), 6);
-    int32_t index = 1;
-    std::vector<std::string> names;
-    for (int i = 0; i < 6; ++i)
-        names.push_back(gGetUserName(&index));
-    EXPECT_EQ(names, (std::vector<std::string>{"Anna", "Max", "empty", "empty", "empty", "empty"}));
-    EXPECT_EQ(index, 1000);
-}
-
 TEST_F(UsersDbTest, FlagsNotMakeableBelowTheDataPathComeFromTheCurrentFolder)
 {
     hosttest::TempFolder noUsers;
@@ -214,82 +153,6 @@ TEST_F(UsersDbTest, TheStartWaitsForALockHeldElsewhereOnce)
         EXPECT_STREQ(sGetUserName(), "Anna");
     }
     host::setPlayersLockWait(wait);
-}
-
-TEST_F(UsersDbTest, RecordRulesAndAFullFile)
-{
-    RDATA record{};
-    QV_RData(&record);
-    EXPECT_STREQ(QV_getName(&record), "empty");
-    EXPECT_STREQ(QV_getData(&record), " ");
-    const std::string longText(32, 'a');
-    EXPECT_EQ(QV_setName(&record, longText.c_str()), 0);
-    EXPECT_STREQ(QV_getName(&record), "empty");
-    EXPECT_EQ(QV_setAll_buff(&record, "name", longText.c_str(), 0), 0);
-    EXPECT_STREQ(QV_getData(&record), " ");
-    EXPECT_EQ(QV_setAll_buff(&record, "name", "value", 0), 1);
-    EXPECT_STREQ(QV_getData(&record), "value");
-    // With a length the bytes are taken as they are, zeros included.
-    EXPECT_EQ(QV_setData_buff(&record, "ab\0cd", 5), 1);
-    EXPECT_EQ(std::memcmp(QV_getData(&record), "ab\0cd", 5), 0);
-
-    // Three slots, all used: a new name is refused and logged; a set of a
-    // name there still works; a removal frees a slot for it.
-    write("globals.dat", {{"a", "1"}, {"b", "2"}, {"c", "3"}}, 3);
-    RD_RDatFile(3, "users\\globals.dat");
-    RD_setVariable("d", "4", 0);
-    RD_setVariable("b", "22", 0);
-    char value[32];
-    RD_getVariable("d", value, 0);
-    EXPECT_STREQ(value, "empty");
-    EXPECT_NE(events().find("variables-file full: "), std::string::npos) << events();
-    EXPECT_NE(events().find("globals.dat d"), std::string::npos) << events();
-    RD_removeVariable("a");
-    RD_setVariable("d", "4", 0);
-    RD_zRDatFile();
-    const formats::VariablesFile file = read("globals.dat", 3);
-    EXPECT_EQ(file.usedCount(), 3);
-    EXPECT_EQ(formats::recordName(file.record(0)), "d");
-    EXPECT_EQ(file.valueOf("b"), "22");
-}
-
-int failSync(host::SafeSaveStep step, int)
-{
-    return step == host::SafeSaveStep::Sync ? EIO : 0;
-}
-
-TEST_F(UsersDbTest, AWriteBackFailingAfterTheTemporaryFileLeavesTheOldFile)
-{
-    programtest::ProgramWindow window;
-    write("USERS.DAT", {{"totalUsers", "1"}, {"currentUser", "user1"}, {"newUserID", "2"}, {"user1", "Ada"}}, 109);
-    const std::vector<uint8_t> before = readBytes(std::filesystem::path(data_.path()) / "users" / "USERS.DAT");
-    host::setSafeSaveProbe(failSync);
-    // Nothing changed: nothing is written, nothing said.
-    gGetDBCount();
-    gCloseDB();
-    EXPECT_EQ(events().find(" message-box "), std::string::npos) << events();
-    // A change lost twice: logged each time, said once.
-    for (int i = 0; i < 2; ++i) {
-        gGetDBCount();
-        RD_setVariable("user2", "Bo", 0);
-        gCloseDB();
-    }
-    EXPECT_EQ(readBytes(std::filesystem::path(data_.path()) / "users" / "USERS.DAT"), before);
-    std::string path = host::paths().toWindows(data_.path()).value() + "\\users\\users.dat";
-    for (char& c : path)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    // Said by the name of the file on disk.
-    path = host::playersFileIn(path);
-    EXPECT_EQ(programtest::occurrences(events(), " variables-file not written back: " + path + "\n"), 2u) << events();
-    EXPECT_EQ(programtest::occurrences(events(), " message-box \"ERROR\" " + host::quotedForLog("Unable to save " + path + ".") +
-                                  " pressed 1 -> 1\n"),
-              1u)
-        << events();
-    // No temporary file is left beside it (and the folder's lock file).
-    size_t files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(data_.path()) / "users"))
-        files += entry.path().filename() != host::kPlayersLockName;
-    EXPECT_EQ(files, 1u);
 }
 
 } // namespace

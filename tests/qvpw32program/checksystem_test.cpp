@@ -49,7 +49,6 @@ protected:
 
     void TearDown() override
     {
-        gCloseDB();
         qmxtest::dialogWatcher() = nullptr;
         here_.reset();
         gInstance = nullptr;

@@ -5,12 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -30,11 +33,13 @@
 #include "tests/host/temp_folder.h"
 #include "tests/host/virtual_clock_scope.h"
 #include "tests/host/uitest.h"
+#include "tests/support/held_elsewhere.h"
 #include "tests/support/unprivileged.h"
 
 namespace {
 
 using varrecords::Record;
+using namespace std::chrono_literals;
 
 std::vector<uint8_t> fileContent(const std::string& path)
 {
@@ -429,18 +434,20 @@ TEST_F(RDatFileTest, AShorterOpeningLeavesTheRestOfTheFileAlone)
 }
 
 // A file cut inside a record: the record is free, not its name with a
-// value nobody wrote, and the write-back keeps it free.
+// value nobody wrote, and the write-back of a file no other program shares
+// (written whole) keeps it free.
 TEST_F(RDatFileTest, ARecordTheFileCutsIsFree)
 {
     std::vector<uint8_t> bytes = varrecords::fileBytes(3, {{"a", "1", 1}, {"b", "2", 2}, {"userName", "Cara", 3}}, 10);
     bytes.resize(4 + 68 * 2 + 12);  // "userName" and four zero bytes
-    writeContent(globals(), bytes);
+    const std::string path = folder_ / "users/SCORES.DAT";
+    writeContent(path, bytes);
     {
-        auto store = create(10);
+        auto store = create(10, "R:\\users\\SCORES.DAT");
         EXPECT_EQ(get(*store, "var", {"b"}), "2");
         EXPECT_EQ(get(*store, "var", {"userName"}), "empty");
     }
-    const std::vector<uint8_t> written = fileContent(globals());
+    const std::vector<uint8_t> written = fileContent(path);
     ASSERT_EQ(written.size(), 4u + 68u * 10u);
     EXPECT_EQ(varrecords::recordAt(written, 2).name, "empty");
 }
@@ -565,7 +572,8 @@ TEST_F(RDatFileTest, AFailedWriteBackIsLoggedAndShownWhileTheProgramIsThere)
     std::filesystem::remove(globals());
     std::filesystem::create_directories(globals());
     store.reset();
-    EXPECT_EQ(logged("variables-file"), std::vector<std::string>({"not written back: R:\\USERS\\GLOBALS.DAT"}));
+    EXPECT_EQ(logged("variables-file"), std::vector<std::string>({"not read: R:\\USERS\\GLOBALS.DAT: Is a directory",
+                                                                  "not written back: R:\\USERS\\GLOBALS.DAT"}));
     EXPECT_TRUE(logged("message-box").empty()) << "no program, no alert";
 
     uitest::HeadlessWorld world;
@@ -580,6 +588,94 @@ TEST_F(RDatFileTest, AFailedWriteBackIsLoggedAndShownWhileTheProgramIsThere)
     EXPECT_EQ(logged("message-box"),
               std::vector<std::string>({"\"" + enginetest::productName("trinkets_tests") +
                                         "\" \"Unable to save R:\\\\USERS\\\\GLOBALS.DAT\" pressed 1 -> 1"}));
+}
+
+// A script's variables file on a players' file is read, made and written
+// back under the players' lock of its folder, as the case variant the
+// folder's rule picks; what it writes back is its own change, made to the
+// file as another program left it, and only under the lock.
+TEST_F(RDatFileTest, AScriptsPlayersFileKeepsTheOwnersRules)
+{
+    struct Row {
+        const char* what;
+        // Before the object is made, and while it lives.
+        std::function<void()> before, meanwhile;
+        bool heldAtMaking, heldAtWriteBack;
+        // The object's records (0: none); the variables of GLOBALS.DAT and
+        // of globals.dat after, "name=value" in record order (none when the
+        // file is not there); a line logged.
+        int32_t capacity;
+        std::vector<std::string> after, lowerAfter;
+        const char* logged;
+    };
+    const auto write = [this](const std::string& name, const std::vector<Record>& records) {
+        return [this, name, records] {
+            writeContent(folder_ / ("users/" + name), varrecords::fileBytes(int32_t(records.size()), records, 4));
+        };
+    };
+    const auto none = [] {};
+    const Row rows[] = {
+        {"free", write("GLOBALS.DAT", {{"a", "1", 1}}), none, false, false, 4, {"a=1", "act1=2"}, {}, nullptr},
+        // Nothing is made without the lock.
+        {"the lock held elsewhere, the file missing", none, none, true, false, 0, {}, {}, nullptr},
+        {"the lock held elsewhere at the write-back", write("GLOBALS.DAT", {{"a", "1", 1}}), none, false, true, 4,
+         {"a=1"}, {}, "not written back: R:\\USERS\\GLOBALS.DAT"},
+        // Another program's change meanwhile stays; this object's freed
+        // record is taken by its new variable, as the one rule sets it.
+        {"another program saved meanwhile", write("GLOBALS.DAT", {{"a", "1", 1}, {"gone", "x", 1}}),
+         write("GLOBALS.DAT", {{"a", "9", 1}, {"gone", "x", 1}, {"clubHouseFlag", "1", 1}}), false, false, 4,
+         {"a=9", "act1=2", "clubHouseFlag=1"}, {}, nullptr},
+        // The newer spelling is the file; the older stays as it was.
+        {"two spellings",
+         [this, write] {
+             write("GLOBALS.DAT", {{"a", "old", 1}})();
+             write("globals.dat", {{"a", "1", 1}})();
+             std::filesystem::last_write_time(globals(), std::filesystem::last_write_time(globals()) - 1h);
+         },
+         none, false, false, 4, {"a=old"}, {"a=1", "act1=2"}, nullptr},
+    };
+    const auto variablesOf = [this](const char* name) {
+        std::vector<std::string> out;
+        const std::string path = folder_ / (std::string("users/") + name);
+        if (!std::filesystem::exists(path))
+            return out;
+        const std::vector<uint8_t> bytes = fileContent(path);
+        for (size_t i = 0; i < 4; ++i)
+            if (varrecords::recordAt(bytes, i).name != "empty")
+                out.push_back(varrecords::recordAt(bytes, i).name + "=" + varrecords::recordAt(bytes, i).value);
+        return out;
+    };
+    const std::chrono::milliseconds wait = host::setPlayersLockWait(50ms);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::filesystem::remove_all(folder_ / "users");
+        std::filesystem::create_directories(folder_ / "users");
+        std::filesystem::remove(folder_ / "events.log");
+        host::openEventLog(folder_ / "events.log");
+        row.before();
+        std::optional<testsupport::HeldElsewhere> held;
+        if (row.heldAtMaking)
+            held.emplace(folder_ / "users");
+        auto store = create(4);
+        held.reset();
+        EXPECT_EQ(store->getCapacity(), row.capacity);
+        store->removeVariable("gone");
+        store->setVariable("act1", "2", 0);
+        row.meanwhile();
+        if (row.heldAtWriteBack)
+            held.emplace(folder_ / "users");
+        store.reset();
+        held.reset();
+        EXPECT_EQ(variablesOf("GLOBALS.DAT"), row.after);
+        EXPECT_EQ(variablesOf("globals.dat"), row.lowerAfter);
+        const std::vector<std::string> lines = logged("variables-file");
+        if (row.logged)
+            EXPECT_NE(std::find(lines.begin(), lines.end(), row.logged), lines.end()) << row.logged;
+        else
+            for (const std::string& line : lines)
+                EXPECT_EQ(line.rfind("not written back", 0), std::string::npos) << line;
+    }
+    host::setPlayersLockWait(wait);
 }
 
 // The step of the write-back at which the child process is killed.

@@ -29,14 +29,23 @@ public:
     // that is there but cannot be read, or whose read stops on an error,
     // is never made anew), the object has no records, finds and stores
     // nothing, and writes nothing back. The capacity is clamped to 0 ...
-    // kMaxVariables.
+    // kMaxVariables. A players' file (host::isPlayersFilePath: users\USERS.DAT,
+    // users\GLOBALS.DAT) is the case variant its folder's rule picks, read in
+    // a hold of its folder's players' lock (host/system/players_lock.h), and
+    // made only under that lock.
     RDatFile(int32_t capacity, const char* fileName);
     // Writes the used count and every record back over the start of the
     // file (the rest of a longer file stays as it was), all or nothing, then
     // frees them. A failed write-back leaves the file as it was and is
     // reported: the event-log line "variables-file not written back: PATH"
     // and, while the program is on screen, an alert. A file that could only
-    // be read is not written; it is reported so when something changed.
+    // be read is not written; it is reported so when something changed. A
+    // players' file left as it was read is not written; a changed one is
+    // written back in another hold of the lock: this object's changes, each
+    // variable it set or freed, made to the file as another program last
+    // saved it (formats::applyChanges), counted only under the lock and read
+    // back (host::PlayersHold::save), else reported as above, by the file's
+    // name on disk.
     ~RDatFile() override;
 
     // A variables file is never cloned.
@@ -145,6 +154,10 @@ protected:
     // The destructor's write-back and its report; false when the file does
     // not hold what the object holds.
     bool writeBack();
+    // A players' file's write-back, in a hold of its lock.
+    bool writeBackHeld(const formats::VariablesFile& out);
+    // Reads (or makes) the file: the constructors' work.
+    void open(int32_t capacity, const char* fileName, host::PlayersHold* hold);
     // The file as the object holds it: the used count and every record.
     formats::VariablesFile records() const;
 
@@ -160,7 +173,9 @@ protected:
     std::string filePath;
     // The file can be read but not written: changes stay in memory.
     bool readOnly = false;
-    // What a read-only file held when it was read.
+    // A players' file read by this object's own hold, written back in another.
+    bool playersFile = false;
+    // What the file held when it was read.
     std::vector<uint8_t> readImage;
     static inline ProgramItems programItems = nullptr;
 };

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "host/system/ending.h"
 #include "host/system/eventlog.h"
@@ -114,14 +115,31 @@ std::string RDatFile::keptName(const std::string& fileName)
     return name;
 }
 
-RDatFile::RDatFile(int32_t requested, const char* fileName) : RDatFile(requested, fileName, nullptr) {}
+RDatFile::RDatFile(int32_t requested, const char* fileName)
+{
+    // A players' file is read (and made) in a hold of its folder's lock,
+    // let go at once: the object lives across screens.
+    if (!host::isPlayersFilePath(fileName ? fileName : "")) {
+        open(requested, fileName, nullptr);
+        return;
+    }
+    host::PlayersHold hold(fileName, &RDatFile::alertNotSaved);
+    playersFile = true;
+    open(requested, fileName, &hold);
+}
 
 RDatFile::RDatFile(int32_t requested, const char* fileName, host::PlayersHold* hold)
 {
+    open(requested, fileName, hold);
+}
+
+void RDatFile::open(int32_t requested, const char* fileName, host::PlayersHold* hold)
+{
     filename = keptName(fileName ? fileName : "");
-    // A players' file is the case variant its folder's rule picks; any
-    // other is found by the path rules in any case.
-    filePath = hold ? host::playersFileIn(fileName ? fileName : "") : filename;
+    // A players' file is the case variant its folder's rule picks (made by
+    // a script's object as its kept name, by a program as it names it);
+    // any other is found by the path rules in any case.
+    filePath = hold ? host::playersFileIn(playersFile ? filename : fileName ? fileName : "") : filename;
     capacity = std::clamp(requested, 0, kMaxVariables);
     // The suite's one reader: a file that is there but cannot be read, or
     // whose read stops on an error, gives nothing, and nothing is made in
@@ -147,10 +165,8 @@ RDatFile::RDatFile(int32_t requested, const char* fileName, host::PlayersHold* h
             variables[i] = new RDatVariable;
             variables[i]->record() = loaded->record(i);
         }
-        // A file that cannot be written keeps what it held, to tell whether
-        // anything is lost at the end.
-        if (readOnly)
-            readImage = loaded->toBytes();
+        // What the file held, to tell what changed at the end.
+        readImage = loaded->toBytes();
     }
     firstEmpty = 0;
     lastEmpty = 0;
@@ -179,6 +195,8 @@ formats::VariablesFile RDatFile::records() const
 bool RDatFile::writeBack()
 {
     const formats::VariablesFile out = records();
+    if (playersFile)
+        return writeBackHeld(out);
     // A read-only file that was not changed loses nothing.
     if (readOnly ? out.toBytes() == readImage
                  : formats::writeVariablesFile(host::openFile, host::safeSave, filePath, out))
@@ -186,6 +204,30 @@ bool RDatFile::writeBack()
     // The file on disk stays as it was, whole.
     sayNotWrittenBack(filename);
     return false;
+}
+
+bool RDatFile::writeBackHeld(const formats::VariablesFile& out)
+{
+    // Nothing changed: nothing to write, and no lock to wait for.
+    if (out.toBytes() == readImage)
+        return true;
+    host::PlayersHold hold(filePath, &RDatFile::alertNotSaved);
+    host::PlayersFileRead now = hold.readForChange(filePath, capacity);
+    if (!now.file) {
+        hold.notSaved(filePath);
+        return false;
+    }
+    // This object's changes made to the file as the last writer left it.
+    const std::vector<uint8_t> asRead = now.file->toBytes();
+    formats::VariablesFile merged = out;
+    if (asRead != readImage) {
+        merged = std::move(*now.file);
+        const formats::VariablesFile before = formats::VariablesFile::fromBytes(
+            formats::ByteView{readImage.data(), readImage.size()}, capacity, RDatVariable::now());
+        for (const std::string& name : formats::applyChanges(before, out, merged))
+            host::logEvent("variables-file", "full: " + filePath + " " + name);
+    }
+    return hold.save(filePath, merged, asRead) != host::PlayersSave::NotSaved;
 }
 
 void RDatFile::sayNotWrittenBack(const std::string& fileName)

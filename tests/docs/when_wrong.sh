@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Runs README.md's "When something goes wrong" steps for the players' files
+# as it writes them (the blocks after its wrong-roster, wrong-lock and
+# wrong-unreadable markers), with HOME a scratch folder holding an install
+# made by the own-CD blocks and QVUSERS as the demo build's qvusers: a
+# roster lost after a backup (spelled USERS.DAT, as the seeds spell it),
+# the launcher's users.dat made since, and the backup's roster put back:
+# the children are listed again; a lock file of another mode and a users
+# folder shut to its owner opened again, the players saved after.
+#
+#   bash tests/docs/when_wrong.sh ROOT QVUSERS
+set -euo pipefail
+[ $# -eq 2 ] || { echo "usage: tests/docs/when_wrong.sh ROOT QVUSERS" >&2; exit 2; }
+readme=$(cd "$1" && pwd)/README.md
+qvusers_built=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
+
+source "$(dirname "$0")/readme_blocks.sh"
+
+HOME=$(mktemp -d)
+export HOME
+trap 'chmod -R u+rwX "$HOME"; rm -rf "$HOME"' EXIT
+# Each run keeps the programs' instance locks to itself.
+export XDG_RUNTIME_DIR=$HOME
+install=$HOME/.local/share/quillsuite/install
+mkdir -p "$HOME/quillsuite/build-demo/tools"
+ln -s "$qvusers_built" "$HOME/quillsuite/build-demo/tools/qvusers"
+qvusers() { "$qvusers_built" "$install" "$@"; }
+
+run own-cd-once
+qvusers signin Anna signin Ben >/dev/null
+# The roster as the seeds and the pre-assessment spell it, last written
+# before the backup.
+mv "$install/users/users.dat" "$install/users/USERS.DAT"
+touch -d '2024-05-01 10:00:00' "$install/users/USERS.DAT"
+run own-cd-backup
+backup=$(ls -d "$HOME"/quill-backup-* | tail -n 1)
+
+# Lost, and the launcher made users.dat when Kim signed in since.
+rm "$install/users/USERS.DAT"
+[ "$(qvusers signin Kim)" = "new 1" ] || { echo "Kim was not added" >&2; exit 1; }
+listed=$(commands wrong-roster "$(block wrong-roster | sed -E "s/quill-backup-[A-Z-]+/$(basename "$backup")/")") ||
+  { echo "the roster's commands failed" >&2; exit 1; }
+expected="1 Anna 00/00/00
+2 Ben 00/00/00"
+[ "$(printf '%s\n' "$listed" | tail -n 2)" = "$expected" ] ||
+  { printf 'the children are not back:\n%s\n' "$listed" >&2; exit 1; }
+
+# A lock file of another mode, and a folder shut to its owner: the lines
+# that open them (the chown line aside: no other account here) and the
+# lock file's removal let the players be saved again.
+chmod 0444 "$install/users/.players.lock"
+chmod 0 "$install/users"
+run wrong-unreadable "$(block wrong-unreadable | grep -v '^sudo chown')" >/dev/null
+run wrong-lock
+[ "$(qvusers signin Cleo)" = "new 3" ] || { echo "Cleo was not added" >&2; exit 1; }
+echo "the children are back and saved"
