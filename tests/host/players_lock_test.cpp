@@ -230,7 +230,10 @@ TEST_F(PlayersLockTest, OneHolderWhateverAccountMadeTheLockFileAndWhateverHappen
             link.tell(lock.held() ? "held" : "not held");
             link.awaitGoOn();
         });
-        ASSERT_EQ(holder.heard(), "held");
+        if (holder.heard() != "held") {
+            ADD_FAILURE() << "the holder has no lock";
+            continue;
+        }
         if (row.event == Event::Removed) {
             std::filesystem::remove(lockFile);
         } else if (row.event == Event::Replaced) {
@@ -291,7 +294,8 @@ TEST_F(PlayersLockTest, NoCountIsLostWhileTheLockFileIsRemovedOrReplaced)
                     const host::PlayersLock lock(file_);
                     if (!lock.held())
                         continue;
-                    const int count = std::stoi(hosttest::readText(counter));
+                    // Read while another writes it, it may be empty.
+                    const int count = std::atoi(hosttest::readText(counter).c_str());
                     ::usleep(200);
                     hosttest::writeText(counter, std::to_string(count + 1));
                     ++counted;
