@@ -53,22 +53,30 @@ struct Wait {
     }
 };
 
+// A byte-range lock command (F_OFD_SETLK, F_OFD_GETLK) of the whole file
+// asked of the file system, the tests' probe first: 0, or its errno.
+int askLock(int fd, int command, short type, struct flock& whole)
+{
+    for (;;) {
+        const int refused = lockProbe ? lockProbe(fd) : 0;
+        whole = {};
+        whole.l_type = type;
+        whole.l_whence = SEEK_SET;
+        if (refused == 0 && ::fcntl(fd, command, &whole) == 0)
+            return 0;
+        const int error = refused ? refused : errno;
+        if (error != EINTR)
+            return error;
+    }
+}
+
 // A lock of the whole file (F_RDLCK, F_WRLCK) asked once: 0 when had,
 // else why not (EWOULDBLOCK: another holds it).
 int lockOnce(int fd, short type)
 {
-    for (;;) {
-        const int refused = lockProbe ? lockProbe(fd) : 0;
-        struct flock whole {};
-        whole.l_type = type;
-        whole.l_whence = SEEK_SET;
-        if (refused == 0 && ::fcntl(fd, F_OFD_SETLK, &whole) == 0)
-            return 0;
-        const int error = refused ? refused : errno;
-        if (error == EINTR)
-            continue;
-        return error == EACCES || error == EAGAIN ? EWOULDBLOCK : error;
-    }
+    struct flock whole {};
+    const int error = askLock(fd, F_OFD_SETLK, type, whole);
+    return error == EACCES || error == EAGAIN ? EWOULDBLOCK : error;
 }
 
 // The same, asked again while another holds it or the file system refuses
@@ -91,17 +99,9 @@ int lockWaiting(int fd, short type, Wait& wait)
 // EWOULDBLOCK one does, else why it could not be asked.
 int anotherHolds(int fd)
 {
-    for (;;) {
-        const int refused = lockProbe ? lockProbe(fd) : 0;
-        struct flock whole {};
-        whole.l_type = F_WRLCK;
-        whole.l_whence = SEEK_SET;
-        if (refused == 0 && ::fcntl(fd, F_OFD_GETLK, &whole) == 0)
-            return whole.l_type == F_UNLCK ? 0 : EWOULDBLOCK;
-        const int error = refused ? refused : errno;
-        if (error != EINTR)
-            return error;
-    }
+    struct flock whole {};
+    const int error = askLock(fd, F_OFD_GETLK, F_WRLCK, whole);
+    return error != 0 ? error : whole.l_type == F_UNLCK ? 0 : EWOULDBLOCK;
 }
 
 bool sameFile(const struct stat& a, const struct stat& b)
