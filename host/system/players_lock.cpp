@@ -3,13 +3,12 @@
 #include "formats/players.h"
 #include "host/system/eventlog.h"
 #include "host/system/paths.h"
-#include "host/system/roster.h"
 #include "host/system/safe_save.h"
 #include "host/system/settings.h"
+#include "host/system/users_folder_lock.h"
 #include "host/system/wall_clock.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,14 +19,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
-#include <thread>
 #include <utility>
 
 namespace host {
 
 namespace {
 
-constexpr std::chrono::milliseconds kRetry{10};
 constexpr std::chrono::milliseconds kDefaultWait{5000};
 constexpr const char* kWaitSetting = "players-lock-wait";
 
@@ -38,9 +35,13 @@ struct Held {
     bool exists = false;
     dev_t device = 0;
     ino_t inode = 0;
-    int fd = -1;
     int count = 0;
     bool had = false;
+    // The folder's Windows path, ending in a separator.
+    std::string winFolder;
+    UsersFolderLock lock;
+    // A players' file of the folder was written under it.
+    bool changed = false;
 };
 
 // A failed save waiting to be said, and how.
@@ -88,188 +89,6 @@ std::chrono::milliseconds waitHeld(Locks& l)
     return kDefaultWait;
 }
 
-PlayersLockProbe lockProbe = nullptr;
-
-// A write lock of the whole lock file, retrying while another process holds
-// it for at most the wait: 0 when had, else why not (EWOULDBLOCK: held past
-// the wait). waited: it was found held. An open file description's lock: a
-// network folder carries it to its server, where it meets the locks of
-// every machine.
-int lockWaiting(int fd, std::chrono::milliseconds wait, bool& waited)
-{
-    const auto until = std::chrono::steady_clock::now() + wait;
-    for (;;) {
-        const int refused = lockProbe ? lockProbe(fd) : 0;
-        struct flock whole {};
-        whole.l_type = F_WRLCK;
-        whole.l_whence = SEEK_SET;
-        if (refused == 0 && ::fcntl(fd, F_OFD_SETLK, &whole) == 0)
-            return 0;
-        int error = refused ? refused : errno;
-        if (error == EINTR)
-            continue;
-        if (error == EACCES || error == EAGAIN)
-            error = EWOULDBLOCK;
-        if (error != EWOULDBLOCK)
-            return error;
-        waited = true;
-        if (std::chrono::steady_clock::now() >= until)
-            return EWOULDBLOCK;
-        std::this_thread::sleep_for(kRetry);
-    }
-}
-
-// The folder's file system keeps no locks at all (a network folder whose
-// server has no lock service, some shares): a change there goes without.
-bool keepsNoLocks(int error)
-{
-    return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL;
-}
-
-// The users folder's lock file, opened for writing; made when missing, as
-// writable as the folder is, so that each account that may change the
-// folder may lock it. -1, errno set, when it cannot be had; missing: it was
-// not there (errno then tells why it could not be made); made: this call
-// made it.
-int openLockFile(int folderFd, const struct stat& folder, bool& missing, bool& made)
-{
-    missing = made = false;
-    for (;;) {
-        const int fd = ::openat(folderFd, kPlayersLockName, O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY);
-        if (fd >= 0 || errno != ENOENT)
-            return fd;
-        const int madeFd =
-            ::openat(folderFd, kPlayersLockName, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
-        if (madeFd >= 0) {
-            made = true;
-            // A file system without modes keeps its own.
-            (void)::fchmod(madeFd, folder.st_mode & 0666);
-            return madeFd;
-        }
-        if (errno != EEXIST) {
-            missing = true;
-            return -1;
-        }
-    }
-}
-
-// The file that stands in for the lock file of a users folder that takes
-// no new file (saves there are made in place, so its inode stays): the
-// roster, the case variant the folder's rule picks, else GLOBALS.DAT,
-// opened for writing. Neither can come or go in such a folder, so every
-// process picks the same one. -1, errno set, when there is none or it
-// cannot be opened for writing; name: the one tried.
-int openStandIn(const std::string& winFolder, std::string& name)
-{
-    for (const char* players : {formats::kRosterName, formats::kGlobalsName}) {
-        const std::string winPath = playersFileIn(winFolder + players);
-        const std::optional<std::string> hostPath = paths().toHost(winPath);
-        struct stat st {};
-        if (!hostPath || ::stat(hostPath->c_str(), &st) != 0)
-            continue;
-        name = winPath.substr(winFolder.size());
-        if (!S_ISREG(st.st_mode)) {
-            errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-            return -1;
-        }
-        return ::open(hostPath->c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    }
-    errno = ENOENT;
-    return -1;
-}
-
-// The lock of an open users folder: the descriptor that holds it, -1 when
-// none is held; had: the change may be saved (also without a lock where
-// the file system keeps none).
-struct Taken {
-    int fd = -1;
-    bool had = false;
-};
-
-void notLocked(const std::string& folder, const std::string& reason)
-{
-    logEvent("variables-file", "not locked: " + folder + ": " + reason);
-}
-
-// The lock of an open lock file (or its stand-in), waited for; the reason
-// it is not held is logged.
-Taken lockOpened(int fd, const std::string& folder, std::chrono::milliseconds wait, bool& waited)
-{
-    const int error = lockWaiting(fd, wait, waited);
-    if (error == 0)
-        return {fd, true};
-    ::close(fd);
-    if (error == EWOULDBLOCK) {
-        notLocked(folder, "held by another program");
-        return {};
-    }
-    if (keepsNoLocks(error)) {
-        notLocked(folder, std::string(std::strerror(error)) + ": the folder keeps no locks, saved without one");
-        return {-1, true};
-    }
-    notLocked(folder, std::strerror(error));
-    return {};
-}
-
-// The maker of the lock file waits, once, for a process that locked the
-// stand-in before the lock file was there; false when it is held past the
-// wait.
-bool waitOutStandIn(const std::string& winFolder, std::chrono::milliseconds wait, bool& waited)
-{
-    std::string name;
-    const int fd = openStandIn(winFolder, name);
-    if (fd < 0)
-        return true;
-    const int error = lockWaiting(fd, wait, waited);
-    ::close(fd);
-    return error != EWOULDBLOCK;
-}
-
-// The lock of a users folder: a write lock of its lock file; where the
-// lock file is not there and the folder takes no new file, of the file
-// that stands in for it, until the lock file is there.
-Taken takeLock(int folderFd, const std::string& folder, const std::string& winFolder, const struct stat& st,
-               std::chrono::milliseconds wait, bool& waited)
-{
-    Taken taken;
-    for (;;) {
-        bool missing = false;
-        bool made = false;
-        const int fd = openLockFile(folderFd, st, missing, made);
-        const int refused = errno;
-        if (fd >= 0) {
-            taken = lockOpened(fd, folder, wait, waited);
-            if (made && taken.fd >= 0 && !waitOutStandIn(winFolder, wait, waited)) {
-                ::close(taken.fd);
-                notLocked(folder, "held by another program");
-                taken = {};
-            }
-            break;
-        }
-        const std::string reason = std::string(kPlayersLockName) + ": " + std::strerror(refused);
-        if (!missing || !folderRefusesNewFiles(refused)) {
-            notLocked(folder, reason);
-            break;
-        }
-        std::string name;
-        const int standIn = openStandIn(winFolder, name);
-        if (standIn < 0) {
-            notLocked(folder, name.empty() ? reason : reason + "; " + name + ": " + std::strerror(errno));
-            break;
-        }
-        taken = lockOpened(standIn, folder, wait, waited);
-        // A process that may make the lock file made it meanwhile: that is
-        // the lock from now on.
-        struct stat lockFile {};
-        if (taken.fd < 0 || ::fstatat(folderFd, kPlayersLockName, &lockFile, AT_SYMLINK_NOFOLLOW) != 0)
-            break;
-        ::close(taken.fd);
-        taken = {};
-    }
-    ::close(folderFd);
-    return taken;
-}
-
 // A free slot of the table for a new entry.
 size_t newSlot(Locks& l)
 {
@@ -310,7 +129,7 @@ PlayersLock::PlayersLock(std::string_view fileWinPath)
             }
         }
         const size_t i = newSlot(l);
-        l.held[i] = Held{folder, false, 0, 0, -1, 1, true};
+        l.held[i] = Held{folder, false, 0, 0, 1, true, std::string(), UsersFolderLock(), false};
         slot_ = int(i);
         held_ = true;
         return;
@@ -336,12 +155,15 @@ PlayersLock::PlayersLock(std::string_view fileWinPath)
     const std::chrono::milliseconds wait = waitHeld(l);
     guard.unlock();
     bool waited = false;
-    const Taken taken = takeLock(fd, folder, formats::playersFileBeside(fileWinPath, ""), st, wait, waited);
+    const std::string winFolder = formats::playersFileBeside(fileWinPath, "");
+    UsersFolderLock taken = lockUsersFolder(fd, folder, winFolder, wait, waited);
+    if (!taken.had)
+        unlockUsersFolder(taken, false);
     guard.lock();
     if (waited)
         ++l.waits;
     const size_t i = newSlot(l);
-    l.held[i] = Held{folder, true, st.st_dev, st.st_ino, taken.fd, 1, taken.had};
+    l.held[i] = Held{folder, true, st.st_dev, st.st_ino, 1, taken.had, winFolder, taken, false};
     slot_ = int(i);
     held_ = taken.had;
 }
@@ -372,11 +194,20 @@ PlayersLock::~PlayersLock()
     Locks& l = locks();
     const std::lock_guard guard(l.mutex);
     Held& h = l.held[size_t(slot_)];
-    if (--h.count == 0 && h.fd >= 0) {
-        // Closing the folder lets the lock go.
-        close(h.fd);
-        h.fd = -1;
-    }
+    if (--h.count == 0 && h.exists)
+        unlockUsersFolder(h.lock, h.changed);
+}
+
+void PlayersLock::wrote()
+{
+    if (slot_ < 0)
+        return;
+    Locks& l = locks();
+    const std::lock_guard guard(l.mutex);
+    Held& h = l.held[size_t(slot_)];
+    h.changed = true;
+    if (h.exists)
+        markAgain(h.lock, h.winFolder, waitHeld(l));
 }
 
 PlayersHold::PlayersHold(std::string_view fileWinPath, SayNotSaved say) : lock_(std::in_place, fileWinPath), say_(say)
@@ -422,7 +253,9 @@ PlayersFileRead PlayersHold::readForChange(std::string_view path, int32_t slots,
         return read;
     const formats::VariablesFile made(slots, int32_t(wallTime()));
     const std::vector<uint8_t> bytes = made.toBytes();
-    if (!safeSave(path, bytes.data(), bytes.size())) {
+    const bool saved = safeSave(path, bytes.data(), bytes.size());
+    lock_->wrote();
+    if (!saved) {
         notSaved(path);
         return read;
     }
@@ -442,7 +275,11 @@ PlayersSave PlayersHold::save(std::string_view path, const formats::VariablesFil
     // Nothing to change: nothing lost, and no save.
     if (image == asRead)
         return held() ? PlayersSave::Unchanged : PlayersSave::NotSaved;
-    if (!mayChange(path) || !formats::writeVariablesFile(openFile, safeSave, fileOpenedAs(path), file)) {
+    const bool may = mayChange(path);
+    const bool written = may && formats::writeVariablesFile(openFile, safeSave, fileOpenedAs(path), file);
+    if (may)
+        lock_->wrote();
+    if (!written) {
         notSaved(path);
         return PlayersSave::NotSaved;
     }
@@ -515,11 +352,6 @@ int playersLockWaits()
     Locks& l = locks();
     const std::lock_guard guard(l.mutex);
     return l.waits;
-}
-
-PlayersLockProbe setPlayersLockProbe(PlayersLockProbe probe)
-{
-    return std::exchange(lockProbe, probe);
 }
 
 } // namespace host

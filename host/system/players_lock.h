@@ -7,20 +7,19 @@
 // for one read, change and safe save and let go at once, never across a
 // screen or a dialog, so that each change is made to the files as the last
 // writer left them. The lock is the same for every process that changes
-// that folder, whatever its environment, on this machine or another: a
-// byte-range lock of the lock file in the users folder itself
-// (kPlayersLockName), opened for writing (which a network folder carries to
-// its server). A folder that takes no new file (host::folderRefusesNewFiles:
-// its saves are made in place) and has no lock file yet is locked by its
-// roster instead (the case variant the folder's rule picks; else
-// GLOBALS.DAT), opened for writing: there neither can come or go, so every
-// process locks the same file; a process that makes the lock file waits
-// for that lock once, and one that locked the roster while the lock file
-// was made takes the lock file. Where the lock cannot be had (neither can
-// be opened for writing, another program holds it past the wait) nothing
-// is saved; where the folder's file system keeps no locks at all the
-// change is saved without one. Either is logged with the reason
-// ("variables-file not locked: FOLDER: REASON").
+// that folder, whatever its environment or account, on this machine or
+// another: byte-range locks of the lock file in the users folder itself
+// (kPlayersLockName) and of its roster (host/system/users_folder_lock.h
+// says how), which a network folder carries to its server. It holds
+// whatever happens to the lock file: made by any account, with any mode
+// (one a process may not write is replaced, or read-locked where the
+// folder takes no new file from it and its saves are made in place),
+// removed or replaced while held or waited for. The lock file is made as
+// the folder shares a new file (host/system/safe_save.h), and only for a
+// change: a hold that made it and saved nothing removes it. Where the lock
+// cannot be had (held by another program past the wait, refused by the
+// file system, neither file can be opened) nothing is saved, and it is
+// logged with the reason ("variables-file not locked: FOLDER: REASON").
 //
 // One change, one hold (PlayersHold): a change of one or both files takes
 // the lock once and reads, changes and saves them in that hold; a lock not
@@ -50,8 +49,7 @@ public:
     // Locks the folder that holds the file of this Windows path
     // (host/system/paths.h), waiting for another program's lock at most
     // the players' lock wait. A folder that is not there needs no lock
-    // (the file cannot be written either), and one whose file system keeps
-    // no locks goes without.
+    // (the file cannot be written either).
     explicit PlayersLock(std::string_view fileWinPath);
     ~PlayersLock();
     PlayersLock(const PlayersLock&) = delete;
@@ -62,6 +60,10 @@ public:
     bool held() const { return held_; }
     // Whether the file of this Windows path lies in the folder locked.
     bool covers(std::string_view fileWinPath) const;
+    // A players' file of the folder was written (or its write tried) under
+    // it: a lock file it made stays, and its mark of the roster follows the
+    // file that now has the name.
+    void wrote();
 
 private:
     bool held_ = false;
@@ -191,10 +193,11 @@ std::chrono::milliseconds setPlayersLockWait(std::optional<std::chrono::millisec
 // waited (tests count the waits of a change).
 int playersLockWaits();
 
-// Tests: called before the lock of a users folder is asked of its file
-// system, with the lock file's descriptor; an errno value makes the lock
-// fail with it (ENOLCK, as a file system without locks answers), 0 lets it
-// be asked. Null: none. Returns the probe before.
+// Tests: called before each byte-range lock of a users folder is asked of
+// its file system (a lock or a test for another's, of the lock file or the
+// roster), with the file's descriptor; an errno value makes it fail with
+// it (ENOLCK, as a server without a lock service answers), 0 lets it be
+// asked. Null: none. Returns the probe before.
 using PlayersLockProbe = int (*)(int lockFd);
 PlayersLockProbe setPlayersLockProbe(PlayersLockProbe probe);
 // Tests: called before each read of a file lookAtFile reads, with the

@@ -21,7 +21,8 @@ namespace host {
 
 namespace {
 
-constexpr mode_t kNewFileMode = 0644;
+// What a new file gets before its owner, group and mode are set.
+constexpr mode_t kNewFileMode = 0600;
 // The temporary name keeps this much of the real one, so it stays within a
 // file name's limit.
 constexpr std::size_t kTempNameKeep = 200;
@@ -145,19 +146,66 @@ void removeStaleTemps(const std::string& folder, const std::string& name)
     ::closedir(dir);
 }
 
-// The temporary file gets the mode of the file it replaces. A file system
-// that keeps no modes (FAT through FUSE, some network shares) refuses it
-// (ENOSYS, EPERM, ENOTSUP): the file keeps the mode the file system gives,
-// and the save goes on.
-bool setMode(int fd, mode_t mode)
+// The write classes a folder gives: those that may replace its files (a
+// sticky folder lets only a file's owner replace it).
+mode_t sharedWrite(const struct stat& folder)
 {
-    if (!probeFails(SafeSaveStep::Mode, fd) && ::fchmod(fd, mode) == 0)
+    return (folder.st_mode & S_ISVTX) ? 0 : folder.st_mode & 0022;
+}
+
+// The owner, group and mode a file made in the folder gets, or the one it
+// replaces keeps: the replaced file's owner, group and mode, or the
+// folder's owner and group and the classes it lets read (0600 at least);
+// either way every class that may replace it may write it too, unless it
+// was made read-only.
+struct Sharing {
+    uid_t uid;
+    gid_t gid;
+    mode_t mode;
+};
+
+Sharing sharingFor(const struct stat& folder, const struct stat* replaced)
+{
+    const mode_t shared = sharedWrite(folder);
+    if (replaced) {
+        const mode_t mode = replaced->st_mode & 07777;
+        return {replaced->st_uid, replaced->st_gid, (mode & 0222) ? mode | shared | shared << 1 : mode};
+    }
+    return {folder.st_uid, folder.st_gid, mode_t(0600 | (folder.st_mode & 0044) | shared | shared << 1)};
+}
+
+// Gives the file the sharing: the owner only where this process is root,
+// the group where it may (a member of it); a file system that keeps no
+// owners keeps its own. A file system that keeps no modes (FAT through
+// FUSE, some network shares) refuses the mode (ENOSYS, EPERM, ENOTSUP): the
+// file keeps the mode the file system gives, and the save goes on.
+bool giveSharing(int fd, const Sharing& sharing)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return false;
+    const uid_t uid = ::geteuid() == 0 ? sharing.uid : st.st_uid;
+    if (st.st_uid != uid || st.st_gid != sharing.gid) {
+        const KeepErrno keep;
+        (void)!::fchown(fd, uid, sharing.gid);
+    }
+    if ((st.st_mode & 07777) == sharing.mode && st.st_uid == uid && st.st_gid == sharing.gid)
+        return true;
+    if (::fchmod(fd, sharing.mode) == 0)
         return true;
     return errno == ENOSYS || errno == EPERM || errno == ENOTSUP || errno == EOPNOTSUPP;
 }
 
+// The same for a save's file, a step tests may fail.
+bool share(int fd, const Sharing& sharing)
+{
+    if (probeFails(SafeSaveStep::Mode, fd))
+        return errno == ENOSYS || errno == EPERM || errno == ENOTSUP || errno == EOPNOTSUPP;
+    return giveSharing(fd, sharing);
+}
+
 TempResult saveThroughTemp(const std::string& target, const std::string& folder, const std::string& name,
-                           mode_t mode, const void* data, std::size_t size)
+                           const Sharing& sharing, const void* data, std::size_t size)
 {
     // Hidden, and its extension is the random part, so no program takes it
     // for one of its own files.
@@ -165,7 +213,7 @@ TempResult saveThroughTemp(const std::string& target, const std::string& folder,
     Descriptor file(probeFails(SafeSaveStep::CreateTemp, -1) ? -1 : ::mkostemp(temp.data(), O_CLOEXEC));
     if (file.get() < 0)
         return folderRefusesNewFiles(errno) ? TempResult::NoTemp : TempResult::Failed;
-    bool ok = setMode(file.get(), mode) && writeAndSync(file.get(), data, size, SafeSaveStep::Write, SafeSaveStep::Sync);
+    bool ok = share(file.get(), sharing) && writeAndSync(file.get(), data, size, SafeSaveStep::Write, SafeSaveStep::Sync);
     ok = file.close() && ok;
     ok = ok && !probeFails(SafeSaveStep::Rename, -1) && ::rename(temp.c_str(), target.c_str()) == 0;
     if (!ok) {
@@ -194,8 +242,8 @@ bool sizeForImage(int fd, off_t oldSize, std::size_t size)
 }
 
 // One whole write over the real file, for a folder that takes no new file.
-bool saveInPlace(const std::string& target, const std::string& folder, bool existed, const void* data,
-                 std::size_t size)
+bool saveInPlace(const std::string& target, const std::string& folder, bool existed, const Sharing& sharing,
+                 const void* data, std::size_t size)
 {
     if (probeFails(SafeSaveStep::InPlaceOpen, -1))
         return false;
@@ -204,7 +252,8 @@ bool saveInPlace(const std::string& target, const std::string& folder, bool exis
     if (file.get() < 0)
         return false;
     struct stat st;
-    if (::fstat(file.get(), &st) != 0 || !sizeForImage(file.get(), st.st_size, size))
+    if ((!existed && !share(file.get(), sharing)) || ::fstat(file.get(), &st) != 0 ||
+        !sizeForImage(file.get(), st.st_size, size))
         return false;
     const bool written =
         !probeFails(SafeSaveStep::InPlaceWrite, file.get()) && writeAll(file.get(), static_cast<const char*>(data), size);
@@ -233,6 +282,35 @@ bool saveInPlace(const std::string& target, const std::string& folder, bool exis
 bool folderRefusesNewFiles(int error)
 {
     return error == EACCES || error == EPERM || error == EROFS;
+}
+
+bool shareAsMadeIn(int fd, const struct stat& folder)
+{
+    return giveSharing(fd, sharingFor(folder, nullptr));
+}
+
+int makeSharedTemp(const std::string& hostPath, std::string& tempPath)
+{
+    const std::filesystem::path target(hostPath);
+    std::string folder = target.parent_path().string();
+    if (folder.empty())
+        folder = ".";
+    const std::string name = target.filename().string();
+    struct stat folderStat;
+    if (::stat(folder.c_str(), &folderStat) != 0)
+        return -1;
+    removeStaleTemps(folder, name);
+    tempPath = folder + "/" + tempPrefix(name) + std::string(kTempRandom);
+    const int fd = ::mkostemp(tempPath.data(), O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    if (!shareAsMadeIn(fd, folderStat)) {
+        const KeepErrno keep;
+        ::close(fd);
+        ::unlink(tempPath.c_str());
+        return -1;
+    }
+    return fd;
 }
 
 SafeSaveProbe setSafeSaveProbe(SafeSaveProbe next)
@@ -282,14 +360,17 @@ bool safeSaveHost(const std::string& hostPath, const void* data, std::size_t siz
     // A file that may not be written is not replaced behind its back.
     if (existed && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
         return false;
-    const mode_t mode = existed ? (st.st_mode & 07777) : kNewFileMode;
     std::string folder = target.parent_path().string();
     if (folder.empty())
         folder = ".";
+    struct stat folderStat;
+    if (::stat(folder.c_str(), &folderStat) != 0)
+        return false;
+    const Sharing sharing = sharingFor(folderStat, existed ? &st : nullptr);
     const std::string name = target.filename().string();
 
     removeStaleTemps(folder, name);
-    switch (saveThroughTemp(target.string(), folder, name, mode, data, size)) {
+    switch (saveThroughTemp(target.string(), folder, name, sharing, data, size)) {
     case TempResult::Saved:
         return true;
     case TempResult::Failed:
@@ -297,7 +378,7 @@ bool safeSaveHost(const std::string& hostPath, const void* data, std::size_t siz
     case TempResult::NoTemp:
         break;
     }
-    return saveInPlace(target.string(), folder, existed, data, size);
+    return saveInPlace(target.string(), folder, existed, sharing, data, size);
 }
 
 } // namespace host

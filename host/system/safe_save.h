@@ -5,9 +5,15 @@
 // either the old file or the new one, never a mix.
 //
 // The new bytes go to a temporary file in the same folder (created
-// exclusively, so no link is followed; with the mode of the file it replaces,
-// or 0644, where the file system keeps modes), which is synced, renamed over
-// the real name, and the folder synced. Where the folder may not take a new file (EACCES, EPERM, EROFS)
+// exclusively, so no link is followed), which is synced, renamed over the
+// real name, and the folder synced. Where the file system keeps them, the
+// file keeps the owner (given by root alone), group (where the process is a
+// member of it) and mode of the file it replaces; a new file gets the
+// folder's owner and group and the classes the folder lets read (0600 at
+// least). Either way every class the folder lets replace its files (its
+// write classes; a sticky folder's none) may write it, unless it was made
+// read-only: every account that may change a shared folder's files can
+// save them. Where the folder may not take a new file (EACCES, EPERM, EROFS)
 // while the file itself may be written, the file is made its new length
 // first and then written in place, whole, and synced; only a failure of the
 // write itself can leave a partial file, and it is reported. Any other
@@ -20,6 +26,8 @@
 // earlier saves left when they were killed (".NAME.XXXXXX" beside it, plain
 // files last changed ten minutes ago or more, so no save under way loses
 // its own).
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -34,6 +42,17 @@ bool safeSaveHost(const std::string& hostPath, const void* data, std::size_t siz
 // Whether a new file refused with this errno value tells a folder that takes
 // no new file (EACCES, EPERM, EROFS), where a save writes the file in place.
 bool folderRefusesNewFiles(int error);
+
+// Gives a file just made in a folder (its descriptor; the folder's status)
+// the owner, group and mode a new file of that folder gets, as above. False,
+// errno set, when the mode is refused (not by a file system without modes).
+bool shareAsMadeIn(int fd, const struct stat& folder);
+// A new hidden file beside hostPath (".NAME.XXXXXX", made exclusively, as a
+// save's temporary is), open for reading and writing, shared as a new file
+// of that folder; its path in tempPath. -1, errno set, when it cannot be
+// made (folderRefusesNewFiles tells a folder that takes none). Temporaries
+// of that name that killed processes left are removed first.
+int makeSharedTemp(const std::string& hostPath, std::string& tempPath);
 
 // The steps of a save, for tests that fail or stop the process at each one.
 enum class SafeSaveStep {

@@ -1,19 +1,23 @@
 // The players' files' owner: the lock of a users folder (another process
 // holding it makes a lock wait and then go without; this process's own
-// locks share it; a folder that is not there needs none), and one hold of
-// it for one change: what a save comes to, what is on disk, what is said
-// and when, and how many waits a change costs.
+// locks share it; a folder that is not there needs none; one holder at a
+// time whatever account made the lock file and whatever happens to it, and
+// whatever the file system answers to a lock), and one hold of it for one
+// change: what a save comes to, what is on disk, what is said and when, and
+// how many waits a change costs.
 #include "host/system/players_lock.h"
 
 #include "host/system/paths.h"
 #include "host/system/safe_save.h"
 #include "host/system/settings.h"
+#include "tests/host/accounts.h"
 #include "tests/host/temp_folder.h"
 #include "tools/lib/variables_writer.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -123,6 +128,221 @@ TEST_F(PlayersLockTest, ThisProcesssLocksShareTheFolderAndLetItGoWithTheLast)
     for (const auto& entry : std::filesystem::directory_iterator(folder_ / "users"))
         names.push_back(entry.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{host::kPlayersLockName});
+}
+
+// The errno every byte-range lock of a process is refused with (0: none).
+int refusedWith = 0;
+int refuseLocks(int)
+{
+    return refusedWith;
+}
+
+// Whether this process has the lock (refused: its locks are refused so).
+std::string takes(const std::string& file, int refused)
+{
+    refusedWith = refused;
+    host::setPlayersLockProbe(refused ? &refuseLocks : nullptr);
+    const host::PlayersLock lock(file);
+    return lock.held() ? "held" : "not held";
+}
+
+// A users folder as a family may have it (tests/host/accounts.h), with
+// its players' files.
+void prepareFolder(const std::string& root, hosttest::FamilyFolder kind)
+{
+    const std::string users = root + "/users";
+    std::filesystem::remove_all(users);
+    std::filesystem::create_directories(users);
+    for (const char* name : {"USERS.DAT", "GLOBALS.DAT"}) {
+        std::vector<uint8_t> bytes;
+        std::string error;
+        ASSERT_TRUE(tools::writeVariables({{"currentUser", "user1"}}, 100, bytes, error)) << error;
+        hosttest::writeText(users + "/" + name, std::string(bytes.begin(), bytes.end()));
+    }
+    hosttest::makeFamilyFolder(root, users, kind);
+}
+
+// At most one process of a users folder has its lock, whoever made the
+// lock file, with whatever mode, whatever happens to it while held, and
+// whatever the file system answers to a lock; and every account that may
+// change the players' files has it once the holder let go. A lock alone
+// changes nothing: a lock file it made and locked goes with it.
+TEST_F(PlayersLockTest, OneHolderWhateverAccountMadeTheLockFileAndWhateverHappensToIt)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to run as other accounts";
+    using hosttest::Account;
+    using hosttest::kChild;
+    using hosttest::kParent;
+    using hosttest::kRoot;
+    using Folder = hosttest::FamilyFolder;
+    enum class Before { None, RootsOld, ParentsOld };
+    enum class Event { None, Removed, Replaced };
+    struct Row {
+        const char* what;
+        Folder folder;
+        Before lockFile;
+        const Account& holder;
+        Event event;
+        const Account& taker;
+        // The taker's locks are refused with this errno.
+        int refused;
+        bool lockFileAfter;
+    };
+    const Row rows[] = {
+        // An older program's lock file, root's, in the child's install.
+        {"root's lock file, the child", Folder::Childs, Before::RootsOld, kChild, Event::None, kChild, 0, true},
+        {"root holds, the child", Folder::Childs, Before::None, kRoot, Event::None, kChild, 0, false},
+        {"the child holds, root", Folder::Childs, Before::None, kChild, Event::None, kRoot, 0, false},
+        // The child saves in place and read-locks the parent's lock file.
+        {"the parent's lock file, the child holds", Folder::Parents, Before::ParentsOld, kChild, Event::None, kParent,
+         0, true},
+        {"the parent's lock file, the parent holds", Folder::Parents, Before::ParentsOld, kParent, Event::None, kChild,
+         0, true},
+        // The roster held in the lock file's stead while the parent makes
+        // the lock file and gives up, twice.
+        {"the child holds the roster", Folder::Parents, Before::None, kChild, Event::None, kParent, 0, false},
+        {"the parent holds, the child in place", Folder::Parents, Before::None, kParent, Event::None, kChild, 0, false},
+        {"removed while held", Folder::Childs, Before::None, kChild, Event::Removed, kChild, 0, false},
+        {"replaced while held", Folder::Childs, Before::None, kChild, Event::Replaced, kChild, 0, true},
+        {"removed while the roster is held", Folder::Parents, Before::ParentsOld, kChild, Event::Removed, kParent, 0,
+         false},
+        {"a set-group-id folder", Folder::SharedSetGroup, Before::None, kChild, Event::None, kParent, 0, false},
+        {"a group's folder", Folder::SharedGroup, Before::None, kParent, Event::None, kChild, 0, false},
+        // Refused, a lock file made is not the taker's to remove (another
+        // machine's program may hold it): it stays, as the folder shares it.
+        {"locks refused with ENOLCK", Folder::Childs, Before::None, kChild, Event::None, kChild, ENOLCK, true},
+        {"locks refused with EINVAL", Folder::Childs, Before::None, kChild, Event::None, kChild, EINVAL, true},
+    };
+    const std::string users = folder_ / "users";
+    const std::string lockFile = users + "/" + host::kPlayersLockName;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        prepareFolder(folder_.path(), row.folder);
+        if (row.lockFile != Before::None) {
+            hosttest::writeText(lockFile, "");
+            const uid_t owner = row.lockFile == Before::RootsOld ? 0 : kParent.uid;
+            ::chown(lockFile.c_str(), owner, owner);
+            ::chmod(lockFile.c_str(), 0644);
+        }
+        hosttest::AccountProcess holder(row.holder, [this](hosttest::AccountProcess::Link& link) {
+            const host::PlayersLock lock(file_);
+            link.tell(lock.held() ? "held" : "not held");
+            link.awaitGoOn();
+        });
+        if (holder.heard() != "held") {
+            ADD_FAILURE() << "the holder has no lock";
+            continue;
+        }
+        if (row.event == Event::Removed) {
+            std::filesystem::remove(lockFile);
+        } else if (row.event == Event::Replaced) {
+            hosttest::writeText(users + "/new", "");
+            std::filesystem::rename(users + "/new", lockFile);
+        }
+        const auto take = [this, &row] { return takes(file_, row.refused); };
+        // Twice: one that made the lock file and gave up leaves nothing that
+        // lets the next in.
+        EXPECT_EQ(hosttest::runAs(row.taker, take), "not held");
+        EXPECT_EQ(hosttest::runAs(row.taker, take), "not held");
+        holder.end();
+        EXPECT_EQ(hosttest::runAs(row.taker, take), row.refused ? "not held" : "held");
+        EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(lockFile)), row.lockFileAfter);
+    }
+}
+
+// Writers each counting up a file under the lock while a clean-up removes
+// or replaces the lock file again and again: no count is lost, and a
+// writer whose locks are refused counts nothing.
+TEST_F(PlayersLockTest, NoCountIsLostWhileTheLockFileIsRemovedOrReplaced)
+{
+    struct Row {
+        const char* what;
+        bool replace;
+        // The first writer's locks are refused with this errno.
+        int refused;
+    };
+    const Row rows[] = {
+        {"removed", false, 0},
+        {"replaced", true, 0},
+        {"removed, one writer refused with ENOLCK", false, ENOLCK},
+        {"replaced, one writer refused with EINVAL", true, EINVAL},
+    };
+    constexpr int kWriters = 3;
+    constexpr int kCounts = 25;
+    const std::string users = folder_ / "users";
+    const std::string counter = users + "/count";
+    const std::string lockFile = users + "/" + host::kPlayersLockName;
+    host::setPlayersLockWait(2000ms);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        hosttest::writeText(users + "/USERS.DAT", "roster");
+        hosttest::writeText(counter, "0");
+        std::vector<pid_t> writers;
+        int told[2];
+        ASSERT_EQ(::pipe(told), 0);
+        for (int w = 0; w < kWriters; ++w) {
+            const pid_t child = ::fork();
+            if (child == 0) {
+                refusedWith = w == 0 ? row.refused : 0;
+                host::setPlayersLockProbe(refusedWith ? &refuseLocks : nullptr);
+                // A refused lock is asked again for the whole wait.
+                if (refusedWith)
+                    host::setPlayersLockWait(20ms);
+                int counted = 0;
+                for (int i = 0; i < kCounts; ++i) {
+                    const host::PlayersLock lock(file_);
+                    if (!lock.held())
+                        continue;
+                    // Read while another writes it, it may be empty.
+                    const int count = std::atoi(hosttest::readText(counter).c_str());
+                    ::usleep(200);
+                    hosttest::writeText(counter, std::to_string(count + 1));
+                    ++counted;
+                }
+                const std::string line = std::to_string(w) + " " + std::to_string(counted) + "\n";
+                (void)!::write(told[1], line.data(), line.size());
+                std::_Exit(0);
+            }
+            writers.push_back(child);
+        }
+        const pid_t cleanUp = ::fork();
+        if (cleanUp == 0) {
+            for (;;) {
+                if (row.replace) {
+                    hosttest::writeText(users + "/new", "");
+                    ::rename((users + "/new").c_str(), lockFile.c_str());
+                } else {
+                    ::unlink(lockFile.c_str());
+                }
+                ::usleep(300);
+            }
+        }
+        for (const pid_t writer : writers)
+            ::waitpid(writer, nullptr, 0);
+        ::kill(cleanUp, SIGKILL);
+        ::waitpid(cleanUp, nullptr, 0);
+        ::close(told[1]);
+        std::map<int, int> counted;
+        int total = 0;
+        for (const std::string& line : hosttest::splitLines([&] {
+                 std::string text;
+                 char buffer[256];
+                 for (ssize_t n; (n = ::read(told[0], buffer, sizeof buffer)) > 0;)
+                     text.append(buffer, size_t(n));
+                 return text;
+             }())) {
+            const size_t space = line.find(' ');
+            counted[std::stoi(line.substr(0, space))] = std::stoi(line.substr(space + 1));
+            total += std::stoi(line.substr(space + 1));
+        }
+        ::close(told[0]);
+        ASSERT_EQ(counted.size(), size_t(kWriters));
+        EXPECT_GT(total, 0);
+        EXPECT_EQ(std::stoi(hosttest::readText(counter)), total);
+        if (row.refused)
+            EXPECT_EQ(counted[0], 0);
+    }
 }
 
 // What the program was told, and whether the lock was free by then.

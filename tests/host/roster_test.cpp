@@ -11,6 +11,7 @@
 #include "host/system/paths.h"
 #include "host/system/players_lock.h"
 #include "host/system/safe_save.h"
+#include "tests/host/accounts.h"
 #include "tests/host/temp_folder.h"
 #include "tests/support/unprivileged.h"
 #include "tools/lib/variables_writer.h"
@@ -30,6 +31,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -94,12 +96,6 @@ std::string resultsName(host::ResultsTaken taken)
     return "?";
 }
 
-// As a network folder answers a lock asked on a descriptor open for reading.
-int wantsWriting(int fd)
-{
-    return (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY ? EBADF : 0;
-}
-
 int noModes(host::SafeSaveStep step, int)
 {
     return step == host::SafeSaveStep::Mode ? ENOSYS : 0;
@@ -110,10 +106,15 @@ int diskFull(host::SafeSaveStep, int)
     return ENOSPC;
 }
 
-// A file system that keeps no locks at all.
+// A server whose lock service is down (while other machines may hold
+// locks), and one that takes no lock asked so.
 int noLocks(int)
 {
     return ENOLCK;
+}
+int locksInvalid(int)
+{
+    return EINVAL;
 }
 
 // A disk that fails a read past the first 4096 bytes of a file.
@@ -365,13 +366,13 @@ TEST_F(PlayersRosterTest, EachOperationInEachConditionOfTheFolder)
              host::setSafeSaveProbe(&refuseSecondAndPutBack);
          },
          false, {"read 2", "done 3", "done 2", "done 1", "not put back"}},
-        {"a lock that wants a descriptor open for writing",
-         [](PlayersRosterTest&) { host::setPlayersLockProbe(&wantsWriting); }, false,
-         {"read 2", "done 3", "done 2", "done 1", "used"}},
-        // Saved without a lock, and said.
-        {"a file system without locks", [](PlayersRosterTest&) { host::setPlayersLockProbe(&noLocks); }, false,
-         {"read 2", "done 3", "done 2", "done 1", "used"},
-         "variables-file not locked: %USERS%: No locks available: the folder keeps no locks, saved without one", true},
+        // Refused locks: nothing is saved, and that is said.
+        {"locks refused with ENOLCK", [](PlayersRosterTest&) { host::setPlayersLockProbe(&noLocks); }, false,
+         {"read 2", "not saved", "not saved", "not saved", "not saved"},
+         "variables-file not locked: %USERS%: .players.lock: No locks available", true},
+        {"locks refused with EINVAL", [](PlayersRosterTest&) { host::setPlayersLockProbe(&locksInvalid); }, false,
+         {"read 2", "not saved", "not saved", "not saved", "not saved"},
+         "variables-file not locked: %USERS%: .players.lock: Invalid argument", true},
         {"no modes", [](PlayersRosterTest&) { host::setSafeSaveProbe(&noModes); }, false,
          {"read 2", "done 3", "done 2", "done 1", "used"}},
         {"a full disk", [](PlayersRosterTest&) { host::setSafeSaveProbe(&diskFull); }, false,
@@ -583,32 +584,31 @@ TEST_F(PlayersRosterTest, ARemovalIsAllOrNothing)
 // Another program holds the lock of a users folder, in another environment
 // (its own runtime folder, as a parent's ssh or cron beside the child's
 // desktop) or as another account: a change waits for it, then is not made,
-// and the reason is logged; once it is let go, the change is made. Whatever
-// the folder: one whose file system refuses a lock on a descriptor open for
-// reading (a network folder), one that takes no new file (its roster
-// stands in for the lock file), and one where the lock file is made while
-// the roster stands in.
+// and the reason is logged, each time it is tried; once it is let go, the
+// change is made. Whatever the folder: one that takes no new file (its
+// roster stands in for the lock file), one where the lock file is made
+// while the roster stands in, and one whose lock file is removed while
+// held.
 TEST_F(PlayersRosterTest, EveryProcessOnAFolderTakesTheSameLockWhateverItsEnvironment)
 {
     struct Row {
         const char* what;
-        host::PlayersLockProbe probe;
         // The users folder's mode while the holder locks it and while the
         // other change is made (-1: as it is); the two run as nobody when
         // that is what refuses them.
         int holderMode;
         int changeMode;
+        bool lockFileRemoved;
     };
     const Row rows[] = {
-        {"a network folder", &wantsWriting, -1, -1},
-        {"a folder that takes no new file", nullptr, 0555, 0555},
-        {"the lock file made while the roster stands in", nullptr, 0555, 0777},
+        {"a folder that takes no new file", 0555, 0555, false},
+        {"the lock file made while the roster stands in", 0555, 0777, false},
+        {"the lock file removed while held", -1, -1, true},
     };
     fs::create_directories(folder_ / "run/other");
     const hosttest::ScopedEnv runtime{"XDG_RUNTIME_DIR", (folder_ / "run").c_str()};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        host::setPlayersLockProbe(row.probe);
         family();
         fs::remove(folder_ / "events.log");
         host::openEventLog(folder_ / "events.log");
@@ -640,6 +640,8 @@ TEST_F(PlayersRosterTest, EveryProcessOnAFolderTakesTheSameLockWhateverItsEnviro
         ASSERT_EQ(::read(ready[0], &c, 1), 1);
         EXPECT_EQ(c, 'y');
         folderMode(row.changeMode);
+        if (row.lockFileRemoved)
+            fs::remove(users() / host::kPlayersLockName);
         const bool asNobody = row.changeMode == 0555;
         const auto add = [] {
             const int waits = host::playersLockWaits();
@@ -647,6 +649,8 @@ TEST_F(PlayersRosterTest, EveryProcessOnAFolderTakesTheSameLockWhateverItsEnviro
             return outcomeName(zed.outcome) + ", waited " + std::to_string(host::playersLockWaits() - waits);
         };
         const std::map<std::string, std::string> before = onDisk();
+        // Given up, then tried again: nothing the first try left lets it in.
+        EXPECT_EQ(run(asNobody, add), "not saved, waited 1");
         EXPECT_EQ(run(asNobody, add), "not saved, waited 1");
         EXPECT_EQ(onDisk(), before);
         EXPECT_NE(log().find(" variables-file not locked: " + users().string() + ": held by another program\n"),
@@ -657,9 +661,93 @@ TEST_F(PlayersRosterTest, EveryProcessOnAFolderTakesTheSameLockWhateverItsEnviro
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         EXPECT_EQ(run(asNobody, add), "done, waited 0");
         ::chmod(users().c_str(), 0755);
-        host::setPlayersLockProbe(nullptr);
         for (int fd : {ready[0], ready[1], go[0], go[1]})
             ::close(fd);
+    }
+}
+
+// Every account that may change a users folder's files saves the files
+// another account saved or made (the roster, GLOBALS.DAT, a child's
+// record), in the child's install that root changes too and in a family
+// group's folder; each file, the lock file included, is left as the folder
+// shares it.
+TEST_F(PlayersRosterTest, EachAccountOfAFolderSavesTheFilesAnotherSaved)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to run as other accounts";
+    using hosttest::Account;
+    using hosttest::FamilyFolder;
+    using hosttest::kChild;
+    using hosttest::kParent;
+    using hosttest::kRoot;
+    struct Step {
+        const Account& who;
+        const char* op;
+    };
+    struct Row {
+        const char* what;
+        FamilyFolder kind;
+        std::vector<Step> steps;
+        // Every file's owner (0: any), group and mode after.
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+    };
+    const std::vector<Step> shared = {{kChild, "add Zed"},     {kParent, "add Kim"},      {kChild, "record 4"},
+                                      {kParent, "record 4"},   {kChild, "signin 4 Kim"}, {kParent, "remove 3 Zed"},
+                                      {kChild, "signin 2 Otto"}};
+    const Row rows[] = {
+        {"the child's install, root",
+         FamilyFolder::Childs,
+         {{kRoot, "add Zed"},
+          {kChild, "add Kim"},
+          {kRoot, "record 4"},
+          {kChild, "record 4"},
+          {kRoot, "remove 3 Zed"},
+          {kChild, "signin 4 Kim"}},
+         kChild.uid,
+         kChild.gid,
+         0644},
+        {"a set-group-id folder", FamilyFolder::SharedSetGroup, shared, 0, hosttest::kFamilyGroup, 0660},
+        {"a group's folder", FamilyFolder::SharedGroup, shared, 0, hosttest::kFamilyGroup, 0660},
+    };
+    const auto perform = [](const std::string& op) {
+        std::istringstream words(op);
+        std::string verb;
+        std::string name;
+        int32_t n = 0;
+        words >> verb;
+        if (verb == "add") {
+            words >> name;
+            return outcomeName(host::addPlayer(files(), name, name, host::HandOver::Globals).outcome);
+        }
+        words >> n >> name;
+        if (verb == "signin")
+            return outcomeName(host::signIn(files(), n, name, 12, host::HandOver::Globals).outcome);
+        if (verb == "remove")
+            return outcomeName(host::removePlayer(files(), n, name, 12).outcome);
+        const std::string levels = "levels " + std::to_string(::geteuid());
+        return std::string(host::safeSave(host::recordFileIn("D:\\users\\", n), levels.data(), levels.size())
+                               ? "done"
+                               : "not saved");
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        family();
+        hosttest::makeFamilyFolder(folder_.path(), users().string(), row.kind);
+        for (const Step& step : row.steps)
+            EXPECT_EQ(hosttest::runAs(step.who, [&] { return perform(step.op); }), "done")
+                << step.who.name << ": " << step.op;
+        EXPECT_TRUE(fs::exists(users() / host::kPlayersLockName));
+        for (const auto& entry : fs::directory_iterator(users())) {
+            struct stat st {};
+            ASSERT_EQ(::stat(entry.path().c_str(), &st), 0);
+            const std::string name = entry.path().filename().string();
+            if (row.owner != 0)
+                EXPECT_EQ(st.st_uid, row.owner) << name;
+            EXPECT_EQ(st.st_gid, row.group) << name;
+            EXPECT_EQ(st.st_mode & 07777, row.mode) << name;
+        }
     }
 }
 

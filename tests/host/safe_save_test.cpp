@@ -9,10 +9,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/system/paths.h"
+#include "tests/host/accounts.h"
 #include "tests/host/temp_folder.h"
 #include "tests/support/unprivileged.h"
 
@@ -123,11 +125,84 @@ TEST_F(SafeSaveTest, ANewFileIsThereWholeOrNotAtAll)
     failing().clear();
     ASSERT_TRUE(host::safeSaveHost(path, newBytes.data(), newBytes.size()));
     EXPECT_EQ(hosttest::readText(path), newBytes);
-    EXPECT_EQ(modeOf(path), 0644u);
     // A shorter image leaves no tail of the longer one, in place too.
     failing() = {{SafeSaveStep::CreateTemp, EROFS}};
     ASSERT_TRUE(host::safeSaveHost(path, oldBytes.data(), oldBytes.size()));
     EXPECT_EQ(hosttest::readText(path), oldBytes);
+}
+
+// A file made gets the folder's owner and group and the classes the folder
+// lets read; one replaced keeps its owner, group and mode; either way every
+// class the folder lets replace its files may write it (a sticky folder's
+// none), unless it was made read-only. Saved by root, and by another
+// account of the family's group.
+TEST_F(SafeSaveTest, AFileIsSharedAsItsFolderSharesIt)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to give files to other accounts";
+    using hosttest::kChild;
+    using hosttest::kFamilyGroup;
+    using hosttest::kParent;
+    struct Owned {
+        uid_t uid;
+        gid_t gid;
+        mode_t mode;
+    };
+    struct Row {
+        const char* what;
+        Owned folder;
+        std::optional<Owned> replaced;
+        const hosttest::Account& saver;
+        Owned after;
+    };
+    const hosttest::Account& root = hosttest::kRoot;
+    const Owned childs{kChild.uid, kChild.gid, 0755};
+    const Owned setGroup{kParent.uid, kFamilyGroup, 02770};
+    const Owned group{kParent.uid, kFamilyGroup, 0770};
+    const Owned sticky{0, 0, 01777};
+    const Row rows[] = {
+        {"made in the child's folder", childs, std::nullopt, root, {kChild.uid, kChild.gid, 0644}},
+        {"made in a set-group-id folder", setGroup, std::nullopt, root, {kParent.uid, kFamilyGroup, 0660}},
+        {"made in a group's folder", group, std::nullopt, root, {kParent.uid, kFamilyGroup, 0660}},
+        {"made in a sticky folder", sticky, std::nullopt, root, {0, 0, 0644}},
+        {"made in a private folder", {0, 0, 0700}, std::nullopt, root, {0, 0, 0600}},
+        {"made in a group's folder by its member", group, std::nullopt, kChild, {kChild.uid, kFamilyGroup, 0660}},
+        {"an older program's file", setGroup, Owned{kChild.uid, kFamilyGroup, 0644}, root,
+         {kChild.uid, kFamilyGroup, 0664}},
+        {"a read-only file", setGroup, Owned{kChild.uid, kFamilyGroup, 0444}, root, {kChild.uid, kFamilyGroup, 0444}},
+        {"a private file", childs, Owned{kChild.uid, kChild.gid, 0600}, root, {kChild.uid, kChild.gid, 0600}},
+        {"in a sticky folder", sticky, Owned{kChild.uid, kChild.gid, 0644}, root, {kChild.uid, kChild.gid, 0644}},
+        {"the parent's, replaced by the child", group, Owned{kParent.uid, kFamilyGroup, 0660}, kChild,
+         {kChild.uid, kFamilyGroup, 0660}},
+    };
+    host::setSafeSaveProbe(nullptr);
+    ::chmod(folder.path().c_str(), 0755);
+    const std::string users = folder / "users";
+    const std::string file = users + "/USERS.DAT";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::filesystem::remove_all(users);
+        std::filesystem::create_directory(users);
+        ::chown(users.c_str(), row.folder.uid, row.folder.gid);
+        ::chmod(users.c_str(), row.folder.mode);
+        if (row.replaced) {
+            hosttest::writeText(file, oldBytes);
+            ::chown(file.c_str(), row.replaced->uid, row.replaced->gid);
+            ::chmod(file.c_str(), row.replaced->mode);
+        }
+        EXPECT_EQ(hosttest::runAs(row.saver,
+                                  [&] {
+                                      return std::string(host::safeSaveHost(file, newBytes.data(), newBytes.size())
+                                                             ? "saved"
+                                                             : "not saved");
+                                  }),
+                  "saved");
+        struct stat st {};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, row.after.uid);
+        EXPECT_EQ(st.st_gid, row.after.gid);
+        EXPECT_EQ(st.st_mode & 07777, row.after.mode);
+    }
 }
 
 TEST_F(SafeSaveTest, TheModeAndALinkAtTheNameStay)
