@@ -3,6 +3,7 @@
 #include "formats/players.h"
 #include "host/system/eventlog.h"
 #include "host/system/paths.h"
+#include "host/system/roster.h"
 #include "host/system/safe_save.h"
 #include "host/system/settings.h"
 #include "host/system/users_folder_lock.h"
