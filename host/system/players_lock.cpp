@@ -207,8 +207,18 @@ void PlayersLock::wrote()
     const std::lock_guard guard(l.mutex);
     Held& h = l.held[size_t(slot_)];
     h.changed = true;
-    if (h.exists)
-        markAgain(h.lock, h.winFolder, waitHeld(l));
+}
+
+void holdSavedFile(const std::string& folder, int fd)
+{
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0)
+        return;
+    Locks& l = locks();
+    const std::lock_guard guard(l.mutex);
+    for (Held& h : l.held)
+        if (h.count > 0 && h.exists && h.had && h.device == st.st_dev && h.inode == st.st_ino)
+            markSavedFile(h.lock, fd);
 }
 
 PlayersHold::PlayersHold(std::string_view fileWinPath, SayNotSaved say) : lock_(std::in_place, fileWinPath), say_(say)

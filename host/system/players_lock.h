@@ -61,8 +61,7 @@ public:
     // Whether the file of this Windows path lies in the folder locked.
     bool covers(std::string_view fileWinPath) const;
     // A players' file of the folder was written (or its write tried) under
-    // it: a lock file it made stays, and its mark of the roster follows the
-    // file that now has the name.
+    // it: a lock file it made stays.
     void wrote();
 
 private:
@@ -169,6 +168,11 @@ private:
     SayNotSaved say_;
     std::size_t from_;
 };
+
+// Called by the safe save with the new file (fd) that is about to replace
+// a file of this folder (a host path): where this process holds the
+// folder's lock, the new file stays locked with it until it is let go.
+void holdSavedFile(const std::string& folder, int fd);
 
 // A players' file as it lies on disk now, read only (a look needs no
 // hold); nothing when it is missing or cannot be read.

@@ -2,6 +2,7 @@
 
 #include "host/system/ending.h"
 #include "host/system/paths.h"
+#include "host/system/players_lock.h"
 #include "host/system/roster.h"
 #include "host/system/write_all.h"
 
@@ -214,6 +215,8 @@ TempResult saveThroughTemp(const std::string& target, const std::string& folder,
     if (file.get() < 0)
         return folderRefusesNewFiles(errno) ? TempResult::NoTemp : TempResult::Failed;
     bool ok = share(file.get(), sharing) && writeAndSync(file.get(), data, size, SafeSaveStep::Write, SafeSaveStep::Sync);
+    if (ok)
+        holdSavedFile(folder, file.get());
     ok = file.close() && ok;
     ok = ok && !probeFails(SafeSaveStep::Rename, -1) && ::rename(temp.c_str(), target.c_str()) == 0;
     if (!ok) {

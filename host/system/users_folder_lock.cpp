@@ -226,6 +226,9 @@ void letGo(UsersFolderLock& lock, bool changed)
             ::close(*fd);
         *fd = -1;
     }
+    for (const int fd : lock.savedFds)
+        ::close(fd);
+    lock.savedFds.clear();
     lock.made = false;
     lock.markWrites = false;
 }
@@ -383,32 +386,19 @@ UsersFolderLock lockUsersFolder(int folderFd, const std::string& folder, const s
     return lock;
 }
 
-void markAgain(UsersFolderLock& lock, const std::string& winFolder, std::chrono::milliseconds wait)
+void markSavedFile(UsersFolderLock& lock, int fd)
 {
     if (!lock.had || lock.markWrites)
         return;
-    std::string name;
-    std::string path;
-    const int fd = openMark(winFolder, O_RDONLY, name, path);
-    if (fd < 0)
+    const int kept = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (kept < 0)
         return;
-    struct stat now {};
-    struct stat marked {};
-    if (lock.markFd >= 0 && ::fstat(fd, &now) == 0 && ::fstat(lock.markFd, &marked) == 0 && sameFile(now, marked)) {
-        ::close(fd);
+    // A file no other process has opened yet: had at once.
+    if (lockOnce(kept, F_RDLCK) != 0) {
+        ::close(kept);
         return;
     }
-    // A process that saves in place may hold it a moment, before it finds
-    // the lock file there.
-    bool waited = false;
-    Wait until{Clock::now() + wait, waited};
-    if (lockWaiting(fd, F_RDLCK, until) != 0) {
-        ::close(fd);
-        return;
-    }
-    if (lock.markFd >= 0)
-        ::close(lock.markFd);
-    lock.markFd = fd;
+    lock.savedFds.push_back(kept);
 }
 
 void unlockUsersFolder(UsersFolderLock& lock, bool changed)

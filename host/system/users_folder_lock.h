@@ -27,6 +27,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 namespace host {
 
@@ -43,6 +44,9 @@ struct UsersFolderLock {
     bool had = false;
     // This process made the lock file.
     bool made = false;
+    // Read locks of the files saved under the lock, taken before each
+    // replaced its name (holdSavedFile), kept until the lock is let go.
+    std::vector<int> savedFds;
 };
 
 // Locks the open users folder (folderFd, which it keeps; the host path
@@ -52,9 +56,11 @@ struct UsersFolderLock {
 // REASON"), and nothing is held.
 UsersFolderLock lockUsersFolder(int folderFd, const std::string& folder, const std::string& winFolder,
                                 std::chrono::milliseconds wait, bool& waited);
-// After a players' file of the folder was saved: the mark follows the
-// roster as it lies now (a save replaces its inode).
-void markAgain(UsersFolderLock& lock, const std::string& winFolder, std::chrono::milliseconds wait);
+// A save's new file (fd) about to replace a players' file of the folder:
+// locked for reading until the lock is let go, so that the roster a save
+// puts in place is marked from its first moment: a process that took a
+// lock file made after this one's was removed finds it marked.
+void markSavedFile(UsersFolderLock& lock, int fd);
 // Lets the lock go and closes the folder. A lock file this process made
 // for a hold that changed nothing is removed first (a look, or a change
 // of nothing, makes nothing).

@@ -253,7 +253,9 @@ TEST_F(PlayersLockTest, OneHolderWhateverAccountMadeTheLockFileAndWhateverHappen
 
 // Writers each counting up a file under the lock while a clean-up removes
 // or replaces the lock file again and again: no count is lost, and a
-// writer whose locks are refused counts nothing.
+// writer whose locks are refused counts nothing. A count kept in the
+// roster replaces it at each save, the moment a process that took a new
+// lock file looks for the roster's holder.
 TEST_F(PlayersLockTest, NoCountIsLostWhileTheLockFileIsRemovedOrReplaced)
 {
     struct Row {
@@ -261,23 +263,29 @@ TEST_F(PlayersLockTest, NoCountIsLostWhileTheLockFileIsRemovedOrReplaced)
         bool replace;
         // The first writer's locks are refused with this errno.
         int refused;
+        // The count is the roster, saved through the safe save.
+        bool inRoster;
     };
     const Row rows[] = {
-        {"removed", false, 0},
-        {"replaced", true, 0},
-        {"removed, one writer refused with ENOLCK", false, ENOLCK},
-        {"replaced, one writer refused with EINVAL", true, EINVAL},
+        {"removed", false, 0, false},
+        {"replaced", true, 0, false},
+        {"removed, one writer refused with ENOLCK", false, ENOLCK, false},
+        {"replaced, one writer refused with EINVAL", true, EINVAL, false},
+        {"removed, the count in the roster", false, 0, true},
+        {"replaced, the count in the roster", true, 0, true},
     };
     constexpr int kWriters = 3;
     constexpr int kCounts = 25;
     const std::string users = folder_ / "users";
-    const std::string counter = users + "/count";
+    const std::string roster = users + "/USERS.DAT";
     const std::string lockFile = users + "/" + host::kPlayersLockName;
     host::setPlayersLockWait(2000ms);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        hosttest::writeText(users + "/USERS.DAT", "roster");
+        const std::string counter = row.inRoster ? roster : users + "/count";
+        hosttest::writeText(roster, "roster");
         hosttest::writeText(counter, "0");
+        hosttest::writeText(users + "/after", "0");
         std::vector<pid_t> writers;
         int told[2];
         ASSERT_EQ(::pipe(told), 0);
@@ -297,7 +305,17 @@ TEST_F(PlayersLockTest, NoCountIsLostWhileTheLockFileIsRemovedOrReplaced)
                     // Read while another writes it, it may be empty.
                     const int count = std::atoi(hosttest::readText(counter).c_str());
                     ::usleep(200);
-                    hosttest::writeText(counter, std::to_string(count + 1));
+                    const std::string next = std::to_string(count + 1);
+                    if (row.inRoster) {
+                        // A change goes on after the roster's save (a new
+                        // player's GLOBALS.DAT): counted again beside it.
+                        EXPECT_TRUE(host::safeSave(file_, next.data(), next.size()));
+                        const int after = std::atoi(hosttest::readText(users + "/after").c_str());
+                        ::usleep(2000);
+                        hosttest::writeText(users + "/after", std::to_string(after + 1));
+                    } else {
+                        hosttest::writeText(counter, next);
+                    }
                     ++counted;
                 }
                 const std::string line = std::to_string(w) + " " + std::to_string(counted) + "\n";
@@ -340,6 +358,8 @@ TEST_F(PlayersLockTest, NoCountIsLostWhileTheLockFileIsRemovedOrReplaced)
         ASSERT_EQ(counted.size(), size_t(kWriters));
         EXPECT_GT(total, 0);
         EXPECT_EQ(std::stoi(hosttest::readText(counter)), total);
+        if (row.inRoster)
+            EXPECT_EQ(std::stoi(hosttest::readText(users + "/after")), total);
         if (row.refused)
             EXPECT_EQ(counted[0], 0);
     }
