@@ -252,6 +252,11 @@ std::optional<std::string> asWritten(char, const std::string& folder)
     return folder;
 }
 
+std::optional<std::string> withLinksFollowed(char, const std::string& folder)
+{
+    return realFolder(folder);
+}
+
 // Each drive's folder as root gives it (nullopt: left out) against path.
 template <typename Root>
 std::optional<DriveMatch> closestDrive(const std::map<char, std::string>& drives, const std::string& path, Root root)
@@ -345,8 +350,7 @@ std::optional<std::string> PathTranslator::toWindows(std::string_view hostPath) 
     std::error_code ec;
     std::filesystem::path real = std::filesystem::weakly_canonical(path, ec);
     if (!ec) {
-        std::optional<DriveMatch> resolved = closestDrive(
-            drives_, withoutTrailingSlash(real.string()), [](char, const std::string& folder) { return realFolder(folder); });
+        std::optional<DriveMatch> resolved = closestDrive(drives_, withoutTrailingSlash(real.string()), withLinksFollowed);
         if (resolved && (!found || resolved->rootLength > found->rootLength))
             found = resolved;
     }
