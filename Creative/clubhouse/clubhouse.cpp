@@ -22,6 +22,7 @@
 #include "Creative/studioworld.h"
 #include "Creative/talkingcharacter.h"
 #include "host/drawing/rop.h"
+#include "host/system/ending.h"
 #include "omanimation.h"
 #include "omcanvs.h"
 #include "omcolor.h"
@@ -98,6 +99,14 @@ bool isRobotPart(int32_t id)
     return id >= 12116 && id <= 12118;
 }
 
+// An end under way (a logout, the time limit, the display gone) stops the
+// hub's load between its steps: the loop takes the end as soon as the load
+// returns, and the teardown undoes what was built.
+bool loadOvertaken()
+{
+    return host::endingUnderway();
+}
+
 } // namespace
 
 ClubHouseRun& clubHouseRun()
@@ -137,8 +146,14 @@ ClubHouseActivity::ClubHouseActivity()
         studioUserFile->save();
     }
 
-    for (const char* file : kFiles)
+    for (const char* file : kFiles) {
+        if (loadOvertaken())
+            return;
         openResourceFile(file);
+        ++openFiles_;
+    }
+    if (loadOvertaken())
+        return;
 
     run.pendingDoor = 0;
     run.chosenProductDoor = 0;
@@ -146,7 +161,8 @@ ClubHouseActivity::ClubHouseActivity()
 
     setStudioCursor(kArrowCursor);
     computeDoorPointers();
-    buildScreen();
+    if (!buildScreen() || loadOvertaken())
+        return;
 
     if (StudioAnimation* away = createAnimation(kGuideAway, group_)) {
         away->setTouchy(0);
@@ -173,6 +189,8 @@ ClubHouseActivity::ClubHouseActivity()
         run.state = 7;
     }
 
+    if (loadOvertaken())
+        return;
     if (record().tuneIndex >= 0 && record().tuneIndex < kNoTune)
         startTune();
 
@@ -212,11 +230,15 @@ ClubHouseActivity::~ClubHouseActivity()
     delete pageTimer_;
     pageTimer_ = nullptr;
     screen_.reset();
-    removeAnimationGroup(group_);
+    // A load an end stopped early may not have reached the hub's own groups
+    // (0 is the program's) or opened every file.
+    if (group_ != 0)
+        removeAnimationGroup(group_);
     removeAnimationGroup(layoutGroup_);
-    removeOwnerSounds(soundOwner_);
+    if (soundOwner_ != 0)
+        removeOwnerSounds(soundOwner_);
     removeOwnerSounds(layoutSoundOwner_);
-    for (int32_t i = int32_t(std::size(kFiles)) - 1; i >= 0; --i)
+    for (int32_t i = openFiles_ - 1; i >= 0; --i)
         closeResourceFile(kFiles[i]);
     if (liveHub == this)
         liveHub = nullptr;
@@ -284,10 +306,14 @@ int16_t& ClubHouseActivity::toyState(int16_t id)
     }
 }
 
-void ClubHouseActivity::buildScreen()
+bool ClubHouseActivity::buildScreen()
 {
     screen_ = std::make_unique<ScreenLayout>(kScreenId, true);
+    if (loadOvertaken())
+        return false;
     loadScreen(screen_->getSceneId(), screen_->getSceneId(), nullptr);
+    if (loadOvertaken())
+        return false;
 
     for (int32_t i = 0; screen_->getObjectId(i) != 0; ++i) {
         const int16_t id = screen_->getObjectId(i);
@@ -366,7 +392,10 @@ void ClubHouseActivity::buildScreen()
     int32_t day = 0;
     int32_t year = 0;
     getToday(month, day, year);
+    if (loadOvertaken())
+        return false;
     drawWallPicture(month);
+    return true;
 }
 
 void ClubHouseActivity::drawWallPicture(int32_t month)

@@ -122,7 +122,8 @@ public:
 private:
     void lookUpName();
     void computeDoorPointers();
-    void buildScreen();
+    // False when an end under way stopped it.
+    bool buildScreen();
     void drawWallPicture(int32_t month);
     void startTune();
     void runStep();
@@ -151,6 +152,8 @@ private:
     int32_t soundOwner_ = 0;
     int32_t layoutGroup_ = 0;
     int32_t layoutSoundOwner_ = 0;
+    // The first this many of the hub's files are open.
+    int32_t openFiles_ = 0;
     std::unique_ptr<ScreenLayout> screen_;
     std::unique_ptr<TalkingCharacter> guide_;
     std::unique_ptr<BackgroundMusic> tune_;

@@ -11,7 +11,13 @@ namespace host {
 
 bool pathExists(std::string_view winPath)
 {
-    const std::optional<std::string> host = paths().toHost(winPath);
+    PathLookup lookup(paths());
+    return pathExists(lookup, winPath);
+}
+
+bool pathExists(PathLookup& lookup, std::string_view winPath)
+{
+    const std::optional<std::string> host = lookup.toHost(winPath);
     struct stat st;
     return host && ::stat(host->c_str(), &st) == 0;
 }

@@ -49,13 +49,36 @@ std::vector<std::string_view> splitComponents(std::string_view path)
     return parts;
 }
 
-std::string joinHost(const std::string& root, const std::vector<std::string>& parts)
+// What a component of a translated path is on disk, as far as it matters
+// for where the path leads.
+enum class Found {
+    Plain,    // there, and not a link
+    Missing,  // not there, and so nothing below it
+    Unknown,  // a link, or it could not be looked at
+};
+
+struct Entry {
+    std::string name;
+    Found found;
+};
+
+Found foundBy(const struct stat& st)
+{
+    return S_ISLNK(st.st_mode) ? Found::Unknown : Found::Plain;
+}
+
+Found notThere(int error)
+{
+    return error == ENOENT || error == ENOTDIR ? Found::Missing : Found::Unknown;
+}
+
+std::string joinHost(const std::string& root, const std::vector<Entry>& parts)
 {
     std::string out = root;
-    for (const std::string& part : parts) {
+    for (const Entry& part : parts) {
         if (out.empty() || out.back() != '/')
             out += '/';
-        out += part;
+        out += part.name;
     }
     return out;
 }
@@ -63,19 +86,23 @@ std::string joinHost(const std::string& root, const std::vector<std::string>& pa
 // The on-disk name of the entry of folder that name stands for: the exact
 // name when it exists, else the first case-insensitive match in sorted
 // order, else the name as written (a new entry keeps the caller's case).
-std::string matchEntry(const std::string& folder, std::string_view name)
+// In a folder known to be missing nothing is looked at.
+Entry matchEntry(const std::string& folder, std::string_view name, bool folderMissing)
 {
+    if (folderMissing)
+        return {std::string(name), Found::Missing};
     std::string exact = folder;
     if (exact.empty() || exact.back() != '/')
         exact += '/';
     exact += name;
     struct stat st;
     if (::lstat(exact.c_str(), &st) == 0)
-        return std::string(name);
+        return {std::string(name), foundBy(st)};
+    const int error = errno;
 
     DIR* dir = ::opendir(folder.c_str());
     if (!dir)
-        return std::string(name);
+        return {std::string(name), notThere(error)};
     std::optional<std::string> best;
     while (dirent* entry = ::readdir(dir)) {
         std::string_view candidate(entry->d_name);
@@ -85,7 +112,11 @@ std::string matchEntry(const std::string& folder, std::string_view name)
             best = std::string(candidate);
     }
     ::closedir(dir);
-    return best ? *best : std::string(name);
+    if (!best)
+        return {std::string(name), notThere(error)};
+    exact.resize(exact.size() - name.size());
+    exact += *best;
+    return {*best, ::lstat(exact.c_str(), &st) == 0 ? foundBy(st) : Found::Unknown};
 }
 
 // Drops a trailing "/" (except for the root itself).
@@ -96,6 +127,18 @@ std::string withoutTrailingSlash(std::string path)
     return path;
 }
 
+// A folder with every link followed, as the drives' folders are compared;
+// nullopt when it does not resolve.
+std::optional<std::string> realFolder(const std::string& folder)
+{
+    std::error_code ec;
+    const std::filesystem::path real = std::filesystem::canonical(folder, ec);
+    if (ec)
+        return std::nullopt;
+    return withoutTrailingSlash(real.string());
+}
+
+// The process's folder: absolute and without links, as the system keeps it.
 std::string hostWorkingFolder()
 {
     std::error_code ec;
@@ -158,6 +201,89 @@ bool staysInside(const std::string& path, const std::string& root)
     return realRoot && realPath && below(*realPath, *realRoot).has_value();
 }
 
+// Paths this long take the full check, which knows the system's limits.
+constexpr std::size_t kLongPath = 1024;
+
+// A relative Windows path under a host folder, each component matched on
+// disk. Where every component is a plain entry or missing and the folder
+// resolves (realRoot: the folder with its links followed, asked only then),
+// the path leads where it is written, inside the folder; otherwise where it
+// leads is worked out in full (staysInside).
+template <typename RealRoot>
+std::optional<std::string> matchInside(const std::string& hostFolder, std::string_view winPath, RealRoot realRoot)
+{
+    if (winPath.find('\0') != std::string_view::npos)
+        return std::nullopt;
+    std::vector<Entry> parts;
+    for (std::string_view part : splitComponents(winPath)) {
+        if (part == ".")
+            continue;
+        if (part == "..") {
+            if (parts.empty())
+                return std::nullopt;
+            parts.pop_back();
+            continue;
+        }
+        const bool folderMissing = !parts.empty() && parts.back().found == Found::Missing;
+        parts.push_back(matchEntry(joinHost(hostFolder, parts), part, folderMissing));
+    }
+    std::string path = joinHost(hostFolder, parts);
+    const bool noLinks =
+        std::all_of(parts.begin(), parts.end(), [](const Entry& part) { return part.found != Found::Unknown; });
+    if (noLinks && path.size() < kLongPath) {
+        const std::optional<std::string> real = realRoot();
+        if (real && joinHost(*real, parts).size() < kLongPath)
+            return path;
+    }
+    if (!staysInside(path, hostFolder))
+        return std::nullopt;
+    return path;
+}
+
+// The mapped drive whose folder holds a host path most closely.
+struct DriveMatch {
+    char letter;
+    std::size_t rootLength;
+    std::string rest;
+};
+
+std::optional<std::string> asWritten(char, const std::string& folder)
+{
+    return folder;
+}
+
+std::optional<std::string> withLinksFollowed(char, const std::string& folder)
+{
+    return realFolder(folder);
+}
+
+// Each drive's folder as root gives it (nullopt: left out) against path.
+template <typename Root>
+std::optional<DriveMatch> closestDrive(const std::map<char, std::string>& drives, const std::string& path, Root root)
+{
+    std::optional<DriveMatch> best;
+    for (const auto& [letter, folder] : drives) {
+        const std::optional<std::string> at = root(letter, folder);
+        if (!at)
+            continue;
+        std::optional<std::string> rest = below(path, *at);
+        if (rest && (!best || at->size() > best->rootLength))
+            best = DriveMatch{letter, at->size(), std::move(*rest)};
+    }
+    return best;
+}
+
+// "X:\rest" with backslashes.
+std::string windowsForm(const DriveMatch& match)
+{
+    std::string out;
+    out += match.letter;
+    out += ":\\";
+    for (char c : match.rest)
+        out += c == '/' ? '\\' : c;
+    return out;
+}
+
 } // namespace
 
 bool equalsNoCase(std::string_view a, std::string_view b)
@@ -173,24 +299,7 @@ bool equalsNoCase(std::string_view a, std::string_view b)
 
 std::optional<std::string> matchUnder(const std::string& hostFolder, std::string_view winPath)
 {
-    if (winPath.find('\0') != std::string_view::npos)
-        return std::nullopt;
-    std::vector<std::string> parts;
-    for (std::string_view part : splitComponents(winPath)) {
-        if (part == ".")
-            continue;
-        if (part == "..") {
-            if (parts.empty())
-                return std::nullopt;
-            parts.pop_back();
-            continue;
-        }
-        parts.push_back(matchEntry(joinHost(hostFolder, parts), part));
-    }
-    std::string path = joinHost(hostFolder, parts);
-    if (!staysInside(path, hostFolder))
-        return std::nullopt;
-    return path;
+    return matchInside(hostFolder, winPath, [&] { return realFolder(hostFolder); });
 }
 
 PathTranslator::PathTranslator()
@@ -222,6 +331,75 @@ std::optional<std::string> PathTranslator::driveFolder(char letter) const
 
 std::optional<std::string> PathTranslator::toHost(std::string_view winPath) const
 {
+    PathLookup lookup(*this);
+    return lookup.toHost(winPath);
+}
+
+std::optional<std::string> PathTranslator::toWindows(std::string_view hostPath) const
+{
+    if (hostPath.empty() || hostPath.find('\0') != std::string_view::npos)
+        return std::nullopt;
+    std::filesystem::path p{std::string(hostPath)};
+    if (p.is_relative())
+        p = std::filesystem::path(hostWorkingFolder()) / p;
+    const std::string path = withoutTrailingSlash(p.lexically_normal().string());
+
+    // The path as written and, for links between the two spellings, both
+    // resolved; the deeper drive folder wins.
+    std::optional<DriveMatch> found = closestDrive(drives_, path, asWritten);
+    std::error_code ec;
+    std::filesystem::path real = std::filesystem::weakly_canonical(path, ec);
+    if (!ec) {
+        std::optional<DriveMatch> resolved = closestDrive(drives_, withoutTrailingSlash(real.string()), withLinksFollowed);
+        if (resolved && (!found || resolved->rootLength > found->rootLength))
+            found = resolved;
+    }
+    if (!found)
+        return std::nullopt;
+    return windowsForm(*found);
+}
+
+std::string PathTranslator::currentFolder() const
+{
+    PathLookup lookup(*this);
+    return lookup.currentFolder();
+}
+
+PathLookup::PathLookup(const PathTranslator& translator) : translator_(translator) {}
+
+const std::optional<std::string>& PathLookup::realRoot(char letter, const std::string& folder)
+{
+    auto it = realRoots_.find(letter);
+    if (it == realRoots_.end())
+        it = realRoots_.emplace(letter, realFolder(folder)).first;
+    return it->second;
+}
+
+std::string PathLookup::currentFolder()
+{
+    if (current_)
+        return *current_;
+    const std::map<char, std::string>& drives = translator_.drives_;
+    // As toWindows finds it; the system's folder has no link to resolve.
+    const std::string here = hostWorkingFolder();
+    std::optional<DriveMatch> found = closestDrive(drives, here, asWritten);
+    std::optional<DriveMatch> resolved =
+        closestDrive(drives, here, [this](char letter, const std::string& folder) { return realRoot(letter, folder); });
+    if (resolved && (!found || resolved->rootLength > found->rootLength))
+        found = resolved;
+    if (found) {
+        current_ = windowsForm(*found);
+    } else {
+        // A process outside every mapped drive stands at the root of the first.
+        current_ = "C:\\";
+        if (!drives.empty() && drives.find('C') == drives.end())
+            (*current_)[0] = drives.begin()->first;
+    }
+    return *current_;
+}
+
+std::optional<std::string> PathLookup::toHost(std::string_view winPath)
+{
     if (winPath.empty() || winPath.find('\0') != std::string_view::npos)
         return std::nullopt;
 
@@ -250,74 +428,10 @@ std::optional<std::string> PathTranslator::toHost(std::string_view winPath) cons
             rest = current.substr(2) + "\\" + std::string(winPath);
     }
 
-    std::optional<std::string> root = driveFolder(drive);
+    const std::optional<std::string> root = translator_.driveFolder(drive);
     if (!root)
         return std::nullopt;
-    return matchUnder(*root, rest);
-}
-
-std::optional<std::string> PathTranslator::toWindows(std::string_view hostPath) const
-{
-    if (hostPath.empty() || hostPath.find('\0') != std::string_view::npos)
-        return std::nullopt;
-    std::filesystem::path p{std::string(hostPath)};
-    if (p.is_relative())
-        p = std::filesystem::path(hostWorkingFolder()) / p;
-    const std::string path = withoutTrailingSlash(p.lexically_normal().string());
-
-    struct Match {
-        char letter;
-        std::size_t rootLength;
-        std::string rest;
-    };
-    auto closest = [this](const std::string& target, bool canonical) {
-        std::optional<Match> best;
-        for (const auto& [letter, folder] : drives_) {
-            std::string root = folder;
-            if (canonical) {
-                std::error_code ec;
-                std::filesystem::path real = std::filesystem::canonical(folder, ec);
-                if (ec)
-                    continue;
-                root = withoutTrailingSlash(real.string());
-            }
-            std::optional<std::string> rest = below(target, root);
-            if (rest && (!best || root.size() > best->rootLength))
-                best = Match{letter, root.size(), *rest};
-        }
-        return best;
-    };
-
-    // The path as written and, for links between the two spellings, both
-    // resolved; the deeper drive folder wins.
-    auto found = closest(path, false);
-    std::error_code ec;
-    std::filesystem::path real = std::filesystem::weakly_canonical(path, ec);
-    if (!ec) {
-        auto resolved = closest(withoutTrailingSlash(real.string()), true);
-        if (resolved && (!found || resolved->rootLength > found->rootLength))
-            found = resolved;
-    }
-    if (!found)
-        return std::nullopt;
-
-    std::string out;
-    out += found->letter;
-    out += ":\\";
-    for (char c : found->rest)
-        out += c == '/' ? '\\' : c;
-    return out;
-}
-
-std::string PathTranslator::currentFolder() const
-{
-    if (std::optional<std::string> here = toWindows(hostWorkingFolder()))
-        return *here;
-    // A process outside every mapped drive stands at the root of the first.
-    std::string root = "C:\\";
-    if (!drives_.empty() && drives_.find('C') == drives_.end())
-        root[0] = drives_.begin()->first;
-    return root;
+    return matchInside(*root, rest, [&] { return realRoot(drive, *root); });
 }
 
 PathTranslator& paths()

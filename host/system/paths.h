@@ -5,7 +5,7 @@
 // each component is matched without regard to case against what is on disk
 // (an exact match wins, else the first in sorted order). A new component takes
 // the case the caller wrote. A path that would leave its mapped root through
-// ".." is refused, like a missing file.
+// ".." or a link is refused, like a missing file.
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -41,7 +41,33 @@ public:
     std::string currentFolder() const;
 
 private:
+    friend class PathLookup;
     std::map<char, std::string> drives_;
+};
+
+// Several translations in a row that share what cannot change between them:
+// the current folder and the drives' folders with their links followed, each
+// worked out once, on first need. Made for one walk (a search path's folders
+// asked for one name) and dropped after it: the current folder and the links
+// may change between walks. The translator's own calls make one per call.
+class PathLookup {
+public:
+    explicit PathLookup(const PathTranslator& translator);
+    PathLookup(const PathLookup&) = delete;
+    PathLookup& operator=(const PathLookup&) = delete;
+
+    // As PathTranslator::toHost and currentFolder.
+    std::optional<std::string> toHost(std::string_view winPath);
+    std::string currentFolder();
+
+private:
+    // The drive's folder with every link followed; nullopt when it does not
+    // resolve (missing, or not to be searched).
+    const std::optional<std::string>& realRoot(char letter, const std::string& folder);
+
+    const PathTranslator& translator_;
+    std::optional<std::string> current_;
+    std::map<char, std::optional<std::string>> realRoots_;
 };
 
 // The translator of this process, set up from the host settings.

@@ -4,21 +4,29 @@
 // (at most 1.5 times the time), as the lookup comes from the index built
 // when the file was opened.
 //
-// A file name looked up through a search path of ten live folders, found
-// in the last: each folder before it is asked once whether the name is
-// there, one path translation each, against one such ask. Goal: at most 12
-// times the one ask (two translations a folder made it 20; a program's
-// screen loads a few hundred names this way).
+// A file name looked up through a search path of eleven live folders named
+// from the current folder, as the programs name theirs, found in the last:
+// each folder before it is asked whether the name is there, a path
+// translation each, against one ask of the system (a stat of the found
+// file's host path). Goal: at most 150 such asks (a translation looks at
+// each component once and reads the folder for the name's other cases; one
+// that worked out the drive's folder, the current folder and the path's
+// links again for each ask made it 330). A program's screen loads a few
+// hundred names this way.
 #include <benchmark/benchmark.h>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine_bench_main.h"
-#include "host/system/path_exists.h"
 #include "host/system/paths.h"
 #include "omistream.h"
 #include "omresfile.h"
@@ -98,26 +106,42 @@ double askTime(int repeats, Ask ask)
 void BM_SearchPathLookup(benchmark::State& state)
 {
     hosttest::TempFolder folder;
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
     constexpr int kFolders = 11;
     for (int i = 0; i < kFolders; ++i) {
-        const std::string name = folder / ("d" + std::to_string(i));
-        std::filesystem::create_directories(name);
-        OMSearchPath::addDirectory(host::paths().toWindows(name).value_or("").c_str(), false);
+        std::filesystem::create_directories(folder / ("d" + std::to_string(i)));
+        OMSearchPath::addDirectory(("d" + std::to_string(i) + "\\").c_str(), false);
     }
-    hosttest::writeText(folder / ("d" + std::to_string(kFolders - 1) + "/SCREEN.ASQ"), "x");
-    const std::string missing = host::paths().toWindows(folder / "d0").value_or("") + "\\SCREEN.ASQ";
+    const std::string found = folder / ("d" + std::to_string(kFolders - 1) + "/SCREEN.ASQ");
+    hosttest::writeText(found, "x");
+    // The folders translate: a name in a middle one is found there.
+    hosttest::writeText(folder / "d5/MIDDLE.ASQ", "x");
+    const std::unique_ptr<char[]> middle = OMSearchPath::resolve("middle.asq");
+    if (!middle || std::strcmp(middle.get(), "d5\\middle.asq") != 0) {
+        std::printf("FAILED BM_SearchPathLookup: a name in the sixth folder resolves to %s\n",
+                    middle ? middle.get() : "nothing");
+        state.SkipWithError("the search path's folders do not translate");
+        OMSearchPath::clear();
+        std::filesystem::current_path(before);
+        return;
+    }
     constexpr int kAsks = 50;
     double lookupSeconds = 1e9;
-    double askSeconds = 1e9;
+    double statSeconds = 1e9;
     for (auto _ : state) {
         lookupSeconds = std::min(lookupSeconds, askTime(kAsks, [] { return OMSearchPath::resolve("SCREEN.ASQ"); }));
-        askSeconds = std::min(askSeconds, askTime(kAsks, [&] { return host::pathExists(missing); }));
+        statSeconds = std::min(statSeconds, askTime(kAsks, [&] {
+                                   struct stat st;
+                                   return ::stat(found.c_str(), &st);
+                               }));
     }
     OMSearchPath::clear();
+    std::filesystem::current_path(before);
     state.counters["lookup_us"] = lookupSeconds * 1e6;
-    state.counters["ask_us"] = askSeconds * 1e6;
-    state.counters["ratio"] = lookupSeconds / askSeconds;
-    state.counters["goal"] = 12;
+    state.counters["stat_us"] = statSeconds * 1e6;
+    state.counters["ratio"] = lookupSeconds / statSeconds;
+    state.counters["goal"] = 150;
 }
 
 BENCHMARK(BM_SearchPathLookup)->Iterations(40);

@@ -4,17 +4,24 @@
 // keeps the run's selection and repeat count, welcomes the child back with
 // the Calendar comment, and the fifth return in a row says the repeat
 // script instead. A room whose record has more hot spots than the hub keeps
-// makes only the first twenty.
+// makes only the first twenty. An end that comes while the hub loads stops
+// the load between its steps.
 #include "Creative/clubhouse/clubhouse.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "Creative/resourcefiles.h"
 #include "Creative/studiousers.h"
+#include "Creative/studioanimations.h"
 #include "Creative/talkingcharacter.h"
+#include "host/system/ending.h"
+#include "omresdialog.h"
+#include "omresfile.h"
 #include "omsearch.h"
 #include "tests/creative/creativeprogram.h"
 #include "tests/creative/studiostage.h"
@@ -159,6 +166,94 @@ TEST_F(ClubHouseReturns, HotSpotsBeyondTheTwentiethAreLeftOut)
     switchActivity(-1);
     closeResourceFile("CMSpeech");
     closeResourceFile("Cursors");
+}
+
+// Where the end comes in: in the CD dialog of a hub's file the test has
+// taken away, which it puts back before the dialog's Retry.
+std::string gMissingFile;
+int32_t endInTheDialog(int32_t)
+{
+    host::setEndingOnSignal(true);
+    std::error_code ec;
+    std::filesystem::rename(gMissingFile + ".away", gMissingFile, ec);
+    EXPECT_FALSE(ec) << "a dialog for a file that is there";
+    return kDialogAnswerRetry;
+}
+
+int32_t openCount(const std::string& name)
+{
+    const OMResFile* file = OMResFile::find((name + ".rsc").c_str());
+    return file ? file->getOpenCount() : 0;
+}
+
+// An end under way (a logout) stops the hub's load at its next step: the
+// hub never runs, and its teardown closes the files it opened and no more,
+// keeping what others hold: the program's own opens of the same files and
+// its own animations.
+TEST_F(ClubHouseReturns, AnEndDuringTheLoadStopsItAndTheTeardownUndoesOnlyWhatWasBuilt)
+{
+    const std::vector<std::string> hubFiles = {"ClubHouse", "CHSfx", "CHSpeech", "ANames",
+                                               "CHTUNZ",    "PickOpts", "qv2000"};
+    const struct {
+        const char* name;
+        // The file whose dialog the end comes in; none: the end came before.
+        const char* endsAt;
+        size_t filesOpened;
+    } rows[] = {
+        {"before the load", nullptr, 0},
+        {"in the first file's dialog", "ClubHouse", 1},
+        {"in a later file's dialog", "CHTUNZ", 5},
+    };
+    const OMResourceDialogHook before = setResourceDialogHook(&endInTheDialog);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EventLog log;
+        creativetest::StudioStage stage;
+        const std::string cd = root_ + "/e/data";
+        setupSearchPath((creativetest::windowsPath(cd) + "\\").c_str());
+        // What the program holds itself: its cursors and speech, one of the
+        // hub's files, and an animation of its own from it.
+        openResourceFile("Cursors");
+        openResourceFile("CMSpeech");
+        openResourceFile("qv2000");
+        openResourceFile("ClubHouse");
+        ASSERT_NE(createAnimation(ClubHouseActivity::kGuideBody, 0), nullptr);
+        std::map<std::string, int32_t> held;
+        for (const std::string& file : hubFiles)
+            held[file] = openCount(file);
+
+        gMissingFile.clear();
+        if (row.endsAt) {
+            gMissingFile = cd + "/" + row.endsAt + ".rsc";
+            std::filesystem::rename(gMissingFile, gMissingFile + ".away");
+        } else {
+            host::setEndingOnSignal(true);
+        }
+        activityFactories[0] = &createClubHouse;
+        switchActivity(0);
+        stage.runUntil(3000);
+        auto* hub = dynamic_cast<ClubHouseActivity*>(currentActivity);
+        ASSERT_NE(hub, nullptr);
+        EXPECT_TRUE(host::endingUnderway());
+        for (size_t i = 0; i < hubFiles.size(); ++i)
+            EXPECT_EQ(openCount(hubFiles[i]), held[hubFiles[i]] + (i < row.filesOpened ? 1 : 0)) << hubFiles[i];
+        // Neither the room nor the guide was made, and the hub never ran.
+        EXPECT_EQ(hub->getGuide(), nullptr);
+        EXPECT_TRUE(log.lines("pointer").empty());
+        EXPECT_TRUE(log.lines("sound").empty());
+
+        switchActivity(-1);
+        for (const std::string& file : hubFiles)
+            EXPECT_EQ(openCount(file), held[file]) << file;
+        EXPECT_NE(getAnimation(ClubHouseActivity::kGuideBody, 0), nullptr);
+        host::setEndingOnSignal(false);
+        removeAnimation(ClubHouseActivity::kGuideBody, 0);
+        closeResourceFile("ClubHouse");
+        closeResourceFile("qv2000");
+        closeResourceFile("CMSpeech");
+        closeResourceFile("Cursors");
+    }
+    setResourceDialogHook(before);
 }
 
 } // namespace

@@ -448,7 +448,8 @@ TEST_F(LostDisplayTest, TheXServersEndMetAtAnyMomentEndsTheProgramInOrder)
         {"in the middle of drawing, the X server and a SIGTERM at once", "QVPW32", kMap, "users/user1GP.DAT", "",
          true, 128 + SIGTERM},
         {"inside a present", "QVPW32", kMap, "users/user1GP.DAT", "present:" + armed, false, 129},
-        // The creative program hides its window as it ends.
+        // The creative program hides its window as it ends; the SIGTERM comes
+        // as its clubhouse begins to load, which gives way between its steps.
         {"inside the end's window work", "Creative", " activity 0\n", "users/user1.dat", "hide", true,
          128 + SIGTERM},
         {"inside the window's opening", "QVPW32", nullptr, nullptr, "renderer", false, 129},

@@ -205,6 +205,12 @@ TEST_F(PathsTest, LinksStayInsideTheirDrivesFolder)
         {"C:\\cd\\up", std::nullopt},
         {"C:\\Data\\toCd\\Setup.exe", inRoot("Data/toCd/Setup.exe")},
         {"C:\\Data\\near", inRoot("Data/near")},
+        // A link met by its other case, and links with missing names below.
+        {"C:\\DATA\\OUT\\secret.txt", std::nullopt},
+        {"C:\\Data\\out\\New\\new.txt", std::nullopt},
+        {"C:\\Data\\TOCD\\New\\x.txt", inRoot("Data/toCd/New/x.txt")},
+        // Below a file, nothing is there, and nothing leads out.
+        {"C:\\Data\\Sub\\File.TXT\\x", inRoot("Data/Sub/File.TXT/x")},
     };
     for (const Row& row : rows)
         EXPECT_EQ(translator.toHost(row.windows), row.host) << row.windows;
@@ -212,6 +218,44 @@ TEST_F(PathsTest, LinksStayInsideTheirDrivesFolder)
     std::filesystem::create_directory_symlink(root / "Data", root / "cd/data");
     EXPECT_EQ(translator.toHost("E:\\data\\Sub"), std::nullopt);
     EXPECT_EQ(translator.toHost("C:\\cd\\data\\Sub"), inRoot("cd/data/Sub"));
+}
+
+// A drive's folder may itself be a link, or missing: paths below it lead
+// where its folder leads, and the current folder is found through it.
+TEST_F(PathsTest, ADrivesFolderThroughALinkHoldsWhatItLeadsTo)
+{
+    std::filesystem::create_directory_symlink(root.path(), root / "clink");
+    std::filesystem::create_directory_symlink(root / "cd", root / "cdlink");
+    std::filesystem::create_directory_symlink(root / "nowhere", root / "dangling");
+    std::filesystem::create_directory_symlink(root / "Data", root / "cd/data");
+    host::PathTranslator viaLinks;
+    viaLinks.mapDrive('C', root / "clink");
+    viaLinks.mapDrive('F', root / "cdlink");
+    viaLinks.mapDrive('G', root / "none");
+    viaLinks.mapDrive('H', root / "dangling");
+    struct Row {
+        const char* windows;
+        std::optional<std::string> host;
+    };
+    const Row rows[] = {
+        {"C:\\data\\sub\\file.txt", root / "clink/Data/Sub/File.TXT"},
+        {"F:\\SETUP.EXE", root / "cdlink/Setup.exe"},
+        {"F:\\New\\x", root / "cdlink/New/x"},
+        {"F:\\..\\Data", std::nullopt},
+        // Inside F's folder, a link to C's Data leaves F.
+        {"F:\\data\\Sub", std::nullopt},
+        {"G:\\x", root / "none/x"},
+        {"H:\\x", std::nullopt},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(viaLinks.toHost(row.windows), row.host) << row.windows;
+
+    std::filesystem::current_path(root / "Data");
+    EXPECT_EQ(viaLinks.currentFolder(), "C:\\Data");
+    EXPECT_EQ(viaLinks.toHost("sub\\FILE.TXT"), root / "clink/Data/Sub/File.TXT");
+    std::filesystem::current_path(root / "cd");
+    EXPECT_EQ(viaLinks.currentFolder(), "F:\\");
+    EXPECT_EQ(viaLinks.toHost("setup.exe"), root / "cdlink/Setup.exe");
 }
 
 TEST_F(PathsTest, FileHelpersTakeWindowsPaths)

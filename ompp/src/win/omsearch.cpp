@@ -18,7 +18,7 @@ struct SearchDirectory {
     bool indexed = false;
     std::vector<std::string> names;   // an indexed directory's files
 
-    bool holds(std::string_view fileName) const {
+    bool holds(std::string_view fileName, host::PathLookup& lookup) const {
         if (indexed) {
             for (const std::string& name : names) {
                 if (host::equalsNoCase(name, fileName))
@@ -26,7 +26,7 @@ struct SearchDirectory {
             }
             return false;
         }
-        return host::pathExists(path + std::string(fileName));
+        return host::pathExists(lookup, path + std::string(fileName));
     }
 };
 
@@ -72,9 +72,12 @@ std::unique_ptr<char[]> OMSearchPath::resolve(const char* fileName) {
     OMList<SearchDirectory>& list = directories();
     if (name.find_first_of(":\\") != std::string_view::npos || list.count() == 0)
         return OMCopyText(name);
+    // The folders are asked from one current folder: nothing changes it
+    // during the walk.
+    host::PathLookup lookup(host::paths());
     OMListIterator<SearchDirectory> it(list);
     for (; it.item() != list.lastItem(); it.next()) {
-        if (it.item()->holds(name))
+        if (it.item()->holds(name, lookup))
             return OMCopyText(it.item()->path + fileName);
     }
     return OMCopyText(list.lastItem()->path + fileName);
