@@ -847,7 +847,7 @@ TEST_F(ProgramSignalTest, TheCDDialogsExitGivesUpAndAnEndWhileItAsksKeepsItsCode
         if (row.again) {
             // Asked again far more times than a SIGTERM takes to come.
             std::string answers = std::string("--host-dialog-answers=") + row.dialog + ":" + row.again;
-            for (int i = 0; i < 2000; ++i)
+            for (int i = 0; i < 20000; ++i)
                 answers += std::string(",") + row.again;
             settings.push_back(answers);
         }
