@@ -23,6 +23,10 @@ constexpr int kDeviceFrames = 512;
 // Bytes of a program buffer handed to the stream at a time.
 constexpr uint32_t kPiece = 64;
 
+// Looks at a running device further apart than this leave its quiet
+// uncounted.
+constexpr int64_t kLookGapMs = 1000;
+
 // Milliseconds on the steady clock, which the audio thread reads too.
 int64_t steadyMs()
 {
@@ -398,7 +402,19 @@ bool SdlWaveOutDevice::stalled()
 {
     if (null_)
         return true;
-    if (!running_ || steadyMs() - state_->lastAsked < int64_t(kSoundSystemWaitSeconds) * 1000)
+    if (!running_)
+        return false;
+    // The device's quiet counts only while the program looks on: a gap in
+    // its own looks (the process stopped and let go, a long load) starts it
+    // again, so that the audio thread gets its turn after one.
+    const int64_t now = steadyMs();
+    const int64_t asked = state_->lastAsked;
+    if (asked != seenAsked_ || now - lastLook_ > kLookGapMs) {
+        seenAsked_ = asked;
+        quietSince_ = now;
+    }
+    lastLook_ = now;
+    if (now - quietSince_ < int64_t(kSoundSystemWaitSeconds) * 1000)
         return false;
     fallBack();
     return true;

@@ -10,8 +10,10 @@
 // The sound system is outside the process: its start and the device's open
 // and close wait at most kSoundSystemWaitSeconds (host/audio/sdl/sdlaudio.h),
 // and a device whose audio thread asks for no data for as long while it runs
-// (a sound server that stopped answering, a device file nobody reads) has
-// stalled: from then on the device plays on the null device, what was queued
+// and the program looks on (a sound server that stopped answering, a device
+// file nobody reads; a process stopped and let go, or a machine woken from
+// sleep, does not count) has stalled: from then on the device plays on the
+// null device, what was queued
 // included, and the event log says "audio no sound output (the sound device
 // took no data for 3 seconds): sounds play on the null device". The program's
 // thread finds it out as it looks at the device (update, msUntilNextDone).
@@ -72,6 +74,11 @@ private:
     std::shared_ptr<State> state_;
     // The physical device runs (the audio thread asks for data).
     bool running_ = false;
+    // The audio thread's last ask as last seen, since when none came, and
+    // when the program last looked (steady clock milliseconds).
+    int64_t seenAsked_ = 0;
+    int64_t quietSince_ = 0;
+    int64_t lastLook_ = 0;
     // Where the program plays once the device has stalled.
     std::unique_ptr<NullWaveOutDevice> null_;
 };
