@@ -291,11 +291,13 @@ void answerClose(bool closes)
 
 void endGrace(int status)
 {
+    // No grace is started from now on, and the one running is put off.
+    gExitStatus = status & 0xFF;
+    ::alarm(0);
 #ifdef QV_LEAK_CHECK_AT_EXIT
     // Once only: the one at the end of the exit is then left out.
     __lsan_do_leak_check();
 #endif
-    gExitStatus = status & 0xFF;
     handle(SIGALRM, onAlarm);
     ::alarm(kExitWorkSeconds);
 }

@@ -56,10 +56,13 @@ bool callSoundSystem(const std::shared_ptr<SoundSystemCall>& call, std::string& 
         return false;
     }
     auto waiter = std::make_shared<Waiter>();
-    // The call's thread takes no signal: the program's threads do.
+    // The call's thread takes no signal but a fault of its own: the
+    // program's threads take them.
     sigset_t all;
     sigset_t before;
     ::sigfillset(&all);
+    for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP})
+        ::sigdelset(&all, fault);
     ::pthread_sigmask(SIG_SETMASK, &all, &before);
     try {
         std::thread([call, waiter] {
