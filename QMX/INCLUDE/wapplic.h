@@ -80,9 +80,7 @@ extern int16_t gVersion;
 extern int16_t gFont;
 
 // Returns 0; after an end asked for from outside (host/system/ending.h) it
-// ends the process with that end's exit code instead, once cleaned up, and
-// after a give-up on the data files (OpenDLLs set gQuitFlag: the CD dialog
-// answered Exit) with -1 (255 to the parent).
+// ends the process with that end's exit code instead, once cleaned up.
 int WinMain(host::Instance* hInstance, host::Instance* hPrevInstance, const char* lpszCmdLine, int nCmdShow);
 host::LRESULT MainWndProc(host::HWND hwnd, uint32_t message, host::WPARAM wParam, host::LPARAM lParam);
 

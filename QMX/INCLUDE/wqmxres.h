@@ -30,8 +30,8 @@ extern char FilePath[260];
 
 // Opens the seven files; a missing one asks with dialog 3099 until Retry
 // finds it, or Exit (or a dialog that cannot be shown) sets gQuitFlag to 1
-// (the program then ends with 255). Once an end is under way it asks no
-// more and sets gQuitFlag (the end's code stands).
+// (the preschool program then ends with 255). Once an end is under way it
+// asks no more and sets gQuitFlag (the end's code stands).
 void OpenDLLs();
 void CloseDLLs();
 void resLoad(const char* type, int16_t number, HGLOBAL* handle, void** data);

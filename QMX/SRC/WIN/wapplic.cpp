@@ -60,8 +60,6 @@ const int16_t keyMap[kPolledKeys] = {
 namespace {
 
 constexpr size_t kMaxTitle = 255;
-// The exit code of a program that gave up for want of its CD.
-constexpr int kExitGaveUp = -1;
 // The window is this much wider than the desktop.
 constexpr int32_t kExtraWidth = 2;
 
@@ -90,14 +88,12 @@ bool registerShellClass(const SHELLBUILD& build)
 }
 
 // Steps 10 to 13 of start-up: the library's set-up, the frame loop and the
-// tear-down of what the set-up made. False when the program gave up on its
-// data files (the CD dialog answered Exit: OpenDLLs set gQuitFlag).
-bool runProgram(const SHELLBUILD& build)
+// tear-down of what the set-up made.
+void runProgram(const SHELLBUILD& build)
 {
     SetupLIPS();
     WinSetup();
-    const bool dataOpened = gQuitFlag == 0;
-    if (dataOpened && InitVScreen()) {
+    if (gQuitFlag == 0 && InitVScreen()) {
         QMXInitResource();
         InitAnim();
         smQuerySoundHardware();
@@ -120,7 +116,6 @@ bool runProgram(const SHELLBUILD& build)
     }
     WinCleanUp();
     ClearLIPS();
-    return dataOpened;
 }
 
 } // namespace
@@ -155,7 +150,6 @@ int WinMain(host::Instance* hInstance, host::Instance* hPrevInstance, const char
     HandleTaskBar(0);
 
     const host::RECT desktop = host::getDesktopRect();
-    bool gaveUp = false;
     gWnd = host::createWindow(build.className, title, host::WS_POPUP, desktop.left, desktop.top,
                               desktop.right + kExtraWidth, desktop.bottom, nullptr);
     if (gWnd) {
@@ -163,17 +157,13 @@ int WinMain(host::Instance* hInstance, host::Instance* hPrevInstance, const char
         host::updateWindow(gWnd);
         SetWatchCursor();
         if (CheckSystem())
-            gaveUp = !runProgram(build);
+            runProgram(build);
     }
     HandleTaskBar(1);
     // An end asked for from outside (a signal, the time limit) gives its
     // exit code once the program has cleaned up.
     if (host::endingUnderway())
         std::exit(host::endingExitCode());
-    // A give-up is told apart from an end asked for, as the other CD
-    // dialogs' Exit is (255 to the parent).
-    if (gaveUp)
-        std::exit(kExitGaveUp);
     return 0;
 }
 
