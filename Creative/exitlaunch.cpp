@@ -1,9 +1,11 @@
 #include "Creative/exitlaunch.h"
 
 #include <cstring>
+#include <utility>
 
 #include "Creative/randombag.h"
 #include "Creative/studiousers.h"
+#include "host/system/ending.h"
 #include "host/system/program_start.h"
 #include "host/ui/program_exit.h"
 #include "omdialog.h"
@@ -22,6 +24,11 @@ constexpr int32_t kInsertCDDialog = 5000;
 // showDialog's answer for the CD dialog's Continue.
 constexpr int32_t kContinue = 0;
 constexpr int kShow = 5;
+// The exit code of a program that gave up for want of a CD.
+constexpr int kGaveUpExitCode = -1;
+
+// What the start at exit came to.
+enum class Launch { Nothing, Started, GaveUp, Ending };
 
 bool handlerRegistered = false;
 
@@ -49,14 +56,19 @@ void launchAtExit(const char* command)
     }
 }
 
-void runAtExit()
+namespace {
+
+Launch launchProduct()
 {
     if (exitCommand.empty() || exitForMissingData)
-        return;
+        return Launch::Nothing;
     if (exitProductIndex < 0 || exitProductIndex >= kProductCount)
-        return;
+        return Launch::Nothing;
+    // Once: the handler that runs at exit after the program's own call
+    // finds nothing.
+    const std::string command = std::exchange(exitCommand, std::string());
     const size_t skip = productPaths[exitProductIndex].size();
-    const std::string program = skip < exitCommand.size() ? exitCommand.substr(skip) : std::string();
+    const std::string program = skip < command.size() ? command.substr(skip) : std::string();
 
     // The same program in the HDInstall folder of the CD drive: "E:\data\"
     // gives "E:\HDInstall\<program>".
@@ -67,9 +79,34 @@ void runAtExit()
     check += "\\HDInstall\\" + program;
 
     while (!fileExists(check.c_str())) {
+        // Nobody is there to answer once the session ends.
+        if (host::endingUnderway())
+            return Launch::Ending;
         // Exit, or the dialog closed any other way, starts nothing.
         if (showDialog(kInsertCDDialog + exitProductIndex) != kContinue)
-            return;
+            return host::endingUnderway() ? Launch::Ending : Launch::GaveUp;
     }
-    host::winExec(exitCommand, kShow);
+    host::winExec(command, kShow);
+    return Launch::Started;
+}
+
+} // namespace
+
+void runAtExit()
+{
+    launchProduct();
+}
+
+int launchBeforeExit(int code)
+{
+    switch (launchProduct()) {
+    case Launch::GaveUp:
+        return kGaveUpExitCode;
+    case Launch::Ending:
+        return host::endingExitCode();
+    case Launch::Nothing:
+    case Launch::Started:
+        break;
+    }
+    return code;
 }

@@ -22,5 +22,11 @@ extern bool exitForMissingData;
 // Keeps the command (a command too long for the 256-byte text is not kept:
 // nothing starts) and registers runAtExit with the runtime, once.
 void launchAtExit(const char* command);
-// The exit handler.
+// The exit handler. Once an end is under way (a logout, the display's end,
+// also one that closed the CD dialog) it asks nothing and starts nothing.
 void runAtExit();
+// The handler's work, run by the program as its main returns with code,
+// before exit(), so that what it comes to gives the exit code: -1 (255 to
+// the parent) when the CD dialog was answered Exit or closed, the end's
+// code when an end began; else code. The handler then finds nothing to do.
+int launchBeforeExit(int code);

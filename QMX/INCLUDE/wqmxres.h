@@ -29,7 +29,9 @@ extern int16_t DLLInfo[kDataFileCount];
 extern char FilePath[260];
 
 // Opens the seven files; a missing one asks with dialog 3099 until Retry
-// finds it, or Exit (or a dialog that cannot be shown) sets gQuitFlag to 1.
+// finds it, or Exit (or a dialog that cannot be shown) sets gQuitFlag to 1
+// (the preschool program then ends with 255). Once an end is under way it
+// asks no more and sets gQuitFlag (the end's code stands).
 void OpenDLLs();
 void CloseDLLs();
 void resLoad(const char* type, int16_t number, HGLOBAL* handle, void** data);

@@ -1,11 +1,12 @@
 #include "host/print/cups_submit.h"
 
-#include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
+#include <chrono>
 #include <vector>
+
+#include "host/system/child_process.h"
+#include "host/system/spawn.h"
 
 namespace host {
 
@@ -22,38 +23,32 @@ bool isValidQueueName(std::string_view queue)
     return true;
 }
 
-bool submitToCups(const std::string& queue, const std::string& title, const std::string& file)
+CupsSubmit submitToCups(const std::string& queue, const std::string& title, const std::string& file)
 {
     if (!isValidQueueName(queue))
-        return false;
+        return CupsSubmit::Refused;
     std::string cleanTitle = title;
     for (char& c : cleanTitle) {
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
             c = ' ';
     }
-    // Everything the child needs is built before the fork: after it only
-    // exec and _exit run.
-    std::vector<std::string> args = {"lp", "-d", queue, "-t", cleanTitle, "--", file};
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    const pid_t pid = ::fork();
-    if (pid < 0)
-        return false;
-    if (pid == 0) {
-        // SIGPIPE, which this process ignores, at its default for lp.
-        ::signal(SIGPIPE, SIG_DFL);
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
+    // Every signal at its default in lp, SIGPIPE too, which this process
+    // ignores.
+    const SpawnResult started = spawnProgram({"lp", "-d", queue, "-t", cleanTitle, "--", file}, true);
+    if (!started.started)
+        return CupsSubmit::Refused;
+    const ChildWait wait = waitForChild(started.pid, std::chrono::seconds(kPrintHandOverSeconds));
+    switch (wait.outcome) {
+    case ChildWait::Outcome::Ended:
+        return WIFEXITED(wait.status) && WEXITSTATUS(wait.status) == 0 ? CupsSubmit::Taken : CupsSubmit::Refused;
+    case ChildWait::Outcome::Running:
+        return CupsSubmit::NoAnswer;
+    case ChildWait::Outcome::NotWaited:
+        return CupsSubmit::NotWaited;
+    case ChildWait::Outcome::Gone:
+        break;
     }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR)
-            return false;
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return CupsSubmit::Refused;
 }
 
 } // namespace host

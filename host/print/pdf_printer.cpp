@@ -152,12 +152,22 @@ public:
         logEvent("print", "document \"" + name_ + "\" " + std::to_string(pages_) + " page(s) to " + path_);
         if (queue_.empty())
             return true;
-        if (!submitToCups(queue_, name_, path_)) {
+        switch (submitToCups(queue_, name_, path_)) {
+        case CupsSubmit::Taken:
+            logEvent("print", "submitted " + path_ + " to cups queue " + queue_);
+            return true;
+        case CupsSubmit::Refused:
             logEvent("print", "cups queue " + queue_ + " refused " + path_);
             return false;
+        case CupsSubmit::NoAnswer:
+            logEvent("print", "cups queue " + queue_ + " did not take " + path_ + " within " +
+                                  std::to_string(kPrintHandOverSeconds) + " seconds: not printed");
+            return false;
+        case CupsSubmit::NotWaited:
+            logEvent("print", "cups queue " + queue_ + " not waited for " + path_ + ": the program is ending");
+            return false;
         }
-        logEvent("print", "submitted " + path_ + " to cups queue " + queue_);
-        return true;
+        return false;
     }
 
     void abort() override

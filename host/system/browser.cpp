@@ -20,7 +20,6 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -178,28 +177,22 @@ struct StartOutcome {
     bool notWaited = false;
 };
 
-// Waits a moment for the command: its failure, or nothing when it ended
-// well or is still running. An end of the program that begins meanwhile
-// stops the wait, which is not taken out of the end's grace; a command
-// already ended by then is told as it ended. The end is read before each
-// look: the look that follows still finds a command that ended meanwhile.
+// Waits a moment for the command (waitForChild): its failure, or nothing
+// when it ended well or is still running.
 StartOutcome outcomeOf(int pid)
 {
-    const auto until = std::chrono::steady_clock::now() + kStartWait;
-    for (;;) {
-        const bool ending = endingUnderway();
-        int status = 0;
-        const pid_t done = ::waitpid(pid, &status, WNOHANG);
-        if (done == pid)
-            return {failureOf(status)};
-        if (ending)
-            return {std::nullopt, true, true};
-        if (done < 0 && errno != EINTR)
-            return {};
-        if (std::chrono::steady_clock::now() >= until)
-            return {std::nullopt, true};
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const ChildWait wait = waitForChild(pid, kStartWait);
+    switch (wait.outcome) {
+    case ChildWait::Outcome::Ended:
+        return {failureOf(wait.status)};
+    case ChildWait::Outcome::Running:
+        return {std::nullopt, true};
+    case ChildWait::Outcome::NotWaited:
+        return {std::nullopt, true, true};
+    case ChildWait::Outcome::Gone:
+        break;
     }
+    return {};
 }
 
 // The platform's failure to open the target: in the event log; the

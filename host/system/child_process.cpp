@@ -8,6 +8,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <thread>
+
+#include "host/system/ending.h"
 
 extern char** environ;
 
@@ -90,6 +93,26 @@ int runChildProcess(const std::vector<std::string>& args, std::string* output)
             return -1;
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+ChildWait waitForChild(int pid, std::chrono::milliseconds bound)
+{
+    constexpr auto kLook = std::chrono::milliseconds(10);
+    const auto until = std::chrono::steady_clock::now() + bound;
+    for (;;) {
+        const bool ending = endingUnderway();
+        int status = 0;
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid)
+            return {ChildWait::Outcome::Ended, status};
+        if (done < 0 && errno != EINTR)
+            return {ChildWait::Outcome::Gone};
+        if (ending)
+            return {ChildWait::Outcome::NotWaited};
+        if (std::chrono::steady_clock::now() >= until)
+            return {ChildWait::Outcome::Running};
+        std::this_thread::sleep_for(kLook);
+    }
 }
 
 std::optional<std::string> makePrivateFile(const std::string& folder, const std::string& suffix,

@@ -3,11 +3,31 @@
 // vector (never through a shell, so no argument is ever interpreted), with
 // nothing on its standard input. And private temporary files for what such
 // a program writes.
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace host {
+
+// How a bounded wait for a child came out.
+struct ChildWait {
+    enum class Outcome {
+        Ended,      // status holds its wait status
+        Running,    // still running when the bound came
+        NotWaited,  // still running when the program's end began
+        Gone,       // not this process's child (reaped elsewhere)
+    };
+    Outcome outcome;
+    int status = 0;
+};
+
+// Waits for a started child at most bound, and not once the program's end is
+// under way: an end that begins meanwhile stops the wait, so that none of
+// the grace goes to it. The end is read before each look, so the look that
+// follows still finds a child that ended meanwhile. A child still running
+// is left as it is, to be reaped later.
+ChildWait waitForChild(int pid, std::chrono::milliseconds bound);
 
 // Runs args[0] (looked up on PATH when it holds no '/') with args as its
 // argument vector and waits for it. Its standard output is kept in output

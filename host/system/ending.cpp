@@ -10,6 +10,13 @@
 
 #include <atomic>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#include <sanitizer/lsan_interface.h>
+#define QV_LEAK_CHECK_AT_EXIT 1
+#endif
+#endif
+
 namespace host {
 
 namespace {
@@ -70,10 +77,8 @@ bool changeEnd(Change change)
 // What the end is doing (EndingWork), for the grace's line.
 std::atomic<const char*> gWork{nullptr};
 
-// The exit line is written (endGrace).
-std::atomic<bool> gGraceOver{false};
-
-static_assert(std::atomic<bool>::is_always_lock_free, "the grace's handler reads it");
+// The exit status once the exit line is written (endGrace), -1 before.
+std::atomic<int> gExitStatus{-1};
 
 static_assert(std::atomic<const char*>::is_always_lock_free, "the grace's handler reads the work");
 
@@ -109,12 +114,31 @@ void sayGraceOver(const EndState& s)
     writeAll(STDERR_FILENO, said.data(), said.size());
 }
 
-void onGraceOver(int)
+// The rest of the exit ran out of its time: said on stderr only, since
+// nothing follows the exit line in the event log. Signal-safe.
+void sayExitWorkCut(int status)
 {
+    SignalText said;
+    said += program_invocation_short_name;
+    said += ": the exit did not end within ";
+    appendNumber(said, kExitWorkSeconds);
+    said += " seconds of its exit line; exit code ";
+    appendNumber(said, uint32_t(status));
+    said.endLine();
+    writeAll(STDERR_FILENO, said.data(), said.size());
+}
+
+void onAlarm(int)
+{
+    const int status = gExitStatus.load();
+    if (status >= 0) {
+        sayExitWorkCut(status);
+        ::_exit(status);
+    }
     // A stray alarm (another part of the process may time with SIGALRM)
-    // ends nothing.
+    // ends nothing before an end is under way.
     const EndState s = unpack(gState.load());
-    if (s.phase == kSessionEnd && !gGraceOver) {
+    if (s.phase == kSessionEnd) {
         sayGraceOver(s);
         ::_exit(s.code);
     }
@@ -122,11 +146,14 @@ void onGraceOver(int)
 
 void handle(int signal, void (*handler)(int));
 
-// The grace's alarm handler is set only once a session's end is under way,
-// so the alarm stays free for others until then.
+// The alarm's handler is set only once a session's end is under way or the
+// exit line is written, so the alarm stays free for others until then.
 void startGrace()
 {
-    handle(SIGALRM, onGraceOver);
+    // An end that begins after the exit line finds the exit's own bound.
+    if (gExitStatus.load() >= 0)
+        return;
+    handle(SIGALRM, onAlarm);
     ::alarm(kEndingGraceSeconds);
 }
 
@@ -262,13 +289,17 @@ void answerClose(bool closes)
     });
 }
 
-void endGrace()
+void endGrace(int status)
 {
-    gGraceOver = true;
-    // Only the grace's: another part of the process may time with the alarm
-    // before an end is under way.
-    if (unpack(gState.load()).phase == kSessionEnd)
-        ::alarm(0);
+    // No grace is started from now on, and the one running is put off.
+    gExitStatus = status & 0xFF;
+    ::alarm(0);
+#ifdef QV_LEAK_CHECK_AT_EXIT
+    // Once only: the one at the end of the exit is then left out.
+    __lsan_do_leak_check();
+#endif
+    handle(SIGALRM, onAlarm);
+    ::alarm(kExitWorkSeconds);
 }
 
 bool endingUnderway()

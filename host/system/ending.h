@@ -12,9 +12,11 @@
 // A session's end has kEndingGraceSeconds: its end ends the process at
 // once, with the end's code, and says so (a "grace-over" line in the event
 // log, one on stderr): the program's own exit line never comes. Once the
-// exit line is written the grace is over: the rest of the exit (the
-// libraries', a sanitizer's leak check) takes what it takes. Once under
-// way it finishes whatever further SIGTERM or SIGHUP come (one logout
+// exit line is written the grace is over, and every exit, a session's or
+// not, has kExitWorkSeconds for the rest (the libraries' exit work, the
+// standard streams' flush): one that hangs there leaves with its exit
+// status, said on stderr only (the exit line stays the event log's last).
+// Once under way it finishes whatever further SIGTERM or SIGHUP come (one logout
 // signals the program and its starter, a desktop adds a hang-up): only the
 // grace, or SIGKILL, cuts it short. Each SIGINT that reaches the
 // program asks for a close, two before the loop runs as two presses of the
@@ -43,6 +45,8 @@ bool endingOnSignal();
 void setEndingOnSignal(bool ending);
 
 inline constexpr unsigned kEndingGraceSeconds = 5;
+// What is left of an exit once its exit line is written.
+inline constexpr unsigned kExitWorkSeconds = 3;
 // A hang-up's code (128 + SIGHUP), a lost display's too.
 inline constexpr int kHangUpExitCode = 129;
 
@@ -85,9 +89,12 @@ std::optional<EndingRequest> takeEndingRequest(bool mainWindowShown = true);
 // signal's close has reached the program.
 void answerClose(bool closes);
 
-// The exit line is written: the grace is over, its alarm put off, and one
-// that comes all the same ends nothing. Safe in a signal handler.
-void endGrace();
+// The exit line is written with this exit status: the grace is over, and
+// the rest of the exit has kExitWorkSeconds, after which the alarm ends the
+// process with the status. In a sanitizer's build its leak check runs here
+// first (as it would at the end of the exit), so that the bound takes
+// nothing of it.
+void endGrace(int status);
 
 // True once an orderly end has been asked for (and a close accepted).
 bool endingUnderway();

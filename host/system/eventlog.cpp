@@ -6,6 +6,7 @@
 #include "host/system/write_all.h"
 
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -21,6 +22,33 @@ namespace {
 std::atomic<int> gLogFd{-1};
 
 static_assert(std::atomic<int>::is_always_lock_free, "a signal handler reads the descriptor");
+
+// The lines being written, and whether the last one (the exit line) is: one
+// word, so that a line that would follow the exit line, from another thread
+// or a signal handler, is dropped, and the exit line waits for those under
+// way.
+std::atomic<uint32_t> gWriting{0};
+constexpr uint32_t kLastWritten = 1u << 31;
+
+static_assert(std::atomic<uint32_t>::is_always_lock_free, "a signal handler writes lines");
+
+// How long the last line waits for the lines under way, in milliseconds: a
+// line takes microseconds, unless its writer is stopped in the middle.
+constexpr int kLastLineWaitMs = 100;
+
+// A line may be written (false once the last one is); endLine follows.
+bool beginLine()
+{
+    if ((gWriting.fetch_add(1) & kLastWritten) == 0)
+        return true;
+    gWriting.fetch_sub(1);
+    return false;
+}
+
+void endLine()
+{
+    gWriting.fetch_sub(1);
+}
 
 struct EventLog {
     ~EventLog()
@@ -84,6 +112,8 @@ void openEventLog(std::string_view hostPath)
     const int before = gLogFd.exchange(-1);
     if (before >= 0)
         ::close(before);
+    // A log opened again takes lines again (tests open one per case).
+    gWriting.fetch_and(~kLastWritten);
     if (hostPath.empty())
         return;
     // The clock is made now, not first in a signal handler's line.
@@ -98,7 +128,7 @@ void logEvent(std::string_view kind, std::string_view detail)
     EventLog& log = eventLog();
     std::lock_guard<std::mutex> guard(log.lock);
     const int fd = gLogFd;
-    if (fd < 0)
+    if (fd < 0 || !beginLine())
         return;
     std::string line;
     formatLine(line, kind, detail);
@@ -107,10 +137,28 @@ void logEvent(std::string_view kind, std::string_view detail)
     // A log that cannot take it (a full disk, a pipe whose reader has gone)
     // loses the line; the program goes on.
     writeAll(fd, line.data(), line.size());
+    endLine();
 }
 
 void logEventInSignal(std::string_view kind, std::string_view detail)
 {
+    const int fd = gLogFd;
+    if (fd < 0 || !beginLine())
+        return;
+    SignalText line;
+    formatLine(line, kind, detail);
+    line.endLine();
+    writeAll(fd, line.data(), line.size());
+    endLine();
+}
+
+void logLastEvent(std::string_view kind, std::string_view detail)
+{
+    if (gWriting.fetch_or(kLastWritten) & kLastWritten)
+        return;
+    const timespec step{0, 1000 * 1000};
+    for (int waited = 0; (gWriting.load() & ~kLastWritten) != 0 && waited < kLastLineWaitMs; ++waited)
+        ::nanosleep(&step, nullptr);
     const int fd = gLogFd;
     if (fd < 0)
         return;

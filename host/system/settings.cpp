@@ -82,9 +82,11 @@ bool exitLogged = false;
 // through exit(): main returning, exit(-1) deep in a program, the time limit.
 void logExitCode(int status, void*)
 {
-    logEvent("exit", std::to_string(status & 0xFF));
-    // Everything is written: what is left of the exit is no end's to cut.
-    endGrace();
+    // The log's last line: one another thread would write after it is
+    // dropped.
+    logLastEvent("exit", std::to_string(status & 0xFF));
+    // Everything is written: what is left of the exit is bounded on its own.
+    endGrace(status & 0xFF);
 }
 
 } // namespace

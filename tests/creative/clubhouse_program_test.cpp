@@ -197,10 +197,12 @@ TEST_F(ClubHouseProgram, AProductDoorAnnouncesTheProductRecordsItAndStartsItAtEx
         // the lock file's place): the flags are not saved, said, and the
         // product the child chose starts all the same.
         bool lockRefused = false;
+        // The CD dialog's Exit gives up.
+        int exitCode = 0;
     };
     const Case cases[] = {
         {"the CD in the drive", true, true, {12250}, true, true},
-        {"no CD: asked for, refused", false, true, {12250, 12251, 12252}, true, false},
+        {"no CD: asked for, refused", false, true, {12250, 12251, 12252}, true, false, false, 255},
         {"the program missing", true, false, {12250}, false, false},
         {"the flags not saved", true, true, {12250}, false, true, true},
     };
@@ -216,7 +218,7 @@ TEST_F(ClubHouseProgram, AProductDoorAnnouncesTheProductRecordsItAndStartsItAtEx
         if (c.lockRefused)
             fs::create_directory(root_ + "/c/install/users/.players.lock");
         const ProgramRun r = run(walk("hub-product"), "--host-starts=log" + programsSetting());
-        EXPECT_EQ(r.exitCode, 0) << r.log;
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.log;
         const std::vector<int> said = sounds(r.log);
         std::vector<int> announced;
         for (size_t i = indexOf(said, 29052) + 1; i < said.size() && said[i] >= 12250 && said[i] <= 12255; ++i)

@@ -1,12 +1,14 @@
-// The start at exit in this process: the CD dialog closed any other way
-// starts nothing, the CD copy found starts the product, and an ending for
-// missing data starts nothing. The event log shows what happened.
+// The start at exit in this process: the CD dialog's Exit gives up, the CD
+// copy found starts the product, an end under way asks nothing, and an
+// ending for missing data starts nothing. The event log shows what
+// happened.
 #include "Creative/exitlaunch.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <string>
@@ -14,6 +16,7 @@
 
 #include "Creative/resourcefiles.h"
 #include "Creative/studiousers.h"
+#include "host/system/ending.h"
 #include "host/system/paths.h"
 #include "omapp.h"
 #include "omresdialog.h"
@@ -89,12 +92,57 @@ protected:
     fs::path previous_;
 };
 
-TEST_F(ExitLaunch, TheCDDialogClosedAnyOtherWayStartsNothing)
+// The start run by the program before its exit gives the exit code: the
+// CD dialog's Exit, or the dialog closed any other way, gives up (255) and
+// starts nothing; once an end is under way (a SIGTERM's, the display's end)
+// no dialog is shown and the end keeps its code.
+TEST_F(ExitLaunch, WhatTheStartComesToIsTheExitCode)
 {
-    useSettings({{"programs", folder_ / "programs"}, {"starts", "log"}, {"dialog-answers", "5000:2"}});
-    runHandler();
-    EXPECT_EQ(logged("dialog"), std::vector<std::string>{"5000 \"Quillmoor\" pressed 2 -> 0"});
-    EXPECT_TRUE(logged("program-start").empty());
+    enum class End { None, Term, DisplayLost };
+    const struct {
+        const char* name;
+        bool cdCopy;
+        const char* answers;
+        End end;
+        int exitCode;
+        std::vector<std::string> dialogs;
+        bool started;
+    } rows[] = {
+        {"Exit", false, "5000:1001", End::None, 255, {"5000 \"Quillmoor\" pressed 1001 -> 2"}, false},
+        {"closed another way", false, "5000:2", End::None, 255, {"5000 \"Quillmoor\" pressed 2 -> 0"}, false},
+        {"the CD there", true, "", End::None, 0, {}, true},
+        {"a SIGTERM's end under way", false, "", End::Term, 128 + SIGTERM, {}, false},
+        {"the display's end under way", false, "", End::DisplayLost, host::kHangUpExitCode, {}, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.cdCopy)
+            hosttest::writeText(folder_ / "data/HDInstall/QVPW32.exe", "");
+        else
+            fs::remove(folder_ / "data/HDInstall/QVPW32.exe");
+        fs::remove(folder_ / "events.log");
+        host::openEventLog("");
+        useSettings({{"programs", folder_ / "programs"}, {"starts", "log"}, {"dialog-answers", row.answers}});
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (row.end == End::Term)
+                host::setEndingOnSignal(true);
+            else if (row.end == End::DisplayLost)
+                host::requestSessionEnd(host::kHangUpExitCode);
+            const int code = launchBeforeExit(0);
+            // Run at exit after it, the handler finds nothing to do.
+            runAtExit();
+            host::openEventLog("");
+            ::_exit(code & 0xFF);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), row.exitCode);
+        EXPECT_EQ(logged("dialog"), row.dialogs);
+        EXPECT_EQ(logged("program-start").size(), row.started ? 1u : 0u);
+    }
 }
 
 TEST_F(ExitLaunch, ContinueAsksAgainUntilTheCDIsThere)

@@ -7,6 +7,11 @@
 // - Ctrl+C is a close the program's quit question may turn down: answered
 //   "stay" it leaves nothing behind, and left unanswered it still lets a
 //   SIGTERM or the time limit end the session in order;
+// - a service outside the program that never answers (a sound server, a
+//   sound device, the print command) holds it only for a while: it goes on
+//   without, and a SIGTERM, while it waits or after, ends it in order;
+// - a CD dialog answered Exit gives up with 255, and an end that comes
+//   while it asks keeps its code;
 // - without a display a program says so and exits with 3;
 // - in a window, the display server's end (a logout's) ends the program as a
 //   hang-up does, alone or with a SIGTERM, and the record is written back.
@@ -15,15 +20,19 @@
 // are meant for, and the timeline's answers come minutes of program time
 // later.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -618,6 +627,248 @@ TEST_F(LostDisplayTest, ALibrarysExitWorkTakenDuringPlayFindsTheDisplayAtRest)
             EXPECT_FALSE(fs::exists(counted)) << hosttest::readText(counted);
         else
             EXPECT_EQ(hosttest::readText(counted), std::to_string(row.calls) + "\n");
+    }
+}
+
+// A sound server that takes the connection and never answers: a Unix
+// socket in the folder whose connections are accepted and left unread.
+class SilentSoundServer {
+public:
+    explicit SilentSoundServer(const std::string& path) : path_(path)
+    {
+        listening_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (listening_ < 0 || path.size() >= sizeof address.sun_path)
+            return;
+        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        if (::bind(listening_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(listening_, 16) != 0)
+            return;
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~SilentSoundServer()
+    {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+        for (const int fd : accepted_)
+            ::close(fd);
+        if (listening_ >= 0)
+            ::close(listening_);
+        std::remove(path_.c_str());
+    }
+    bool listening() const { return thread_.joinable(); }
+    int connections() const { return connections_; }
+
+private:
+    void serve()
+    {
+        while (!stop_) {
+            pollfd p{listening_, POLLIN, 0};
+            if (::poll(&p, 1, 10) <= 0)
+                continue;
+            const int fd = ::accept4(listening_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd >= 0) {
+                accepted_.push_back(fd);
+                ++connections_;
+            }
+        }
+    }
+    std::string path_;
+    int listening_ = -1;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> connections_{0};
+    std::vector<int> accepted_;
+};
+
+// The calendar's print, answered OK, then the way back to the clubhouse.
+constexpr const char* kCalendarPrint =
+    "at 3000 click 340 80\nafter 4000 click 550 462\nafter 1500 key o\nafter 3000 click 586 462\n";
+
+TEST_F(ProgramSignalTest, AServiceThatNeverAnswersHoldsNoProgram)
+{
+    namespace fs = std::filesystem;
+    enum class Service {
+        SilentSoundServer,  // PulseAudio clients pointed at SilentSoundServer
+        UnreadDevice,       // SDL's disk driver on a FIFO nobody opens
+        FullDevice,         // the same FIFO opened by a reader that never reads
+        StuckPrint,         // a stand-in lp that never returns
+    };
+    const struct {
+        const char* name;
+        const char* program;
+        Service service;
+        const char* timeline;
+        // The SIGTERM comes while the program waits on the service, or
+        // once the event log says it gave the wait up (said) and then
+        // shows it went on (wentOn).
+        bool termWhileWaiting;
+        const char* said;
+        const char* wentOn;
+        const char* record;
+    } rows[] = {
+        {"the preschool program's system check, a silent sound server, a SIGTERM meanwhile", "QVPW32",
+         Service::SilentSoundServer, nullptr, true, nullptr, nullptr, nullptr},
+        {"the preschool program, a silent sound server", "QVPW32", Service::SilentSoundServer, nullptr, false,
+         " audio no sound output (the sound system did not answer within ", kMap, "users/user1GP.DAT"},
+        {"the creative program's first sound, a silent sound server", "Creative", Service::SilentSoundServer,
+         nullptr, false, " audio no sound output (the sound system did not answer within ", " sound 29000\n",
+         "users/user1.dat"},
+        {"the preschool program, a sound device nobody reads", "QVPW32", Service::UnreadDevice, nullptr, false,
+         " audio no sound output (the sound system did not answer within ", kMap, "users/user1GP.DAT"},
+        {"the preschool program, a sound device that stops taking data", "QVPW32", Service::FullDevice, nullptr,
+         false, " audio no sound output (the sound device took no data for ", " lips 10020\n",
+         "users/user1GP.DAT"},
+        {"the creative program's calendar print, lp stuck, a SIGTERM meanwhile", "Creative", Service::StuckPrint,
+         kCalendarPrint, true, nullptr, nullptr, "users/user1.dat"},
+        {"the creative program's calendar print, lp stuck", "Creative", Service::StuckPrint, kCalendarPrint, false,
+         " did not take ", " activity 0\n", "users/user1.dat"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::remove(log().c_str());
+        const std::string socket = folder_ / "silent";
+        const std::string fifo = folder_ / "device";
+        const std::string lpStarted = folder_ / "lp-started";
+        std::remove(fifo.c_str());
+        std::remove(lpStarted.c_str());
+        std::unique_ptr<SilentSoundServer> server;
+        int reader = -1;
+        std::vector<std::string> settings = {"--host-audio=sdl", "--host-clock=real", "--host-time-limit=3600000"};
+        std::vector<std::string> environment;
+        switch (row.service) {
+        case Service::SilentSoundServer:
+            server = std::make_unique<SilentSoundServer>(socket);
+            ASSERT_TRUE(server->listening());
+            environment = {"SDL_AUDIODRIVER=pulseaudio", "PULSE_SERVER=unix:" + socket};
+            break;
+        case Service::UnreadDevice:
+        case Service::FullDevice:
+            ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+            if (row.service == Service::FullDevice)
+                reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            environment = {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + fifo};
+            break;
+        case Service::StuckPrint: {
+            const std::string bin = folder_ / "bin";
+            fs::create_directories(bin);
+            // Its number in the file, so that the test ends it; off the
+            // test's output, which it would hold open.
+            hosttest::writeText(bin + "/lp", "#!/bin/sh\necho $$ > '" + lpStarted +
+                                                 "'\nexec sleep 3600 < /dev/null > /dev/null 2>&1\n");
+            fs::permissions(bin + "/lp", fs::perms::owner_all);
+            const char* path = std::getenv("PATH");
+            environment = {"PATH=" + bin + ":" + (path ? path : "/usr/bin:/bin")};
+            settings.push_back("--host-printer=cups:Office");
+            settings.push_back("--host-print-dir=" + folder_ / "print");
+            break;
+        }
+        }
+        if (row.timeline)
+            settings.push_back(timeline(row.timeline));
+        const std::string record = row.record ? root() + "/c/install/" + row.record : "";
+        const auto before = fs::file_time_type::clock::now() - std::chrono::hours(24);
+        if (!record.empty() && fs::exists(record))
+            fs::last_write_time(record, before);
+
+        const pid_t pid = start(row.program, "c/install", settings, environment);
+        ASSERT_GT(pid, 0);
+        if (row.termWhileWaiting) {
+            if (row.service == Service::SilentSoundServer)
+                ASSERT_TRUE(waitFor(pid, [&] { return server->connections() > 0; }));
+            else
+                ASSERT_TRUE(waitFor(pid, [&] { return !hosttest::readText(lpStarted).empty(); }));
+        } else {
+            ASSERT_TRUE(waitForLog(pid, row.said)) << hosttest::readText(errors());
+            ASSERT_TRUE(waitFor(pid, [&] {
+                const std::string events = hosttest::readText(log());
+                const size_t said = events.find(row.said);
+                return said != std::string::npos && events.find(row.wentOn, said) != std::string::npos;
+            })) << hosttest::readText(log());
+        }
+        ::kill(pid, SIGTERM);
+        const int status = finish(pid);
+        if (reader >= 0)
+            ::close(reader);
+        // The stand-in lp, left running by the program.
+        if (const std::string lp = hosttest::readText(lpStarted); !lp.empty())
+            ::kill(pid_t(std::stol(lp)), SIGKILL);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by the plain signal: " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        EXPECT_EQ(exitCode(status), 128 + SIGTERM) << hosttest::readText(errors());
+        const std::string events = hosttest::readText(log());
+        const std::vector<std::string> lines = hosttest::splitLines(events);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_NE(lines.back().find(" exit 143"), std::string::npos) << events;
+        EXPECT_EQ(events.find(" grace-over "), std::string::npos) << events;
+        EXPECT_EQ(events.find("not written back"), std::string::npos) << events;
+        if (!record.empty()) {
+            ASSERT_TRUE(fs::exists(record));
+            EXPECT_GT(fs::last_write_time(record), before);
+        }
+    }
+}
+
+// The CD dialogs, as the demo install lacks a file: answered Exit, the
+// program gives up with 255 (a parent's summary tells it from an end asked
+// for); asking again and again when a SIGTERM comes, it asks no more and
+// ends with 143.
+TEST_F(ProgramSignalTest, TheCDDialogsExitGivesUpAndAnEndWhileItAsksKeepsItsCode)
+{
+    namespace fs = std::filesystem;
+    const struct {
+        const char* name;
+        const char* program;
+        const char* missing;   // the install's file taken away
+        const char* walk;      // the program's walk, or null
+        const char* dialog;    // the CD dialog's number
+        const char* again;     // its button that asks again: with it, a SIGTERM
+        int exitCode;
+    } rows[] = {
+        {"the launcher, its sign-in file missing", "QV", "e/SGRSC/qvsignin.RSC", nullptr, "4011", nullptr, 255},
+        {"the preschool program, a data file missing", "QVPW32", "e/DATAPW/MUSIC.DAT", nullptr, "3099", nullptr, 255},
+        {"the creative program, a resource file missing", "Creative", "e/data/Cursors.rsc", nullptr, "4011", nullptr,
+         255},
+        {"the creative program, the chosen product's CD missing", "Creative", "e/HDInstall/QVPW32.exe", "hub-product",
+         "5000", nullptr, 255},
+        {"the preschool program, Retry and a SIGTERM", "QVPW32", "e/DATAPW/MUSIC.DAT", nullptr, "3099", "2",
+         128 + SIGTERM},
+        {"the creative program, Continue and a SIGTERM", "Creative", "e/HDInstall/QVPW32.exe", "hub-product", "5000",
+         "1002", 128 + SIGTERM},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::remove(log().c_str());
+        const std::string missing = root() + "/" + row.missing;
+        fs::rename(missing, missing + ".away");
+        std::vector<std::string> settings;
+        if (row.walk)
+            settings.push_back("--host-timeline=" + root() + "/timelines/" + row.program + "/" + row.walk + ".txt");
+        if (row.again) {
+            // Asked again far more times than a SIGTERM takes to come.
+            std::string answers = std::string("--host-dialog-answers=") + row.dialog + ":" + row.again;
+            for (int i = 0; i < 20000; ++i)
+                answers += std::string(",") + row.again;
+            settings.push_back(answers);
+        }
+        const pid_t pid = start(row.program, "c/install", settings);
+        ASSERT_GT(pid, 0);
+        const std::string dialog = std::string(" dialog ") + row.dialog + " ";
+        if (row.again) {
+            ASSERT_TRUE(waitForLog(pid, dialog)) << hosttest::readText(errors());
+            ::kill(pid, SIGTERM);
+        }
+        const int status = finish(pid);
+        fs::rename(missing + ".away", missing);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by the plain signal: " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        EXPECT_EQ(exitCode(status), row.exitCode) << hosttest::readText(errors());
+        const std::string events = hosttest::readText(log());
+        EXPECT_NE(events.find(dialog), std::string::npos) << events;
+        EXPECT_EQ(events.find(" program-start "), std::string::npos) << events;
+        const std::vector<std::string> lines = hosttest::splitLines(events);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_NE(lines.back().find(" exit " + std::to_string(row.exitCode)), std::string::npos) << events;
     }
 }
 

@@ -3,11 +3,16 @@
 // -1; private files are new and the user's alone.
 #include "host/system/child_process.h"
 
+#include "host/system/ending.h"
+#include "host/system/spawn.h"
+
 #include "tests/host/temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 namespace {
 
@@ -41,6 +46,44 @@ TEST(ChildProcessTest, PrivateFilesAreNewAndTheUsersAlone)
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(st.st_size, 0);
     EXPECT_FALSE(host::makePrivateFile(folder / "missing", ".wav"));
+}
+
+// A bounded wait for a child: its status once it ended, else it is left
+// running, and an end under way is not waited through. Each case in a child
+// process of its own, since an end once under way stays.
+TEST(ChildProcessTest, AWaitForAChildHasItsBound)
+{
+    using Outcome = host::ChildWait::Outcome;
+    const struct {
+        const char* name;
+        const char* script;
+        bool ending;
+        Outcome outcome;
+    } rows[] = {
+        {"it ends", "exit 3", false, Outcome::Ended},
+        {"it runs on", "exec sleep 600", false, Outcome::Running},
+        {"an end under way", "exec sleep 600", true, Outcome::NotWaited},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const pid_t tester = ::fork();
+        ASSERT_GE(tester, 0);
+        if (tester == 0) {
+            if (row.ending)
+                host::setEndingOnSignal(true);
+            const host::SpawnResult started = host::spawnProgram({"sh", "-c", row.script}, true);
+            const host::ChildWait wait = host::waitForChild(started.pid, std::chrono::milliseconds(200));
+            const bool ended = wait.outcome == Outcome::Ended;
+            if (!ended)
+                ::kill(started.pid, SIGKILL);
+            const bool ok = started.started && wait.outcome == row.outcome &&
+                            (!ended || (WIFEXITED(wait.status) && WEXITSTATUS(wait.status) == 3));
+            ::_exit(ok ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(tester, &status, 0), tester);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
 }
 
 } // namespace

@@ -446,27 +446,49 @@ void startWithLog(const std::string& log)
     startProcess(2, argv.data());
 }
 
-// An end that wrote its exit line is not cut short, however long the rest
-// of the exit takes (a sanitizer's leak check, a slow library): the exit
-// line stays the event log's last.
-TEST_F(EndingDeathTest, TheGraceIsOverOnceTheExitLineIsWritten)
+// Once the exit line is written the grace is over and the rest of the exit
+// has a bound of its own: an exit that hangs after its line (a library's
+// exit work on a dead connection, a flush into a pipe nobody reads) leaves
+// with its status a few seconds later and says so on stderr. An end that
+// comes meanwhile changes nothing, and a line written after the exit line
+// is dropped: the exit line stays the event log's last.
+TEST_F(EndingDeathTest, AnExitThatHangsAfterItsLineLeavesWithItsStatus)
 {
-    EXPECT_EXIT(
-        {
-            startWithLog(log);
-            std::raise(SIGTERM);
-            takeEndingRequest();
-            logExitLine(endingExitCode());
-            if (::alarm(0) != 0)
-                std::_Exit(3);
-            // The grace's end, had it come all the same.
-            std::raise(SIGALRM);
-            std::_Exit(endingExitCode());
-        },
-        testing::ExitedWithCode(128 + SIGTERM), testing::Not(testing::HasSubstr("cut short")));
-    const std::vector<std::string> lines = hosttest::splitLines(hosttest::readText(log));
-    ASSERT_FALSE(lines.empty());
-    EXPECT_NE(lines.back().find(" exit 143"), std::string::npos) << hosttest::readText(log);
+    const struct {
+        const char* name;
+        bool term;  // the exit is a SIGTERM's
+        int status;
+    } rows[] = {
+        {"a session's end", true, 128 + SIGTERM},
+        {"the program's own end", false, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::remove(log.c_str());
+        EXPECT_EXIT(
+            {
+                startWithLog(log);
+                if (row.term) {
+                    std::raise(SIGTERM);
+                    takeEndingRequest();
+                }
+                logExitLine(row.status);
+                std::raise(SIGHUP);
+                logEventInSignal("display-lost", ":0");
+                logEvent("audio", "late");
+                for (;;)
+                    ::pause();
+            },
+            testing::ExitedWithCode(row.status),
+            "the exit did not end within " + std::to_string(kExitWorkSeconds) +
+                " seconds of its exit line; exit code " + std::to_string(row.status) +
+                "\n");
+        const std::string logged = hosttest::readText(log);
+        const std::vector<std::string> lines = hosttest::splitLines(logged);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_NE(lines.back().find(" exit " + std::to_string(row.status)), std::string::npos) << logged;
+        EXPECT_EQ(logged.find("grace-over"), std::string::npos) << logged;
+    }
 }
 
 // A pipe whose reader has gone (here the event log's) fails the write; the

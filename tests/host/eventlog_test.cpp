@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -100,6 +102,43 @@ TEST_F(EventLogTest, ProgramsOfAChainShareTheFile)
         ++lines;
     }
     EXPECT_EQ(lines, 101);
+}
+
+// The exit line is the log's last whatever another thread writes meanwhile
+// (the display thread noting a lost display as the program leaves): a line
+// under way is written first, one that comes after it is dropped. Opened
+// again, the log takes lines again.
+TEST_F(EventLogTest, TheLastLineStaysLastWhateverAnotherThreadWrites)
+{
+    const std::string log = tmp / "events.log";
+    host::openEventLog(log);
+    std::atomic<int> written{0};
+    std::atomic<bool> stop{false};
+    std::thread other([&] {
+        for (int i = 0; !stop; ++i) {
+            if (i % 2)
+                host::logEvent("display-lost", ":0");
+            else
+                host::logEventInSignal("display-lost", ":0");
+            ++written;
+        }
+    });
+    while (written < 100)
+        std::this_thread::yield();
+    host::logLastEvent("exit", "143");
+    // As many lines again come after it.
+    const int atExit = written;
+    while (written < atExit + 100)
+        std::this_thread::yield();
+    stop = true;
+    other.join();
+    host::logLastEvent("exit", "0");
+    EXPECT_EQ(readText(log).substr(readText(log).rfind("1234 ")), "1234 exit 143\n");
+
+    host::openEventLog(log);
+    host::logEvent("start", "again");
+    host::openEventLog("");
+    EXPECT_EQ(readText(log).substr(readText(log).size() - 17), "1234 start again\n");
 }
 
 } // namespace

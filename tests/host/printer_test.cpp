@@ -456,7 +456,7 @@ TEST_F(PrinterTest, QueueNamesAreChecked)
         EXPECT_EQ(host::isValidQueueName(name), valid) << name;
     EXPECT_TRUE(host::isValidQueueName(std::string(40, 'q')));
     EXPECT_FALSE(host::isValidQueueName(std::string(41, 'q')));
-    EXPECT_FALSE(host::submitToCups("bad queue", "title", "/nonexistent"));
+    EXPECT_EQ(host::submitToCups("bad queue", "title", "/nonexistent"), host::CupsSubmit::Refused);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "wscreen.h"
 #include "wsndfile.h"
 
+#include "host/system/ending.h"
 #include "host/system/paths.h"
 
 #include <cstdio>
@@ -73,6 +74,11 @@ bool openDataFiles()
         handle = 0;
     for (int i = 0; i < kDataFileCount; ++i) {
         while (!(DLLInfo[i] = openDataFile(i))) {
+            // An end under way (a logout, the display's end, also one that
+            // closed the dialog) asks nothing: the program ends with its
+            // code.
+            if (host::endingUnderway())
+                return false;
             // 3099: button 1 is Exit, 2 is Retry. A dialog that cannot be
             // shown counts as Exit: nobody can ever answer it, and as a
             // Retry it would ask again for ever.

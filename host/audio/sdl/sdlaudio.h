@@ -1,8 +1,17 @@
 #pragma once
-// SDL's audio subsystem, started for the output and the capture device.
+// SDL's audio subsystem, started for the output and the capture device, and
+// the calls into it that wait on something outside the process: the sound
+// server's connection as the subsystem starts, a device's open and close
+// (a server that takes the connection and never answers, a device file that
+// nobody reads, holds them for ever).
+#include <memory>
 #include <string>
 
 namespace host {
+
+// How long the program waits on the sound system: for a call below, and for
+// a playing device to take data (host/audio/sdl/sdlwavedevice.h).
+inline constexpr unsigned kSoundSystemWaitSeconds = 3;
 
 // SDL_InitSubSystem(SDL_INIT_AUDIO) with ALSA's own error printing quieted:
 // where no sound server runs SDL falls back to ALSA, which prints a dozen
@@ -10,5 +19,26 @@ namespace host {
 // what failed (the caller logs it). False, with SDL's reason in error, when
 // the subsystem cannot start.
 bool startSdlAudio(std::string& error);
+
+// A call into SDL's audio that may wait on the sound server or the device.
+// It holds what it reads and writes: it may come back after its caller has
+// gone on.
+class SoundSystemCall {
+public:
+    virtual ~SoundSystemCall() = default;
+    // The calls, on a thread of their own.
+    virtual void run() = 0;
+    // On the same thread, when run came back after its caller gave up on
+    // it: lets go of what it made (a device opened late).
+    virtual void cameBackLate() {}
+};
+
+// Runs the call on a thread of its own and waits for it at most
+// kSoundSystemWaitSeconds, and not once the program's end is under way (an
+// end that begins meanwhile stops the wait). True when it came back; else
+// false with why in reason, and the sound system counts as not answering
+// from then on: later calls are not made (false at once), so that none waits
+// behind the one left inside it.
+bool callSoundSystem(const std::shared_ptr<SoundSystemCall>& call, std::string& reason);
 
 } // namespace host

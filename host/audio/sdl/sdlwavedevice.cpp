@@ -3,11 +3,15 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <deque>
 #include <vector>
 
+#include "host/audio/null/nullwavedevice.h"
 #include "host/audio/sdl/sdlaudio.h"
+#include "host/system/eventlog.h"
 
 namespace host {
 
@@ -19,12 +23,30 @@ constexpr int kDeviceFrames = 512;
 // Bytes of a program buffer handed to the stream at a time.
 constexpr uint32_t kPiece = 64;
 
+// Looks at a running device further apart than this leave its quiet
+// uncounted.
+constexpr int64_t kLookGapMs = 1000;
+
+// Milliseconds on the steady clock, which the audio thread reads too.
+int64_t steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 } // namespace
 
 struct SdlWaveOutDevice::State {
     SDL_AudioDeviceID device = 0;
     SDL_AudioSpec obtained{};
+    // When the audio thread last asked for data; it asks every few
+    // milliseconds while the device runs.
+    std::atomic<int64_t> lastAsked{0};
     // The rest is shared with the audio thread, under the device lock.
+    // Stalled: the device took no data for a while, and the program no
+    // longer plays through it.
+    bool stalled = false;
     SDL_AudioStream* stream = nullptr;
     std::deque<WaveHeader*> queue;
     bool open = false;
@@ -47,6 +69,11 @@ struct SdlWaveOutDevice::State {
 
     void render(Uint8* out, int length)
     {
+        lastAsked = steadyMs();
+        if (stalled) {
+            std::memset(out, obtained.silence, size_t(length));
+            return;
+        }
         int got = 0;
         while (open && !paused && stream && got < length) {
             const int n = SDL_AudioStreamGet(stream, out + got, length - got);
@@ -108,35 +135,83 @@ struct SdlWaveOutDevice::State {
     }
 };
 
+namespace {
+
+// The subsystem's start and the physical device's open: the sound server's
+// connection, a device file to open.
+struct OpenOutput : SoundSystemCall {
+    explicit OpenOutput(std::shared_ptr<SdlWaveOutDevice::State> s) : state(std::move(s)) {}
+    void run() override;
+    void cameBackLate() override
+    {
+        if (!opened)
+            return;
+        SDL_CloseAudioDevice(state->device);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    std::shared_ptr<SdlWaveOutDevice::State> state;
+    std::string error;
+    bool opened = false;
+};
+
+// The physical device's close (SDL waits for its audio thread).
+struct CloseOutput : SoundSystemCall {
+    explicit CloseOutput(std::shared_ptr<SdlWaveOutDevice::State> s) : state(std::move(s)) {}
+    void run() override
+    {
+        SDL_CloseAudioDevice(state->device);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    std::shared_ptr<SdlWaveOutDevice::State> state;
+};
+
+} // namespace
+
 std::unique_ptr<SdlWaveOutDevice> SdlWaveOutDevice::create(std::string& error)
 {
-    if (!startSdlAudio(error))
+    auto open = std::make_shared<OpenOutput>(std::make_shared<State>());
+    if (!callSoundSystem(open, error))
         return nullptr;
-    auto state = std::make_unique<State>();
+    if (!open->opened) {
+        error = open->error;
+        return nullptr;
+    }
+    return std::unique_ptr<SdlWaveOutDevice>(new SdlWaveOutDevice(open->state));
+}
+
+void OpenOutput::run()
+{
+    if (!startSdlAudio(error))
+        return;
     SDL_AudioSpec want{};
     want.freq = 22050;
     want.format = AUDIO_S16SYS;
     want.channels = 1;
     want.samples = kDeviceFrames;
-    want.callback = &State::callback;
+    want.callback = &SdlWaveOutDevice::State::callback;
     want.userdata = state.get();
+    // Opened paused: the audio thread asks for nothing until the program
+    // plays.
     state->device = SDL_OpenAudioDevice(nullptr, 0, &want, &state->obtained,
                                         SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
     if (state->device == 0) {
         error = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return nullptr;
+        return;
     }
-    return std::unique_ptr<SdlWaveOutDevice>(new SdlWaveOutDevice(std::move(state)));
+    opened = true;
 }
 
-SdlWaveOutDevice::SdlWaveOutDevice(std::unique_ptr<State> state) : state_(std::move(state)) {}
+SdlWaveOutDevice::SdlWaveOutDevice(std::shared_ptr<State> state) : state_(std::move(state)) {}
 
 SdlWaveOutDevice::~SdlWaveOutDevice()
 {
     close();
-    SDL_CloseAudioDevice(state_->device);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    // A stalled device's thread may never come back to be waited for.
+    if (null_)
+        return;
+    std::string reason;
+    callSoundSystem(std::make_shared<CloseOutput>(state_), reason);
 }
 
 int SdlWaveOutDevice::deviceCount()
@@ -148,6 +223,8 @@ int SdlWaveOutDevice::deviceCount()
 bool SdlWaveOutDevice::open(uint32_t rate)
 {
     close();
+    if (null_)
+        return null_->open(rate);
     if (rate < kMinRate || rate > kMaxRate)
         return false;
     SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_U8, 1, static_cast<int>(rate), state_->obtained.format,
@@ -162,12 +239,16 @@ bool SdlWaveOutDevice::open(uint32_t rate)
         state_->paused = false;
         state_->flushed = true;
     }
-    SDL_PauseAudioDevice(state_->device, 0);
+    runPhysical(true);
     return true;
 }
 
 void SdlWaveOutDevice::close()
 {
+    if (null_) {
+        null_->close();
+        return;
+    }
     SDL_AudioStream* stream = nullptr;
     {
         Lock guard(*this);
@@ -181,23 +262,27 @@ void SdlWaveOutDevice::close()
     // Logically closed: the physical device stays open and stops asking,
     // unless a second source still plays.
     if (state_->sources.empty())
-        SDL_PauseAudioDevice(state_->device, 1);
+        runPhysical(false);
     if (stream)
         SDL_FreeAudioStream(stream);
 }
 
 bool SdlWaveOutDevice::isOpen() const
 {
-    return state_->open;
+    return null_ ? null_->isOpen() : state_->open;
 }
 
 uint32_t SdlWaveOutDevice::rate() const
 {
-    return state_->rate;
+    return null_ ? null_->rate() : state_->rate;
 }
 
 void SdlWaveOutDevice::write(WaveHeader& header)
 {
+    if (null_) {
+        null_->write(header);
+        return;
+    }
     Lock guard(*this);
     header.played = 0;
     if (!state_->open) {
@@ -210,30 +295,52 @@ void SdlWaveOutDevice::write(WaveHeader& header)
 
 void SdlWaveOutDevice::reset()
 {
+    if (null_) {
+        null_->reset();
+        return;
+    }
     Lock guard(*this);
     state_->dropQueue();
 }
 
 void SdlWaveOutDevice::pause()
 {
+    if (null_) {
+        null_->pause();
+        return;
+    }
     Lock guard(*this);
     state_->paused = true;
 }
 
 void SdlWaveOutDevice::restart()
 {
+    if (null_) {
+        null_->restart();
+        return;
+    }
     Lock guard(*this);
     state_->paused = false;
 }
 
 bool SdlWaveOutDevice::isPaused() const
 {
-    return state_->paused;
+    return null_ ? null_->isPaused() : state_->paused;
+}
+
+void SdlWaveOutDevice::update()
+{
+    if (stalled())
+        null_->update();
 }
 
 void SdlWaveOutDevice::addSource(AudioSource& source)
 {
     removeSource(source);
+    if (null_) {
+        null_->addSource(source);
+        return;
+    }
     SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_S16SYS, AudioSource::kChannels, int(source.sampleRate()),
                                                  state_->obtained.format, state_->obtained.channels,
                                                  state_->obtained.freq);
@@ -243,11 +350,15 @@ void SdlWaveOutDevice::addSource(AudioSource& source)
         Lock guard(*this);
         state_->sources.push_back({&source, stream});
     }
-    SDL_PauseAudioDevice(state_->device, 0);
+    runPhysical(true);
 }
 
 void SdlWaveOutDevice::removeSource(AudioSource& source)
 {
+    if (null_) {
+        null_->removeSource(source);
+        return;
+    }
     SDL_AudioStream* stream = nullptr;
     bool idle = false;
     {
@@ -263,17 +374,90 @@ void SdlWaveOutDevice::removeSource(AudioSource& source)
     if (stream)
         SDL_FreeAudioStream(stream);
     if (idle)
-        SDL_PauseAudioDevice(state_->device, 1);
+        runPhysical(false);
 }
 
 std::optional<uint32_t> SdlWaveOutDevice::msUntilNextDone()
 {
+    if (stalled())
+        return null_->msUntilNextDone();
     Lock held(*this);
     if (!state_->open || state_->paused || state_->queue.empty() || state_->rate == 0)
         return std::nullopt;
     const WaveHeader& header = *state_->queue.front();
     const uint64_t rest = header.length > header.played ? header.length - header.played : 0;
     return uint32_t(std::min<uint64_t>(rest * 1000 / state_->rate, UINT32_MAX));
+}
+
+void SdlWaveOutDevice::runPhysical(bool run)
+{
+    // The wait for the audio thread's next ask starts now.
+    if (run && !running_)
+        state_->lastAsked = steadyMs();
+    running_ = run;
+    SDL_PauseAudioDevice(state_->device, run ? 0 : 1);
+}
+
+bool SdlWaveOutDevice::stalled()
+{
+    if (null_)
+        return true;
+    if (!running_)
+        return false;
+    // The device's quiet counts only while the program looks on: a gap in
+    // its own looks (the process stopped and let go, a long load) starts it
+    // again, so that the audio thread gets its turn after one.
+    const int64_t now = steadyMs();
+    const int64_t asked = state_->lastAsked;
+    if (asked != seenAsked_ || now - lastLook_ > kLookGapMs) {
+        seenAsked_ = asked;
+        quietSince_ = now;
+    }
+    lastLook_ = now;
+    if (now - quietSince_ < int64_t(kSoundSystemWaitSeconds) * 1000)
+        return false;
+    fallBack();
+    return true;
+}
+
+void SdlWaveOutDevice::fallBack()
+{
+    std::deque<WaveHeader*> queued;
+    std::vector<State::Source> sources;
+    SDL_AudioStream* stream = nullptr;
+    bool open = false;
+    bool paused = false;
+    uint32_t rate = 0;
+    {
+        // The audio thread, should it ever come back, finds nothing to play.
+        Lock guard(*this);
+        state_->stalled = true;
+        queued.swap(state_->queue);
+        sources.swap(state_->sources);
+        std::swap(stream, state_->stream);
+        open = state_->open;
+        paused = state_->paused;
+        rate = state_->rate;
+    }
+    if (stream)
+        SDL_FreeAudioStream(stream);
+    null_ = std::make_unique<NullWaveOutDevice>();
+    // What was queued plays on, unheard, at its rate.
+    if (open && null_->open(rate)) {
+        if (paused)
+            null_->pause();
+        for (WaveHeader* header : queued)
+            null_->write(*header);
+    } else {
+        for (WaveHeader* header : queued)
+            header->markDone();
+    }
+    for (const State::Source& s : sources) {
+        SDL_FreeAudioStream(s.stream);
+        null_->addSource(*s.source);
+    }
+    logEvent("audio", "no sound output (the sound device took no data for " + std::to_string(kSoundSystemWaitSeconds) +
+                          " seconds): sounds play on the null device");
 }
 
 void SdlWaveOutDevice::lock()

@@ -6,12 +6,25 @@
 // The audio thread takes a queued buffer's bytes in small pieces as it plays
 // them, under the device lock, and sets the buffer's done flag once its last
 // byte has gone to the stream.
+//
+// The sound system is outside the process: its start and the device's open
+// and close wait at most kSoundSystemWaitSeconds (host/audio/sdl/sdlaudio.h),
+// and a device whose audio thread asks for no data for as long while it runs
+// and the program looks on (a sound server that stopped answering, a device
+// file nobody reads; a process stopped and let go, or a machine woken from
+// sleep, does not count) has stalled: from then on the device plays on the
+// null device, what was queued
+// included, and the event log says "audio no sound output (the sound device
+// took no data for 3 seconds): sounds play on the null device". The program's
+// thread finds it out as it looks at the device (update, msUntilNextDone).
 #include <memory>
 #include <string>
 
 #include "host/audio/wavedevice.h"
 
 namespace host {
+
+class NullWaveOutDevice;
 
 class SdlWaveOutDevice : public WaveOutDevice {
 public:
@@ -33,6 +46,7 @@ public:
     void pause() override;
     void restart() override;
     bool isPaused() const override;
+    void update() override;
 
     void addSource(AudioSource& source) override;
     void removeSource(AudioSource& source) override;
@@ -48,8 +62,25 @@ public:
     struct State;
 
 private:
-    explicit SdlWaveOutDevice(std::unique_ptr<State> state);
-    std::unique_ptr<State> state_;
+    explicit SdlWaveOutDevice(std::shared_ptr<State> state);
+    // Runs or pauses the physical device.
+    void runPhysical(bool run);
+    // True once the device has stalled (found so now, or before).
+    bool stalled();
+    // Hands what plays over to the null device.
+    void fallBack();
+
+    // Shared with a call to the sound system that may outlive the device.
+    std::shared_ptr<State> state_;
+    // The physical device runs (the audio thread asks for data).
+    bool running_ = false;
+    // The audio thread's last ask as last seen, since when none came, and
+    // when the program last looked (steady clock milliseconds).
+    int64_t seenAsked_ = 0;
+    int64_t quietSince_ = 0;
+    int64_t lastLook_ = 0;
+    // Where the program plays once the device has stalled.
+    std::unique_ptr<NullWaveOutDevice> null_;
 };
 
 } // namespace host

@@ -22,21 +22,68 @@ SDL_AudioDeviceID openCapture(const WaveInFormat& format)
     return SDL_OpenAudioDevice(nullptr, 1, &want, &obtained, 0);
 }
 
+// The subsystem's start, and a probe of the default capture device where
+// the driver lists none.
+struct StartCapture : SoundSystemCall {
+    void run() override
+    {
+        if (!startSdlAudio(error))
+            return;
+        // Some drivers list no devices yet open a default one: try it.
+        if (SDL_GetNumAudioDevices(1) <= 0) {
+            const SDL_AudioDeviceID probe = openCapture(WaveInFormat{22050, 8});
+            if (probe == 0) {
+                error = "no capture device";
+                SDL_QuitSubSystem(SDL_INIT_AUDIO);
+                return;
+            }
+            SDL_CloseAudioDevice(probe);
+        }
+        started = true;
+    }
+    void cameBackLate() override
+    {
+        if (started)
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    std::string error;
+    bool started = false;
+};
+
+struct OpenCapture : SoundSystemCall {
+    explicit OpenCapture(const WaveInFormat& f) : format(f) {}
+    void run() override { device = openCapture(format); }
+    void cameBackLate() override
+    {
+        if (device != 0)
+            SDL_CloseAudioDevice(device);
+    }
+    WaveInFormat format;
+    SDL_AudioDeviceID device = 0;
+};
+
+// A device's close (SDL waits for the device's thread).
+struct CloseCapture : SoundSystemCall {
+    explicit CloseCapture(SDL_AudioDeviceID d) : device(d) {}
+    void run() override { SDL_CloseAudioDevice(device); }
+    SDL_AudioDeviceID device;
+};
+
+// The subsystem's end, the last one's closing the driver.
+struct QuitAudio : SoundSystemCall {
+    void run() override { SDL_QuitSubSystem(SDL_INIT_AUDIO); }
+};
+
 } // namespace
 
 std::unique_ptr<SdlWaveInDevice> SdlWaveInDevice::create(std::string& error)
 {
-    if (!startSdlAudio(error))
+    auto start = std::make_shared<StartCapture>();
+    if (!callSoundSystem(start, error))
         return nullptr;
-    // Some drivers list no devices yet open a default one: try it.
-    if (SDL_GetNumAudioDevices(1) <= 0) {
-        const SDL_AudioDeviceID probe = openCapture(WaveInFormat{22050, 8});
-        if (probe == 0) {
-            error = "no capture device";
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            return nullptr;
-        }
-        SDL_CloseAudioDevice(probe);
+    if (!start->started) {
+        error = start->error;
+        return nullptr;
     }
     return std::unique_ptr<SdlWaveInDevice>(new SdlWaveInDevice());
 }
@@ -44,7 +91,8 @@ std::unique_ptr<SdlWaveInDevice> SdlWaveInDevice::create(std::string& error)
 SdlWaveInDevice::~SdlWaveInDevice()
 {
     stop();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    std::string reason;
+    callSoundSystem(std::make_shared<QuitAudio>(), reason);
 }
 
 int SdlWaveInDevice::deviceCount()
@@ -57,9 +105,11 @@ bool SdlWaveInDevice::start(const WaveInFormat& format)
     stop();
     if (format.rate == 0 || (format.bits != 8 && format.bits != 16))
         return false;
-    device_ = openCapture(format);
-    if (device_ == 0)
+    auto open = std::make_shared<OpenCapture>(format);
+    std::string reason;
+    if (!callSoundSystem(open, reason) || open->device == 0)
         return false;
+    device_ = open->device;
     width_ = format.bits / 8;
     SDL_PauseAudioDevice(device_, 0);
     return true;
@@ -67,8 +117,10 @@ bool SdlWaveInDevice::start(const WaveInFormat& format)
 
 void SdlWaveInDevice::stop()
 {
-    if (device_ != 0)
-        SDL_CloseAudioDevice(device_);
+    if (device_ == 0)
+        return;
+    std::string reason;
+    callSoundSystem(std::make_shared<CloseCapture>(device_), reason);
     device_ = 0;
 }
 
