@@ -38,8 +38,6 @@ struct Held {
     ino_t inode = 0;
     int count = 0;
     bool had = false;
-    // The folder's Windows path, ending in a separator.
-    std::string winFolder;
     UsersFolderLock lock;
     // A players' file of the folder was written under it.
     bool changed = false;
@@ -130,7 +128,7 @@ PlayersLock::PlayersLock(std::string_view fileWinPath)
             }
         }
         const size_t i = newSlot(l);
-        l.held[i] = Held{folder, false, 0, 0, 1, true, std::string(), UsersFolderLock(), false};
+        l.held[i] = Held{folder, false, 0, 0, 1, true, UsersFolderLock(), false};
         slot_ = int(i);
         held_ = true;
         return;
@@ -156,15 +154,14 @@ PlayersLock::PlayersLock(std::string_view fileWinPath)
     const std::chrono::milliseconds wait = waitHeld(l);
     guard.unlock();
     bool waited = false;
-    const std::string winFolder = formats::playersFileBeside(fileWinPath, "");
-    UsersFolderLock taken = lockUsersFolder(fd, folder, winFolder, wait, waited);
+    UsersFolderLock taken = lockUsersFolder(fd, folder, formats::playersFileBeside(fileWinPath, ""), wait, waited);
     if (!taken.had)
         unlockUsersFolder(taken, false);
     guard.lock();
     if (waited)
         ++l.waits;
     const size_t i = newSlot(l);
-    l.held[i] = Held{folder, true, st.st_dev, st.st_ino, 1, taken.had, winFolder, taken, false};
+    l.held[i] = Held{folder, true, st.st_dev, st.st_ino, 1, taken.had, taken, false};
     slot_ = int(i);
     held_ = taken.had;
 }
