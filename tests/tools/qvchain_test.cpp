@@ -207,10 +207,7 @@ TEST_F(QvchainTest, APrintsLpIsNotOfTheChain)
         EXPECT_EQ(run.exitCode, 0);
         // The print was not taken within its bound.
         EXPECT_EQ(linesAfter(reportOf(folder + "/report.txt", "QV"), "print-result "), std::vector<std::string>{"2"});
-        const std::vector<std::string> printed = splitLines(run.out);
-        ASSERT_EQ(printed.size(), 2u) << run.out;
-        EXPECT_TRUE(std::regex_match(printed[0], std::regex("exit [0-9]+ QV 0"))) << printed[0];
-        EXPECT_TRUE(std::regex_match(printed[1], std::regex("exit [0-9]+ Assessment 0"))) << printed[1];
+        EXPECT_TRUE(std::regex_match(run.out, std::regex("exit [0-9]+ QV 0\nexit [0-9]+ Assessment 0\n"))) << run.out;
     }
 }
 
