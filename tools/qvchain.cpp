@@ -10,8 +10,9 @@
 // whole chain once, and exits with the first non-zero code of the chain's
 // programs, else 0 (2 for bad arguments, 127 when PROGRAM cannot be
 // started), as soon as no process of the chain's group is left. What a
-// program starts in a group of its own (the browser) is not the chain's: its
-// end is neither printed nor counted, and it is never waited for. One that
+// program starts in a group of its own (a helper: the browser, a print's
+// lp) is not the chain's: its end is neither printed nor counted, and it is
+// never waited for, nor sent the forwarded signals. One that
 // ends while the chain runs is reaped here; one still running when the chain
 // has ended runs on by itself, and the system reaps it. PROGRAM starts with
 // those signals blocked: a program of the suite takes them as its first

@@ -33,8 +33,13 @@ CupsSubmit submitToCups(const std::string& queue, const std::string& title, cons
             c = ' ';
     }
     // Every signal at its default in lp, SIGPIPE too, which this process
-    // ignores.
-    const SpawnResult started = spawnProgram({"lp", "-d", queue, "-t", cleanTitle, "--", file}, true);
+    // ignores. A helper, not one of the suite's programs: in a group of its
+    // own, so that a run of the suite (qvchain) neither waits for it nor
+    // counts its end, and a signal sent to the suite's group leaves it be.
+    SpawnOptions options;
+    options.ownGroup = true;
+    options.waited = true;
+    const SpawnResult started = spawnProgram({"lp", "-d", queue, "-t", cleanTitle, "--", file}, true, nullptr, options);
     if (!started.started)
         return CupsSubmit::Refused;
     const ChildWait wait = waitForChild(started.pid, std::chrono::seconds(kPrintHandOverSeconds));
@@ -42,8 +47,10 @@ CupsSubmit submitToCups(const std::string& queue, const std::string& title, cons
     case ChildWait::Outcome::Ended:
         return WIFEXITED(wait.status) && WEXITSTATUS(wait.status) == 0 ? CupsSubmit::Taken : CupsSubmit::Refused;
     case ChildWait::Outcome::Running:
+        leaveChild(started.pid);
         return CupsSubmit::NoAnswer;
     case ChildWait::Outcome::NotWaited:
+        leaveChild(started.pid);
         return CupsSubmit::NotWaited;
     case ChildWait::Outcome::Gone:
         break;

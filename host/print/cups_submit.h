@@ -23,8 +23,9 @@ enum class CupsSubmit {
 // Runs "lp -d QUEUE -t TITLE -- FILE" as an argument vector, without a
 // shell, and waits for it at most kPrintHandOverSeconds, and not once the
 // program's end is under way. Control characters in the title become
-// blanks. An lp still running is left to itself and reaped at a later
-// start (host/system/spawn.h).
+// blanks. lp runs in a process group of its own: a helper, not a program
+// of the suite. One still running is left to itself and reaped once it has
+// ended, at a later start (host/system/spawn.h).
 CupsSubmit submitToCups(const std::string& queue, const std::string& title, const std::string& file);
 
 } // namespace host

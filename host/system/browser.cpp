@@ -301,12 +301,12 @@ BrowseResult openBrowser(std::string_view requested)
         logEvent("url-open", target + " (not started)");
         return BrowseResult::Logged;
     }
-    // A watched command that has ended is reaped here, before the start
-    // would reap it unseen.
+    // A watched command that has ended is said before this one starts.
     lookAtWatched();
     SpawnOptions options;
     options.output = outputFile();
     options.ownGroup = true;
+    options.waited = true;
     const SpawnResult started = spawnProgram(args, true, nullptr, options);
     if (!started.started) {
         ::close(options.output);
@@ -317,10 +317,13 @@ BrowseResult openBrowser(std::string_view requested)
     // program is ending.
     const bool watched = outcome.running && !outcome.notWaited;
     const std::size_t logged = logOutput(options.output, 0, !watched);
-    if (watched)
+    if (watched) {
         watch().running.push_back({started.pid, target, options.output, logged});
-    else
+    } else {
         ::close(options.output);
+        if (outcome.running)
+            leaveChild(started.pid);
+    }
     if (outcome.failure)
         return failed(BrowseResult::Failed, target, *outcome.failure);
     logEvent("url-open", outcome.notWaited ? target + " (not waited: ending)" : target);

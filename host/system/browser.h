@@ -18,7 +18,8 @@
 // ends: a failure that comes later (xdg-open on a busy machine can take ten
 // seconds to find no browser) is still the failure, logged then, and the
 // command is reaped. The program looks from its loop
-// (browserCommandsFailed); a start reaps those that have ended too.
+// (browserCommandsFailed), and a browser start looks too; nothing else
+// reaps a watched command (host/system/spawn.h).
 //
 // Host setting "browser": run | log (logged, nothing starts); default log
 // when display=headless, else run. Once the program's end is under way

@@ -19,7 +19,7 @@ DIR* asDir(void* dir)
 }
 
 // The entry's attributes, size and time from the folder's own descriptor,
-// following a link as the system's search would see its target.
+// following a link (one the paths reach) to what it leads to.
 void describe(DIR* dir, const char* name, FolderEntry& entry)
 {
     entry.name = name;
@@ -58,6 +58,10 @@ bool FolderSearch::first(std::string_view winFolder, FolderEntry& entry)
         return false;
     }
     dir_ = dir;
+    // Absolute, so that a change of the current folder during the search
+    // does not move it.
+    const bool absolute = winFolder.size() >= 3 && winFolder[1] == ':' && (winFolder[2] == '\\' || winFolder[2] == '/');
+    winFolder_ = absolute ? std::string(winFolder) : paths().toWindows(*host).value_or(std::string(winFolder));
     if (!next(entry)) {
         close();
         return false;
@@ -69,11 +73,24 @@ bool FolderSearch::next(FolderEntry& entry)
 {
     if (!dir_)
         return false;
-    const dirent* found = ::readdir(asDir(dir_));
-    if (!found)
-        return false;
-    describe(asDir(dir_), found->d_name, entry);
-    return true;
+    for (const dirent* found; (found = ::readdir(asDir(dir_))) != nullptr;) {
+        if (reachable(found->d_name)) {
+            describe(asDir(dir_), found->d_name, entry);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool FolderSearch::reachable(const char* name) const
+{
+    struct stat st;
+    if (::fstatat(::dirfd(asDir(dir_)), name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode))
+        return true;
+    std::string path = winFolder_;
+    if (!path.empty() && path.back() != '\\' && path.back() != '/')
+        path += '\\';
+    return paths().toHost(path + name).has_value();
 }
 
 void FolderSearch::close()

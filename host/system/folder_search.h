@@ -22,8 +22,10 @@ struct FolderEntry {
 };
 
 // Every entry the platform reports ("." and ".." included), in its order,
-// nothing filtered. A search keeps its folder open from first() until it
-// ends, is closed or is destroyed.
+// but a link that leads out of its drive's folder: the paths refuse it like
+// a missing file (host/system/paths.h), so the search does not list it. A
+// link inside is listed as what it leads to. A search keeps its folder open
+// from first() until it ends, is closed or is destroyed.
 class FolderSearch {
 public:
     FolderSearch() = default;
@@ -41,7 +43,12 @@ public:
     bool isOpen() const { return dir_ != nullptr; }
 
 private:
+    // Whether the entry is one the paths reach (a link is asked of them).
+    bool reachable(const char* name) const;
+
     void* dir_ = nullptr;  // the open DIR
+    // The folder searched, as an absolute Windows path.
+    std::string winFolder_;
 };
 
 // Makes the folder the process's current folder; false when it cannot.

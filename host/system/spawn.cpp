@@ -16,16 +16,17 @@ namespace host {
 
 namespace {
 
-struct Started {
+// The children left to this module, not yet reaped.
+struct Left {
     std::mutex lock;
     std::vector<pid_t> pids;
 };
 
 // Leaked on purpose: starts happen from exit handlers.
-Started& started()
+Left& left()
 {
-    static Started& s = *new Started();
-    return s;
+    static Left& l = *new Left();
+    return l;
 }
 
 void reapEnded(std::vector<pid_t>& pids)
@@ -110,9 +111,9 @@ SpawnResult spawnProgram(const std::vector<std::string>& args, bool searchPath, 
     if (env)
         envp = pointers(*env);
 
-    Started& s = started();
-    std::lock_guard<std::mutex> guard(s.lock);
-    reapEnded(s.pids);
+    Left& l = left();
+    std::lock_guard<std::mutex> guard(l.lock);
+    reapEnded(l.pids);
     pid_t pid = 0;
     char** const environment = env ? envp.data() : environ;
     const int e = searchPath ? ::posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environment)
@@ -123,10 +124,20 @@ SpawnResult spawnProgram(const std::vector<std::string>& args, bool searchPath, 
         result.error = e;
         return result;
     }
-    s.pids.push_back(pid);
+    if (!options.waited)
+        l.pids.push_back(pid);
     result.started = true;
     result.pid = pid;
     return result;
+}
+
+void leaveChild(int pid)
+{
+    if (pid <= 0)
+        return;
+    Left& l = left();
+    std::lock_guard<std::mutex> guard(l.lock);
+    l.pids.push_back(pid);
 }
 
 } // namespace host

@@ -2,8 +2,12 @@
 // Starts a program by argument vector, never through a shell, and does not
 // wait for it: descriptors above 2 are closed in the child, which runs in
 // this process's current folder with every signal at its default (SIGPIPE,
-// which the suite ignores, too). Children that have ended are reaped at the
-// next start, so a long-running starter leaves no zombies behind.
+// which the suite ignores, too).
+//
+// Each child is reaped once, by its one owner: the starter that waits for
+// it (SpawnOptions::waited), else this module, which reaps the children
+// left to it as they end, at the next start, so a long-running starter
+// leaves no zombies behind. It never reaps a child another part waits for.
 #include <string>
 #include <vector>
 
@@ -30,11 +34,19 @@ struct SpawnOptions {
     // it in order. Not for a script: the shell it runs would keep them
     // blocked.
     bool holdEndingSignals = false;
+    // The starter waits for the child and reaps it itself (a helper whose
+    // end it looks at); one it no longer waits for it hands back with
+    // leaveChild. Otherwise the child is left to this module.
+    bool waited = false;
 };
 
 // args[0] is the program: a host path, or with searchPath a name looked up
 // on the search path. env null: this process's environment.
 SpawnResult spawnProgram(const std::vector<std::string>& args, bool searchPath,
                          const std::vector<std::string>* env = nullptr, const SpawnOptions& options = {});
+
+// A child started with SpawnOptions::waited, still running, that its
+// starter no longer waits for: reaped here once it has ended.
+void leaveChild(int pid);
 
 } // namespace host

@@ -3,6 +3,7 @@
 // its arguments to a file.
 #include "host/system/browser.h"
 
+#include "host/print/cups_submit.h"
 #include "host/system/ending.h"
 #include "host/system/eventlog.h"
 #include "host/system/paths.h"
@@ -186,9 +187,13 @@ TEST_F(BrowserTest, ABrowserThatCannotStartFails)
 // had started. The late failure is the failure all the same: when the
 // program looks, it is handed out once, for the program to say, logged
 // with the rest of the command's words, and the command is reaped; the
-// terminal hears nothing of it from here.
+// terminal hears nothing of it from here. A print between its end and the
+// program's look (its lp started and waited for) leaves it to the browser's
+// watch.
 TEST_F(BrowserTest, ACommandThatEndsWithAnErrorFailsWithItsOwnWordsInTheLog)
 {
+    writeText(root / "bin/lp", "#!/bin/sh\nexit 0\n");
+    ::chmod((root / "bin/lp").c_str(), 0755);
     const std::string go = root / "go";
     const std::string said = "url-open-output no method for http://example.org";
     const std::string complained = "url-open-output not found";
@@ -200,13 +205,17 @@ TEST_F(BrowserTest, ACommandThatEndsWithAnErrorFailsWithItsOwnWordsInTheLog)
         std::vector<std::string> loggedAtStart;
         std::vector<std::string> failedLater;
         std::vector<std::string> loggedAtEnd;
+        // A print once the command has ended, before the program looks.
+        bool print = false;
     } rows[] = {
         {"", BrowseResult::Failed, {said, complained, failure}, {}, {said, complained, failure}},
         {"while [ ! -e '" + go + "' ]; do sleep 0.01; done\n", BrowseResult::Started, {said, opened},
          {"http://example.org"}, {said, opened, complained, failure}},
+        {"while [ ! -e '" + go + "' ]; do sleep 0.01; done\n", BrowseResult::Started, {said, opened},
+         {"http://example.org"}, {said, opened, complained, failure}, true},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.waits);
+        SCOPED_TRACE(row.waits + (row.print ? " then a print" : ""));
         const std::string failing = root / "bin/failing";
         writeText(failing, "#!/bin/sh\necho \"no method for $1\"\n" + row.waits + "echo 'not found' >&2\nexit 3\n");
         ::chmod(failing.c_str(), 0755);
@@ -217,6 +226,13 @@ TEST_F(BrowserTest, ACommandThatEndsWithAnErrorFailsWithItsOwnWordsInTheLog)
         EXPECT_EQ(logged(), row.loggedAtStart);
         EXPECT_TRUE(host::browserCommandsFailed().empty());
         writeText(go, "");
+        if (row.print) {
+            // Ended, not reaped: the watched command is this process's
+            // only child.
+            siginfo_t ended{};
+            ASSERT_EQ(::waitid(P_ALL, 0, &ended, WEXITED | WNOWAIT), 0);
+            EXPECT_EQ(host::submitToCups("Office", "form", formFile()), host::CupsSubmit::Taken);
+        }
         std::vector<std::string> failedLater;
         for (int look = 0; look < 3000 && host::browserCommandsWatched(); ++look) {
             ::usleep(10000);

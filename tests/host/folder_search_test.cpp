@@ -76,4 +76,74 @@ TEST(FolderSearch, CurrentFolderAndModificationTime)
     fs::current_path(previous);
 }
 
+// A link out of its drive's folder is refused by every path like a missing
+// file: a search does not list it, so a program is shown only entries it
+// can open. A link inside is listed as what it leads to.
+TEST(FolderSearch, ListsLinksAsThePathsReachThem)
+{
+    hosttest::TempFolder folder;
+    const std::string drive = folder / "drive";
+    hosttest::writeText(drive + "/Inside.txt", "12345");
+    fs::create_directories(drive + "/sub");
+    hosttest::writeText(folder / "outside.txt", "123456789");
+    fs::create_directories(folder / "outdir");
+    const struct {
+        const char* name;
+        std::string target;
+        bool listed;
+        uint32_t attributes;
+        uint64_t size;
+    } rows[] = {
+        {"toInside", "Inside.txt", true, host::FILE_ATTRIBUTE_NORMAL, 5},
+        {"toSub", "sub", true, host::FILE_ATTRIBUTE_DIRECTORY, 0},
+        {"toSubAbsolute", drive + "/sub", true, host::FILE_ATTRIBUTE_DIRECTORY, 0},
+        {"toOutsideFile", "../outside.txt", false, 0, 0},
+        {"toOutsideFolder", folder / "outdir", false, 0, 0},
+        {"throughSubOut", "sub/../../outside.txt", false, 0, 0},
+        {"toTheRoot", "/", false, 0, 0},
+    };
+    for (const auto& row : rows)
+        fs::create_symlink(row.target, drive + "/" + row.name);
+
+    const host::PathTranslator saved = host::paths();
+    host::paths().mapDrive('Q', drive);
+    std::map<std::string, host::FolderEntry> seen;
+    // The drive's root and the same folder searched from inside it.
+    for (const char* searched : {"Q:\\", "."}) {
+        SCOPED_TRACE(searched);
+        seen.clear();
+        const fs::path previous = fs::current_path();
+        fs::current_path(drive);
+        host::FolderSearch search;
+        host::FolderEntry entry;
+        EXPECT_TRUE(search.first(searched, entry));
+        fs::current_path(previous);
+        do
+            seen[entry.name] = entry;
+        while (search.next(entry));
+        EXPECT_EQ(seen.size(), 4u + 3u);  // ".", "..", Inside.txt, sub and the links listed
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.name);
+            ASSERT_EQ(seen.count(row.name), row.listed ? 1u : 0u);
+            if (row.listed) {
+                EXPECT_EQ(seen[row.name].attributes, row.attributes);
+                EXPECT_EQ(seen[row.name].size, row.size);
+            }
+        }
+    }
+    // A search of a folder holding only a link out finds nothing.
+    fs::create_directories(drive + "/only");
+    fs::create_symlink(folder / "outside.txt", drive + "/only/out");
+    host::FolderSearch search;
+    host::FolderEntry entry;
+    ASSERT_TRUE(search.first("Q:\\only", entry));
+    seen.clear();
+    do
+        seen[entry.name] = entry;
+    while (search.next(entry));
+    EXPECT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen.count("out"), 0u);
+    host::paths() = saved;
+}
+
 } // namespace

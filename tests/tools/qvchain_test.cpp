@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <future>
 
 #include <cstdlib>
 #include <regex>
@@ -164,6 +165,50 @@ TEST_F(QvchainTest, ABrowserLeftOpenIsNotWaitedFor)
     const std::vector<std::string> printed = splitLines(run.out);
     ASSERT_EQ(printed.size(), 1u) << run.out;
     EXPECT_TRUE(std::regex_match(printed[0], std::regex("exit [0-9]+ QV 0"))) << printed[0];
+}
+
+// A print's lp is a helper, not a program of the suite: the chain neither
+// waits for it nor prints or counts its end, however it ends once the
+// program has stopped waiting for it (after its bound), and it ends with
+// the chain's last program. The rows run side by side: each program waits
+// out its print's bound.
+TEST_F(QvchainTest, APrintsLpIsNotOfTheChain)
+{
+    const struct {
+        const char* name;
+        const char* lp;  // after its number into lp.pid, its words dropped
+    } rows[] = {
+        {"fails once the program no longer waits", "while kill -0 $PPID 2>/dev/null; do sleep 0.01; done\nexit 1\n"},
+        {"never returns", "exec sleep 3600\n"},
+    };
+    std::vector<std::future<testsupport::CommandOutput>> runs;
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const std::string folder = root / ("row" + std::to_string(i));
+        writeText(folder + "/bin/lp", "#!/bin/sh\necho $$ >'" + folder + "/lp.pid'\nexec </dev/null >/dev/null 2>&1\n" +
+                                          rows[i].lp);
+        ::chmod((folder + "/bin/lp").c_str(), 0755);
+        // A chain that still waited for an lp that never returns would
+        // wait for ever: the shell's bound ends it.
+        runs.push_back(std::async(std::launch::async, [this, folder] {
+            return testsupport::commandOutput("PATH='" + folder + "/bin':\"$PATH\" timeout -s KILL 120 " +
+                                              toolCommand("qvchain") + " -- '" + (root / "programs/QV") +
+                                              "' --host-programs='" + (root / "programs") +
+                                              "' --host-stand-in-report='" + folder + "/report.txt' --print Office" +
+                                              " --at-exit Assessment.exe --outlive %starter 2>/dev/null");
+        }));
+    }
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        const std::string folder = root / ("row" + std::to_string(i));
+        const auto run = runs[i].get();
+        // The lp still running: ended here.
+        if (const pid_t lp = pid_t(std::atoi(readText(folder + "/lp.pid").c_str())); lp > 0)
+            ::kill(lp, SIGKILL);
+        EXPECT_EQ(run.exitCode, 0);
+        // The print was not taken within its bound.
+        EXPECT_EQ(linesAfter(reportOf(folder + "/report.txt", "QV"), "print-result "), std::vector<std::string>{"2"});
+        EXPECT_TRUE(std::regex_match(run.out, std::regex("exit [0-9]+ QV 0\nexit [0-9]+ Assessment 0\n"))) << run.out;
+    }
 }
 
 } // namespace

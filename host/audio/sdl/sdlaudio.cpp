@@ -49,6 +49,11 @@ bool startSdlAudio(std::string& error)
     return true;
 }
 
+bool soundSystemAnswers()
+{
+    return !gNotAnswering;
+}
+
 bool callSoundSystem(const std::shared_ptr<SoundSystemCall>& call, std::string& reason)
 {
     if (gNotAnswering) {

@@ -41,4 +41,12 @@ public:
 // behind the one left inside it.
 bool callSoundSystem(const std::shared_ptr<SoundSystemCall>& call, std::string& reason);
 
+// False once a call was given up on. From then on nothing in this run calls
+// into SDL's audio, for any device: a pause, a lock, a device count or a
+// dequeue may wait behind the call left inside it as much as an open may.
+// The output device plays on the null device, the capture device records
+// nothing. (The format converters, SDL_AudioStream, are memory of this
+// process and reach no device.)
+bool soundSystemAnswers();
+
 } // namespace host

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <deque>
+#include <mutex>
 #include <vector>
 
 #include "host/audio/null/nullwavedevice.h"
@@ -43,6 +44,11 @@ struct SdlWaveOutDevice::State {
     // When the audio thread last asked for data; it asks every few
     // milliseconds while the device runs.
     std::atomic<int64_t> lastAsked{0};
+    // The device's own lock, which the audio thread holds over each ask
+    // (inside SDL's, which the program takes too while the sound system
+    // answers): after a give-up it alone keeps the audio thread off what
+    // the program hands over to the null device.
+    std::recursive_mutex lock;
     // The rest is shared with the audio thread, under the device lock.
     // Stalled: the device took no data for a while, and the program no
     // longer plays through it.
@@ -64,7 +70,9 @@ struct SdlWaveOutDevice::State {
 
     static void SDLCALL callback(void* user, Uint8* out, int length)
     {
-        static_cast<State*>(user)->render(out, length);
+        State& state = *static_cast<State*>(user);
+        std::lock_guard<std::recursive_mutex> held(state.lock);
+        state.render(out, length);
     }
 
     void render(Uint8* out, int length)
@@ -206,16 +214,32 @@ SdlWaveOutDevice::SdlWaveOutDevice(std::shared_ptr<State> state) : state_(std::m
 
 SdlWaveOutDevice::~SdlWaveOutDevice()
 {
+    // Nothing more said once the program is done with the device.
+    if (!null_ && !soundSystemAnswers())
+        fallBack(nullptr);
     close();
-    // A stalled device's thread may never come back to be waited for.
-    if (null_)
+    if (null_) {
+        // A stalled device's thread, or one SDL was left with, may never
+        // come back to be waited for, and may yet ask: it finds its state.
+        static auto& kept = *new std::vector<std::shared_ptr<State>>();
+        kept.push_back(state_);
         return;
+    }
     std::string reason;
     callSoundSystem(std::make_shared<CloseOutput>(state_), reason);
 }
 
+bool SdlWaveOutDevice::onNull()
+{
+    if (!null_ && !soundSystemAnswers())
+        fallBack("the sound system did not answer earlier");
+    return null_ != nullptr;
+}
+
 int SdlWaveOutDevice::deviceCount()
 {
+    if (onNull())
+        return 1;
     // Some drivers cannot list their devices; the open one counts.
     return std::max(1, SDL_GetNumAudioDevices(0));
 }
@@ -223,7 +247,7 @@ int SdlWaveOutDevice::deviceCount()
 bool SdlWaveOutDevice::open(uint32_t rate)
 {
     close();
-    if (null_)
+    if (onNull())
         return null_->open(rate);
     if (rate < kMinRate || rate > kMaxRate)
         return false;
@@ -245,7 +269,7 @@ bool SdlWaveOutDevice::open(uint32_t rate)
 
 void SdlWaveOutDevice::close()
 {
-    if (null_) {
+    if (onNull()) {
         null_->close();
         return;
     }
@@ -279,7 +303,7 @@ uint32_t SdlWaveOutDevice::rate() const
 
 void SdlWaveOutDevice::write(WaveHeader& header)
 {
-    if (null_) {
+    if (onNull()) {
         null_->write(header);
         return;
     }
@@ -295,7 +319,7 @@ void SdlWaveOutDevice::write(WaveHeader& header)
 
 void SdlWaveOutDevice::reset()
 {
-    if (null_) {
+    if (onNull()) {
         null_->reset();
         return;
     }
@@ -305,7 +329,7 @@ void SdlWaveOutDevice::reset()
 
 void SdlWaveOutDevice::pause()
 {
-    if (null_) {
+    if (onNull()) {
         null_->pause();
         return;
     }
@@ -315,7 +339,7 @@ void SdlWaveOutDevice::pause()
 
 void SdlWaveOutDevice::restart()
 {
-    if (null_) {
+    if (onNull()) {
         null_->restart();
         return;
     }
@@ -337,7 +361,7 @@ void SdlWaveOutDevice::update()
 void SdlWaveOutDevice::addSource(AudioSource& source)
 {
     removeSource(source);
-    if (null_) {
+    if (onNull()) {
         null_->addSource(source);
         return;
     }
@@ -355,7 +379,7 @@ void SdlWaveOutDevice::addSource(AudioSource& source)
 
 void SdlWaveOutDevice::removeSource(AudioSource& source)
 {
-    if (null_) {
+    if (onNull()) {
         null_->removeSource(source);
         return;
     }
@@ -400,7 +424,7 @@ void SdlWaveOutDevice::runPhysical(bool run)
 
 bool SdlWaveOutDevice::stalled()
 {
-    if (null_)
+    if (onNull())
         return true;
     if (!running_)
         return false;
@@ -416,11 +440,11 @@ bool SdlWaveOutDevice::stalled()
     lastLook_ = now;
     if (now - quietSince_ < int64_t(kSoundSystemWaitSeconds) * 1000)
         return false;
-    fallBack();
+    fallBack(("the sound device took no data for " + std::to_string(kSoundSystemWaitSeconds) + " seconds").c_str());
     return true;
 }
 
-void SdlWaveOutDevice::fallBack()
+void SdlWaveOutDevice::fallBack(const char* reason)
 {
     std::deque<WaveHeader*> queued;
     std::vector<State::Source> sources;
@@ -456,18 +480,31 @@ void SdlWaveOutDevice::fallBack()
         SDL_FreeAudioStream(s.stream);
         null_->addSource(*s.source);
     }
-    logEvent("audio", "no sound output (the sound device took no data for " + std::to_string(kSoundSystemWaitSeconds) +
-                          " seconds): sounds play on the null device");
+    if (reason)
+        logEvent("audio", std::string("no sound output (") + reason + "): sounds play on the null device");
 }
 
 void SdlWaveOutDevice::lock()
 {
-    SDL_LockAudioDevice(state_->device);
+    // SDL's lock first, as the audio thread holds it, while the sound
+    // system answers; after a give-up only the device's own.
+    const bool sdl = soundSystemAnswers();
+    if (sdl)
+        SDL_LockAudioDevice(state_->device);
+    state_->lock.lock();
+    sdlLocks_.push_back(sdl);
 }
 
 void SdlWaveOutDevice::unlock()
 {
-    SDL_UnlockAudioDevice(state_->device);
+    // SDL's lock taken before a give-up is let go all the same: an unlock
+    // waits on nothing.
+    const bool sdl = !sdlLocks_.empty() && sdlLocks_.back();
+    if (!sdlLocks_.empty())
+        sdlLocks_.pop_back();
+    state_->lock.unlock();
+    if (sdl)
+        SDL_UnlockAudioDevice(state_->device);
 }
 
 int SdlWaveOutDevice::physicalRate() const

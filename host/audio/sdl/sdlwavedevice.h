@@ -17,8 +17,15 @@
 // included, and the event log says "audio no sound output (the sound device
 // took no data for 3 seconds): sounds play on the null device". The program's
 // thread finds it out as it looks at the device (update, msUntilNextDone).
+//
+// Once the sound system did not answer a call (soundSystemAnswers), the
+// device makes no call into SDL's audio again: at its next use it plays on
+// the null device as a stalled one does, and the event log says "audio no
+// sound output (the sound system did not answer earlier): sounds play on
+// the null device".
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/audio/wavedevice.h"
 
@@ -67,8 +74,12 @@ private:
     void runPhysical(bool run);
     // True once the device has stalled (found so now, or before).
     bool stalled();
-    // Hands what plays over to the null device.
-    void fallBack();
+    // True once the device plays on the null device: it has stalled, or
+    // the sound system did not answer (it falls back now).
+    bool onNull();
+    // Hands what plays over to the null device, the reason into the event
+    // log (none: said by no one).
+    void fallBack(const char* reason);
 
     // Shared with a call to the sound system that may outlive the device.
     std::shared_ptr<State> state_;
@@ -81,6 +92,8 @@ private:
     int64_t lastLook_ = 0;
     // Where the program plays once the device has stalled.
     std::unique_ptr<NullWaveOutDevice> null_;
+    // For each lock held, whether SDL's lock was taken with it.
+    std::vector<bool> sdlLocks_;
 };
 
 } // namespace host

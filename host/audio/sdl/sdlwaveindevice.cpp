@@ -97,6 +97,9 @@ SdlWaveInDevice::~SdlWaveInDevice()
 
 int SdlWaveInDevice::deviceCount()
 {
+    // After a give-up the device is still there, recording nothing.
+    if (!soundSystemAnswers())
+        return 1;
     return std::max(1, SDL_GetNumAudioDevices(1));
 }
 
@@ -126,7 +129,7 @@ void SdlWaveInDevice::stop()
 
 void SdlWaveInDevice::take(std::vector<uint8_t>& out)
 {
-    if (device_ == 0)
+    if (device_ == 0 || !soundSystemAnswers())
         return;
     uint8_t buffer[4096];
     for (;;) {

@@ -8,13 +8,17 @@
 //   NAME: timeline-steps N      with --display: the timeline steps waiting
 //   NAME: capture-dir PATH      with --display: the capture folder, when it exists
 //   NAME: at-exit-result N      what its exit handler's start answered
+//   NAME: print-result N        with --print: the hand-over's CupsSubmit
 //
-//   NAME [--exit N] [--display] [--outlive PID] [--at-exit COMMAND-LINE...]
+//   NAME [--exit N] [--display] [--print QUEUE] [--outlive PID]
+//        [--at-exit COMMAND-LINE...]
 //
+// --print hands /dev/null to the queue through lp (host/print/cups_submit.h).
 // --at-exit starts the rest of its arguments, as one command line, from an
 // exit handler, "%starter" in it replaced by this program's process number;
 // --outlive PID ends only once that process is gone (reaped), so a chain
 // ends in a known order. It exits with code N (default 0).
+#include "host/print/cups_submit.h"
 #include "host/system/program_name.h"
 #include "host/system/program_start.h"
 #include "host/system/settings.h"
@@ -87,6 +91,8 @@ int main(int argc, char** argv)
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--exit" && i + 1 < args.size()) {
             code = std::atoi(args[++i].c_str());
+        } else if (args[i] == "--print" && i + 1 < args.size()) {
+            report("print-result " + std::to_string(int(host::submitToCups(args[++i], "stand-in", "/dev/null"))));
         } else if (args[i] == "--outlive" && i + 1 < args.size()) {
             outlive = pid_t(std::atoi(args[++i].c_str()));
         } else if (args[i] == "--display") {

@@ -1,0 +1,200 @@
+// After the sound system did not answer a call, nothing calls into SDL's
+// audio again: the devices opened before it, playing and recording through
+// SDL2's dummy driver, are used in every way, and no call reaches SDL; the
+// output plays on the null device. The calls that reach a device or the
+// driver are counted on their way into SDL: defined here, they stand before
+// SDL's own for every caller in this test program, and pass each call on.
+#include "host/audio/sdl/sdlaudio.h"
+#include "host/audio/sdl/sdlwavedevice.h"
+#include "host/audio/sdl/sdlwaveindevice.h"
+#include "host/system/ending.h"
+#include "host/system/eventlog.h"
+
+#include <SDL.h>
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "sound_settings_scope.h"
+#include "temp_folder.h"
+
+namespace {
+
+std::atomic<bool> gSdlAudioCounting{false};
+std::mutex gSdlAudioCallsLock;
+std::vector<std::string> gSdlAudioCalls;
+
+void countSdlAudioCall(const char* name)
+{
+    if (!gSdlAudioCounting)
+        return;
+    std::lock_guard<std::mutex> held(gSdlAudioCallsLock);
+    gSdlAudioCalls.emplace_back(name);
+}
+
+template <typename F>
+F realSdl(const char* name)
+{
+    return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
+}
+
+} // namespace
+
+#define QV_COUNTED(result, name, params, args)                                   \
+    extern "C" result name params                                                \
+    {                                                                            \
+        countSdlAudioCall(#name);                                                          \
+        static const auto real = realSdl<result(*) params>(#name);                   \
+        return real args;                                                        \
+    }
+
+QV_COUNTED(SDL_AudioDeviceID, SDL_OpenAudioDevice,
+           (const char* device, int capture, const SDL_AudioSpec* desired, SDL_AudioSpec* obtained, int changes),
+           (device, capture, desired, obtained, changes))
+QV_COUNTED(void, SDL_CloseAudioDevice, (SDL_AudioDeviceID device), (device))
+QV_COUNTED(void, SDL_PauseAudioDevice, (SDL_AudioDeviceID device, int pause), (device, pause))
+QV_COUNTED(void, SDL_LockAudioDevice, (SDL_AudioDeviceID device), (device))
+QV_COUNTED(void, SDL_UnlockAudioDevice, (SDL_AudioDeviceID device), (device))
+QV_COUNTED(int, SDL_GetNumAudioDevices, (int capture), (capture))
+QV_COUNTED(Uint32, SDL_GetQueuedAudioSize, (SDL_AudioDeviceID device), (device))
+QV_COUNTED(Uint32, SDL_DequeueAudio, (SDL_AudioDeviceID device, void* data, Uint32 length), (device, data, length))
+QV_COUNTED(SDL_AudioStatus, SDL_GetAudioDeviceStatus, (SDL_AudioDeviceID device), (device))
+
+// The subsystem's start and end, counted for the audio only.
+extern "C" int SDL_InitSubSystem(Uint32 flags)
+{
+    if (flags & SDL_INIT_AUDIO)
+        countSdlAudioCall("SDL_InitSubSystem");
+    static const auto real = realSdl<int (*)(Uint32)>("SDL_InitSubSystem");
+    return real(flags);
+}
+
+extern "C" void SDL_QuitSubSystem(Uint32 flags)
+{
+    if (flags & SDL_INIT_AUDIO)
+        countSdlAudioCall("SDL_QuitSubSystem");
+    static const auto real = realSdl<void (*)(Uint32)>("SDL_QuitSubSystem");
+    real(flags);
+}
+
+namespace {
+
+// A call into the sound system that never comes back.
+struct CallThatNeverComesBack : host::SoundSystemCall {
+    void run() override
+    {
+        for (;;)
+            std::this_thread::sleep_for(std::chrono::hours(1));
+    }
+};
+
+// A second source beside the wave output.
+struct SilentSourceBeside : host::AudioSource {
+    uint32_t sampleRate() const override { return 22050; }
+    void render(int16_t* out, size_t frames) override { std::fill_n(out, frames * kChannels, int16_t(0)); }
+};
+
+// Every operation of the devices after a give-up; the number of those
+// that called into SDL, with what they called on stderr.
+int useEveryDeviceAfterAGiveUp(const std::string& log)
+{
+    hosttest::SettingsScope scope({}, "dummy");
+    host::openEventLog(log);
+    std::string error;
+    std::unique_ptr<host::SdlWaveOutDevice> out = host::SdlWaveOutDevice::create(error);
+    // Capture where this SDL2's dummy driver has it.
+    std::unique_ptr<host::SdlWaveInDevice> in = host::SdlWaveInDevice::create(error);
+    if (!out)
+        return 10;
+    std::vector<uint8_t> memory(2 * 2205, 128);
+    host::WaveHeader playing;
+    host::WaveHeader later;
+    for (host::WaveHeader* header : {&playing, &later}) {
+        header->data = memory.data() + (header == &later ? 2205 : 0);
+        header->length = 2205;
+        header->prepare();
+    }
+    SilentSourceBeside beside;
+    SilentSourceBeside another;
+    out->open(22050);
+    out->write(playing);
+    out->addSource(beside);
+    if (in)
+        in->start({22050, 8});
+
+    // Given up on as the program's end begins; the end then let go
+    // (a test's), so that each operation does what it would.
+    host::setEndingOnSignal(true);
+    std::string reason;
+    const bool answered = host::callSoundSystem(std::make_shared<CallThatNeverComesBack>(), reason);
+    host::setEndingOnSignal(false);
+    if (answered)
+        return 11;
+
+    gSdlAudioCounting = true;
+    std::vector<uint8_t> taken;
+    const struct {
+        const char* name;
+        std::function<void()> operation;
+        bool capture;
+    } rows[] = {
+        {"output deviceCount", [&] { out->deviceCount(); }, false},
+        {"output lock", [&] { host::WaveOutDevice::Lock held(*out); }, false},
+        {"output update", [&] { out->update(); }, false},
+        {"output msUntilNextDone", [&] { out->msUntilNextDone(); }, false},
+        {"output pause", [&] { out->pause(); }, false},
+        {"output restart", [&] { out->restart(); }, false},
+        {"output write", [&] { out->write(later); }, false},
+        {"output reset", [&] { out->reset(); }, false},
+        {"output addSource", [&] { out->addSource(another); }, false},
+        {"output removeSource", [&] { out->removeSource(beside), out->removeSource(another); }, false},
+        {"output close", [&] { out->close(); }, false},
+        {"output open", [&] { out->open(11025); }, false},
+        {"output's end", [&] { out.reset(); }, false},
+        {"capture deviceCount", [&] { in->deviceCount(); }, true},
+        {"capture take", [&] { in->take(taken); }, true},
+        {"capture stop", [&] { in->stop(); }, true},
+        {"capture start", [&] { in->start({11025, 16}); }, true},
+        {"capture's end", [&] { in.reset(); }, true},
+    };
+    int failed = 0;
+    for (const auto& row : rows) {
+        if (row.capture && !in)
+            continue;
+        row.operation();
+        std::lock_guard<std::mutex> held(gSdlAudioCallsLock);
+        for (const std::string& call : gSdlAudioCalls)
+            std::fprintf(stderr, "%s: %s\n", row.name, call.c_str());
+        failed += gSdlAudioCalls.empty() ? 0 : 1;
+        gSdlAudioCalls.clear();
+    }
+    host::openEventLog("");
+    // The output went over to the null device, and said so once.
+    const std::string said = "audio no sound output (the sound system did not answer earlier): sounds play "
+                             "on the null device";
+    const std::string events = hosttest::readText(log);
+    const std::size_t at = events.find(said);
+    if (at == std::string::npos || events.find(said, at + 1) != std::string::npos) {
+        std::fprintf(stderr, "event log:\n%s", events.c_str());
+        ++failed;
+    }
+    return failed;
+}
+
+TEST(SdlAudioAfterAGiveUp, NoDeviceOperationCallsIntoSdl)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    hosttest::TempFolder folder;
+    EXPECT_EXIT(std::_Exit(useEveryDeviceAfterAGiveUp(folder / "events.log")), testing::ExitedWithCode(0), "");
+}
+
+} // namespace
