@@ -21,9 +21,10 @@
 #                timeline of (demo/timelines/<program>/), a --registry the
 #                install does not hold, a --players seed demo/players lacks,
 #                a --date that is no date and an --out that is neither new,
-#                empty nor a demo install or that the user cannot make or
-#                write, before anything is set up; so is an option given
-#                without its value and one the command does not have
+#                empty nor a demo install or that the user cannot make, list
+#                or write, before anything is set up or made; so is an
+#                option given without its value and one the command does
+#                not have
 #   --players    the seed of the install's users folder (default: the one the
 #                headless walk declares, else the layout's)
 #   --headless   no window: virtual clock, input from
@@ -51,7 +52,10 @@
 #                for NAME) from before anything is set up or made until its
 #                programs have ended; a run that finds it held (an earlier
 #                run sets up, makes or plays in that install) refuses,
-#                naming that run: exit code 2
+#                naming that run and what it does: exit code 2
+#   One build of the build folder at a time: a run that comes while another
+#   sets up or builds it waits for that run, saying so, whatever its --out.
+#   Ctrl+C or a hang-up ends a run with its summary (exit code 130, 129).
 #   The speech espeak-ng made is kept in <build>/speech-cache.
 #   --no-build   no setup and no build: the build must exist (without it,
 #                exit code 127 and the advice to build first, before the

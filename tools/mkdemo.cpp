@@ -16,7 +16,7 @@
 // ("mkdemo: speech: 0% 10% ... 100%"). Once the command that started it is
 // gone (killed), it goes on making OUT but says nothing more: its terminal
 // is another command's by then. An OUT that may not be replaced or
-// cannot be written is refused before anything is made. Bad sources print
+// cannot be made, listed or written is refused before anything is made. Bad sources print
 // "FILE:LINE: reason" and exit with 1, leaving OUT as it was; --check exits
 // with 1 naming the first difference; --preview writes each cel of OUT's
 // pictures as a PNG into DIR.

@@ -153,7 +153,14 @@ protected:
                                     "/scripts/demo.sh' " + options + " >'" + output + "' 2>&1";
         const pid_t child = ::fork();
         if (child == 0) {
+            // As a terminal starts it: the ending signals neither ignored
+            // nor held, whatever this process does with them.
             ::setpgid(0, 0);
+            sigset_t none;
+            ::sigemptyset(&none);
+            ::sigprocmask(SIG_SETMASK, &none, nullptr);
+            for (int signal : {SIGINT, SIGHUP, SIGTERM})
+                ::signal(signal, SIG_DFL);
             ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
@@ -288,7 +295,9 @@ TEST_F(DemoScriptTest, AWrongCommandLineIsSaidWithWhatItTakes)
     hosttest::writeText(mine + "/unlisted/photo.jpg", "a photo");
     std::filesystem::create_directories(mine + "/unwritten");
     for (const std::string& folder : {mine, mine + "/unlisted", mine + "/unlisted/photo.jpg", mine + "/unwritten"})
-        EXPECT_EQ(::chown(folder.c_str(), testsupport::kNobodyId, testsupport::kNobodyId), 0) << folder;
+        EXPECT_TRUE(::geteuid() != 0 ||
+                    ::chown(folder.c_str(), testsupport::kNobodyId, testsupport::kNobodyId) == 0)
+            << folder;
     ::chmod((mine + "/unlisted").c_str(), 0300);
     ::chmod((mine + "/unwritten").c_str(), 0500);
     // The playing run, whose install is made at once, and the making run,
@@ -383,6 +392,9 @@ TEST_F(DemoScriptTest, AWrongCommandLineIsSaidWithWhatItTakes)
     EXPECT_FALSE(std::filesystem::exists(temp_ / "full/.photo.jpg.lock"));
     for (const char* name : {"unlisted", "unwritten"})
         EXPECT_FALSE(std::filesystem::exists(mine + "/." + name + ".lock")) << name;
+    ::chmod((mine + "/unlisted").c_str(), 0700);
+    ::chmod((mine + "/unwritten").c_str(), 0700);
+    EXPECT_EQ(hosttest::readText(mine + "/unlisted/photo.jpg"), "a photo");
     for (const char* name : {"full", "out"})
         EXPECT_FALSE(std::filesystem::exists(temp_ / ("." + std::string(name) + ".lock"))) << name;
     hosttest::writeText(temp_ / "Playing.release", "");
