@@ -209,23 +209,22 @@ take_install() {
 # hold it too, so a build whose command was killed is waited for as well.
 build_lockfile() { printf '%s\n' "$BUILD/.demo-build.lock"; }
 wait_for_build() {
-  local how=$1 then=$2 pid holder_program holder_started holder_step who doing_now
+  local how=$1 then=$2 pid holder_program holder_started holder_step what
   flock -n "$how" "$build_lock" && return 0
   read -r pid holder_program holder_started holder_step <"$(build_lockfile)" || true
-  who="another run of the demo command"
-  doing_now="builds"
-  [ "$holder_step" != setup ] || doing_now="sets up the machine for"
+  what="another run of the demo command builds the build $BUILD"
   if [ -n "$holder_started" ]; then
-    who="the demo command's run of $holder_program started at $holder_started"
-    if kill -0 "$pid" 2>/dev/null; then
-      who="$who (process $pid)"
+    what="the demo command's run of $holder_program started at $holder_started"
+    if ! kill -0 "$pid" 2>/dev/null; then
+      what="the build $BUILD is being built by what $what left running when it ended"
+    elif [ "$holder_step" = setup ]; then
+      what="$what (process $pid) sets up the machine for the build $BUILD"
     else
-      who="what $who left building when it ended"
-      doing_now="builds"
+      what="$what (process $pid) builds the build $BUILD"
     fi
   fi
   doing wait
-  echo "demo: $who $doing_now the build $BUILD: this run waits for it to end, then $then (Ctrl+C ends the wait)"
+  echo "demo: $what: this run waits for it to end, then $then (Ctrl+C ends the wait)"
   flock "$how" "$build_lock"
   echo "demo: the build $BUILD is free: this run goes on"
 }
