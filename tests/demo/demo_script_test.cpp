@@ -509,7 +509,8 @@ TEST_F(DemoScriptTest, OneBuildOfABuildFolderAtATime)
             std::filesystem::remove(file);
         hosttest::writeText(temp_ / row.hold, "");
         const pid_t firstRun = startRun(quick, "--headless --program programs/QV --out first", temp_ / "first.out");
-        const std::string holding = row.hold == "setup.hold" ? "setup start\n" : "build " + quick + " start\n";
+        const std::string holding =
+            row.hold == "setup.hold" ? "setup start\n" : "setup start\nsetup end\nbuild " + quick + " start\n";
         const bool firstHolds = waitFor(steps(), holding);
         const pid_t secondRun =
             startRun(quick, "--headless --program programs/QV " + row.secondOptions, temp_ / "second.out");
