@@ -21,9 +21,10 @@
 #                timeline of (demo/timelines/<program>/), a --registry the
 #                install does not hold, a --players seed demo/players lacks,
 #                a --date that is no date and an --out that is neither new,
-#                empty nor a demo install or that the user cannot make or
-#                write, before anything is set up; so is an option given
-#                without its value and one the command does not have
+#                empty nor a demo install or that the user cannot make, list
+#                or write, before anything is set up or made; so is an
+#                option given without its value and one the command does
+#                not have
 #   --players    the seed of the install's users folder (default: the one the
 #                headless walk declares, else the layout's)
 #   --headless   no window: virtual clock, input from
@@ -51,7 +52,10 @@
 #                for NAME) from before anything is set up or made until its
 #                programs have ended; a run that finds it held (an earlier
 #                run sets up, makes or plays in that install) refuses,
-#                naming that run: exit code 2
+#                naming that run and what it does: exit code 2
+#   One build of the build folder at a time: a run that comes while another
+#   sets up or builds it waits for that run, saying so, whatever its --out.
+#   Ctrl+C or a hang-up ends a run with its summary (exit code 130, 129).
 #   The speech espeak-ng made is kept in <build>/speech-cache.
 #   --no-build   no setup and no build: the build must exist (without it,
 #                exit code 127 and the advice to build first, before the
@@ -127,22 +131,43 @@ is_date() {
 # The run that uses a demo install holds the lock file beside it (flock),
 # from before anything is set up or made until its programs have ended: a
 # lock inside the install would go with the install mkdemo replaces. The
-# file names the run: "PID PROGRAM HH:MM:SS".
+# file names the run and what it does: "PID PROGRAM HH:MM:SS STEP", STEP
+# being setup, build (or waiting for another run's), install or play.
 # An install an earlier run still makes or plays in is never replaced under
-# it: said with that run and how to end it, and the summary.
+# it: said with that run, what it does and how to end it, and the summary.
 in_use() {
-  local pid holder_program holder_started who="an earlier run of the demo command"
+  local pid holder_program holder_started step who="an earlier run of the demo command"
   local advice="play in that run, or end it (close its program, or Ctrl+C in its terminal)"
-  read -r pid holder_program holder_started <<<"$1" || true
+  read -r pid holder_program holder_started step <<<"$1" || true
   if [ -n "$holder_started" ]; then
     who="the demo command's run of $holder_program started at $holder_started"
     if kill -0 "$pid" 2>/dev/null; then
       who="$who (process $pid)"
+      case "$step" in
+        check) who="$who, which is starting" ;;
+        setup) who="$who, which is setting up the machine" ;;
+        wait) who="$who, which waits for another run's build" ;;
+        build) who="$who, which is building" ;;
+        install) who="$who, which is making its install" ;;
+      esac
+      case "$step" in
+        check | setup | wait | build | install)
+          advice="wait for it to start its program and play in that run, or end it (Ctrl+C in its terminal)" ;;
+      esac
     else
       # Ended while what it started goes on (its shell killed with kill -9):
       # that is out of reach of its terminal's Ctrl+C now.
-      who="what $who left running when it ended (its install being made, or its programs)"
-      advice="close its programs, or wait for its install to be made,"
+      case "$step" in
+        install)
+          who="what $who left running when it ended (its install being made)"
+          advice="wait for its install to be made," ;;
+        play)
+          who="what $who left running when it ended (its programs)"
+          advice="close its programs," ;;
+        *)
+          who="what $who left running when it ended (its install being made, or its programs)"
+          advice="close its programs, or wait for its install to be made," ;;
+      esac
     fi
   fi
   echo "scripts/demo.sh: the demo install $out is in use by $who: $advice" \
@@ -151,28 +176,86 @@ in_use() {
   echo "  no program ran: $out is in use by an earlier run"
   exit 2
 }
-# Takes the install's lock, making the folder it goes in: an --out that
-# cannot be made or written is refused, as is one an earlier run holds.
+# What the run does, for a run its lock turns away.
+doing() {
+  step=$1
+  [ -z "${lock:-}" ] || printf '%s %s %s %s\n' "$$" "$name" "$started" "$step" >"/proc/self/fd/$lock"
+}
+# Takes the install's lock, making the folder it goes in (the --out it
+# takes was checked before): a run that holds it already is said.
 take_install() {
-  local where why what=made writable="$takes, where you can write"
+  local where why
   where=$(dirname "$out")
   lockfile=$where/.$(basename "$out").lock
-  [ ! -e "$out" ] || what=written
   if ! why=$(mkdir -p -- "$where" 2>&1); then
-    refuse "--out $out cannot be $what: ${why##*: }: $writable"
+    refuse "--out $out cannot be made: ${why##*: }: $takes, where you can write"
   elif [ -L "$lockfile" ] || { [ -e "$lockfile" ] && [ ! -f "$lockfile" ]; }; then
     refuse "--out $out cannot be locked: $lockfile is not a file"
   elif ! { exec {lock}<>"$lockfile"; } 2>/dev/null; then
     why=$( (: <>"$lockfile") 2>&1) || true
-    refuse "--out $out cannot be $what: ${why##*: }: $writable"
+    unset lock
+    refuse "--out $out cannot be locked: ${why##*: }: $takes, where you can write"
   fi
   # Opened without emptying it: the holder's line stays for the refusal.
   flock -n "$lock" || in_use "$(head -n 1 "$lockfile")"
-  if [ ! -w "$where" ] || { [ -e "$out" ] && [ ! -w "$out" ]; }; then
-    refuse "--out $out cannot be $what: Permission denied: $writable"
-  fi
-  printf '%s %s %s\n' "$$" "$name" "$started" >"/proc/self/fd/$lock"
+  doing "$step"
 }
+
+# One build of the build folder at a time, whatever --out each run has: a
+# run that builds holds BUILD/.demo-build.lock (flock) through the setup and
+# the build, its line naming it as the install's lock file does. Another
+# run waits for it, saying so, and then builds what is left; a run with
+# --no-build waits for it before it takes the build. The build's commands
+# hold it too, so a build whose command was killed is waited for as well.
+build_lockfile() { printf '%s\n' "$BUILD/.demo-build.lock"; }
+wait_for_build() {
+  local how=$1 then=$2 pid holder_program holder_started holder_step what
+  flock -n "$how" "$build_lock" && return 0
+  read -r pid holder_program holder_started holder_step <"$(build_lockfile)" || true
+  what="another run of the demo command builds the build $BUILD"
+  if [ -n "$holder_started" ]; then
+    what="the demo command's run of $holder_program started at $holder_started"
+    if ! kill -0 "$pid" 2>/dev/null; then
+      what="the build $BUILD is being built by what $what left running when it ended"
+    elif [ "$holder_step" = setup ]; then
+      what="$what (process $pid) sets up the machine for the build $BUILD"
+    else
+      what="$what (process $pid) builds the build $BUILD"
+    fi
+  fi
+  doing wait
+  echo "demo: $what: this run waits for it to end, then $then (Ctrl+C ends the wait)"
+  flock "$how" "$build_lock"
+  echo "demo: the build $BUILD is free: this run goes on"
+}
+
+# Ctrl+C or a hang-up ends the run with its summary: what ran, what was
+# kept. During the play the chain's programs end and the summary follows
+# as it does after any end.
+# shellcheck disable=SC2317 # run by the traps below
+interrupted() {
+  set +e
+  local code=130 how="Ctrl+C"
+  [ "$1" = INT ] || { code=129 how="a hang-up"; }
+  if [ "$step" = play ]; then
+    return 0
+  fi
+  trap - INT HUP
+  phase "summary: exit code $code"
+  case "$step" in
+    check) echo "  no program ran: the run was ended ($how) before anything was set up" ;;
+    wait) echo "  no program ran: the run was ended ($how) while it waited for the build $BUILD" ;;
+    setup) echo "  no program ran: the setup was ended ($how); the next run sets up what is missing" ;;
+    build) echo "  no program ran: the build was ended ($how); what it built is kept, and the next run builds the rest" ;;
+    install)
+      echo "  no program ran: the install was not made ($how); the speech lines made so far are kept in" \
+        "$BUILD/speech-cache, and the next run makes the rest" ;;
+  esac
+  exit "$code"
+}
+step=check
+trap 'interrupted INT' INT
+trap 'interrupted HUP' HUP
 
 headless=0 program=QV players="" walk=walk registry="" date="" starts="" out="" build=1
 while [ $# -gt 0 ]; do
@@ -222,17 +305,37 @@ if [ -n "$date" ] && ! is_date "$date"; then
   refuse "no date $date: --date takes $dates"
 fi
 # Only a folder the install may take: mkdemo replaces a folder only when it
-# is empty or an earlier demo install (its manifest).
+# is empty or an earlier demo install (its manifest), and makes it in the
+# first folder above it that is there. Said before anything is made, so
+# that a refused --out leaves nothing behind.
 takes="--out takes a new or an empty folder, or an earlier demo install"
+above=$(dirname "$out")
+while [ ! -e "$above" ] && [ ! -L "$above" ]; do above=$(dirname "$above"); done
 if [ -L "$out" ]; then
   refuse "--out $out is a link: $takes"
 elif [ -e "$out" ] && [ ! -d "$out" ]; then
   refuse "--out $out is not a folder: $takes"
-fi
-if [ -d "$out" ] && [ -n "$(ls -A "$out")" ] && [ "$(head -c 7 "$out/manifest.tsv" 2>/dev/null)" != "#mkdemo" ]; then
-  refuse "--out $out is neither empty nor a demo install: $takes"
+elif [ ! -d "$above" ]; then
+  refuse "--out $out cannot be made: $above is not a folder: $takes"
+elif [ ! -w "$above" ] || [ ! -x "$above" ]; then
+  what=made
+  [ ! -e "$out" ] || what=written
+  refuse "--out $out cannot be $what: Permission denied: $takes, where you can write"
+elif [ -d "$out" ]; then
+  if ! why=$(ls -A -- "$out" 2>&1 >/dev/null); then
+    refuse "--out $out cannot be listed: ${why##*: }: $takes, one you can list and write"
+  elif [ ! -w "$out" ] || [ ! -x "$out" ]; then
+    refuse "--out $out cannot be written: Permission denied: $takes, one you can list and write"
+  elif [ -n "$(ls -A -- "$out")" ] && [ "$(head -c 7 "$out/manifest.tsv" 2>/dev/null)" != "#mkdemo" ]; then
+    refuse "--out $out is neither empty nor a demo install: $takes"
+  fi
 fi
 take_install
+# A run that does not build takes the build only once no run builds it.
+if [ "$build" = 0 ] && [ -f "$(build_lockfile)" ] && exec {build_lock}<"$(build_lockfile)"; then
+  wait_for_build -s "makes its install"
+  exec {build_lock}>&-
+fi
 
 if [ "$build" = 0 ] && { [ ! -x "$BUILD/tools/mkdemo" ] || [ ! -x "$BUILD/tools/qvchain" ] ||
   { [ "$program" = "$name" ] && [ ! -x "$executable" ]; }; }; then
@@ -263,20 +366,29 @@ fi
 registry=${registry:-registry-all.txt}
 
 if [ "$build" = 1 ]; then
+  mkdir -p -- "$BUILD"
+  exec {build_lock}<>"$(build_lockfile)"
+  wait_for_build -x "builds what is left"
+  printf '%s %s %s setup\n' "$$" "$name" "$started" >"/proc/self/fd/$build_lock"
+  doing setup
   phase "setup: Debian packages"
   setup=0
-  # The lock is the install's: a service the packages start keeps none.
-  bash scripts/setup-debian.sh --demo {lock}>&- || setup=$?
+  # The locks are the run's: a service the packages start keeps none.
+  bash scripts/setup-debian.sh --demo {lock}>&- {build_lock}>&- || setup=$?
   if [ "$setup" != 0 ]; then
     phase "summary: exit code $setup"
     echo "  no program ran: the setup could not install the packages"
     exit "$setup"
   fi
+  printf '%s %s %s build\n' "$$" "$name" "$started" >"/proc/self/fd/$build_lock"
+  doing build
   bash scripts/build-demo.sh "$BUILD" {lock}>&-
+  exec {build_lock}>&-
 fi
 
 # mkdemo, qvchain and the program it starts hold the lock too, so that it
 # stays held while they end after a hang-up or a kill of this shell.
+doing install
 phase "demo install: $out (speech: $speech${players:+, players: $players})"
 seed=()
 [ -n "$players" ] && seed=(--players "$players")
@@ -307,6 +419,7 @@ if [ "$headless" = 1 ]; then
 fi
 [ "$starts" = log ] && how="$how, program starts only logged"
 
+doing play
 phase "run: $name ($how)"
 # qvchain's "exit PID NAME CODE" lines make the summary; anything else the
 # programs print on their standard output follows the run. qvchain ends with

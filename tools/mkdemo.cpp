@@ -13,8 +13,10 @@
 // (default tone; auto: espeak-ng when it runs), --speech-cache where what
 // it said is kept (default speech-cache beside OUT), --espeak the program
 // run as espeak-ng; while espeak-ng speaks, its progress shows on one line
-// ("mkdemo: speech: 0% 10% ... 100%"). An OUT that may not be replaced or
-// cannot be written is refused before anything is made. Bad sources print
+// ("mkdemo: speech: 0% 10% ... 100%"). Once the command that started it is
+// gone (killed), it goes on making OUT but says nothing more: its terminal
+// is another command's by then. An OUT that may not be replaced or
+// cannot be made, listed or written is refused before anything is made. Bad sources print
 // "FILE:LINE: reason" and exit with 1, leaving OUT as it was; --check exits
 // with 1 naming the first difference; --preview writes each cel of OUT's
 // pictures as a PNG into DIR.
@@ -24,6 +26,8 @@
 #include "tools/lib/media_speech.h"
 
 #include "host/system/paths.h"
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -48,12 +52,28 @@ std::string defaultPrograms()
     return ec ? std::string() : (self.parent_path().parent_path() / "programs").string();
 }
 
+// Whether the command that started this one is still there: once it has
+// gone (this process handed to another parent), nothing more is printed.
+class Starter {
+public:
+    bool here() const { return ::getppid() == parent_; }
+
+private:
+    pid_t parent_ = ::getppid();
+};
+
 // The speech's progress on one line, a mark at each tenth as the build
 // shows its own.
 class SpeechBar {
 public:
+    explicit SpeechBar(const Starter& starter) : starter_(starter) {}
+
     void show(size_t made, size_t total)
     {
+        if (!starter_.here()) {
+            open_ = false;
+            return;
+        }
         const int tenth = total ? int(made * 10 / total) : 10;
         if (tenth <= shown_)
             return;
@@ -66,12 +86,13 @@ public:
     // Ends a line left open (espeak-ng failed).
     void close()
     {
-        if (open_)
+        if (open_ && starter_.here())
             std::fputc('\n', stderr);
         open_ = false;
     }
 
 private:
+    const Starter& starter_;
     int shown_ = -1;
     bool open_ = false;
 };
@@ -105,8 +126,12 @@ int main(int argc, char** argv)
     }
     demo::GenerateOptions options;
     options.settings["speech"] = "tone";
-    options.note = [](const std::string& text) { std::fprintf(stderr, "mkdemo: %s\n", text.c_str()); };
-    SpeechBar bar;
+    const Starter starter;
+    options.note = [&starter](const std::string& text) {
+        if (starter.here())
+            std::fprintf(stderr, "mkdemo: %s\n", text.c_str());
+    };
+    SpeechBar bar(starter);
     options.speechProgress = [&bar](size_t made, size_t total) { bar.show(made, total); };
     std::vector<std::string> positional;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -135,7 +160,8 @@ int main(int argc, char** argv)
     options.programs = std::filesystem::absolute(options.programs).lexically_normal().string();
     if (!demo::generateDemo(options, error)) {
         bar.close();
-        std::fprintf(stderr, "%s\n", error.c_str());
+        if (starter.here())
+            std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
     return 0;

@@ -10,6 +10,8 @@
 
 #include <unistd.h>
 
+#include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -77,6 +79,22 @@ void mapDrives(const Settings& s)
 
 // Whether startProcess took the exit line's handler.
 bool exitLogged = false;
+
+// A malformed "players-lock-wait" is said at start, as the date is, and not
+// only once a lock is waited for (host/system/players_lock.h reads it).
+void checkPlayersLockWaitSetting(const Settings& s)
+{
+    const std::optional<std::string> text = s.get("players-lock-wait");
+    if (!text)
+        return;
+    uint32_t ms = 0;
+    const char* end = text->data() + text->size();
+    const auto [stop, error] = std::from_chars(text->data(), end, ms);
+    if (error == std::errc() && stop == end && !text->empty())
+        return;
+    std::fprintf(stderr, "host setting players-lock-wait: not a number of milliseconds: %s\n", text->c_str());
+    logEvent("settings-error", "players-lock-wait " + *text);
+}
 
 // The exit code as the parent sees it (-1 as 255), from every way out
 // through exit(): main returning, exit(-1) deep in a program, the time limit.
@@ -350,6 +368,7 @@ std::string startProcess(int argc, char** argv)
         detail += " " + commandLine;
     logEvent("start", detail);
     checkDateSetting();
+    checkPlayersLockWaitSetting(s);
     startArguments() = commandLine;
     return commandLine;
 }

@@ -19,6 +19,8 @@
 //               bare INI names)         (default drive C's "windows" folder)
 //   date        the wall clock's start (host/system/wall_clock.h); a
 //               malformed one is reported at start
+//   players-lock-wait  (host/system/players_lock.h); a malformed one is
+//               reported at start too
 // Later areas add their own names the same way.
 #include <map>
 #include <optional>

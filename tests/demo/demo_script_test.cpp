@@ -10,6 +10,7 @@
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -118,6 +119,59 @@ protected:
             ::usleep(10000);
         }
         return false;
+    }
+
+    // A checkout whose setup and build are stand-ins: each adds
+    // "setup start" (or "build BUILD start") to steps() and waits while
+    // setup.hold (build.hold) is there before it adds its end. The demo
+    // sources and the command are the repository's.
+    std::string standInCheckout()
+    {
+        const std::string root = temp_ / "checkout";
+        std::filesystem::create_directories(root + "/scripts");
+        for (const char* script : {"demo.sh", "walk-options.sh"})
+            std::filesystem::create_symlink(std::string(QV_SOURCE_DIR) + "/scripts/" + script,
+                                            root + "/scripts/" + script);
+        std::filesystem::create_symlink(std::string(QV_SOURCE_DIR) + "/demo", root + "/demo");
+        const auto standIn = [&](const std::string& script, const std::string& step, const std::string& hold) {
+            hosttest::writeText(root + "/scripts/" + script,
+                                "echo \"" + step + " start\" >>'" + steps() + "'\nwhile [ -e '" + (temp_ / hold) +
+                                    "' ]; do sleep 0.02; done\necho \"" + step + " end\" >>'" + steps() + "'\n");
+        };
+        standIn("setup-debian.sh", "setup", "setup.hold");
+        standIn("build-demo.sh", "build $1", "build.hold");
+        return root;
+    }
+    std::string steps() const { return temp_ / "steps"; }
+    // The command of that checkout, building in BUILD, its output in a
+    // file; started in a process group of its own, as a terminal starts it,
+    // so that a Ctrl+C or a hang-up reaches the command and what it runs.
+    pid_t startRun(const std::string& build, const std::string& options, const std::string& output)
+    {
+        const std::string command = "cd '" + temp_.path() + "' && QV_DEMO_BUILD_DIR='" + build +
+                                    "' QVHOST_STAND_IN_REPORT='" + report() + "' exec bash '" + (temp_ / "checkout") +
+                                    "/scripts/demo.sh' " + options + " >'" + output + "' 2>&1";
+        const pid_t child = ::fork();
+        if (child == 0) {
+            // As a terminal starts it: the ending signals neither ignored
+            // nor held, whatever this process does with them.
+            ::setpgid(0, 0);
+            sigset_t none;
+            ::sigemptyset(&none);
+            ::sigprocmask(SIG_SETMASK, &none, nullptr);
+            for (int signal : {SIGINT, SIGHUP, SIGTERM})
+                ::signal(signal, SIG_DFL);
+            ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        return child;
+    }
+    static int finished(pid_t run)
+    {
+        int status = -1;
+        if (run <= 0 || ::waitpid(run, &status, 0) != run)
+            return -1;
+        return testsupport::childExitCode(status, "scripts/demo.sh");
     }
 
     std::vector<std::string> settingsOf(const std::string& program) const
@@ -233,9 +287,19 @@ TEST_F(DemoScriptTest, AWrongCommandLineIsSaidWithWhatItTakes)
 {
     hosttest::writeText(temp_ / "full/photo.jpg", "a photo");
     // The user the refusals without root run as comes in; "locked" is
-    // root's.
+    // root's. In "mine", that user's, a folder it cannot list (a file in
+    // it) and one it cannot write.
     ::chmod(temp_.path().c_str(), 0755);
     std::filesystem::create_directories(temp_ / "locked");
+    const std::string mine = temp_ / "mine";
+    hosttest::writeText(mine + "/unlisted/photo.jpg", "a photo");
+    std::filesystem::create_directories(mine + "/unwritten");
+    for (const std::string& folder : {mine, mine + "/unlisted", mine + "/unlisted/photo.jpg", mine + "/unwritten"})
+        EXPECT_TRUE(::geteuid() != 0 ||
+                    ::chown(folder.c_str(), testsupport::kNobodyId, testsupport::kNobodyId) == 0)
+            << folder;
+    ::chmod((mine + "/unlisted").c_str(), 0300);
+    ::chmod((mine + "/unwritten").c_str(), 0500);
     // The playing run, whose install is made at once, and the making run,
     // whose mkdemo waits before it makes a new install.
     const std::string quick = standInBuild();
@@ -281,8 +345,18 @@ TEST_F(DemoScriptTest, AWrongCommandLineIsSaidWithWhatItTakes)
         {"--date 2023-02-29", "no date 2023-02-29: "},
         {"--out full", "--out " + (temp_ / "full") + " is neither empty nor a demo install" + takes + "\n"},
         {"--out full/photo.jpg", "--out " + (temp_ / "full/photo.jpg") + " is not a folder" + takes + "\n"},
+        {"--out full/photo.jpg/out",
+         "--out " + (temp_ / "full/photo.jpg/out") + " cannot be made: " + (temp_ / "full/photo.jpg") +
+             " is not a folder" + takes + "\n"},
         {"--out locked/out",
          "--out " + (temp_ / "locked/out") + " cannot be made: Permission denied" + takes + ", where you can write\n",
+         "the command line was wrong", true},
+        {"--out mine/unlisted",
+         "--out " + mine + "/unlisted cannot be listed: Permission denied" + takes + ", one you can list and write\n",
+         "the command line was wrong", true},
+        {"--out mine/unwritten",
+         "--out " + mine + "/unwritten cannot be written: Permission denied" + takes +
+             ", one you can list and write\n",
          "the command line was wrong", true},
         {"--out playing", inUse(playing, "Playing"), playing + " is in use by an earlier run"},
         {"--out playing/", inUse(playing, "Playing"), playing + " is in use by an earlier run"},
@@ -314,6 +388,15 @@ TEST_F(DemoScriptTest, AWrongCommandLineIsSaidWithWhatItTakes)
     }
     EXPECT_EQ(hosttest::readText(temp_ / "full/photo.jpg"), "a photo");
     EXPECT_TRUE(std::filesystem::is_empty(temp_ / "locked"));
+    // A refused --out leaves no lock file: only the two runs' are there.
+    EXPECT_FALSE(std::filesystem::exists(temp_ / "full/.photo.jpg.lock"));
+    for (const char* name : {"unlisted", "unwritten"})
+        EXPECT_FALSE(std::filesystem::exists(mine + "/." + name + ".lock")) << name;
+    ::chmod((mine + "/unlisted").c_str(), 0700);
+    ::chmod((mine + "/unwritten").c_str(), 0700);
+    EXPECT_EQ(hosttest::readText(mine + "/unlisted/photo.jpg"), "a photo");
+    for (const char* name : {"full", "out"})
+        EXPECT_FALSE(std::filesystem::exists(temp_ / ("." + std::string(name) + ".lock"))) << name;
     hosttest::writeText(temp_ / "Playing.release", "");
     std::filesystem::remove(making + ".hold");
     const ScriptRun played = playingRun.get();
@@ -341,9 +424,10 @@ TEST_F(DemoScriptTest, AKilledRunsInstallStaysHeldUntilWhatItStartedHasEnded)
         std::string moment;
         std::string held;     // keeps the first run's mkdemo waiting
         std::string started;  // there once the moment has come
+        std::string said;     // what is left running, and what to do
     } rows[] = {
-        {"making", install + ".hold", made()},
-        {"playing", "", temp_ / "Playing.started"},
+        {"making", install + ".hold", made(), "(its install being made): wait for its install to be made,"},
+        {"playing", "", temp_ / "Playing.started", "(its programs): close its programs,"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.moment);
@@ -379,12 +463,135 @@ TEST_F(DemoScriptTest, AKilledRunsInstallStaysHeldUntilWhatItStartedHasEnded)
                                    " is in use by what the demo command's run of Playing started at "),
                   std::string::npos)
             << refused.out;
-        EXPECT_NE(refused.out.find(" left running when it ended (its install being made, or its programs): "
-                                   "close its programs, or wait for its install to be made, and run the command "
-                                   "again, or give another --out\n"),
+        EXPECT_NE(refused.out.find(" left running when it ended " + row.said +
+                                   " and run the command again, or give another --out\n"),
                   std::string::npos)
             << refused.out;
         release();
+        const ScriptRun after = runScriptIn(quick, "--headless --program programs/QV --out install");
+        EXPECT_EQ(after.exitCode, 0) << after.out;
+    }
+}
+
+// One build of a build folder at a time: a run with its own --out that
+// comes while another sets up or builds waits for it, saying so, and
+// neither sets up nor builds beside it; a run without a build waits before
+// it takes the build. A run for the first run's install meanwhile is
+// refused with what that run does.
+TEST_F(DemoScriptTest, OneBuildOfABuildFolderAtATime)
+{
+    const std::string quick = standInBuild();
+    standInCheckout();
+    placePlaying("Playing");
+    const std::string first = temp_ / "first";
+    const struct {
+        std::string hold;       // where the first run waits
+        std::string secondOptions;
+        std::string waits;      // the second run's line
+        std::string refusedAs;  // what the first run does, in a refusal
+        std::string steps;      // both runs' setups and builds, in order
+    } rows[] = {
+        {"setup.hold", "--out second", " sets up the machine for the build " + quick +
+             ": this run waits for it to end, then builds what is left (Ctrl+C ends the wait)\n",
+         ", which is setting up the machine: wait for it to start its program and play in that run, or end it "
+         "(Ctrl+C in its terminal) and run the command again, or give another --out\n",
+         "setup start\nsetup end\nbuild " + quick + " start\nbuild " + quick + " end\nsetup start\nsetup end\nbuild " +
+             quick + " start\nbuild " + quick + " end\n"},
+        {"build.hold", "--no-build --out second", " builds the build " + quick +
+             ": this run waits for it to end, then makes its install (Ctrl+C ends the wait)\n",
+         ", which is building: wait for it to start its program and play in that run, or end it (Ctrl+C in its "
+         "terminal) and run the command again, or give another --out\n",
+         "setup start\nsetup end\nbuild " + quick + " start\nbuild " + quick + " end\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.hold);
+        for (const std::string& file : {steps(), made(), temp_ / "Playing.started", temp_ / "Playing.release"})
+            std::filesystem::remove(file);
+        hosttest::writeText(temp_ / row.hold, "");
+        const pid_t firstRun = startRun(quick, "--headless --program programs/QV --out first", temp_ / "first.out");
+        const std::string holding =
+            row.hold == "setup.hold" ? "setup start\n" : "setup start\nsetup end\nbuild " + quick + " start\n";
+        const bool firstHolds = waitFor(steps(), holding);
+        const pid_t secondRun =
+            startRun(quick, "--headless --program programs/QV " + row.secondOptions, temp_ / "second.out");
+        const bool secondWaits = firstHolds && waitFor(temp_ / "second.out", row.waits);
+        // The second run neither set up nor built meanwhile.
+        EXPECT_TRUE(secondWaits) << hosttest::readText(temp_ / "second.out");
+        EXPECT_EQ(hosttest::readText(steps()), holding);
+        EXPECT_NE(hosttest::readText(temp_ / "second.out")
+                      .find("demo: the demo command's run of QV started at "),
+                  std::string::npos);
+        // Refused before the build is looked for: none is there.
+        const ScriptRun refused = runScriptIn(temp_ / "empty", "--headless --out first");
+        EXPECT_EQ(refused.exitCode, 2) << refused.out;
+        EXPECT_NE(refused.out.find("scripts/demo.sh: the demo install " + first +
+                                   " is in use by the demo command's run of QV started at "),
+                  std::string::npos)
+            << refused.out;
+        EXPECT_NE(refused.out.find(row.refusedAs), std::string::npos) << refused.out;
+        std::filesystem::remove(temp_ / row.hold);
+        EXPECT_EQ(finished(firstRun), 0) << hosttest::readText(temp_ / "first.out");
+        EXPECT_EQ(finished(secondRun), 0) << hosttest::readText(temp_ / "second.out");
+        EXPECT_EQ(hosttest::readText(steps()), row.steps);
+        EXPECT_NE(hosttest::readText(temp_ / "second.out").find("demo: the build " + quick + " is free: this run goes on\n"),
+                  std::string::npos);
+    }
+}
+
+// A run ended by Ctrl+C or a hang-up, whatever it does then, ends with its
+// summary: what ran and what was kept. While the program plays, the chain
+// ends and the summary names each program's end.
+TEST_F(DemoScriptTest, AnInterruptedRunEndsWithItsSummary)
+{
+    const std::string quick = standInBuild();
+    standInCheckout();
+    placePlaying("Playing");
+    const std::string install = temp_ / "install";
+    const struct {
+        std::string step;
+        std::string hold;     // keeps the run at that step
+        std::string reached;  // has the text once it is there
+        std::string text;
+        int signal;
+        std::string said;
+        int code;
+    } rows[] = {
+        {"setup", temp_ / "setup.hold", steps(), "setup start", SIGINT,
+         "no program ran: the setup was ended (Ctrl+C); the next run sets up what is missing\n", 130},
+        {"build", temp_ / "build.hold", steps(), "build " + quick + " start", SIGINT,
+         "no program ran: the build was ended (Ctrl+C); what it built is kept, and the next run builds the rest\n",
+         130},
+        {"speech", install + ".hold", made(), " " + install + " ", SIGINT,
+         "no program ran: the install was not made (Ctrl+C); the speech lines made so far are kept in " + quick +
+             "/speech-cache, and the next run makes the rest\n",
+         130},
+        {"speech", install + ".hold", made(), " " + install + " ", SIGHUP,
+         "no program ran: the install was not made (a hang-up); the speech lines made so far are kept in " + quick +
+             "/speech-cache, and the next run makes the rest\n",
+         129},
+        {"play", "", temp_ / "Playing.started", "", SIGINT, "  Playing ended with exit code 130\n", 130},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.step + " " + std::to_string(row.signal));
+        for (const std::string& file : {steps(), made(), temp_ / "Playing.started", temp_ / "Playing.release"})
+            std::filesystem::remove(file);
+        if (!row.hold.empty())
+            hosttest::writeText(row.hold, "");
+        const std::string output = temp_ / "run.out";
+        const pid_t run = startRun(quick, "--headless --program programs/Playing --out install", output);
+        const bool reached = waitFor(row.reached, row.text);
+        EXPECT_TRUE(reached) << hosttest::readText(output);
+        if (reached)
+            ::kill(-run, row.signal);
+        if (!row.hold.empty())
+            std::filesystem::remove(row.hold);
+        hosttest::writeText(temp_ / "Playing.release", "");
+        EXPECT_EQ(finished(run), row.code) << hosttest::readText(output);
+        const std::string said = hosttest::readText(output);
+        const size_t summary = said.find(" summary: exit code " + std::to_string(row.code) + "\n");
+        EXPECT_NE(summary, std::string::npos) << said;
+        EXPECT_NE(said.find(row.said, summary), std::string::npos) << said;
+        // And the install is free for the next run.
         const ScriptRun after = runScriptIn(quick, "--headless --program programs/QV --out install");
         EXPECT_EQ(after.exitCode, 0) << after.out;
     }

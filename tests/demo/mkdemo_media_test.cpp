@@ -13,9 +13,14 @@
 #include "tools/lib/media_tone.h"
 #include "tools/lib/pcm_wave.h"
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <sstream>
 
 namespace {
@@ -205,6 +210,71 @@ TEST_F(MkdemoMediaTest, SpeechThroughAStandIn)
     // espeak without it: the first speech line's error.
     EXPECT_FALSE(make(error, files, {{"speech", "espeak"}}, temp_ / "missing"));
     EXPECT_EQ(error, sources() + "/media.list:1: " + (temp_ / "missing") + " --version does not run");
+}
+
+// Once the command that started mkdemo is gone (killed with kill -9 while
+// the speech is made), mkdemo makes OUT to its end but prints nothing more:
+// the terminal is the shell's again.
+TEST_F(MkdemoMediaTest, NothingIsPrintedOnceTheCommandThatStartedItIsGone)
+{
+    const std::string fixture = temp_ / "fixture.wav";
+    ASSERT_TRUE(tools::writeFileBytes(
+        fixture, tools::writePcmWave(tools::monoPcm(22050, 16, std::vector<uint8_t>(8000, 0x40)))));
+    // espeak-ng's stand-in waits while speak.hold is there.
+    const std::string program = temp_ / "speak";
+    const std::string hold = temp_ / "speak.hold";
+    const std::string log = temp_ / "runs.log";
+    hosttest::writeText(program, "#!/bin/sh\n"
+                                 "[ \"$1\" = --version ] && { echo 'eSpeak NG text-to-speech: 9.9-test'; exit 0; }\n"
+                                 "echo \"$8\" >> '" + log + "'\nwhile [ -e '" + hold + "' ]; do sleep 0.02; done\n"
+                                 "cp '" + fixture + "' \"$6\"\n");
+    ::chmod(program.c_str(), 0755);
+    hosttest::writeText(hold, "");
+    writeFiles(sources(), {{"layout.txt", kLayout},
+                           {"media.list", "WAVE 7 speech \"Hi there\"\nWAVE 9 speech \"Bye\"\n"}});
+    // The command: a shell that starts mkdemo and waits for it.
+    const std::string said = temp_ / "said";
+    const std::string pidFile = temp_ / "mkdemo.pid";
+    const std::string command = testsupport::toolCommand("mkdemo") + " '" + sources() + "' '" + out() +
+                                "' --programs /suite/programs --speech=espeak --espeak '" + program + "' & echo $! >'" +
+                                pidFile + "'; wait";
+    const pid_t shell = ::fork();
+    if (shell == 0) {
+        const int fd = ::open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(fd, 1);
+        ::dup2(fd, 2);
+        ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ASSERT_GT(shell, 0);
+    bool speaking = false;
+    for (int wait = 0; wait < 6000 && !speaking; ++wait) {
+        speaking = fs::exists(log) && fs::exists(pidFile) && hosttest::readText(said).find("0%") != std::string::npos;
+        if (!speaking)
+            ::usleep(10000);
+    }
+    const pid_t mkdemo = pid_t(std::atoi(hosttest::readText(pidFile).c_str()));
+    ::kill(shell, SIGKILL);
+    int status = 0;
+    ::waitpid(shell, &status, 0);
+    const std::string before = hosttest::readText(said);
+    fs::remove(hold);
+    ASSERT_TRUE(speaking) << before;
+    ASSERT_GT(mkdemo, 0);
+    // Made once OUT is there, and ended (gone, or a zombie its new parent
+    // has not reaped).
+    const auto ended = [&] {
+        const std::string stat = hosttest::readText("/proc/" + std::to_string(mkdemo) + "/stat");
+        const size_t name = stat.rfind(')');
+        return stat.empty() || (name != std::string::npos && stat.compare(name + 1, 3, " Z ") == 0);
+    };
+    for (int wait = 0; wait < 6000 && !(fs::exists(out() + "/manifest.tsv") && ended()); ++wait)
+        ::usleep(10000);
+    EXPECT_TRUE(ended());
+    EXPECT_EQ(hosttest::readText(said), before);
+    EXPECT_EQ(before, "mkdemo: " + program + " makes 2 speech lines, which takes a while; they are kept in " +
+                          (temp_ / "speech-cache") + " for the next install\nmkdemo: speech: 0%");
+    EXPECT_TRUE(fs::is_regular_file(out() + "/manifest.tsv"));
 }
 
 TEST_F(MkdemoMediaTest, PreviewWritesEveryCel)

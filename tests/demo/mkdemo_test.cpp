@@ -377,6 +377,13 @@ TEST_F(DemoGenerateTest, WhatOutMayBe)
     // The user the refusals run as reads the sources.
     ::chmod(temp_.path().c_str(), 0755);
     std::filesystem::create_directories(temp_ / "locked");
+    // That user's folder, and in it one it cannot list (a file in it).
+    const std::string theirs = temp_ / "theirs";
+    hosttest::writeText(theirs + "/unlisted/photo.jpg", "a photo");
+    for (const std::string& path : {theirs, theirs + "/unlisted", theirs + "/unlisted/photo.jpg"})
+        EXPECT_TRUE(::geteuid() != 0 || ::chown(path.c_str(), testsupport::kNobodyId, testsupport::kNobodyId) == 0)
+            << path;
+    ::chmod((theirs + "/unlisted").c_str(), 0300);
     const struct {
         std::string out;           // as given
         std::string folder;        // the folder it names
@@ -390,6 +397,9 @@ TEST_F(DemoGenerateTest, WhatOutMayBe)
         {"mine", "mine", false, {{"notes.txt", "mine"}}, false, " is neither empty nor a demo install: not replaced"},
         {"locked/out", "locked/out", false, {}, true, " cannot be made: Permission denied"},
         {"locked/", "locked", false, {}, true, " cannot be written: Permission denied"},
+        {"mine/notes.txt/out", "mine/notes.txt/out", false, {}, false,
+         " cannot be made: " + (temp_ / "mine/notes.txt") + " is not a folder"},
+        {"theirs/unlisted", "theirs/unlisted", false, {}, true, " cannot be listed: Permission denied"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.out);
@@ -423,7 +433,9 @@ TEST_F(DemoGenerateTest, WhatOutMayBe)
     for (const auto& entry : std::filesystem::directory_iterator(temp_.path()))
         beside.push_back(entry.path().filename().string());
     std::sort(beside.begin(), beside.end());
-    EXPECT_EQ(beside, (std::vector<std::string>{"earlier", "locked", "mine", "new", "src"}));
+    EXPECT_EQ(beside, (std::vector<std::string>{"earlier", "locked", "mine", "new", "src", "theirs"}));
+    ::chmod((theirs + "/unlisted").c_str(), 0700);
+    EXPECT_EQ(hosttest::readText(theirs + "/unlisted/photo.jpg"), "a photo");
     EXPECT_TRUE(std::filesystem::is_empty(temp_ / "locked"));
 }
 

@@ -6,7 +6,11 @@
 # roster lost after a backup (spelled USERS.DAT, as the seeds spell it),
 # the launcher's users.dat made since, and the backup's roster put back:
 # the children are listed again; a lock file of another mode and a users
-# folder shut to its owner opened again, the players saved after.
+# folder shut to its owner opened again, the players saved after; as root,
+# the wrong-unreadable-shared block with this install and a group of two
+# accounts (uids 4242 and 4243, group 4250): a folder given to one of them
+# and shut to the other (as the one-account block would) is both accounts'
+# again.
 #
 #   bash tests/docs/when_wrong.sh ROOT QVUSERS
 set -euo pipefail
@@ -19,6 +23,8 @@ source "$(dirname "$0")/readme_blocks.sh"
 HOME=$(mktemp -d)
 export HOME
 trap 'chmod -R u+rwX "$HOME"; rm -rf "$HOME"' EXIT
+# Other accounts pass through to the install.
+chmod 0755 "$HOME"
 # Each run keeps the programs' instance locks to itself.
 export XDG_RUNTIME_DIR=$HOME
 install=$HOME/.local/share/quillsuite/install
@@ -53,4 +59,19 @@ chmod 0 "$install/users"
 run wrong-unreadable "$(block wrong-unreadable | grep -v '^sudo chown')" >/dev/null
 run wrong-lock
 [ "$(qvusers signin Cleo)" = "new 3" ] || { echo "Cleo was not added" >&2; exit 1; }
+
+if [ "$(id -u)" = 0 ]; then
+  as() { setpriv --reuid="$1" --regid="$1" --groups=4250 "$qvusers_built" "$install" "${@:2}"; }
+  chgrp -R 4250 "$install/users"
+  chmod 2770 "$install/users"
+  chown -R 4242:4242 "$install/users"
+  code=0
+  as 4243 list >/dev/null 2>&1 || code=$?
+  [ "$code" = 5 ] || { echo "the other account was not shut out ($code)" >&2; exit 1; }
+  # The install and the group written in, and run as root runs them.
+  run wrong-unreadable-shared "$(block wrong-unreadable-shared |
+    sed -e "s|^install=.*|install='$install'|" -e 's/^group=.*/group=4250/' -e 's/^sudo //')" >/dev/null
+  [ "$(as 4243 signin Dana)" = "new 4" ] || { echo "the other account cannot save" >&2; exit 1; }
+  [ "$(as 4242 list | grep -c .)" = 4 ] || { echo "the folder's owner does not list the children" >&2; exit 1; }
+fi
 echo "the children are back and saved"

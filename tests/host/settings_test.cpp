@@ -215,4 +215,34 @@ TEST_F(SettingsTest, TheEventLogGetsTheExitCode)
     EXPECT_EQ(readText(log), "0 start QV.exe\n0 exit 255\n");
 }
 
+// A malformed players-lock-wait is said as the program starts, as a date is,
+// before any lock is waited for: on stderr and in the event log.
+TEST_F(SettingsTest, AMalformedPlayersLockWaitIsSaidAtStart)
+{
+    const struct {
+        std::string value;
+        bool said;
+    } rows[] = {{"250", false}, {"0", false}, {"abc", true}, {"5s", true}, {"-1", true}, {"", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.value);
+        TempFolder tmp;
+        const std::string log = tmp / "events.log";
+        std::vector<std::string> argvText = {"/opt/suite/qvusers", "--host-clock=virtual",
+                                             "--host-event-log=" + log, "--host-players-lock-wait=" + row.value};
+        std::vector<char*> argv;
+        for (std::string& a : argvText)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        testing::internal::CaptureStderr();
+        host::startProcess(static_cast<int>(argvText.size()), argv.data());
+        const std::string said = testing::internal::GetCapturedStderr();
+        host::openEventLog("");
+        host::useClock(nullptr);
+        EXPECT_EQ(readText(log), "0 start qvusers\n" +
+                                     (row.said ? "0 settings-error players-lock-wait " + row.value + "\n" : ""));
+        EXPECT_EQ(said, row.said ? "host setting players-lock-wait: not a number of milliseconds: " + row.value + "\n"
+                                 : "");
+    }
+}
+
 } // namespace

@@ -49,15 +49,26 @@ bool outputReplaceable(const std::string& outPath, std::string& error)
     // folder OUT is in (or the first of its parents there is) and OUT's own
     // content are written.
     fs::path where = out.parent_path();
-    while (!fs::exists(where, ec) && where.has_relative_path())
+    while (!fs::exists(fs::symlink_status(where, ec)) && where.has_relative_path())
         where = where.parent_path();
+    if (!fs::is_directory(where, ec)) {
+        error = out.string() + " cannot be made: " + where.string() + " is not a folder";
+        return false;
+    }
     for (const fs::path& written : exists ? std::vector<fs::path>{where, out} : std::vector<fs::path>{where}) {
         if (::faccessat(AT_FDCWD, written.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
             error = out.string() + (exists ? " cannot be written: " : " cannot be made: ") + std::strerror(errno);
             return false;
         }
     }
-    if (!exists || fs::is_empty(out, ec))
+    if (!exists)
+        return true;
+    const bool empty = fs::is_empty(out, ec);
+    if (ec) {
+        error = out.string() + " cannot be listed: " + std::strerror(ec.value());
+        return false;
+    }
+    if (empty)
         return true;
     std::ifstream manifest(out / kManifestFile);
     std::string first;
