@@ -5,6 +5,7 @@
 
 #include "Creative/studiocursors.h"
 #include "Creative/studiopaths.h"
+#include "host/system/ending.h"
 #include "host/system/paths.h"
 #include "omcachedfile.h"
 #include "omdll16.h"
@@ -79,7 +80,12 @@ void openResourceFile(const char* name)
             return;
         }
         showSystemCursor();
-        if (runResourceDialog(kDialogCDUnreadable) != kDialogAnswerRetry)
+        // An end under way is no answer: the file stays closed, and the
+        // loop ends the program with the end's code.
+        const auto answer = host::answerUnlessEnding([] { return runResourceDialog(kDialogCDUnreadable); });
+        if (!answer)
+            return;
+        if (*answer != kDialogAnswerRetry)
             exitForMissingResource();
     }
 }
