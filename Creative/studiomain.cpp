@@ -17,7 +17,6 @@
 #include "Creative/studiouserfile.h"
 #include "Creative/studiousers.h"
 #include "Creative/studioworld.h"
-#include "host/system/ending.h"
 #include "host/system/wall_clock.h"
 #include "omapp.h"
 #include "omcolor.h"
@@ -100,12 +99,11 @@ void studioMain()
     setupSongFolders();
     if (!loadStudioUsers())
         return;
-    // The CD is asked for before any window appears; an end that came
-    // meanwhile ends the start there.
-    openResourceFile("Cursors");
-    closeResourceFile("Cursors");
-    if (host::endingUnderway())
+    // The CD is asked for before any window appears; an end that met its
+    // dialog ends the start there.
+    if (!openResourceFile("Cursors"))
         return;
+    closeResourceFile("Cursors");
 
     const OMRect screen = getScreenRect(0);
     auto* app = new OMApp(kWindowedMode, screen, OMColor(0, 0, 0), getColorDepth(), 0);

@@ -11,7 +11,8 @@
 //   sound device, the print command) holds it only for a while: it goes on
 //   without, and a SIGTERM, while it waits or after, ends it in order;
 // - a CD dialog answered Exit gives up with 255, and an end that comes
-//   while it asks keeps its code;
+//   while it asks, or before it shows, is no answer: the program ends in
+//   order with the end's code;
 // - without a display a program says so and exits with 3;
 // - in a window, the display server's end (a logout's) ends the program as a
 //   hang-up does, alone or with a SIGTERM, and the record is written back.
@@ -824,68 +825,13 @@ TEST_F(ProgramSignalTest, AServiceThatNeverAnswersHoldsNoProgram)
     }
 }
 
-// The CD dialogs, as the demo install lacks a file: answered Exit, the
+// The CD dialogs, as the demo install lacks a file. Answered Exit, the
 // program gives up with 255 (a parent's summary tells it from an end asked
-// for).
-TEST_F(ProgramSignalTest, TheCDDialogsExitGivesUpWithTwoHundredFiftyFive)
-{
-    namespace fs = std::filesystem;
-    const struct {
-        const char* name;
-        const char* program;
-        const char* missing;   // the install's file taken away
-        const char* walk;      // the program's walk, or null
-        const char* dialog;    // the CD dialog's number
-        const char* again;     // its button that asks again, or null
-        int exitCode;
-    } rows[] = {
-        {"the launcher, its sign-in file missing", "QV", "e/SGRSC/qvsignin.RSC", nullptr, "4011", nullptr, 255},
-        {"the preschool program, a data file missing", "QVPW32", "e/DATAPW/MUSIC.DAT", nullptr, "3099", nullptr, 255},
-        {"the creative program, a resource file missing", "Creative", "e/data/Cursors.rsc", nullptr, "4011", nullptr,
-         255},
-        {"the creative program, the chosen product's CD missing", "Creative", "e/HDInstall/QVPW32.exe", "hub-product",
-         "5000", nullptr, 255},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        std::remove(log().c_str());
-        const std::string missing = root() + "/" + row.missing;
-        fs::rename(missing, missing + ".away");
-        std::vector<std::string> settings;
-        if (row.walk)
-            settings.push_back("--host-timeline=" + root() + "/timelines/" + row.program + "/" + row.walk + ".txt");
-        if (row.again) {
-            // Asked again far more times than a SIGTERM takes to come.
-            std::string answers = std::string("--host-dialog-answers=") + row.dialog + ":" + row.again;
-            for (int i = 0; i < 20000; ++i)
-                answers += std::string(",") + row.again;
-            settings.push_back(answers);
-        }
-        const pid_t pid = start(row.program, "c/install", settings);
-        ASSERT_GT(pid, 0);
-        const std::string dialog = std::string(" dialog ") + row.dialog + " ";
-        if (row.again) {
-            ASSERT_TRUE(waitForLog(pid, dialog)) << hosttest::readText(errors());
-            ::kill(pid, SIGTERM);
-        }
-        const int status = finish(pid);
-        fs::rename(missing + ".away", missing);
-        ASSERT_TRUE(WIFEXITED(status)) << "ended by the plain signal: " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-        EXPECT_EQ(exitCode(status), row.exitCode) << hosttest::readText(errors());
-        const std::string events = hosttest::readText(log());
-        EXPECT_NE(events.find(dialog), std::string::npos) << events;
-        EXPECT_EQ(events.find(" program-start "), std::string::npos) << events;
-        const std::vector<std::string> lines = hosttest::splitLines(events);
-        ASSERT_FALSE(lines.empty());
-        EXPECT_NE(lines.back().find(" exit " + std::to_string(row.exitCode)), std::string::npos) << events;
-    }
-}
-
-// An end that meets a CD dialog, at the program's start or during its play,
+// for). An end that meets one, at the program's start or during its play,
 // is no answer: asked again and again (its Retry or Continue pressed each
 // time) when a SIGTERM or a hang-up comes, the program neither asks again
-// nor gives up, and ends in order with the end's code, its exit line last.
-TEST_F(ProgramSignalTest, AnEndThatMeetsACDDialogIsNoAnswer)
+// nor gives up, and ends in order with the end's code.
+TEST_F(ProgramSignalTest, TheCDDialogsExitGivesUpAndAnEndThatMeetsOneIsNoAnswer)
 {
     namespace fs = std::filesystem;
     const struct {
@@ -895,11 +841,20 @@ TEST_F(ProgramSignalTest, AnEndThatMeetsACDDialogIsNoAnswer)
         const char* standIn;    // a file put in its place (a container without
                                 // its resources), or null
         const char* walk;       // the program's walk, or null
-        const char* answers;    // dialog-answers before the dialog met: the
-                                // ones that lead to it
-        const char* dialog;     // the CD dialog the end meets
-        const char* again;      // its button that asks again
+        const char* answers;    // dialog-answers that lead to the dialog
+        const char* dialog;     // the CD dialog
+        const char* again;      // its button that asks again, pressed each
+                                // time until a SIGTERM, then a hang-up, comes;
+                                // null: Exit pressed
     } rows[] = {
+        {"the launcher's 3099 and 4011 answered Exit", "QV", "e/SGRSC/qvsignin.RSC", nullptr, nullptr, "", "4011",
+         nullptr},
+        {"the preschool program's 3099 answered Exit", "QVPW32", "e/DATAPW/MUSIC.DAT", nullptr, nullptr, "", "3099",
+         nullptr},
+        {"the creative program's 4011 answered Exit", "Creative", "e/data/Cursors.rsc", nullptr, nullptr, "", "4011",
+         nullptr},
+        {"the creative program's 5000 answered Exit", "Creative", "e/HDInstall/QVPW32.exe", nullptr, "hub-product", "",
+         "5000", nullptr},
         {"the launcher's 3099 at its start", "QV", "e/SGRSC/qvsignin.RSC", nullptr, nullptr, "", "3099", "2"},
         {"the launcher's 4011 at its start", "QV", "e/SGRSC/qvsignin.RSC", nullptr, nullptr, "3099:1;", "4011",
          "1001"},
@@ -919,8 +874,9 @@ TEST_F(ProgramSignalTest, AnEndThatMeetsACDDialogIsNoAnswer)
          "5000", "1002"},
     };
     for (const auto& row : rows) {
-        for (const int signal : {SIGTERM, SIGHUP}) {
-            SCOPED_TRACE(std::string(row.name) + (signal == SIGTERM ? ", a SIGTERM" : ", a hang-up"));
+        const std::vector<int> ends = row.again ? std::vector<int>{SIGTERM, SIGHUP} : std::vector<int>{0};
+        for (const int signal : ends) {
+            SCOPED_TRACE(std::string(row.name) + (signal == SIGTERM ? ", a SIGTERM" : signal ? ", a hang-up" : ""));
             std::remove(log().c_str());
             // The players as they were: a walk's new player is not there
             // for the next run.
@@ -936,16 +892,20 @@ TEST_F(ProgramSignalTest, AnEndThatMeetsACDDialogIsNoAnswer)
             if (row.walk)
                 settings.push_back("--host-timeline=" + root() + "/timelines/" + row.program + "/" + row.walk +
                                    ".txt");
-            // Asked again far more times than the signal takes to come.
-            std::string answers = std::string("--host-dialog-answers=") + row.answers + row.dialog + ":" + row.again;
-            for (int i = 0; i < 20000; ++i)
-                answers += std::string(",") + row.again;
-            settings.push_back(answers);
+            if (row.again) {
+                // Asked again far more times than the signal takes to come.
+                std::string answers =
+                    std::string("--host-dialog-answers=") + row.answers + row.dialog + ":" + row.again;
+                for (int i = 0; i < 20000; ++i)
+                    answers += std::string(",") + row.again;
+                settings.push_back(answers);
+            }
             const pid_t pid = start(row.program, "c/install", settings);
             ASSERT_GT(pid, 0);
             const std::string dialog = std::string(" dialog ") + row.dialog + " ";
             const bool asked = waitForLog(pid, dialog);
-            ::kill(pid, signal);
+            if (signal)
+                ::kill(pid, signal);
             const int status = finish(pid);
             if (row.standIn)
                 fs::remove(missing);
@@ -955,22 +915,28 @@ TEST_F(ProgramSignalTest, AnEndThatMeetsACDDialogIsNoAnswer)
             ASSERT_TRUE(asked) << hosttest::readText(log());
             ASSERT_TRUE(WIFEXITED(status))
                 << "ended by the plain signal: " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-            EXPECT_EQ(exitCode(status), 128 + signal) << hosttest::readText(errors());
+            const int code = signal ? 128 + signal : 255;
+            EXPECT_EQ(exitCode(status), code) << hosttest::readText(errors());
             const std::string events = hosttest::readText(log());
             EXPECT_EQ(events.find(" grace-over "), std::string::npos) << events;
-            EXPECT_EQ(events.find(" program-start "), std::string::npos) << events;
+            // Nothing is started: a program's next one is only said.
+            for (const std::string& line : hosttest::splitLines(events)) {
+                if (line.find(" program-start ") != std::string::npos)
+                    EXPECT_NE(line.find("(not started"), std::string::npos) << line;
+            }
             // Once the loop has taken the end the dialog asks no more: at most
             // the one the end closed says its answer after the signal's line.
-            const char* name = signal == SIGTERM ? "SIGTERM" : "SIGHUP";
-            const size_t signalLine = events.find(std::string(" signal ") + name + "\n");
+            const size_t signalLine = events.find(signal == SIGTERM ? " signal SIGTERM\n" : " signal SIGHUP\n");
             int after = 0;
-            for (size_t at = events.find(dialog, signalLine); signalLine != std::string::npos && at != std::string::npos;
-                 at = events.find(dialog, at + 1))
-                ++after;
-            EXPECT_LE(after, 1) << events.substr(signalLine, 2000);
+            if (signal && signalLine != std::string::npos) {
+                for (size_t at = events.find(dialog, signalLine); at != std::string::npos;
+                     at = events.find(dialog, at + 1))
+                    ++after;
+            }
+            EXPECT_LE(after, 1) << events.substr(std::min(signalLine, events.size()), 2000);
             const std::vector<std::string> lines = hosttest::splitLines(events);
             ASSERT_FALSE(lines.empty());
-            EXPECT_NE(lines.back().find(" exit " + std::to_string(128 + signal)), std::string::npos)
+            EXPECT_NE(lines.back().find(" exit " + std::to_string(code)), std::string::npos)
                 << events.substr(events.size() > 3000 ? events.size() - 3000 : 0);
         }
     }
