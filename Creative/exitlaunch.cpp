@@ -80,11 +80,12 @@ Launch launchProduct()
 
     while (!fileExists(check.c_str())) {
         // Nobody is there to answer once the session ends.
-        if (host::endingUnderway())
+        const auto answer = host::answerUnlessEnding([] { return showDialog(kInsertCDDialog + exitProductIndex); });
+        if (!answer)
             return Launch::Ending;
         // Exit, or the dialog closed any other way, starts nothing.
-        if (showDialog(kInsertCDDialog + exitProductIndex) != kContinue)
-            return host::endingUnderway() ? Launch::Ending : Launch::GaveUp;
+        if (*answer != kContinue)
+            return Launch::GaveUp;
     }
     host::winExec(command, kShow);
     return Launch::Started;

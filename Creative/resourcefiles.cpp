@@ -5,6 +5,7 @@
 
 #include "Creative/studiocursors.h"
 #include "Creative/studiopaths.h"
+#include "host/system/ending.h"
 #include "host/system/paths.h"
 #include "omcachedfile.h"
 #include "omdll16.h"
@@ -66,7 +67,7 @@ std::string resourceFileName(const char* name)
     return std::string();
 }
 
-void openResourceFile(const char* name)
+bool openResourceFile(const char* name)
 {
     for (;;) {
         const std::string fileName = resourceFileName(name);
@@ -76,10 +77,15 @@ void openResourceFile(const char* name)
             else
                 OMIStreamDLL16::openFile(fileName.c_str(), true);
             OMResFile::open(fileName.c_str(), true);
-            return;
+            return true;
         }
         showSystemCursor();
-        if (runResourceDialog(kDialogCDUnreadable) != kDialogAnswerRetry)
+        // An end under way is no answer: the file stays closed, and the
+        // loop ends the program with the end's code.
+        const auto answer = host::answerUnlessEnding([] { return runResourceDialog(kDialogCDUnreadable); });
+        if (!answer)
+            return false;
+        if (*answer != kDialogAnswerRetry)
             exitForMissingResource();
     }
 }
@@ -105,11 +111,12 @@ void closeResourceFile(const char* name)
         OMIStreamDLL16::closeFile(fileName.c_str());
 }
 
-void openCachedResourceFile(const char* name)
+bool openCachedResourceFile(const char* name)
 {
     cachedMode = true;
-    openResourceFile(name);
+    const bool opened = openResourceFile(name);
     cachedMode = false;
+    return opened;
 }
 
 void closeCachedResourceFile(const char* name)

@@ -19,8 +19,11 @@ void setupSearchPath(const char* cdPath);
 std::string resourceFileName(const char* name);
 
 // Opens and keeps the container (the platform layer counts the opens).
-void openResourceFile(const char* name);
+// While it cannot be read, dialog 4011: Retry looks again, Exit (or the
+// dialog closed) ends the program with 255; during an end it asks nothing
+// and the file stays closed: false.
+bool openResourceFile(const char* name);
 void closeResourceFile(const char* name);
 // The same through the cached-file service (the file is read into memory).
-void openCachedResourceFile(const char* name);
+bool openCachedResourceFile(const char* name);
 void closeCachedResourceFile(const char* name);

@@ -99,8 +99,10 @@ void studioMain()
     setupSongFolders();
     if (!loadStudioUsers())
         return;
-    // The CD is asked for before any window appears.
-    openResourceFile("Cursors");
+    // The CD is asked for before any window appears; an end that met its
+    // dialog ends the start there.
+    if (!openResourceFile("Cursors"))
+        return;
     closeResourceFile("Cursors");
 
     const OMRect screen = getScreenRect(0);

@@ -12,6 +12,7 @@
 #include "wsndfile.h"
 
 #include "formats/nc1.h"
+#include "host/system/ending.h"
 #include "host/system/eventlog.h"
 
 #include <cstdlib>
@@ -39,10 +40,16 @@ constexpr int kExitMissingData = -1;
     std::exit(kExitMissingData);
 }
 
-// Dialog 4011: true for Retry; Exit ends the program.
+// Dialog 4011: true for Retry; Exit ends the program. An end under way (a
+// logout, the display's end, also one that closed the dialog) is no answer:
+// false, the resource stays missing, and the loop ends the program with the
+// end's code.
 bool retryUnreadable()
 {
-    if (DoSystemDialog(kDlgCDUnreadable) == 1)
+    const auto answer = host::answerUnlessEnding([] { return DoSystemDialog(kDlgCDUnreadable); });
+    if (!answer)
+        return false;
+    if (*answer == 1)
         return true;
     endWithoutData();
 }
@@ -96,10 +103,14 @@ int16_t resOpenFile(const char* name)
             resFileTable[resFileCount++] = handle;
             return handle;
         }
-        // 3099: button 2 is Retry, 1 Exit. A dialog nobody can answer is
-        // Exit, as Retry would ask for ever.
-        const int16_t answer = DoSystemDialog(kDlgCDNotFound);
-        if (answer == 1 || answer == kDialogFailed) {
+        // 3099: button 2 is Retry, 1 Exit; closed (Escape, the close box:
+        // id 2) it looks again. A dialog nobody can answer is Exit, as
+        // Retry would ask for ever. An end under way gives nothing up: the
+        // screen goes on without the file until the loop ends the program.
+        const auto answer = host::answerUnlessEnding([] { return DoSystemDialog(kDlgCDNotFound); });
+        if (!answer)
+            return 0;
+        if (*answer == 1 || *answer == kDialogFailed) {
             gQuitFlag = 1;
             return 0;
         }
@@ -131,7 +142,8 @@ void resLoad(const char* type, int16_t number, HGLOBAL* handle, void** data)
     sndDoTimeSlice();
     while (resLoadNX(type, number, handle, data) == kResLoaded && !unpackLoaded(type, number, handle, data)) {
         // Damaged: unreadable, as a resource the files do not hold.
-        retryUnreadable();
+        if (!retryUnreadable())
+            break;
     }
     sndDoTimeSlice();
 }
@@ -152,8 +164,8 @@ int16_t resLoadNX(const char* type, int16_t number, HGLOBAL* handle, void** data
                 cContinueDialog(kDlgNoMemory);
                 endWithoutData();
             }
-        } else if (pass >= 3) {
-            retryUnreadable();
+        } else if (pass >= 3 && !retryUnreadable()) {
+            return kResMissing;
         }
     }
 }

@@ -17,7 +17,8 @@ extern int16_t resFileTable[kMaxResFiles];
 extern int16_t resFileCount;
 
 // Opens GetResourcePath() + "SGRSC\" + name + ".RSC"; a missing file asks
-// with dialog 3099 (Retry opens again, Exit sets gQuitFlag to 1 and gives 0).
+// with dialog 3099 (Retry, or the dialog closed, opens again; Exit sets
+// gQuitFlag to 1 and gives 0). During an end it gives 0 and asks nothing.
 int16_t resOpenFile(const char* name);
 void resCloseFile(int16_t handle);
 // The library's start and end hooks: the files belong to the screens.
@@ -26,7 +27,7 @@ void CloseDLLs();
 // Finds and loads the resource, unpacking NC1, with the sound pumped before
 // and after. Missing after the searches (or packed and damaged) it asks
 // with dialog 4011; Exit ends the program with 255, as a lack of memory does
-// (dialog 4010).
+// (dialog 4010). During an end it leaves the resource missing (null).
 void resLoad(const char* type, int16_t number, HGLOBAL* handle, void** data);
 // The same search without unpacking; kResLoaded when loaded.
 int16_t resLoadNX(const char* type, int16_t number, HGLOBAL* handle, void** data);

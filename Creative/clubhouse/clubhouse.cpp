@@ -147,9 +147,9 @@ ClubHouseActivity::ClubHouseActivity()
     }
 
     for (const char* file : kFiles) {
-        if (loadOvertaken())
+        // A file an end left closed is not the hub's to close.
+        if (loadOvertaken() || !openResourceFile(file))
             return;
-        openResourceFile(file);
         ++openFiles_;
     }
     if (loadOvertaken())

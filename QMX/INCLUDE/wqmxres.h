@@ -35,6 +35,10 @@ extern char FilePath[260];
 void OpenDLLs();
 void CloseDLLs();
 void resLoad(const char* type, int16_t number, HGLOBAL* handle, void** data);
+// Finds the resource in the data files; missing after two searches and the
+// memory probe, it asks with dialog 4011 (Retry reopens the files and looks
+// again, Exit ends the program with 255). During an end it asks nothing and
+// gives kResNotFound, the data null.
 int16_t resLoadNX(const char* type, int16_t number, HGLOBAL* handle, void** data);
 int16_t resUnload(HGLOBAL handle);
 // Whether an open data file holds the resource; nothing is read.

@@ -101,6 +101,22 @@ bool endingUnderway();
 // The exit code of the orderly end, -1 when none is under way.
 int endingExitCode();
 
+// Asks a question whose answer would retry or give up (a CD dialog), unless
+// an end is under way: nothing then, and nothing when one began while it
+// asked, as the end closes the dialog and that answer is nobody's. The
+// caller neither retries nor gives up, and its loop ends the program with
+// the end's code.
+template <typename Ask>
+auto answerUnlessEnding(Ask ask) -> std::optional<decltype(ask())>
+{
+    if (endingUnderway())
+        return std::nullopt;
+    auto answer = ask();
+    if (endingUnderway())
+        return std::nullopt;
+    return answer;
+}
+
 // What the end is doing, for the grace's line: a text that lasts as long as
 // the process (a literal), or null for nothing. An EndingWork names it for
 // its own lifetime (the write-back of a save, the display's work), the one

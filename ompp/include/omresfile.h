@@ -44,7 +44,8 @@ public:
     // block size. Null for an id below 1 or a type name that is null, empty
     // or longer than kMaxTypeNameLength. While no kept file holds the
     // resource, dialog 4011: Retry reads the kept files again and searches
-    // again, Exit ends the program (exit code -1). In the pre-assessment's
+    // again, Exit (or the dialog closed) ends the program (exit code -1);
+    // during an end it asks nothing and gives null. In the pre-assessment's
     // profile the program ends with exit code -1 at once, without the dialog.
     static OMIStream* openResource(int32_t id, const char* typeName, int32_t size);
     // The kept file that wins for (id, typeName), or null.

@@ -169,7 +169,8 @@ TEST_F(ClubHouseReturns, HotSpotsBeyondTheTwentiethAreLeftOut)
 }
 
 // Where the end comes in: in the CD dialog of a hub's file the test has
-// taken away, which it puts back before the dialog's Retry.
+// taken away, which it puts back before the dialog's Retry. The end makes
+// that Retry no answer: the file stays closed.
 std::string gMissingFile;
 int32_t endInTheDialog(int32_t)
 {
@@ -201,8 +202,8 @@ TEST_F(ClubHouseReturns, AnEndDuringTheLoadStopsItAndTheTeardownUndoesOnlyWhatWa
         size_t filesOpened;
     } rows[] = {
         {"before the load", nullptr, 0},
-        {"in the first file's dialog", "ClubHouse", 1},
-        {"in a later file's dialog", "CHTUNZ", 5},
+        {"in the first file's dialog", "ClubHouse", 0},
+        {"in a later file's dialog", "CHTUNZ", 4},
     };
     const OMResourceDialogHook before = setResourceDialogHook(&endInTheDialog);
     for (const auto& row : rows) {

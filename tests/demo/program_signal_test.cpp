@@ -11,7 +11,8 @@
 //   sound device, the print command) holds it only for a while: it goes on
 //   without, and a SIGTERM, while it waits or after, ends it in order;
 // - a CD dialog answered Exit gives up with 255, and an end that comes
-//   while it asks keeps its code;
+//   while it asks, or before it shows, is no answer: the program ends in
+//   order with the end's code;
 // - without a display a program says so and exits with 3;
 // - in a window, the display server's end (a logout's) ends the program as a
 //   hang-up does, alone or with a SIGTERM, and the record is written back.
@@ -452,6 +453,9 @@ TEST_F(LostDisplayTest, TheXServersEndMetAtAnyMomentEndsTheProgramInOrder)
         // call; without, taken before the program runs again.
         bool withTerm;
         int exitCode;
+        // The install's file taken away (null: none), so that the program
+        // meets the end at its CD dialog.
+        const char* missing = nullptr;
     } rows[] = {
         {"in the middle of drawing, the X server alone", "QVPW32", kMap, "users/user1GP.DAT", "", false, 129},
         {"in the middle of drawing, the X server and a SIGTERM at once", "QVPW32", kMap, "users/user1GP.DAT", "",
@@ -462,6 +466,9 @@ TEST_F(LostDisplayTest, TheXServersEndMetAtAnyMomentEndsTheProgramInOrder)
         {"inside the end's window work", "Creative", " activity 0\n", "users/user1.dat", "hide", true,
          128 + SIGTERM},
         {"inside the window's opening", "QVPW32", nullptr, nullptr, "renderer", false, 129},
+        // The CD dialog (4011) of the creative program's start is drawn on
+        // a window of its own: the end closes it, and that is no answer.
+        {"at the CD dialog of the start", "Creative", nullptr, nullptr, "present", false, 129, "e/data/Cursors.rsc"},
     };
     // The renderer SDL picks (GL) and its software one.
     for (const char* renderer : {"", "software"}) {
@@ -473,6 +480,9 @@ TEST_F(LostDisplayTest, TheXServersEndMetAtAnyMomentEndsTheProgramInOrder)
             std::remove(log().c_str());
             std::remove(armed.c_str());
             const std::string record = row.record ? root() + "/c/install/" + row.record : "";
+            const std::string missing = row.missing ? root() + "/" + row.missing : "";
+            if (row.missing)
+                fs::rename(missing, missing + ".away");
             // The creative program's file is made at its first end.
             const auto before = dateBack(record);
             const pid_t pid =
@@ -500,10 +510,15 @@ TEST_F(LostDisplayTest, TheXServersEndMetAtAnyMomentEndsTheProgramInOrder)
             server.reset();
             ::kill(pid, SIGCONT);
             const int status = finish(pid);
+            if (row.missing)
+                fs::rename(missing + ".away", missing);
             ASSERT_TRUE(WIFEXITED(status))
                 << "ended by the plain signal: " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
             EXPECT_EQ(exitCode(status), row.exitCode) << hosttest::readText(errors());
             const std::string events = hosttest::readText(log());
+            const std::vector<std::string> lines = hosttest::splitLines(events);
+            ASSERT_FALSE(lines.empty());
+            EXPECT_NE(lines.back().find(" exit " + std::to_string(row.exitCode)), std::string::npos) << events;
             EXPECT_EQ(events.find(" signal SIGTERM\n") != std::string::npos, row.withTerm) << events;
             // The loss is logged whenever the program meets it; alone, or
             // inside a call, it is always met.
@@ -810,65 +825,120 @@ TEST_F(ProgramSignalTest, AServiceThatNeverAnswersHoldsNoProgram)
     }
 }
 
-// The CD dialogs, as the demo install lacks a file: answered Exit, the
+// The CD dialogs, as the demo install lacks a file. Answered Exit, the
 // program gives up with 255 (a parent's summary tells it from an end asked
-// for); asking again and again when a SIGTERM comes, it asks no more and
-// ends with 143.
-TEST_F(ProgramSignalTest, TheCDDialogsExitGivesUpAndAnEndWhileItAsksKeepsItsCode)
+// for). An end that meets one, at the program's start or during its play,
+// is no answer: asked again and again (its Retry or Continue pressed each
+// time) when a SIGTERM or a hang-up comes, the program neither asks again
+// nor gives up, and ends in order with the end's code.
+TEST_F(ProgramSignalTest, TheCDDialogsExitGivesUpAndAnEndThatMeetsOneIsNoAnswer)
 {
     namespace fs = std::filesystem;
     const struct {
         const char* name;
         const char* program;
-        const char* missing;   // the install's file taken away
-        const char* walk;      // the program's walk, or null
-        const char* dialog;    // the CD dialog's number
-        const char* again;     // its button that asks again: with it, a SIGTERM
-        int exitCode;
+        const char* missing;    // the install's file taken away
+        const char* standIn;    // a file put in its place (a container without
+                                // its resources), or null
+        const char* walk;       // the program's walk, or null
+        const char* answers;    // dialog-answers that lead to the dialog
+        const char* dialog;     // the CD dialog
+        const char* again;      // its button that asks again, pressed each
+                                // time until a SIGTERM, then a hang-up, comes;
+                                // null: Exit pressed
     } rows[] = {
-        {"the launcher, its sign-in file missing", "QV", "e/SGRSC/qvsignin.RSC", nullptr, "4011", nullptr, 255},
-        {"the preschool program, a data file missing", "QVPW32", "e/DATAPW/MUSIC.DAT", nullptr, "3099", nullptr, 255},
-        {"the creative program, a resource file missing", "Creative", "e/data/Cursors.rsc", nullptr, "4011", nullptr,
-         255},
-        {"the creative program, the chosen product's CD missing", "Creative", "e/HDInstall/QVPW32.exe", "hub-product",
-         "5000", nullptr, 255},
-        {"the preschool program, Retry and a SIGTERM", "QVPW32", "e/DATAPW/MUSIC.DAT", nullptr, "3099", "2",
-         128 + SIGTERM},
-        {"the creative program, Continue and a SIGTERM", "Creative", "e/HDInstall/QVPW32.exe", "hub-product", "5000",
-         "1002", 128 + SIGTERM},
+        {"the launcher's 3099 and 4011 answered Exit", "QV", "e/SGRSC/qvsignin.RSC", nullptr, nullptr, "", "4011",
+         nullptr},
+        {"the preschool program's 3099 answered Exit", "QVPW32", "e/DATAPW/MUSIC.DAT", nullptr, nullptr, "", "3099",
+         nullptr},
+        {"the creative program's 4011 answered Exit", "Creative", "e/data/Cursors.rsc", nullptr, nullptr, "", "4011",
+         nullptr},
+        {"the creative program's 5000 answered Exit", "Creative", "e/HDInstall/QVPW32.exe", nullptr, "hub-product", "",
+         "5000", nullptr},
+        {"the launcher's 3099 at its start", "QV", "e/SGRSC/qvsignin.RSC", nullptr, nullptr, "", "3099", "2"},
+        {"the launcher's 4011 at its start", "QV", "e/SGRSC/qvsignin.RSC", nullptr, nullptr, "3099:1;", "4011",
+         "1001"},
+        {"the launcher's 3099 on the new player's screen", "QV", "e/SGRSC/birthday.RSC", nullptr, "birthday", "",
+         "3099", "2"},
+        {"the launcher's 4011 on the new player's screen", "QV", "e/SGRSC/birthday.RSC", nullptr, "birthday",
+         "3099:1;", "4011", "1001"},
+        {"the preschool program's 3099 at its start", "QVPW32", "e/DATAPW/MUSIC.DAT", nullptr, nullptr, "", "3099",
+         "2"},
+        {"the preschool program's 4011 in its play", "QVPW32", "e/DATAPW/GRAPHIC.DAT", "e/DATAPW/MOVIES.DAT",
+         nullptr, "", "4011", "1"},
+        {"the creative program's 4011 at its start", "Creative", "e/data/Cursors.rsc", nullptr, nullptr, "", "4011",
+         "1001"},
+        {"the creative program's 4011 at an activity's door", "Creative", "e/data/CALENDAR.rsc", nullptr,
+         "calendar-enter", "", "4011", "1001"},
+        {"the creative program's 5000 as it ends", "Creative", "e/HDInstall/QVPW32.exe", nullptr, "hub-product", "",
+         "5000", "1002"},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        std::remove(log().c_str());
-        const std::string missing = root() + "/" + row.missing;
-        fs::rename(missing, missing + ".away");
-        std::vector<std::string> settings;
-        if (row.walk)
-            settings.push_back("--host-timeline=" + root() + "/timelines/" + row.program + "/" + row.walk + ".txt");
-        if (row.again) {
-            // Asked again far more times than a SIGTERM takes to come.
-            std::string answers = std::string("--host-dialog-answers=") + row.dialog + ":" + row.again;
-            for (int i = 0; i < 20000; ++i)
-                answers += std::string(",") + row.again;
-            settings.push_back(answers);
+        const std::vector<int> ends = row.again ? std::vector<int>{SIGTERM, SIGHUP} : std::vector<int>{0};
+        for (const int signal : ends) {
+            SCOPED_TRACE(std::string(row.name) + (signal == SIGTERM ? ", a SIGTERM" : signal ? ", a hang-up" : ""));
+            std::remove(log().c_str());
+            // The players as they were: a walk's new player is not there
+            // for the next run.
+            const std::string users = root() + "/c/install/users";
+            const std::string kept = folder_ / "users";
+            fs::remove_all(kept);
+            fs::copy(users, kept, fs::copy_options::recursive);
+            const std::string missing = root() + "/" + row.missing;
+            fs::rename(missing, missing + ".away");
+            if (row.standIn)
+                fs::copy_file(root() + "/" + row.standIn, missing);
+            std::vector<std::string> settings;
+            if (row.walk)
+                settings.push_back("--host-timeline=" + root() + "/timelines/" + row.program + "/" + row.walk +
+                                   ".txt");
+            if (row.again) {
+                // Asked again far more times than the signal takes to come.
+                std::string answers =
+                    std::string("--host-dialog-answers=") + row.answers + row.dialog + ":" + row.again;
+                for (int i = 0; i < 20000; ++i)
+                    answers += std::string(",") + row.again;
+                settings.push_back(answers);
+            }
+            const pid_t pid = start(row.program, "c/install", settings);
+            ASSERT_GT(pid, 0);
+            const std::string dialog = std::string(" dialog ") + row.dialog + " ";
+            const bool asked = waitForLog(pid, dialog);
+            if (signal)
+                ::kill(pid, signal);
+            const int status = finish(pid);
+            if (row.standIn)
+                fs::remove(missing);
+            fs::rename(missing + ".away", missing);
+            fs::remove_all(users);
+            fs::copy(kept, users, fs::copy_options::recursive);
+            ASSERT_TRUE(asked) << hosttest::readText(log());
+            ASSERT_TRUE(WIFEXITED(status))
+                << "ended by the plain signal: " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+            const int code = signal ? 128 + signal : 255;
+            EXPECT_EQ(exitCode(status), code) << hosttest::readText(errors());
+            const std::string events = hosttest::readText(log());
+            EXPECT_EQ(events.find(" grace-over "), std::string::npos) << events;
+            // Nothing is started: a program's next one is only said.
+            for (const std::string& line : hosttest::splitLines(events)) {
+                if (line.find(" program-start ") != std::string::npos)
+                    EXPECT_NE(line.find("(not started"), std::string::npos) << line;
+            }
+            // Once the loop has taken the end the dialog asks no more: at most
+            // the one the end closed says its answer after the signal's line.
+            const size_t signalLine = events.find(signal == SIGTERM ? " signal SIGTERM\n" : " signal SIGHUP\n");
+            int after = 0;
+            if (signal && signalLine != std::string::npos) {
+                for (size_t at = events.find(dialog, signalLine); at != std::string::npos;
+                     at = events.find(dialog, at + 1))
+                    ++after;
+            }
+            EXPECT_LE(after, 1) << events.substr(std::min(signalLine, events.size()), 2000);
+            const std::vector<std::string> lines = hosttest::splitLines(events);
+            ASSERT_FALSE(lines.empty());
+            EXPECT_NE(lines.back().find(" exit " + std::to_string(code)), std::string::npos)
+                << events.substr(events.size() > 3000 ? events.size() - 3000 : 0);
         }
-        const pid_t pid = start(row.program, "c/install", settings);
-        ASSERT_GT(pid, 0);
-        const std::string dialog = std::string(" dialog ") + row.dialog + " ";
-        if (row.again) {
-            ASSERT_TRUE(waitForLog(pid, dialog)) << hosttest::readText(errors());
-            ::kill(pid, SIGTERM);
-        }
-        const int status = finish(pid);
-        fs::rename(missing + ".away", missing);
-        ASSERT_TRUE(WIFEXITED(status)) << "ended by the plain signal: " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-        EXPECT_EQ(exitCode(status), row.exitCode) << hosttest::readText(errors());
-        const std::string events = hosttest::readText(log());
-        EXPECT_NE(events.find(dialog), std::string::npos) << events;
-        EXPECT_EQ(events.find(" program-start "), std::string::npos) << events;
-        const std::vector<std::string> lines = hosttest::splitLines(events);
-        ASSERT_FALSE(lines.empty());
-        EXPECT_NE(lines.back().find(" exit " + std::to_string(row.exitCode)), std::string::npos) << events;
     }
 }
 

@@ -172,6 +172,20 @@ TEST_F(ResourceFilesTest, AMissingFileAsksForTheCD)
     EXPECT_EQ(gQuitFlag, 0);
     EXPECT_EQ(loadText(1), "back");
 
+    // Closed (the close box, Escape: id 2, its Retry) it looks again, and
+    // comes back while the file is still missing.
+    int shown = 0;
+    qmxtest::dialogWatcher() = [&](host::HWND dialog) {
+        if (++shown == 2)
+            writeFile("closed", {{"TEXT", 2, "", bytesOf("again")}});
+        host::sendMessage(dialog, host::WM_CLOSE, 0, 0);
+    };
+    startChecks();
+    EXPECT_NE(resOpenFile("closed"), 0);
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(gQuitFlag, 0);
+    EXPECT_EQ(loadText(2), "again");
+
     // Exit leaves the screen without the file and asks for the quit overlay.
     qmxtest::dialogWatcher() = nullptr;
     startChecks({{"dialog-answers", "3099:2,1"}});
@@ -179,7 +193,7 @@ TEST_F(ResourceFilesTest, AMissingFileAsksForTheCD)
     EXPECT_EQ(dialogs(), (std::vector<std::string>{"3099 \"Quillmoor\" pressed 2 -> 0",
                                                    "3099 \"Quillmoor\" pressed 1 -> 1"}));
     EXPECT_EQ(gQuitFlag, 1);
-    EXPECT_EQ(resFileCount, 1);
+    EXPECT_EQ(resFileCount, 2);
 }
 
 // What the process left at its end: the probes, the files and cache, the

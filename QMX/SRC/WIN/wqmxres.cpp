@@ -74,16 +74,13 @@ bool openDataFiles()
         handle = 0;
     for (int i = 0; i < kDataFileCount; ++i) {
         while (!(DLLInfo[i] = openDataFile(i))) {
-            // An end under way (a logout, the display's end, also one that
-            // closed the dialog) asks nothing: the program ends with its
-            // code.
-            if (host::endingUnderway())
-                return false;
-            // 3099: button 1 is Exit, 2 is Retry. A dialog that cannot be
-            // shown counts as Exit: nobody can ever answer it, and as a
-            // Retry it would ask again for ever.
-            const int16_t answer = DoSystemDialog(kDlgCDNotFound);
-            if (answer == 1 || answer == kDialogFailed)
+            // 3099: button 1 is Exit, 2 is Retry (the dialog closed too). A
+            // dialog that cannot be shown counts as Exit: nobody can ever
+            // answer it, and as a Retry it would ask again for ever. An end
+            // under way (a logout, the display's end, also one that closed
+            // the dialog) asks nothing: the program ends with its code.
+            const auto answer = host::answerUnlessEnding([] { return DoSystemDialog(kDlgCDNotFound); });
+            if (!answer || *answer == 1 || *answer == kDialogFailed)
                 return false;
         }
     }
@@ -160,16 +157,24 @@ int16_t resLoadNX(const char* type, int16_t number, HGLOBAL* handle, void** data
             }
             continue;
         }
-        // 4011: button 1 is Retry, 2 is Exit. Retry reopens the data files,
-        // so that a CD put back in is read again; the effect channel streams
-        // from them and is stopped first. Giving up on a file there (Exit on
-        // 3099) is the same Exit: the program cannot go on without it.
-        if (DoSystemDialog(kDlgCDUnreadable) != 1)
+        // 4011: button 1 is Retry, 2 is Exit (the dialog closed too). Retry
+        // reopens the data files, so that a CD put back in is read again;
+        // the effect channel streams from them and is stopped first. Giving
+        // up on a file there (Exit on 3099) is the same Exit: the program
+        // cannot go on without it. An end under way is no answer: the
+        // resource stays missing and the loop ends the program in order.
+        const auto answer = host::answerUnlessEnding([] { return DoSystemDialog(kDlgCDUnreadable); });
+        if (!answer)
+            return kResNotFound;
+        if (*answer != 1)
             resourceNotFound(type, number);
         smKillAllSounds();
         CloseDLLs();
-        if (!openDataFiles())
+        if (!openDataFiles()) {
+            if (host::endingUnderway())
+                return kResNotFound;
             resourceNotFound(type, number);
+        }
     }
 }
 

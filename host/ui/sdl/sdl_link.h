@@ -9,6 +9,7 @@
 // display thread's fault handler can wake it too.
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -69,22 +70,29 @@ struct SdlLink {
     Wake changed;
 
     // The program's thread waits at most ms, the lock let go meanwhile, until
-    // done() holds (looked at under the lock); whether it does.
+    // done() holds (looked at under the lock); whether it does. The ms count
+    // only while the process runs: it waits in slices, and one that came
+    // back late (the process stopped and let go meanwhile) counts as the
+    // slice it asked for, so a stop does not spend the bound.
     template <typename Done>
     bool waitUntil(std::unique_lock<std::mutex>& held, uint32_t ms, Done done)
     {
         using Clock = std::chrono::steady_clock;
-        const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);
+        int64_t left = ms;
         while (!done()) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count();
             if (left <= 0)
                 return false;
+            const int slice = int(std::min<int64_t>(left, kWaitSliceMs));
+            const Clock::time_point start = Clock::now();
             held.unlock();
-            changed.wait(int(left));
+            changed.wait(slice);
             held.lock();
+            const int64_t took = std::chrono::ceil<std::chrono::milliseconds>(Clock::now() - start).count();
+            left -= std::clamp<int64_t>(took, 1, slice);
         }
         return true;
     }
+    static constexpr int kWaitSliceMs = 50;
 
     // From the program's thread.
     SdlWishes wishes;

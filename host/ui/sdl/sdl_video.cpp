@@ -137,8 +137,8 @@ void SdlVideo::wake()
 
 SdlVideo::Opening SdlVideo::waitOpen(std::string& error)
 {
-    using Clock = std::chrono::steady_clock;
-    auto limit = Clock::now() + std::chrono::milliseconds(kOpenLimitMs);
+    // Counted only while the process runs, as the link's waits count.
+    uint32_t left = kOpenLimitMs;
     bool endSeen = false;
     std::unique_lock<std::mutex> lock(link_.lock);
     for (;;) {
@@ -156,11 +156,13 @@ SdlVideo::Opening SdlVideo::waitOpen(std::string& error)
         // wait) leaves the opening a short while more.
         if (!endSeen && endingUnderway()) {
             endSeen = true;
-            limit = std::min(limit, Clock::now() + std::chrono::milliseconds(kEndWaitMs));
+            left = std::min(left, kEndWaitMs);
         }
-        if (Clock::now() >= limit)
+        if (left == 0)
             return Opening::NoAnswer;
-        link_.waitUntil(lock, 50, [&] { return link_.lost || link_.open != SdlLink::Open::Opening; });
+        const uint32_t slice = std::min<uint32_t>(left, SdlLink::kWaitSliceMs);
+        link_.waitUntil(lock, slice, [&] { return link_.lost || link_.open != SdlLink::Open::Opening; });
+        left -= slice;
     }
 }
 

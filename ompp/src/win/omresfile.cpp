@@ -4,6 +4,7 @@
 #include "omistream.h"
 #include "omprofile.h"
 #include "omresdialog.h"
+#include "host/system/ending.h"
 #include "host/system/paths.h"
 
 #include <algorithm>
@@ -146,7 +147,12 @@ OMIStream* OMResFile::openResource(int32_t id, const char* typeName, int32_t siz
     if (!file && OMGetProgramProfile() == OMProgramProfile::assessment)
         exitForMissingResource();
     while (!file) {
-        if (runResourceDialog(kDialogCDUnreadable) != kDialogAnswerRetry)
+        // An end under way is no answer: nothing, and the loop ends the
+        // program with the end's code.
+        const auto answer = host::answerUnlessEnding([] { return runResourceDialog(kDialogCDUnreadable); });
+        if (!answer)
+            return nullptr;
+        if (*answer != kDialogAnswerRetry)
             exitForMissingResource();
         reloadKeptFiles();
         file = findFile(id, type);
