@@ -179,6 +179,7 @@ TEST_F(PlayersLockTest, OneHolderWhateverAccountMadeTheLockFileAndWhateverHappen
     using Folder = hosttest::FamilyFolder;
     enum class Before { None, RootsOld, ParentsOld };
     enum class Event { None, Removed, Replaced };
+    enum class Refused { None, Once, Onwards };
     struct Row {
         const char* what;
         Folder folder;
@@ -487,9 +488,10 @@ TEST_F(PlayersLockTest, OneChangeInOneHold)
 struct Steps {
     int count = 0;
     int stopAt = 0;
-    // The lock asked there is refused once (ENOLCK, as a lock service
-    // that answers now and then).
+    // The lock asked there is refused (ENOLCK, as a lock service that
+    // answers now and then): once, or every one from there on.
     bool refuseThere = false;
+    bool refuseOnwards = false;
     hosttest::AccountProcess::Link* link = nullptr;
 };
 Steps steps;
@@ -504,7 +506,8 @@ bool atStep()
 }
 int lockStep(int)
 {
-    return atStep() && steps.refuseThere ? ENOLCK : 0;
+    const bool there = atStep();
+    return (there && steps.refuseThere) || (steps.refuseOnwards && steps.count >= steps.stopAt) ? ENOLCK : 0;
 }
 int saveStep(host::SafeSaveStep, int)
 {
@@ -552,6 +555,7 @@ TEST_F(PlayersLockTest, TwoTakersAtEveryStep)
     // files keep its own group, which the child cannot open.
     const Account outside{"the parent out of the group", kParent.uid, kParent.gid, {}};
     enum class Event { None, Removed, Replaced };
+    enum class Refused { None, Once, Onwards };
     struct Row {
         const char* what;
         Folder folder;
@@ -559,7 +563,7 @@ TEST_F(PlayersLockTest, TwoTakersAtEveryStep)
         const Account& first;
         const Account& second;
         Event event;
-        bool refuseOnce;
+        Refused refused;
         // The first taker's lock file is refused the folder's group.
         bool notShared;
         // Alone, the first one's save is made (the parent may not write the
@@ -567,21 +571,28 @@ TEST_F(PlayersLockTest, TwoTakersAtEveryStep)
         bool firstSaves = true;
     };
     const Row rows[] = {
-        {"own folder", Folder::Childs, true, kChild, kChild, Event::None, false, false},
-        {"in place", Folder::Parents, true, kChild, kParent, Event::None, false, false},
-        {"in place, the writer first", Folder::Parents, true, kParent, kChild, Event::None, false, false, false},
+        {"own folder", Folder::Childs, true, kChild, kChild, Event::None, Refused::None, false},
+        {"in place", Folder::Parents, true, kChild, kParent, Event::None, Refused::None, false},
+        {"in place, the writer first", Folder::Parents, true, kParent, kChild, Event::None, Refused::None, false,
+         false},
         {"a group folder, the lock file not to be opened", Folder::SharedGroup, false, outside, kChild, Event::None,
-         false, true},
+         Refused::None, true},
         {"a group folder, the other's lock file not to be opened", Folder::SharedGroup, false, kChild, outside,
-         Event::None, false, false},
+         Event::None, Refused::None, false},
         {"a group folder with a roster, the lock file not to be opened", Folder::SharedGroup, true, outside, kChild,
-         Event::None, false, true},
-        {"no roster yet", Folder::Childs, false, kChild, kChild, Event::None, false, false},
-        {"no roster yet, the lock file removed", Folder::Childs, false, kChild, kChild, Event::Removed, false, false},
-        {"the lock file removed", Folder::Childs, true, kChild, kChild, Event::Removed, false, false},
-        {"the lock file replaced", Folder::Childs, true, kChild, kChild, Event::Replaced, false, false},
-        {"the lock file replaced, in place", Folder::Parents, true, kChild, kParent, Event::Replaced, false, false},
-        {"a mark refused once", Folder::Childs, true, kChild, kChild, Event::None, true, false},
+         Event::None, Refused::None, true},
+        {"no roster yet", Folder::Childs, false, kChild, kChild, Event::None, Refused::None, false},
+        {"no roster yet, the lock file removed", Folder::Childs, false, kChild, kChild, Event::Removed,
+         Refused::None, false},
+        {"the lock file removed", Folder::Childs, true, kChild, kChild, Event::Removed, Refused::None, false},
+        {"the lock file replaced", Folder::Childs, true, kChild, kChild, Event::Replaced, Refused::None, false},
+        {"the lock file replaced, in place", Folder::Parents, true, kChild, kParent, Event::Replaced, Refused::None,
+         false},
+        {"a mark refused once", Folder::Childs, true, kChild, kChild, Event::None, Refused::Once, false},
+        // The first one's save's new file cannot be locked: not put in
+        // place, so the roster it holds keeps the second one out.
+        {"a mark refused, the lock file removed", Folder::Childs, true, kChild, kChild, Event::Removed,
+         Refused::Onwards, false},
     };
     const std::string users = folder_ / "users";
     const std::string lockFile = users + "/" + host::kPlayersLockName;
@@ -600,9 +611,10 @@ TEST_F(PlayersLockTest, TwoTakersAtEveryStep)
             }
             std::filesystem::remove(events);
             hosttest::AccountProcess first(row.first, [&](hosttest::AccountProcess::Link& link) {
-                steps = Steps{0, stopAt, row.refuseOnce, &link};
+                steps = Steps{0, stopAt, row.refused == Refused::Once, row.refused == Refused::Onwards, &link};
                 host::openEventLog(events);
-                host::setPlayersLockWait(3000ms);
+                // Refused for good, a lock is asked for the whole wait.
+                host::setPlayersLockWait(row.refused == Refused::Onwards ? 100ms : 3000ms);
                 host::setPlayersLockProbe(&lockStep);
                 host::setPlayersLockOpenProbe(&openStep);
                 host::setSafeSaveProbe(&saveStep);
@@ -672,11 +684,11 @@ TEST_F(PlayersLockTest, LockFilesThatAreNoLockFiles)
         bool lockFileAfter;
     };
     const Row rows[] = {
-        // A FAT or SMB mount whose new files keep no owner's write bit.
-        {"a mount that opens no lock file for writing", Case::NoWritableOpen, false, false, true},
         {"a link of USERS.DAT", Case::LinkOfRoster, true, true, true},
         {"a failed save's lock file", Case::FailedSave, true, false, false},
         {"a new file that cannot be locked", Case::NewFileNotLocked, true, false, false},
+        // A FAT or SMB mount whose new files keep no owner's write bit.
+        {"a mount that opens no lock file for writing", Case::NoWritableOpen, false, false, true},
     };
     const std::string users = folder_ / "users";
     const std::string roster = users + "/USERS.DAT";
