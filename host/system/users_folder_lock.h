@@ -21,17 +21,21 @@
 //    folder's rule picks), else GLOBALS.DAT, else the folder itself (gone
 //    without where its file system locks no folder). None comes or goes
 //    but by a change under the lock.
-//      TwoTakersAtEveryStep "no roster yet", "the lock file removed"
+//      TwoTakersAtEveryStep "no roster yet", "no roster yet, the lock file
+//      removed", "the lock file removed"
 // 2. A hold counts only once everything that keeps the others out is had:
 //    the lock file locked and still its name, then the mark locked with no
 //    other process holding a lock of it.
-//      TwoTakersAtEveryStep "own folder", "in place", "the lock file replaced"
+//      TwoTakersAtEveryStep "own folder", "in place", "in place, the writer
+//      first", "the lock file replaced", "the lock file replaced, in place"
 // 3. Cannot open never means free. A lock file this process may not open
 //    for writing is replaced only once its holder let go: waited for by a
 //    read lock of it, or where it cannot be read by the mark; where there
 //    is no players' file to mark yet the change is refused and said with
 //    the remedy. A mark that is there but cannot be opened: not had.
-//      TwoTakersAtEveryStep "a group folder, the lock file not to be opened"
+//      TwoTakersAtEveryStep "a group folder, the lock file not to be
+//      opened", "a group folder, the other's lock file not to be opened",
+//      "a group folder with a roster, the lock file not to be opened"
 // 4. A lock file that is a players' file (a link of it) is no lock file:
 //    taken as one this process may not open.
 //      LockFilesThatAreNoLockFiles "a link of USERS.DAT"
@@ -43,7 +47,9 @@
 //    file is locked as the mark is before it takes its name, asked again
 //    like every lock while the wait lasts; a new file not locked is no
 //    save.
-//      TwoTakersAtEveryStep "a mark refused once"
+//      TwoTakersAtEveryStep "a mark refused once", "a mark refused, the lock
+//      file removed"; LockFilesThatAreNoLockFiles "a new file that cannot be
+//      locked"
 // 7. A hold that saved nothing removes the lock file it made, a failed
 //    save included.
 //      LockFilesThatAreNoLockFiles "a failed save's lock file"

@@ -2,9 +2,11 @@
 // holding it makes a lock wait and then go without; this process's own
 // locks share it; a folder that is not there needs none; one holder at a
 // time whatever account made the lock file and whatever happens to it, and
-// whatever the file system answers to a lock), and one hold of it for one
+// whatever the file system answers to a lock; two takers stopped at every
+// step; lock files that are no lock files), and one hold of it for one
 // change: what a save comes to, what is on disk, what is said and when, and
-// how many waits a change costs.
+// how many waits a change costs. The lock's rules name these tests' rows
+// (host/system/users_folder_lock.h).
 #include "host/system/players_lock.h"
 
 #include "host/system/eventlog.h"
