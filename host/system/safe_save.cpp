@@ -176,6 +176,26 @@ Sharing sharingFor(const struct stat& folder, const struct stat* replaced)
     return {folder.st_uid, folder.st_gid, mode_t(0600 | (folder.st_mode & 0044) | shared | shared << 1)};
 }
 
+// What the folder's other accounts may not do to the file as it is now that
+// its sharing would let them (its group not the folder's, or its mode
+// short), and why (the errno of the change refused); "" when nothing.
+std::string notSharedAs(int fd, const Sharing& sharing, int refused)
+{
+    struct stat now;
+    if (::fstat(fd, &now) != 0)
+        return "";
+    const mode_t groupWanted = (sharing.mode >> 3) & 07;
+    const mode_t otherWanted = sharing.mode & 07;
+    // Of another group, the folder's group has what others have.
+    const mode_t groupHas = now.st_gid == sharing.gid ? (now.st_mode >> 3) & 07 : now.st_mode & 07;
+    if ((groupWanted & ~groupHas) == 0 && (otherWanted & ~now.st_mode & 07) == 0)
+        return "";
+    char text[64];
+    std::snprintf(text, sizeof text, "group %u mode %04o, not %u %04o: ", unsigned(now.st_gid),
+                  unsigned(now.st_mode & 07777), unsigned(sharing.gid), unsigned(sharing.mode));
+    return text + std::string(std::strerror(refused));
+}
+
 // Gives the file the sharing: the owner only where this process is root,
 // the group where it may (a member of it); a file system that keeps no
 // owners keeps its own. A file system that keeps no modes (FAT through
@@ -189,24 +209,22 @@ bool giveSharing(int fd, const Sharing& sharing, std::string* notShared)
     if (::fstat(fd, &st) != 0)
         return false;
     const uid_t uid = ::geteuid() == 0 ? sharing.uid : st.st_uid;
+    int refused = 0;
     if (st.st_uid != uid || st.st_gid != sharing.gid) {
         const KeepErrno keep;
-        if (::fchown(fd, uid, sharing.gid) != 0 && notShared && (sharing.mode & 0077) != 0)
-            *notShared = "owner " + std::to_string(uid) + ":" + std::to_string(sharing.gid) + " refused: " +
-                         std::strerror(errno);
+        if (::fchown(fd, uid, sharing.gid) != 0)
+            refused = errno;
     }
-    if ((st.st_mode & 07777) == sharing.mode && st.st_uid == uid && st.st_gid == sharing.gid)
-        return true;
-    if (::fchmod(fd, sharing.mode) == 0)
-        return true;
-    const bool noModes = errno == ENOSYS || errno == EPERM || errno == ENOTSUP || errno == EOPNOTSUPP;
-    if (notShared && (sharing.mode & 0077) != 0) {
-        char mode[8];
-        std::snprintf(mode, sizeof mode, "%04o", unsigned(sharing.mode));
-        *notShared += (notShared->empty() ? "" : "; ") + std::string("mode ") + mode + " refused: " +
-                      std::strerror(errno);
+    bool ok = true;
+    if ((st.st_mode & 07777) != sharing.mode || st.st_uid != uid || st.st_gid != sharing.gid) {
+        if (::fchmod(fd, sharing.mode) != 0) {
+            refused = errno;
+            ok = errno == ENOSYS || errno == EPERM || errno == ENOTSUP || errno == EOPNOTSUPP;
+        }
     }
-    return noModes;
+    if (refused != 0 && notShared)
+        *notShared = notSharedAs(fd, sharing, refused);
+    return ok;
 }
 
 // The same for a save's file, a step tests may fail.

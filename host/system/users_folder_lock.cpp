@@ -365,6 +365,7 @@ void letGo(UsersFolderLock& lock, bool changed)
     lock.savedFds.clear();
     lock.made = false;
     lock.markWrites = false;
+    lock.unmarked.clear();
 }
 
 // Not had: the locks let go, and why logged (said too where a person must
@@ -391,8 +392,8 @@ Took takeAgain(UsersFolderLock& lock, Wait& wait)
 // The mark of a process that holds the lock file for writing: a read lock
 // of the mark, once no other process holds a lock of it (one that saves in
 // place, or one that holds a lock file removed or replaced since). A
-// players' file that is there but cannot be opened is no mark had: not
-// had. The folder, marked where neither players' file is there yet, is
+// players' file that is there but cannot be opened is no mark had: the
+// hold saves nothing (unmarked). The folder, marked where neither players' file is there yet, is
 // gone without where its file system locks no folder. 0 when marked, else
 // why not; name: the file.
 int markReading(UsersFolderLock& lock, const std::string& winFolder, Wait& wait, std::string& name)
@@ -400,8 +401,14 @@ int markReading(UsersFolderLock& lock, const std::string& winFolder, Wait& wait,
     for (;;) {
         const Mark mark = openMark(lock.folder, winFolder, O_RDONLY, true);
         name = mark.name;
-        if (mark.fd < 0)
+        if (mark.fd < 0 && mark.folder)
             return mark.error;
+        if (mark.fd < 0) {
+            // Nothing tells whether another process holds it: a hold that
+            // may look, and saves nothing.
+            lock.unmarked = because(mark.name, mark.error);
+            return 0;
+        }
         int error = lockOnce(mark.fd, F_RDLCK);
         if (mark.folder && error != 0 && error != EWOULDBLOCK && error != ENOLCK) {
             ::close(mark.fd);
@@ -592,6 +599,11 @@ UsersFolderLock lockUsersFolder(int folderFd, const std::string& folder, const s
 bool saveHeldFile(UsersFolderLock& lock, const std::string& hostPath, const void* data, std::size_t size)
 {
     if (!lock.had) {
+        errno = ENOLCK;
+        return false;
+    }
+    if (!lock.unmarked.empty()) {
+        notLocked(lock.folder, lock.unmarked);
         errno = ENOLCK;
         return false;
     }

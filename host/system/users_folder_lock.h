@@ -32,7 +32,8 @@
 //    for writing is replaced only once its holder let go: waited for by a
 //    read lock of it, or where it cannot be read by the mark; where there
 //    is no players' file to mark yet the change is refused and said with
-//    the remedy. A mark that is there but cannot be opened: not had.
+//    the remedy. A mark that is there but cannot be opened: the hold may
+//    look, and saves nothing.
 //      TwoTakersAtEveryStep "a group folder, the lock file not to be
 //      opened", "a group folder, the other's lock file not to be opened",
 //      "a group folder with a roster, the lock file not to be opened"
@@ -76,6 +77,9 @@ struct UsersFolderLock {
     int markFd = -1;
     // The mark is locked for writing: it stands in for the lock file.
     bool markWrites = false;
+    // Why the mark, a players' file that is there, could not be opened:
+    // nothing tells whether another holds it, so the hold saves nothing.
+    std::string unmarked;
     // The folder, open (its lock file is named in it), and its host path.
     int folderFd = -1;
     std::string folder;
