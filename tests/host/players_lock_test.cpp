@@ -181,7 +181,7 @@ TEST_F(PlayersLockTest, OneHolderWhateverAccountMadeTheLockFileAndWhateverHappen
     using Folder = hosttest::FamilyFolder;
     enum class Before { None, RootsOld, ParentsOld };
     enum class Event { None, Removed, Replaced };
-    enum class Refused { None, Once, Onwards };
+    enum class Refused { None, Once, NewFile };
     struct Row {
         const char* what;
         Folder folder;
@@ -490,10 +490,12 @@ TEST_F(PlayersLockTest, OneChangeInOneHold)
 struct Steps {
     int count = 0;
     int stopAt = 0;
-    // The lock asked there is refused (ENOLCK, as a lock service that
-    // answers now and then): once, or every one from there on.
+    // The lock asked there is refused once (ENOLCK, as a lock service that
+    // answers now and then); or every lock from the fourth on, the lock of
+    // the save's new file.
     bool refuseThere = false;
-    bool refuseOnwards = false;
+    bool refuseNewFile = false;
+    int locks = 0;
     hosttest::AccountProcess::Link* link = nullptr;
 };
 Steps steps;
@@ -509,7 +511,7 @@ bool atStep()
 int lockStep(int)
 {
     const bool there = atStep();
-    return (there && steps.refuseThere) || (steps.refuseOnwards && steps.count >= steps.stopAt) ? ENOLCK : 0;
+    return (there && steps.refuseThere) || (steps.refuseNewFile && ++steps.locks >= 4) ? ENOLCK : 0;
 }
 int saveStep(host::SafeSaveStep, int)
 {
@@ -557,7 +559,7 @@ TEST_F(PlayersLockTest, TwoTakersAtEveryStep)
     // files keep its own group, which the child cannot open.
     const Account outside{"the parent out of the group", kParent.uid, kParent.gid, {}};
     enum class Event { None, Removed, Replaced };
-    enum class Refused { None, Once, Onwards };
+    enum class Refused { None, Once, NewFile };
     struct Row {
         const char* what;
         Folder folder;
@@ -594,7 +596,7 @@ TEST_F(PlayersLockTest, TwoTakersAtEveryStep)
         // The first one's save's new file cannot be locked: not put in
         // place, so the roster it holds keeps the second one out.
         {"a mark refused, the lock file removed", Folder::Childs, true, kChild, kChild, Event::Removed,
-         Refused::Onwards, false},
+         Refused::NewFile, false, false},
     };
     const std::string users = folder_ / "users";
     const std::string lockFile = users + "/" + host::kPlayersLockName;
@@ -613,10 +615,10 @@ TEST_F(PlayersLockTest, TwoTakersAtEveryStep)
             }
             std::filesystem::remove(events);
             hosttest::AccountProcess first(row.first, [&](hosttest::AccountProcess::Link& link) {
-                steps = Steps{0, stopAt, row.refused == Refused::Once, row.refused == Refused::Onwards, &link};
+                steps = Steps{0, stopAt, row.refused == Refused::Once, row.refused == Refused::NewFile, 0, &link};
                 host::openEventLog(events);
                 // Refused for good, a lock is asked for the whole wait.
-                host::setPlayersLockWait(row.refused == Refused::Onwards ? 100ms : 3000ms);
+                host::setPlayersLockWait(row.refused == Refused::NewFile ? 100ms : 3000ms);
                 host::setPlayersLockProbe(&lockStep);
                 host::setPlayersLockOpenProbe(&openStep);
                 host::setSafeSaveProbe(&saveStep);
