@@ -196,26 +196,20 @@ PlayersLock::~PlayersLock()
         unlockUsersFolder(h.lock, h.changed);
 }
 
-void PlayersLock::wrote()
+bool PlayersLock::save(std::string_view fileWinPath, const void* data, std::size_t size)
 {
-    if (slot_ < 0)
-        return;
+    const std::optional<std::string> hostPath = paths().toHost(fileOpenedAs(fileWinPath));
+    if (slot_ < 0 || !held_ || !hostPath) {
+        errno = hostPath ? ENOLCK : ENOENT;
+        return false;
+    }
     Locks& l = locks();
     const std::lock_guard guard(l.mutex);
     Held& h = l.held[size_t(slot_)];
-    h.changed = true;
-}
-
-void holdSavedFile(const std::string& folder, int fd)
-{
-    struct stat st {};
-    if (::stat(folder.c_str(), &st) != 0)
-        return;
-    Locks& l = locks();
-    const std::lock_guard guard(l.mutex);
-    for (Held& h : l.held)
-        if (h.count > 0 && h.exists && h.had && h.device == st.st_dev && h.inode == st.st_ino)
-            markSavedFile(h.lock, fd);
+    // A folder that was not there: the save fails on its own.
+    const bool saved = h.exists ? saveHeldFile(h.lock, *hostPath, data, size) : safeSaveHost(*hostPath, data, size);
+    h.changed = h.changed || saved;
+    return saved;
 }
 
 PlayersHold::PlayersHold(std::string_view fileWinPath, SayNotSaved say) : lock_(std::in_place, fileWinPath), say_(say)
@@ -261,12 +255,8 @@ PlayersFileRead PlayersHold::readForChange(std::string_view path, int32_t slots,
         return read;
     const formats::VariablesFile made(slots, int32_t(wallTime()));
     const std::vector<uint8_t> bytes = made.toBytes();
-    const bool saved = safeSave(path, bytes.data(), bytes.size());
-    lock_->wrote();
-    if (!saved) {
-        notSaved(path);
+    if (!saveBytes(path, bytes.data(), bytes.size()))
         return read;
-    }
     read.file = made;
     return read;
 }
@@ -283,20 +273,34 @@ PlayersSave PlayersHold::save(std::string_view path, const formats::VariablesFil
     // Nothing to change: nothing lost, and no save.
     if (image == asRead)
         return held() ? PlayersSave::Unchanged : PlayersSave::NotSaved;
-    const bool may = mayChange(path);
-    const bool written = may && formats::writeVariablesFile(openFile, safeSave, fileOpenedAs(path), file);
-    if (may)
-        lock_->wrote();
-    if (!written) {
+    if (!mayChange(path)) {
         notSaved(path);
         return PlayersSave::NotSaved;
     }
+    // What the file holds past the records written stays.
+    const FileRead onDisk = lookAtFile(fileOpenedAs(path), UINT64_MAX);
+    if (onDisk.state != PlayersFileState::Read) {
+        notSaved(path);
+        return PlayersSave::NotSaved;
+    }
+    const std::vector<uint8_t> bytes =
+        formats::writeBackImage(file, formats::ByteView{onDisk.bytes.data(), onDisk.bytes.size()});
+    if (!saveBytes(path, bytes.data(), bytes.size()))
+        return PlayersSave::NotSaved;
     const std::optional<formats::VariablesFile> back = readPlayersFile(path, file.capacity());
     if (!back || back->toBytes() != image) {
         notSaved(path);
         return PlayersSave::NotSaved;
     }
     return PlayersSave::Saved;
+}
+
+bool PlayersHold::saveBytes(std::string_view path, const void* data, std::size_t size)
+{
+    if (mayChange(path) && lock_->save(path, data, size))
+        return true;
+    notSaved(path);
+    return false;
 }
 
 void PlayersHold::notSaved(std::string_view path)

@@ -16,10 +16,14 @@
 // folder takes no new file from it and its saves are made in place),
 // removed or replaced while held or waited for. The lock file is made as
 // the folder shares a new file (host/system/safe_save.h), and only for a
-// change: a hold that made it and saved nothing removes it. Where the lock
-// cannot be had (held by another program past the wait, refused by the
-// file system, neither file can be opened) nothing is saved, and it is
-// logged with the reason ("variables-file not locked: FOLDER: REASON").
+// change: a hold that made it and saved nothing (a failed save included)
+// removes it. The lock owns the saves of the players' files: a hold saves
+// them, each new file locked with it before it takes its name. Where the
+// lock cannot be had (held by another program past the wait, refused by
+// the file system, a file that cannot be opened) nothing is saved, and it
+// is logged with the reason ("variables-file not locked: FOLDER: REASON");
+// what a person must mend (a lock file this account cannot open) is said
+// with the remedy too.
 //
 // One change, one hold (PlayersHold): a change of one or both files takes
 // the lock once and reads, changes and saves them in that hold; a lock not
@@ -60,9 +64,12 @@ public:
     bool held() const { return held_; }
     // Whether the file of this Windows path lies in the folder locked.
     bool covers(std::string_view fileWinPath) const;
-    // A players' file of the folder was written (or its write tried) under
-    // it: a lock file it made stays.
-    void wrote();
+    // Saves a file of the folder locked (a Windows path, the case variant
+    // the folder's rule picks) through the safe save, its new file locked
+    // with the lock before it takes its name (host/system/users_folder_lock.h);
+    // not held, or not locked in time: not saved. A save made keeps a lock
+    // file the lock made.
+    bool save(std::string_view fileWinPath, const void* data, std::size_t size);
 
 private:
     bool held_ = false;
@@ -156,6 +163,9 @@ public:
     // written back: PATH") and noted to say.
     PlayersSave save(std::string_view path, const formats::VariablesFile& file,
                      const std::vector<uint8_t>& asRead);
+    // A file of the folder held saved whole as these bytes (PlayersLock::
+    // save); not saved: logged and noted to say, as above.
+    bool saveBytes(std::string_view path, const void* data, std::size_t size);
     // A failed save of path to say after the release: logged, and noted
     // once for each file.
     void notSaved(std::string_view path);
@@ -168,11 +178,6 @@ private:
     SayNotSaved say_;
     std::size_t from_;
 };
-
-// Called by the safe save with the new file (fd) that is about to replace
-// a file of this folder (a host path): where this process holds the
-// folder's lock, the new file stays locked with it until it is let go.
-void holdSavedFile(const std::string& folder, int fd);
 
 // A players' file as it lies on disk now, read only (a look needs no
 // hold); nothing when it is missing or cannot be read.
@@ -204,6 +209,11 @@ int playersLockWaits();
 // asked. Null: none. Returns the probe before.
 using PlayersLockProbe = int (*)(int lockFd);
 PlayersLockProbe setPlayersLockProbe(PlayersLockProbe probe);
+// Tests: called before each open of a lock file for writing; an errno
+// value makes it fail with it (EACCES, as a mount answers whose new files
+// keep no owner's write bit). Null: none. Returns the probe before.
+using PlayersLockOpenProbe = int (*)();
+PlayersLockOpenProbe setPlayersLockOpenProbe(PlayersLockOpenProbe probe);
 // Tests: called before each read of a file lookAtFile reads, with the
 // bytes read so far; an errno value makes that read fail with it (EIO, as
 // a failing disk answers). Null: none. Returns the probe before.

@@ -2,7 +2,6 @@
 
 #include "host/system/ending.h"
 #include "host/system/paths.h"
-#include "host/system/players_lock.h"
 #include "host/system/roster.h"
 #include "host/system/write_all.h"
 
@@ -13,6 +12,8 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <string_view>
@@ -175,38 +176,67 @@ Sharing sharingFor(const struct stat& folder, const struct stat* replaced)
     return {folder.st_uid, folder.st_gid, mode_t(0600 | (folder.st_mode & 0044) | shared | shared << 1)};
 }
 
+// What the folder's other accounts may not do to the file as it is now that
+// its sharing would let them (its group not the folder's, or its mode
+// short), and why (the errno of the change refused); "" when nothing.
+std::string notSharedAs(int fd, const Sharing& sharing, int refused)
+{
+    struct stat now;
+    if (::fstat(fd, &now) != 0)
+        return "";
+    const mode_t groupWanted = (sharing.mode >> 3) & 07;
+    const mode_t otherWanted = sharing.mode & 07;
+    // Of another group, the folder's group has what others have.
+    const mode_t groupHas = now.st_gid == sharing.gid ? (now.st_mode >> 3) & 07 : now.st_mode & 07;
+    if ((groupWanted & ~groupHas) == 0 && (otherWanted & ~now.st_mode & 07) == 0)
+        return "";
+    char text[64];
+    std::snprintf(text, sizeof text, "group %u mode %04o, not %u %04o: ", unsigned(now.st_gid),
+                  unsigned(now.st_mode & 07777), unsigned(sharing.gid), unsigned(sharing.mode));
+    return text + std::string(std::strerror(refused));
+}
+
 // Gives the file the sharing: the owner only where this process is root,
 // the group where it may (a member of it); a file system that keeps no
 // owners keeps its own. A file system that keeps no modes (FAT through
 // FUSE, some network shares) refuses the mode (ENOSYS, EPERM, ENOTSUP): the
-// file keeps the mode the file system gives, and the save goes on.
-bool giveSharing(int fd, const Sharing& sharing)
+// file keeps the mode the file system gives, and the save goes on. A group
+// or a mode refused that the folder's other accounts need is told in
+// notShared.
+bool giveSharing(int fd, const Sharing& sharing, std::string* notShared)
 {
     struct stat st;
     if (::fstat(fd, &st) != 0)
         return false;
     const uid_t uid = ::geteuid() == 0 ? sharing.uid : st.st_uid;
+    int refused = 0;
     if (st.st_uid != uid || st.st_gid != sharing.gid) {
         const KeepErrno keep;
-        (void)!::fchown(fd, uid, sharing.gid);
+        if (::fchown(fd, uid, sharing.gid) != 0)
+            refused = errno;
     }
-    if ((st.st_mode & 07777) == sharing.mode && st.st_uid == uid && st.st_gid == sharing.gid)
-        return true;
-    if (::fchmod(fd, sharing.mode) == 0)
-        return true;
-    return errno == ENOSYS || errno == EPERM || errno == ENOTSUP || errno == EOPNOTSUPP;
+    bool ok = true;
+    if ((st.st_mode & 07777) != sharing.mode || st.st_uid != uid || st.st_gid != sharing.gid) {
+        if (::fchmod(fd, sharing.mode) != 0) {
+            refused = errno;
+            ok = errno == ENOSYS || errno == EPERM || errno == ENOTSUP || errno == EOPNOTSUPP;
+        }
+    }
+    if (refused != 0 && notShared)
+        *notShared = notSharedAs(fd, sharing, refused);
+    return ok;
 }
 
 // The same for a save's file, a step tests may fail.
-bool share(int fd, const Sharing& sharing)
+bool share(int fd, const Sharing& sharing, std::string* notShared)
 {
     if (probeFails(SafeSaveStep::Mode, fd))
         return errno == ENOSYS || errno == EPERM || errno == ENOTSUP || errno == EOPNOTSUPP;
-    return giveSharing(fd, sharing);
+    return giveSharing(fd, sharing, notShared);
 }
 
 TempResult saveThroughTemp(const std::string& target, const std::string& folder, const std::string& name,
-                           const Sharing& sharing, const void* data, std::size_t size)
+                           const Sharing& sharing, const void* data, std::size_t size, SaveSteps& steps)
 {
     // Hidden, and its extension is the random part, so no program takes it
     // for one of its own files.
@@ -214,9 +244,9 @@ TempResult saveThroughTemp(const std::string& target, const std::string& folder,
     Descriptor file(probeFails(SafeSaveStep::CreateTemp, -1) ? -1 : ::mkostemp(temp.data(), O_CLOEXEC));
     if (file.get() < 0)
         return folderRefusesNewFiles(errno) ? TempResult::NoTemp : TempResult::Failed;
-    bool ok = share(file.get(), sharing) && writeAndSync(file.get(), data, size, SafeSaveStep::Write, SafeSaveStep::Sync);
-    if (ok)
-        holdSavedFile(folder, file.get());
+    bool ok = share(file.get(), sharing, &steps.notShared) &&
+              writeAndSync(file.get(), data, size, SafeSaveStep::Write, SafeSaveStep::Sync);
+    ok = ok && (!steps.beforeName || steps.beforeName(file.get()));
     ok = file.close() && ok;
     ok = ok && !probeFails(SafeSaveStep::Rename, -1) && ::rename(temp.c_str(), target.c_str()) == 0;
     if (!ok) {
@@ -246,7 +276,7 @@ bool sizeForImage(int fd, off_t oldSize, std::size_t size)
 
 // One whole write over the real file, for a folder that takes no new file.
 bool saveInPlace(const std::string& target, const std::string& folder, bool existed, const Sharing& sharing,
-                 const void* data, std::size_t size)
+                 const void* data, std::size_t size, std::string& notShared)
 {
     if (probeFails(SafeSaveStep::InPlaceOpen, -1))
         return false;
@@ -255,7 +285,7 @@ bool saveInPlace(const std::string& target, const std::string& folder, bool exis
     if (file.get() < 0)
         return false;
     struct stat st;
-    if ((!existed && !share(file.get(), sharing)) || ::fstat(file.get(), &st) != 0 ||
+    if ((!existed && !share(file.get(), sharing, &notShared)) || ::fstat(file.get(), &st) != 0 ||
         !sizeForImage(file.get(), st.st_size, size))
         return false;
     const bool written =
@@ -287,12 +317,12 @@ bool folderRefusesNewFiles(int error)
     return error == EACCES || error == EPERM || error == EROFS;
 }
 
-bool shareAsMadeIn(int fd, const struct stat& folder)
+bool shareAsMadeIn(int fd, const struct stat& folder, std::string* notShared)
 {
-    return giveSharing(fd, sharingFor(folder, nullptr));
+    return giveSharing(fd, sharingFor(folder, nullptr), notShared);
 }
 
-int makeSharedTemp(const std::string& hostPath, std::string& tempPath)
+int makeSharedTemp(const std::string& hostPath, std::string& tempPath, std::string* notShared)
 {
     const std::filesystem::path target(hostPath);
     std::string folder = target.parent_path().string();
@@ -307,7 +337,7 @@ int makeSharedTemp(const std::string& hostPath, std::string& tempPath)
     const int fd = ::mkostemp(tempPath.data(), O_CLOEXEC);
     if (fd < 0)
         return -1;
-    if (!shareAsMadeIn(fd, folderStat)) {
+    if (!shareAsMadeIn(fd, folderStat, notShared)) {
         const KeepErrno keep;
         ::close(fd);
         ::unlink(tempPath.c_str());
@@ -336,6 +366,12 @@ bool safeSave(std::string_view winPath, const void* data, std::size_t size)
 }
 
 bool safeSaveHost(const std::string& hostPath, const void* data, std::size_t size)
+{
+    SaveSteps none;
+    return safeSaveHost(hostPath, data, size, none);
+}
+
+bool safeSaveHost(const std::string& hostPath, const void* data, std::size_t size, SaveSteps& steps)
 {
     // In a session's end, a save is its write-back: a grace that runs out
     // meanwhile says so.
@@ -373,7 +409,7 @@ bool safeSaveHost(const std::string& hostPath, const void* data, std::size_t siz
     const std::string name = target.filename().string();
 
     removeStaleTemps(folder, name);
-    switch (saveThroughTemp(target.string(), folder, name, sharing, data, size)) {
+    switch (saveThroughTemp(target.string(), folder, name, sharing, data, size, steps)) {
     case TempResult::Saved:
         return true;
     case TempResult::Failed:
@@ -381,7 +417,7 @@ bool safeSaveHost(const std::string& hostPath, const void* data, std::size_t siz
     case TempResult::NoTemp:
         break;
     }
-    return saveInPlace(target.string(), folder, existed, sharing, data, size);
+    return saveInPlace(target.string(), folder, existed, sharing, data, size, steps.notShared);
 }
 
 } // namespace host

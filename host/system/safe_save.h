@@ -29,6 +29,7 @@
 #include <sys/stat.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,18 @@ namespace host {
 // the folder's rule picks (host::fileOpenedAs). errno tells why it failed.
 bool safeSave(std::string_view winPath, const void* data, std::size_t size);
 bool safeSaveHost(const std::string& hostPath, const void* data, std::size_t size);
+
+// What a caller adds to a save, and what it learns of it.
+struct SaveSteps {
+    // Run on the new file (its descriptor), whole and synced, just before
+    // it takes the real name (not for a save made in place): false, errno
+    // set, stops the save, and the real name keeps its old bytes.
+    std::function<bool(int fd)> beforeName;
+    // Set when the file was refused the owner, group or mode its folder
+    // gives the other accounts (why, in words); the save goes on.
+    std::string notShared;
+};
+bool safeSaveHost(const std::string& hostPath, const void* data, std::size_t size, SaveSteps& steps);
 // Whether a new file refused with this errno value tells a folder that takes
 // no new file (EACCES, EPERM, EROFS), where a save writes the file in place.
 bool folderRefusesNewFiles(int error);
@@ -46,13 +59,16 @@ bool folderRefusesNewFiles(int error);
 // Gives a file just made in a folder (its descriptor; the folder's status)
 // the owner, group and mode a new file of that folder gets, as above. False,
 // errno set, when the mode is refused (not by a file system without modes).
-bool shareAsMadeIn(int fd, const struct stat& folder);
+// notShared, when given, is set to why a group or mode the folder's other
+// accounts need was refused (else left as it is).
+bool shareAsMadeIn(int fd, const struct stat& folder, std::string* notShared = nullptr);
 // A new hidden file beside hostPath (".NAME.XXXXXX", made exclusively, as a
 // save's temporary is), open for reading and writing, shared as a new file
 // of that folder; its path in tempPath. -1, errno set, when it cannot be
 // made (folderRefusesNewFiles tells a folder that takes none). Temporaries
-// of that name that killed processes left are removed first.
-int makeSharedTemp(const std::string& hostPath, std::string& tempPath);
+// of that name that killed processes left are removed first. notShared:
+// as shareAsMadeIn's.
+int makeSharedTemp(const std::string& hostPath, std::string& tempPath, std::string* notShared = nullptr);
 
 // The steps of a save, for tests that fail or stop the process at each one.
 enum class SafeSaveStep {

@@ -120,17 +120,22 @@ public:
             line += c;
         return line;
     }
+    // Lets it go on (once), to hear what it tells next.
+    void goOn()
+    {
+        if (goOn_ < 0)
+            return;
+        const auto before = std::signal(SIGPIPE, SIG_IGN);
+        (void)!::write(goOn_, "x", 1);
+        std::signal(SIGPIPE, before);
+        ::close(goOn_);
+        goOn_ = -1;
+    }
     // Lets it go on, and waits until it ended.
     void end()
     {
-        if (goOn_ >= 0) {
-            // One that ended already is no reason to end the test.
-            const auto before = std::signal(SIGPIPE, SIG_IGN);
-            (void)!::write(goOn_, "x", 1);
-            std::signal(SIGPIPE, before);
-            ::close(goOn_);
-            goOn_ = -1;
-        }
+        // One that ended already is no reason to end the test.
+        goOn();
         if (pid_ > 0) {
             int status = 0;
             ::waitpid(pid_, &status, 0);

@@ -2,11 +2,14 @@
 // holding it makes a lock wait and then go without; this process's own
 // locks share it; a folder that is not there needs none; one holder at a
 // time whatever account made the lock file and whatever happens to it, and
-// whatever the file system answers to a lock), and one hold of it for one
+// whatever the file system answers to a lock; two takers stopped at every
+// step; lock files that are no lock files), and one hold of it for one
 // change: what a save comes to, what is on disk, what is said and when, and
-// how many waits a change costs.
+// how many waits a change costs. The lock's rules name these tests' rows
+// (host/system/users_folder_lock.h).
 #include "host/system/players_lock.h"
 
+#include "host/system/eventlog.h"
 #include "host/system/paths.h"
 #include "host/system/safe_save.h"
 #include "host/system/settings.h"
@@ -178,6 +181,7 @@ TEST_F(PlayersLockTest, OneHolderWhateverAccountMadeTheLockFileAndWhateverHappen
     using Folder = hosttest::FamilyFolder;
     enum class Before { None, RootsOld, ParentsOld };
     enum class Event { None, Removed, Replaced };
+    enum class Refused { None, Once, NewFile };
     struct Row {
         const char* what;
         Folder folder;
@@ -299,7 +303,7 @@ TEST_F(PlayersLockTest, NoCountIsLostWhileTheLockFileIsRemovedOrReplaced)
                     host::setPlayersLockWait(20ms);
                 int counted = 0;
                 for (int i = 0; i < kCounts; ++i) {
-                    const host::PlayersLock lock(file_);
+                    host::PlayersHold lock(file_, nullptr);
                     if (!lock.held())
                         continue;
                     // Read while another writes it, it may be empty.
@@ -309,7 +313,7 @@ TEST_F(PlayersLockTest, NoCountIsLostWhileTheLockFileIsRemovedOrReplaced)
                     if (row.inRoster) {
                         // A change goes on after the roster's save (a new
                         // player's GLOBALS.DAT): counted again beside it.
-                        EXPECT_TRUE(host::safeSave(file_, next.data(), next.size()));
+                        EXPECT_TRUE(lock.saveBytes(file_, next.data(), next.size()));
                         const int after = std::atoi(hosttest::readText(users + "/after").c_str());
                         ::usleep(2000);
                         hosttest::writeText(users + "/after", std::to_string(after + 1));
@@ -477,6 +481,258 @@ TEST_F(PlayersLockTest, OneChangeInOneHold)
         // Said once this process let the lock go (the other one holds it still).
         EXPECT_TRUE(row.heldElsewhere || !saidWhileHeld);
         std::filesystem::remove(folder_ / "users/GLOBALS.DAT");
+    }
+}
+
+// A taker's steps: each probe it passes (an open of the lock file for
+// writing, a byte-range lock asked, a step of a save), counted; at the one
+// to stop at it tells the test and waits for it to go on.
+struct Steps {
+    int count = 0;
+    int stopAt = 0;
+    // The lock asked there is refused once (ENOLCK, as a lock service that
+    // answers now and then); or every lock from the fourth on, the lock of
+    // the save's new file.
+    bool refuseThere = false;
+    bool refuseNewFile = false;
+    int locks = 0;
+    hosttest::AccountProcess::Link* link = nullptr;
+};
+Steps steps;
+
+bool atStep()
+{
+    if (++steps.count != steps.stopAt)
+        return false;
+    steps.link->tell("stopped");
+    steps.link->awaitGoOn();
+    return true;
+}
+int lockStep(int)
+{
+    const bool there = atStep();
+    return (there && steps.refuseThere) || (steps.refuseNewFile && ++steps.locks >= 4) ? ENOLCK : 0;
+}
+int saveStep(host::SafeSaveStep, int)
+{
+    atStep();
+    return 0;
+}
+int openStep()
+{
+    atStep();
+    return 0;
+}
+
+// One change in one hold: a line naming the taker added to the roster. What
+// it came to, and whether another taker was inside a change meanwhile.
+std::string addLine(const std::string& file, const std::string& users, const std::string& inside,
+                    const std::string& who)
+{
+    host::PlayersHold hold(file, nullptr);
+    if (!hold.held())
+        return "not held";
+    const int in = ::open(inside.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+    const std::string text = hosttest::readText(users + "/USERS.DAT") + who + "\n";
+    const bool saved = hold.saveBytes(file, text.data(), text.size());
+    if (in >= 0) {
+        ::close(in);
+        ::unlink(inside.c_str());
+    }
+    return std::string(saved ? "saved" : "not saved") + (in < 0 ? ", both inside" : "");
+}
+
+// Two takers of one users folder, the first stopped at each of its steps in
+// turn while the second makes its change whole: never are both inside a
+// change, and every change reported saved is on disk, whoever made the
+// lock file, whether the roster is there, whatever happens to the lock
+// file at that step, and when a lock asked there is refused once.
+TEST_F(PlayersLockTest, TwoTakersAtEveryStep)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to run as other accounts";
+    using hosttest::Account;
+    using hosttest::kChild;
+    using hosttest::kParent;
+    using Folder = hosttest::FamilyFolder;
+    // The folder's owner, whose session is not in the folder's group: its
+    // files keep its own group, which the child cannot open.
+    const Account outside{"the parent out of the group", kParent.uid, kParent.gid, {}};
+    enum class Event { None, Removed, Replaced };
+    enum class Refused { None, Once, NewFile };
+    struct Row {
+        const char* what;
+        Folder folder;
+        bool roster;
+        const Account& first;
+        const Account& second;
+        Event event;
+        Refused refused;
+        // The first taker's lock file is refused the folder's group.
+        bool notShared;
+        // Alone, the first one's save is made (the parent may not write the
+        // child's files in the parent's folder).
+        bool firstSaves = true;
+    };
+    const Row rows[] = {
+        {"own folder", Folder::Childs, true, kChild, kChild, Event::None, Refused::None, false},
+        {"in place", Folder::Parents, true, kChild, kParent, Event::None, Refused::None, false},
+        {"in place, the writer first", Folder::Parents, true, kParent, kChild, Event::None, Refused::None, false,
+         false},
+        {"a group folder, the lock file not to be opened", Folder::SharedGroup, false, outside, kChild, Event::None,
+         Refused::None, true},
+        {"a group folder, the other's lock file not to be opened", Folder::SharedGroup, false, kChild, outside,
+         Event::None, Refused::None, false},
+        {"a group folder with a roster, the lock file not to be opened", Folder::SharedGroup, true, outside, kChild,
+         Event::None, Refused::None, true},
+        {"no roster yet", Folder::Childs, false, kChild, kChild, Event::None, Refused::None, false},
+        {"no roster yet, the lock file removed", Folder::Childs, false, kChild, kChild, Event::Removed,
+         Refused::None, false},
+        {"the lock file removed", Folder::Childs, true, kChild, kChild, Event::Removed, Refused::None, false},
+        {"the lock file replaced", Folder::Childs, true, kChild, kChild, Event::Replaced, Refused::None, false},
+        {"the lock file replaced, in place", Folder::Parents, true, kChild, kParent, Event::Replaced, Refused::None,
+         false},
+        {"a mark refused once", Folder::Childs, true, kChild, kChild, Event::None, Refused::Once, false},
+        // The first one's save's new file cannot be locked: not put in
+        // place, so the roster it holds keeps the second one out.
+        {"a mark refused, the lock file removed", Folder::Childs, true, kChild, kChild, Event::Removed,
+         Refused::NewFile, false, false},
+    };
+    const std::string users = folder_ / "users";
+    const std::string lockFile = users + "/" + host::kPlayersLockName;
+    const std::string shared = folder_ / "shared";
+    const std::string inside = shared + "/inside";
+    const std::string events = shared + "/events.log";
+    std::filesystem::create_directories(shared);
+    ::chmod(shared.c_str(), 0777);
+    for (const Row& row : rows) {
+        for (int stopAt = 1;; ++stopAt) {
+            SCOPED_TRACE(std::string(row.what) + ", stopped at step " + std::to_string(stopAt));
+            prepareFolder(folder_.path(), row.folder);
+            if (!row.roster) {
+                std::filesystem::remove(users + "/USERS.DAT");
+                std::filesystem::remove(users + "/GLOBALS.DAT");
+            }
+            std::filesystem::remove(events);
+            hosttest::AccountProcess first(row.first, [&](hosttest::AccountProcess::Link& link) {
+                steps = Steps{0, stopAt, row.refused == Refused::Once, row.refused == Refused::NewFile, 0, &link};
+                host::openEventLog(events);
+                // Refused for good, a lock is asked for the whole wait.
+                host::setPlayersLockWait(row.refused == Refused::NewFile ? 100ms : 3000ms);
+                host::setPlayersLockProbe(&lockStep);
+                host::setPlayersLockOpenProbe(&openStep);
+                host::setSafeSaveProbe(&saveStep);
+                link.tell(addLine(file_, users, inside, "<first>"));
+            });
+            std::string firstSaid = first.heard();
+            const bool stopped = firstSaid == "stopped";
+            std::string secondSaid = "not run";
+            if (stopped) {
+                if (row.event == Event::Removed) {
+                    std::filesystem::remove(lockFile);
+                } else if (row.event == Event::Replaced) {
+                    hosttest::writeText(users + "/new", "");
+                    std::filesystem::rename(users + "/new", lockFile);
+                }
+                secondSaid = hosttest::runAs(row.second, [&] {
+                    host::setPlayersLockWait(30ms);
+                    return addLine(file_, users, inside, "<second>");
+                });
+                first.goOn();
+                firstSaid = first.heard();
+            }
+            first.end();
+            const std::string roster = hosttest::readText(users + "/USERS.DAT");
+            for (const auto& [who, said] : {std::pair{"<first>", firstSaid}, std::pair{"<second>", secondSaid}}) {
+                EXPECT_EQ(said.find("both"), std::string::npos) << who << " " << said;
+                if (said == "saved")
+                    EXPECT_NE(roster.find(std::string(who) + "\n"), std::string::npos) << who << " lost";
+            }
+            // Past its last step the first one's change is whole, and its
+            // lock file, which the child cannot open, is said.
+            if (!stopped) {
+                EXPECT_EQ(firstSaid, row.firstSaves ? "saved" : "not saved");
+                EXPECT_EQ(hosttest::readText(events).find("variables-file not shared: " + lockFile) !=
+                              std::string::npos,
+                          row.notShared);
+                break;
+            }
+        }
+    }
+}
+
+int refuseEveryOpen()
+{
+    return EACCES;
+}
+// The locks asked from this one on are refused (ENOLCK): the fourth is
+// the lock of a save's new file.
+int refusedFrom = 0;
+int lockCount = 0;
+int refuseLocksFrom(int)
+{
+    return ++lockCount >= refusedFrom ? ENOLCK : 0;
+}
+
+// A lock file that is no lock file or cannot be used, and a hold whose
+// save was not made: nothing spins, nothing waits for itself, nothing is
+// saved unmarked, and nothing stays behind.
+TEST_F(PlayersLockTest, LockFilesThatAreNoLockFiles)
+{
+    enum class Case { NoWritableOpen, LinkOfRoster, FailedSave, NewFileNotLocked };
+    struct Row {
+        const char* what;
+        Case kind;
+        bool held;
+        bool saved;
+        bool lockFileAfter;
+    };
+    const Row rows[] = {
+        {"a link of USERS.DAT", Case::LinkOfRoster, true, true, true},
+        {"a failed save's lock file", Case::FailedSave, true, false, false},
+        {"a new file that cannot be locked", Case::NewFileNotLocked, true, false, false},
+        // A FAT or SMB mount whose new files keep no owner's write bit.
+        {"a mount that opens no lock file for writing", Case::NoWritableOpen, false, false, true},
+    };
+    const std::string users = folder_ / "users";
+    const std::string roster = users + "/USERS.DAT";
+    const std::string lockFile = users + "/" + host::kPlayersLockName;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::filesystem::remove(lockFile);
+        hosttest::writeText(roster, "old");
+        if (row.kind == Case::LinkOfRoster)
+            ASSERT_EQ(::link(roster.c_str(), lockFile.c_str()), 0);
+        host::setPlayersLockOpenProbe(row.kind == Case::NoWritableOpen ? &refuseEveryOpen : nullptr);
+        lockCount = 0;
+        refusedFrom = 4;
+        host::setPlayersLockProbe(row.kind == Case::NewFileNotLocked ? &refuseLocksFrom : nullptr);
+        host::setSafeSaveProbe(row.kind == Case::FailedSave ? &failWrite : nullptr);
+        const int waits = host::playersLockWaits();
+        bool held = false;
+        bool saved = false;
+        {
+            host::PlayersHold hold(file_, nullptr);
+            held = hold.held();
+            saved = hold.saveBytes(file_, "new", 3);
+            hold.takeFailures();
+        }
+        host::setPlayersLockOpenProbe(nullptr);
+        host::setPlayersLockProbe(nullptr);
+        host::setSafeSaveProbe(nullptr);
+        EXPECT_EQ(held, row.held);
+        EXPECT_EQ(saved, row.saved);
+        EXPECT_EQ(hosttest::readText(roster), row.saved ? "new" : "old");
+        EXPECT_EQ(std::filesystem::exists(lockFile), row.lockFileAfter);
+        // Nothing else holds it: no wait.
+        if (row.kind == Case::LinkOfRoster) {
+            EXPECT_EQ(host::playersLockWaits(), waits);
+            struct stat a {};
+            struct stat b {};
+            ASSERT_EQ(::stat(roster.c_str(), &a), 0);
+            ASSERT_EQ(::stat(lockFile.c_str(), &b), 0);
+            EXPECT_NE(a.st_ino, b.st_ino);
+        }
     }
 }
 
