@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <cstdio>
 #include <filesystem>
@@ -27,7 +26,6 @@ namespace host {
 namespace {
 
 constexpr std::chrono::milliseconds kDefaultWait{5000};
-constexpr const char* kWaitSetting = "players-lock-wait";
 
 // A folder this process holds (or failed to lock), and how many
 // PlayersLock share it. A folder that is not there is known by its path.
@@ -54,8 +52,6 @@ struct Locks {
     std::vector<Held> held;
     // The tests' wait; else the setting's.
     std::optional<std::chrono::milliseconds> wait;
-    // A malformed setting is reported once.
-    std::string reported;
     int waits = 0;
     int holds = 0;
     std::vector<Failure> failures;
@@ -72,20 +68,9 @@ std::chrono::milliseconds waitHeld(Locks& l)
 {
     if (l.wait)
         return *l.wait;
-    const std::optional<std::string> text = settings().get(kWaitSetting);
-    if (!text)
-        return kDefaultWait;
-    uint32_t ms = 0;
-    const char* end = text->data() + text->size();
-    const auto [stop, error] = std::from_chars(text->data(), end, ms);
-    if (error == std::errc() && stop == end && !text->empty())
-        return std::chrono::milliseconds(ms);
-    if (l.reported != *text) {
-        l.reported = *text;
-        std::fprintf(stderr, "host setting %s: not a number of milliseconds: %s\n", kWaitSetting, text->c_str());
-        logEvent("settings-error", std::string(kWaitSetting) + " " + *text);
-    }
-    return kDefaultWait;
+    // A malformed one was reported as the program started.
+    const std::optional<unsigned> ms = settings().playersLockWaitMs();
+    return ms ? std::chrono::milliseconds(*ms) : kDefaultWait;
 }
 
 // A free slot of the table for a new entry.

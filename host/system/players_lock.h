@@ -193,7 +193,7 @@ bool playersFileUsable(std::string_view path);
 
 // How long a lock waits for another program's: the host setting
 // "players-lock-wait" in milliseconds (default 5000; a malformed one is
-// reported and the default used). setPlayersLockWait overrides it for
+// reported at the start and the default used). setPlayersLockWait overrides it for
 // in-process tests (nothing: the setting again) and returns the wait
 // before.
 std::chrono::milliseconds playersLockWait();

@@ -84,16 +84,13 @@ bool exitLogged = false;
 // only once a lock is waited for (host/system/players_lock.h reads it).
 void checkPlayersLockWaitSetting(const Settings& s)
 {
-    const std::optional<std::string> text = s.get("players-lock-wait");
-    if (!text)
+    bool malformed = false;
+    s.playersLockWaitMs(&malformed);
+    if (!malformed)
         return;
-    uint32_t ms = 0;
-    const char* end = text->data() + text->size();
-    const auto [stop, error] = std::from_chars(text->data(), end, ms);
-    if (error == std::errc() && stop == end && !text->empty())
-        return;
-    std::fprintf(stderr, "host setting players-lock-wait: not a number of milliseconds: %s\n", text->c_str());
-    logEvent("settings-error", "players-lock-wait " + *text);
+    const std::string text = s.get("players-lock-wait", "");
+    std::fprintf(stderr, "host setting players-lock-wait: not a number of milliseconds: %s\n", text.c_str());
+    logEvent("settings-error", "players-lock-wait " + text);
 }
 
 // The exit code as the parent sees it (-1 as 255), from every way out
@@ -260,6 +257,23 @@ std::optional<std::string> Settings::installFolder() const
     if (folder && folder->empty())
         return std::nullopt;
     return folder;
+}
+
+std::optional<unsigned> Settings::playersLockWaitMs(bool* malformed) const
+{
+    const std::optional<std::string> text = get("players-lock-wait");
+    if (malformed)
+        *malformed = false;
+    if (!text)
+        return std::nullopt;
+    uint32_t ms = 0;
+    const char* end = text->data() + text->size();
+    const auto [stop, error] = std::from_chars(text->data(), end, ms);
+    if (error == std::errc() && stop == end && !text->empty())
+        return ms;
+    if (malformed)
+        *malformed = true;
+    return std::nullopt;
 }
 
 std::map<char, std::string> Settings::drives() const

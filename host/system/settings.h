@@ -58,6 +58,9 @@ public:
     std::string windowsFolder() const;
     std::optional<std::string> eventLogPath() const;
     std::optional<std::string> installFolder() const;
+    // "players-lock-wait" in milliseconds; nullopt when unset or malformed
+    // (malformed set then: the start reports it).
+    std::optional<unsigned> playersLockWaitMs(bool* malformed = nullptr) const;
     // Drive letter (upper case) to host folder.
     std::map<char, std::string> drives() const;
 
