@@ -409,15 +409,10 @@ int markReading(UsersFolderLock& lock, const std::string& winFolder, Wait& wait,
             lock.unmarked = because(mark.name, mark.error);
             return 0;
         }
-        int error = lockOnce(mark.fd, F_RDLCK);
+        int error = lockWaiting(mark.fd, F_RDLCK, wait);
         if (mark.folder && error != 0 && error != EWOULDBLOCK && error != ENOLCK) {
             ::close(mark.fd);
             return 0;
-        }
-        if (error == EWOULDBLOCK || error == ENOLCK) {
-            wait.waited = wait.waited || error == EWOULDBLOCK;
-            if (wait.again())
-                error = lockWaiting(mark.fd, F_RDLCK, wait);
         }
         if (error == 0)
             error = anotherHolds(mark.fd);
