@@ -452,8 +452,8 @@ grep -Ev '^exit [0-9]+ .+ -?[0-9]+$' "$chain"
 
 # A program that says it has no display (exit 3, display-error in the event
 # log: a DISPLAY no server answers at) gets the headless walk, as no display
-# set at all does.
-# The program's own line said why: this one only says what follows.
+# set at all does; the program's own line said why, so this one only says
+# what follows.
 if [ "$headless" = 0 ] && [ "$status" = 3 ] && grep -q '^[0-9]* display-error ' "$events"; then
   echo "demo: the headless walk runs instead"
   cd "$caller"
