@@ -231,13 +231,20 @@ wait_for_build() {
 
 # Ctrl+C or a hang-up ends the run with its summary: what ran, what was
 # kept. During the play the chain's programs end and the summary follows
-# as it does after any end.
+# as it does after any end: Ctrl+C and the terminal's hang-up reach qvchain
+# as they reach this process, and a hang-up sent to this process alone is
+# passed on to it.
 # shellcheck disable=SC2317 # run by the traps below
 interrupted() {
   set +e
   local code=130 how="Ctrl+C"
   [ "$1" = INT ] || { code=129 how="a hang-up"; }
   if [ "$step" = play ]; then
+    trapped=1
+    if [ "$1" = HUP ]; then
+      hung_up=1
+      [ -z "$chain_pid" ] || kill -HUP "$chain_pid" 2>/dev/null
+    fi
     return 0
   fi
   trap - INT HUP
@@ -253,7 +260,7 @@ interrupted() {
   esac
   exit "$code"
 }
-step=check
+step=check hung_up=0 chain_pid="" trapped=0
 trap 'interrupted INT' INT
 trap 'interrupted HUP' HUP
 
@@ -425,17 +432,30 @@ phase "run: $name ($how)"
 # programs print on their standard output follows the run. qvchain ends with
 # the chain's programs (a browser left open runs on by itself), and so the
 # summary follows their end. A program without a display names this
-# command's --headless.
+# command's --headless. It runs in the background so that a hang-up met
+# while it runs is passed on at once (a trap waits for a command in the
+# foreground); the terminal stays its input, and a wait a signal cut short
+# is waited again.
 chain=$out/chain.txt
-status=0
-(cd "$work" && QV_DEMO_COMMAND=1 exec "$BUILD/tools/qvchain" -- "$executable") >"$chain" || status=$?
-grep -Ev '^exit [0-9]+ .+ -?[0-9]+$' "$chain" || true
+(cd "$work" && QV_DEMO_COMMAND=1 exec "$BUILD/tools/qvchain" -- "$executable") >"$chain" <&0 &
+chain_pid=$!
+[ "$hung_up" = 0 ] || kill -HUP "$chain_pid" 2>/dev/null || true
+while :; do
+  trapped=0 status=0
+  wait "$chain_pid" || status=$?
+  [ "$trapped" = 1 ] || break
+done
+# What follows only reports: a terminal that hung up takes no more lines,
+# and the chain's code stays the command's.
+set +e
+grep -Ev '^exit [0-9]+ .+ -?[0-9]+$' "$chain"
 
 # A program that says it has no display (exit 3, display-error in the event
 # log: a DISPLAY no server answers at) gets the headless walk, as no display
-# set at all does.
+# set at all does; the program's own line said why, so this one only says
+# what follows.
 if [ "$headless" = 0 ] && [ "$status" = 3 ] && grep -q '^[0-9]* display-error ' "$events"; then
-  echo "demo: no display ($(sed -n 's/^[0-9]* display-error //p' "$events" | head -n 1)): the headless walk runs instead"
+  echo "demo: the headless walk runs instead"
   cd "$caller"
   exec {lock}>&-
   exec bash "$root/scripts/demo.sh" "${given[@]}" --headless --no-build
@@ -471,4 +491,4 @@ done < <(grep -E '^exit [0-9]+ .+ -?[0-9]+$' "$chain" || true)
 [ "$ended" = 1 ] || echo "  no program ran"
 [ "$headless" = 1 ] && echo "  captures: $out/captures (a folder per program)"
 echo "  event log: $events"
-exit $status
+exit "$status"

@@ -29,7 +29,8 @@
 // said on stderr naming the file; 4 a new
 // player that cannot be added (no free number or record); 5 a players'
 // file that is there but cannot be read, said on stderr naming the file
-// and why (nothing is changed).
+// and why (nothing is changed); in a users folder that cannot be listed,
+// the file as USERS.DAT or GLOBALS.DAT, with the folder as the reason.
 #include "players.h"
 #include "signinlist.h"
 #include "syspaths.h"
@@ -45,6 +46,7 @@
 #include "host/system/roster.h"
 #include "host/system/settings.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -82,11 +84,25 @@ std::string hostPath(const std::string& windows)
     return host::paths().toHost(windows).value_or(windows);
 }
 
-// Says that a players' file could not be read; the run's code.
+// Says that a players' file could not be read; the run's code. In a
+// folder that cannot be listed the file's spelling on disk is unknown: the
+// roster and the flags are named as the suite names them, with the folder
+// as the reason.
 int notRead(const std::string& file, int error, const char* what)
 {
-    std::fprintf(stderr, "qvusers: %s could not be read (%s): %s\n", hostPath(file).c_str(),
-                 host::playersFileReason(error).c_str(), what);
+    const size_t cut = file.find_last_of('\\') + 1;
+    const std::string folder = file.substr(0, cut);
+    std::string name = file.substr(cut);
+    std::string reason = host::playersFileReason(error);
+    int listing = 0;
+    if (!folder.empty() && !host::readDirectory(folder, &listing) && listing != ENOENT && listing != ENOTDIR) {
+        for (const char* known : {formats::kRosterName, formats::kGlobalsName})
+            if (host::equalsNoCase(name, known))
+                name = known;
+        reason = "its folder cannot be listed: " + host::playersFileReason(listing);
+    }
+    std::fprintf(stderr, "qvusers: %s could not be read (%s): %s\n", hostPath(folder + name).c_str(), reason.c_str(),
+                 what);
     return kNotRead;
 }
 

@@ -540,7 +540,8 @@ TEST_F(DemoScriptTest, OneBuildOfABuildFolderAtATime)
 
 // A run ended by Ctrl+C or a hang-up, whatever it does then, ends with its
 // summary: what ran and what was kept. While the program plays, the chain
-// ends and the summary names each program's end.
+// ends and the summary names each program's end, a hang-up sent to the
+// command's own process alone too.
 TEST_F(DemoScriptTest, AnInterruptedRunEndsWithItsSummary)
 {
     const std::string quick = standInBuild();
@@ -555,6 +556,7 @@ TEST_F(DemoScriptTest, AnInterruptedRunEndsWithItsSummary)
         int signal;
         std::string said;
         int code;
+        bool alone = false;  // to the command's process, not its group
     } rows[] = {
         {"setup", temp_ / "setup.hold", steps(), "setup start", SIGINT,
          "no program ran: the setup was ended (Ctrl+C); the next run sets up what is missing\n", 130},
@@ -570,9 +572,11 @@ TEST_F(DemoScriptTest, AnInterruptedRunEndsWithItsSummary)
              "/speech-cache, and the next run makes the rest\n",
          129},
         {"play", "", temp_ / "Playing.started", "", SIGINT, "  Playing ended with exit code 130\n", 130},
+        {"play", "", temp_ / "Playing.started", "", SIGHUP, "  Playing ended with exit code 129\n", 129},
+        {"play", "", temp_ / "Playing.started", "", SIGHUP, "  Playing ended with exit code 129\n", 129, true},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.step + " " + std::to_string(row.signal));
+        SCOPED_TRACE(row.step + " " + std::to_string(row.signal) + (row.alone ? " alone" : ""));
         for (const std::string& file : {steps(), made(), temp_ / "Playing.started", temp_ / "Playing.release"})
             std::filesystem::remove(file);
         if (!row.hold.empty())
@@ -582,9 +586,12 @@ TEST_F(DemoScriptTest, AnInterruptedRunEndsWithItsSummary)
         const bool reached = waitFor(row.reached, row.text);
         EXPECT_TRUE(reached) << hosttest::readText(output);
         if (reached)
-            ::kill(-run, row.signal);
+            ::kill(row.alone ? run : -run, row.signal);
         if (!row.hold.empty())
             std::filesystem::remove(row.hold);
+        // The signal, not the release, ends a program that plays.
+        if (reached && row.step == "play")
+            EXPECT_TRUE(waitFor(output, " summary: ")) << hosttest::readText(output);
         hosttest::writeText(temp_ / "Playing.release", "");
         EXPECT_EQ(finished(run), row.code) << hosttest::readText(output);
         const std::string said = hosttest::readText(output);
@@ -621,8 +628,11 @@ TEST_F(DemoScriptTest, AnXDisplayWithNoServerGetsTheHeadlessWalk)
     ASSERT_EQ(r.exitCode, 0) << r.out;
     const std::string why = "X display :99 cannot be opened: ";
     EXPECT_NE(r.out.find("no display: Creative cannot open its window (" + why), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("; the demo command's --headless runs it without one\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("\ndemo: no display (" + why), std::string::npos) << r.out;
+    // Said once, by the program; the command's line only says what follows.
+    EXPECT_NE(r.out.find("; the demo command's --headless runs it without one\ndemo: the headless walk runs instead\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("no display", r.out.find("no display") + 1), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(" run: Windowed (headless, walk walk)\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("  Creative ended with exit code 0\n"), std::string::npos) << r.out;
     EXPECT_TRUE(has(settingsOf("Creative"), "QVHOST_DISPLAY=headless"));

@@ -5,12 +5,13 @@
 # made by the own-CD blocks and QVUSERS as the demo build's qvusers: a
 # roster lost after a backup (spelled USERS.DAT, as the seeds spell it),
 # the launcher's users.dat made since, and the backup's roster put back:
-# the children are listed again; a lock file of another mode and a users
-# folder shut to its owner opened again, the players saved after; as root,
-# the wrong-unreadable-shared block with this install and a group of two
-# accounts (uids 4242 and 4243, group 4250): a folder given to one of them
-# and shut to the other (as the one-account block would) is both accounts'
-# again.
+# the children are listed again and the launcher's spelling is gone; a
+# lock file of another mode and a users folder shut to its owner opened
+# again, the players saved after; as root, the wrong-unreadable-shared
+# block with this install and a group of two accounts (uids 4242 and 4243,
+# group 4250): a folder given to one of them and shut to the other (as the
+# one-account block would) is both accounts' again, set-group-id; and the
+# su -c form of the chown line gives the folder to the account it names.
 #
 #   bash tests/docs/when_wrong.sh ROOT QVUSERS
 set -euo pipefail
@@ -50,6 +51,8 @@ expected="1 Anna 00/00/00
 2 Ben 00/00/00"
 [ "$(printf '%s\n' "$listed" | tail -n 2)" = "$expected" ] ||
   { printf 'the children are not back:\n%s\n' "$listed" >&2; exit 1; }
+spellings=$(cd "$install/users" && ls | grep -ixF users.dat | paste -sd' ')
+[ "$spellings" = USERS.DAT ] || { echo "the rosters left: $spellings" >&2; exit 1; }
 
 # A lock file of another mode, and a folder shut to its owner: the lines
 # that open them (the chown line aside: no other account here) and the
@@ -63,7 +66,7 @@ run wrong-lock
 if [ "$(id -u)" = 0 ]; then
   as() { setpriv --reuid="$1" --regid="$1" --groups=4250 "$qvusers_built" "$install" "${@:2}"; }
   chgrp -R 4250 "$install/users"
-  chmod 2770 "$install/users"
+  chmod 0770 "$install/users"
   chown -R 4242:4242 "$install/users"
   code=0
   as 4243 list >/dev/null 2>&1 || code=$?
@@ -73,5 +76,11 @@ if [ "$(id -u)" = 0 ]; then
     sed -e "s|^install=.*|install='$install'|" -e 's/^group=.*/group=4250/' -e 's/^sudo //')" >/dev/null
   [ "$(as 4243 signin Dana)" = "new 4" ] || { echo "the other account cannot save" >&2; exit 1; }
   [ "$(as 4242 list | grep -c .)" = 4 ] || { echo "the folder's owner does not list the children" >&2; exit 1; }
+  [ -g "$install/users" ] || { echo "the shared folder is not set-group-id" >&2; exit 1; }
+  # Without sudo: su -c in the install, the account's own name kept.
+  USER=nobody commands wrong-unreadable-su "cd '$install' && $(block wrong-unreadable-su)" ||
+    { echo "the su -c line failed" >&2; exit 1; }
+  owners=$(find "$install/users" -printf '%u\n' | sort -u)
+  [ "$owners" = nobody ] || { echo "the su -c line left the folder to $owners" >&2; exit 1; }
 fi
 echo "the children are back and saved"

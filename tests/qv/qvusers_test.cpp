@@ -10,10 +10,12 @@
 #include "formats/variables_file.h"
 #include "tools/lib/variables_writer.h"
 #include "tests/support/held_elsewhere.h"
+#include "tests/support/unprivileged.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -165,6 +167,46 @@ TEST_F(QvusersTest, ReasonsAreSaidAsTheyAre)
         EXPECT_EQ(r.exitCode, row.exitCode);
         EXPECT_EQ(r.out, row.out);
         EXPECT_EQ(hosttest::readText(errors), row.said);
+    }
+}
+
+// A users folder its account cannot list: the spelling of a file in it is
+// unknown, so the roster and the flags are named as the suite names them,
+// whatever their spelling on disk, with the folder as the reason; nothing
+// is changed.
+TEST_F(QvusersTest, AFolderThatCannotBeListedIsSaidWithTheFileAsTheSuiteNamesIt)
+{
+    const std::string users = install.root / "Quill/Users";
+    ASSERT_EQ(qvusers("signin Anna").out, "new 1\n");
+    // The account that runs it passes through to the folder.
+    for (const std::string& folder : {install.root.path(), install.root / "Quill"})
+        ::chmod(folder.c_str(), 0755);
+    const struct {
+        const char* roster;  // its spelling on disk
+        const char* command;
+        const char* said;
+    } rows[] = {
+        {"USERS.DAT", "list", "USERS.DAT could not be read (its folder cannot be listed: Permission denied): no player is "
+                              "listed"},
+        {"users.dat", "signin Ben", "USERS.DAT could not be read (its folder cannot be listed: Permission denied): the "
+                                    "sign-in was not made"},
+        {"USERS.DAT", "globals", "GLOBALS.DAT could not be read (its folder cannot be listed: Permission denied): the "
+                                 "flags were not read"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.roster) + " " + row.command);
+        ::chmod(users.c_str(), 0755);
+        for (const auto& entry : std::filesystem::directory_iterator(users))
+            if (entry.path().filename() == "users.dat" || entry.path().filename() == "USERS.DAT")
+                std::filesystem::rename(entry.path(), users + "/" + row.roster);
+        const std::string before = hosttest::readText(users + "/" + row.roster);
+        ::chmod(users.c_str(), 0);
+        const ToolResult r = testsupport::commandOutputWithoutRoot(testsupport::toolCommand("qvusers") + " '" +
+                                                                   install.root / "Quill" + "' " + row.command + " 2>&1");
+        ::chmod(users.c_str(), 0755);
+        EXPECT_EQ(r.exitCode, 5);
+        EXPECT_EQ(r.out, "qvusers: " + users + "/" + row.said + "\n");
+        EXPECT_EQ(hosttest::readText(users + "/" + row.roster), before);
     }
 }
 
