@@ -349,8 +349,9 @@ std::string remedy(int folderFd, const std::string& folder, const std::string& w
             owner = found->pw_name;
     }
     const std::string path = folder + "/" + kPlayersLockName;
-    return path + " " + what + " (owner " + owner + "): once no program of the suite has this folder open, remove it: rm " +
-           (path[0] == '-' ? "-- " : "") + shellWord(path);
+    return path + " " + what + " (owner " + owner +
+           "): once no program of the suite has this folder open, remove it: rm " + (path[0] == '-' ? "-- " : "") +
+           shellWord(path);
 }
 
 // Makes the folder's lock file, shared as a new file of the folder: made
@@ -454,7 +455,8 @@ int replaceLockFile(int folderFd, const std::string& folder, const std::string& 
     if (error != 0 && reason.empty())
         reason = because(kPlayersLockName, error == kLookAgain ? EWOULDBLOCK : error);
     struct stat placed {};
-    if (error == 0 && (::fstat(made, &placed) != 0 || ::renameat(AT_FDCWD, temp.c_str(), folderFd, kPlayersLockName) != 0)) {
+    if (error == 0 &&
+        (::fstat(made, &placed) != 0 || ::renameat(AT_FDCWD, temp.c_str(), folderFd, kPlayersLockName) != 0)) {
         error = errno;
         reason = because(kPlayersLockName, error);
     }

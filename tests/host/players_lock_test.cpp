@@ -658,8 +658,8 @@ TEST_F(PlayersLockAccountsTest, TwoTakersAtEveryStep)
             host::setPlayersLockOpenProbe(&openStep);
             host::setSafeSaveProbe(&saveStep);
             for (int stopAt = 0; (stopAt = link.awaitWord()) >= 1 && stopAt <= 100;) {
-                steps = Steps{0,     stopAt, row.later, false, row.refused == Refused::Once, row.refused == Refused::NewFile,
-                              0,     &link};
+                steps = Steps{0, stopAt, row.later, false, row.refused == Refused::Once,
+                              row.refused == Refused::NewFile, 0, &link};
                 host::openEventLog(events);
                 const int said = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
                 ::dup2(said, STDERR_FILENO);
