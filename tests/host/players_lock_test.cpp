@@ -571,10 +571,11 @@ std::string addLine(const std::string& file, const std::string& hostFile, const 
 
 // Two takers of one users folder, the first stopped at each of its steps in
 // turn while the second makes its change whole (and, in rule 1's rows, a
-// further taker at each later step of the first's change): never are two inside a
-// change, and every change reported saved is on disk, whoever made the
-// lock file, which players' files are there, whatever happens to the lock
-// file at that step, and when a lock asked there is refused once.
+// further taker at each later step once the first one's hold is had): never
+// are two inside a change, and every change reported saved is on disk,
+// whoever made the lock file, which players' files are there, whatever
+// happens to the lock file at that step, and when a lock asked there is
+// refused once.
 TEST_F(PlayersLockAccountsTest, TwoTakersAtEveryStep)
 {
     using hosttest::Account;
