@@ -4,7 +4,6 @@
 #include "host/system/eventlog.h"
 #include "host/system/paths.h"
 #include "host/system/roster.h"
-#include "host/system/safe_save.h"
 #include "host/system/settings.h"
 #include "host/system/users_folder_lock.h"
 #include "host/system/wall_clock.h"
@@ -101,7 +100,7 @@ PlayersLock::PlayersLock(std::string_view fileWinPath)
             logEvent("variables-file", "not locked: " + folder + ": " + std::strerror(errno));
             return;
         }
-        // Nothing there to guard: the save fails on its own.
+        // Nothing there to guard, nor to save: a look finds nothing.
         const std::lock_guard guard(l.mutex);
         for (size_t i = 0; i < l.held.size(); ++i) {
             Held& h = l.held[i];
@@ -191,8 +190,13 @@ bool PlayersLock::save(std::string_view fileWinPath, const void* data, std::size
     Locks& l = locks();
     const std::lock_guard guard(l.mutex);
     Held& h = l.held[size_t(slot_)];
-    // A folder that was not there: the save fails on its own.
-    const bool saved = h.exists ? saveHeldFile(h.lock, *hostPath, data, size) : safeSaveHost(*hostPath, data, size);
+    // A folder that was not there is not locked, even where it is there
+    // now: nothing is saved in it.
+    if (!h.exists) {
+        errno = ENOENT;
+        return false;
+    }
+    const bool saved = saveHeldFile(h.lock, *hostPath, data, size);
     h.changed = h.changed || saved;
     return saved;
 }

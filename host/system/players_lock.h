@@ -9,7 +9,7 @@
 // writer left them. The lock is the same for every process that changes
 // that folder, whatever its environment or account, on this machine or
 // another: byte-range locks of the lock file in the users folder itself
-// (kPlayersLockName) and of its roster (host/system/users_folder_lock.h
+// (kPlayersLockName, host/system/users_folder.h) and of its roster (host/system/users_folder_lock.h
 // says how), which a network folder carries to its server. It holds
 // whatever happens to the lock file: made by any account, with any mode
 // (one a process may not write is replaced, or read-locked where the
@@ -34,6 +34,7 @@
 // holds the other programs), unless the caller takes it to say the
 // change's failure its own way.
 #include "formats/variables_file.h"
+#include "host/system/users_folder.h"
 
 #include <chrono>
 #include <cstddef>
@@ -52,8 +53,8 @@ class PlayersLock {
 public:
     // Locks the folder that holds the file of this Windows path
     // (host/system/paths.h), waiting for another program's lock at most
-    // the players' lock wait. A folder that is not there needs no lock
-    // (the file cannot be written either).
+    // the players' lock wait. A folder that is not there is held as one
+    // with nothing to guard: a look finds nothing, and nothing is saved.
     explicit PlayersLock(std::string_view fileWinPath);
     ~PlayersLock();
     PlayersLock(const PlayersLock&) = delete;
@@ -75,10 +76,6 @@ private:
     bool held_ = false;
     int slot_ = -1;
 };
-
-// The lock file of a users folder, which every program that changes the
-// folder's players' files locks.
-inline constexpr const char* kPlayersLockName = ".players.lock";
 
 // How a players' file lies on disk.
 enum class PlayersFileState {
@@ -202,18 +199,6 @@ std::chrono::milliseconds setPlayersLockWait(std::optional<std::chrono::millisec
 // waited (tests count the waits of a change).
 int playersLockWaits();
 
-// Tests: called before each byte-range lock of a users folder is asked of
-// its file system (a lock or a test for another's, of the lock file or the
-// roster), with the file's descriptor; an errno value makes it fail with
-// it (ENOLCK, as a server without a lock service answers), 0 lets it be
-// asked. Null: none. Returns the probe before.
-using PlayersLockProbe = int (*)(int lockFd);
-PlayersLockProbe setPlayersLockProbe(PlayersLockProbe probe);
-// Tests: called before each open of a lock file for writing; an errno
-// value makes it fail with it (EACCES, as a mount answers whose new files
-// keep no owner's write bit). Null: none. Returns the probe before.
-using PlayersLockOpenProbe = int (*)();
-PlayersLockOpenProbe setPlayersLockOpenProbe(PlayersLockOpenProbe probe);
 // Tests: called before each read of a file lookAtFile reads, with the
 // bytes read so far; an errno value makes that read fail with it (EIO, as
 // a failing disk answers). Null: none. Returns the probe before.

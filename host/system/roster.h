@@ -22,6 +22,7 @@
 #include "formats/players.h"
 #include "formats/variables_file.h"
 #include "host/system/players_lock.h"
+#include "host/system/users_folder.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -247,12 +248,8 @@ HandOverFlags takeClubHouseFlag(std::string_view globalsPath, SayNotSaved say);
 // caller.
 RosterChange setProductSwitch(std::string_view globalsPath, int32_t product);
 
-// The one rule for a child's file among its case variants: the file of that
-// name in a users folder (a Windows path ending in a separator) is the case
-// variant there that was written last, on a tie the first in byte order;
-// with none there, the name as given. Every reader, stamper, writer,
-// shower and deleter of a child's file asks it.
-std::string playerFileIn(std::string_view usersFolder, std::string_view name);
+// The one rule for a child's file among its case variants: playerFileIn
+// (host/system/users_folder.h).
 // Player N's progress record in a users folder: playerFileIn of
 // "user<N>GP.DAT", or of newName's spelling (the preschool program's
 // "user<N>GP.dat") when given.

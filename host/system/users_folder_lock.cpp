@@ -3,10 +3,10 @@
 #include "formats/players.h"
 #include "host/system/eventlog.h"
 #include "host/system/paths.h"
-#include "host/system/players_lock.h"
-#include "host/system/roster.h"
 #include "host/system/safe_save.h"
+#include "host/system/users_folder.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -15,7 +15,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 #include <utility>
 
@@ -27,9 +30,14 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::chrono::milliseconds kRetry{10};
 constexpr int kOpenFlags = O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK;
+// A new lock file is made whole under a temporary name and linked to its
+// own; its maker removes the temporary name at once. A second name that
+// young is a lock file in the making.
+constexpr std::time_t kMakingSeconds = 2;
 
 PlayersLockProbe lockProbe = nullptr;
 PlayersLockOpenProbe openProbe = nullptr;
+PlayersMarkProbe markProbe = nullptr;
 
 // How long a take may still wait for another program: every retry of
 // every kind asks it, and pauses first.
@@ -38,6 +46,11 @@ struct Wait {
     bool& waited;
     // Why the last try failed, said when the wait is over.
     std::string reason;
+    // The lock file this process put in place of one it could not use: a
+    // hold of it that saves nothing removes it, as one it made.
+    bool placed = false;
+    dev_t placedDevice = 0;
+    ino_t placedInode = 0;
 
     // Waits a moment before another try; false once the wait is over. Two
     // processes that found each other's marks retry at different moments.
@@ -132,31 +145,111 @@ int openLockFileForWriting(int folderFd)
     return ::openat(folderFd, kPlayersLockName, O_RDWR | kOpenFlags);
 }
 
-// Whether the open file is one of the folder's players' files (a lock file
-// that is a link of one: its locks are the mark's).
-bool isPlayersFile(int fd, const std::string& winFolder)
+// What the file open at the lock file's name is. A lock file is a plain
+// file of one name; any other (a link of a players' file, of a child's
+// record, of a file outside the folder; a FIFO) is no lock file: never
+// locked, nor given an owner, group or mode, as one. The one exception is
+// a lock file in the making: its maker's temporary name, made a moment
+// ago, is its second.
+enum class LockFile { Lock, Making, NoLockFile };
+
+bool inTheMaking(const std::string& folder, const struct stat& st)
 {
-    struct stat open {};
-    if (::fstat(fd, &open) != 0)
+    if (st.st_nlink != 2)
         return false;
-    for (const char* players : {formats::kRosterName, formats::kGlobalsName}) {
-        const std::optional<std::string> hostPath = paths().toHost(playersFileIn(winFolder + players));
-        struct stat st {};
-        if (hostPath && ::stat(hostPath->c_str(), &st) == 0 && sameFile(open, st))
-            return true;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return false;
+    // makeSharedTemp's name for a new NAME: ".NAME.XXXXXX".
+    const std::string prefix = std::string(".") + kPlayersLockName + ".";
+    const std::time_t now = std::time(nullptr);
+    bool making = false;
+    while (const dirent* entry = ::readdir(dir)) {
+        struct stat other {};
+        if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0 &&
+            ::fstatat(::dirfd(dir), entry->d_name, &other, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(st, other) &&
+            other.st_mtime > now - kMakingSeconds && other.st_mtime < now + kMakingSeconds) {
+            making = true;
+            break;
+        }
     }
-    return false;
+    ::closedir(dir);
+    return making;
 }
 
-// The mark of a users folder, open: the roster, the case variant the
+// why: what it is, when no lock file.
+LockFile lockFileKind(const std::string& folder, int fd, std::string& why)
+{
+    struct stat st {};
+    // Not to be asked: the check after its lock finds out.
+    if (::fstat(fd, &st) != 0)
+        return LockFile::Lock;
+    if (S_ISREG(st.st_mode) && st.st_nlink <= 1)
+        return LockFile::Lock;
+    if (S_ISREG(st.st_mode) && inTheMaking(folder, st))
+        return LockFile::Making;
+    why = S_ISREG(st.st_mode) ? "is no lock file (a link of another file)" : "is no lock file (not a plain file)";
+    return LockFile::NoLockFile;
+}
+
+// A lock file that could not be opened (an errno value), as its remedy
+// names it.
+std::string notOpened(int error)
+{
+    if (error == ELOOP)
+        return "is no lock file (a symbolic link)";
+    if (error == EISDIR || error == ENXIO)
+        return "is no lock file (not a plain file)";
+    return "cannot be opened by this account";
+}
+
+// The mark every process picks now: the roster, the case variant the
 // folder's rule picks, else GLOBALS.DAT, else (orFolder) the folder itself.
-// None comes or goes but by a change under the lock, so every process
-// picks the same one. fd -1 and error set when the one picked cannot be
-// opened (ENOENT: none).
+// Only a players' file that is not there (ENOENT, ENOTDIR) is passed over:
+// any other answer (EIO, ESTALE) may be another process's "there", so it
+// stops the pick at that file, error set (ENOENT: neither file, and not
+// orFolder).
+struct Pick {
+    // The one picked ("" for the folder), its host path and status.
+    std::string name;
+    std::string path;
+    bool folder = false;
+    int error = 0;
+    struct stat st {};
+};
+
+Pick pickMark(const std::string& folder, const std::string& winFolder, bool orFolder)
+{
+    Pick pick;
+    for (const char* players : {formats::kRosterName, formats::kGlobalsName}) {
+        const std::string winPath = playerFileIn(winFolder, players);
+        const std::optional<std::string> hostPath = paths().toHost(winPath);
+        int error = !hostPath ? EINVAL : markProbe ? markProbe(*hostPath) : 0;
+        if (error == 0 && ::stat(hostPath->c_str(), &pick.st) != 0)
+            error = errno;
+        if (error == ENOENT || error == ENOTDIR)
+            continue;
+        pick.name = winPath.substr(winFolder.size());
+        pick.path = hostPath ? *hostPath : winPath;
+        pick.error = error;
+        return pick;
+    }
+    if (!orFolder) {
+        pick.error = ENOENT;
+        return pick;
+    }
+    pick.folder = true;
+    pick.path = folder;
+    if (::stat(folder.c_str(), &pick.st) != 0)
+        pick.error = errno;
+    return pick;
+}
+
+// The mark picked, open (flags: how a players' file is opened). fd -1 and
+// error set when it cannot be opened (ENOENT: none to pick).
 struct Mark {
     int fd = -1;
     int error = 0;
-    // The one picked ("" for the folder) and its host path.
     std::string name;
     std::string path;
     bool folder = false;
@@ -164,32 +257,45 @@ struct Mark {
 
 Mark openMark(const std::string& folder, const std::string& winFolder, int flags, bool orFolder)
 {
-    Mark mark;
-    for (const char* players : {formats::kRosterName, formats::kGlobalsName}) {
-        const std::string winPath = playersFileIn(winFolder + players);
-        const std::optional<std::string> hostPath = paths().toHost(winPath);
-        struct stat st {};
-        if (!hostPath || ::stat(hostPath->c_str(), &st) != 0)
-            continue;
-        mark.name = winPath.substr(winFolder.size());
-        mark.path = *hostPath;
-        if (!S_ISREG(st.st_mode)) {
-            mark.error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-            return mark;
-        }
-        mark.fd = ::open(hostPath->c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-        mark.error = mark.fd < 0 ? errno : 0;
+    const Pick pick = pickMark(folder, winFolder, orFolder);
+    Mark mark{-1, pick.error, pick.name, pick.path, pick.folder};
+    if (pick.error != 0)
         return mark;
-    }
-    if (!orFolder) {
-        mark.error = ENOENT;
-        return mark;
-    }
-    mark.folder = true;
-    mark.path = folder;
-    mark.fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    mark.error = mark.fd < 0 ? errno : 0;
+    if (pick.folder)
+        mark.fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    else if (!S_ISREG(pick.st.st_mode))
+        mark.error = S_ISDIR(pick.st.st_mode) ? EISDIR : EINVAL;
+    else
+        mark.fd = ::open(pick.path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (mark.fd < 0 && mark.error == 0)
+        mark.error = errno;
     return mark;
+}
+
+// Whether the mark locked is the one every process picks now (rule 1): a
+// players' file made, removed or replaced since it was picked makes
+// another one the mark.
+bool stillPicked(const Mark& mark, const Pick& now)
+{
+    struct stat open {};
+    return now.error == 0 && now.folder == mark.folder && ::fstat(mark.fd, &open) == 0 && sameFile(open, now.st);
+}
+
+// Where the file system answers a folder's lock so, it locks no folder:
+// the folder's mark is gone without (said once for each folder).
+bool locksNoFolder(int error)
+{
+    return error == EINVAL || error == EOPNOTSUPP || error == ENOSYS;
+}
+
+void folderNotMarked(const std::string& folder, int error)
+{
+    static std::mutex mutex;
+    static std::set<std::string> said;
+    const std::lock_guard guard(mutex);
+    if (said.insert(folder).second)
+        logEvent("variables-file", "not marked: " + folder + ": " + std::strerror(error) +
+                                       " (its file system locks no folder)");
 }
 
 void notLocked(const std::string& folder, const std::string& reason)
@@ -219,9 +325,18 @@ std::string because(const std::string& name, int error)
     return error == EWOULDBLOCK ? "held by another program" : name + ": " + std::strerror(error);
 }
 
+// A path as one word of a POSIX shell, whatever it holds.
+std::string shellWord(const std::string& text)
+{
+    std::string word = "'";
+    for (const char c : text)
+        word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return word + "'";
+}
+
 // A lock file that cannot be opened, or that is no lock file, and how to
-// mend it.
-std::string remedy(int folderFd, const std::string& folder, const char* what)
+// mend it: a line that runs as printed.
+std::string remedy(int folderFd, const std::string& folder, const std::string& what)
 {
     std::string owner = "unknown";
     struct stat st {};
@@ -233,9 +348,10 @@ std::string remedy(int folderFd, const std::string& folder, const char* what)
         if (::getpwuid_r(st.st_uid, &entry, buffer, sizeof buffer, &found) == 0 && found)
             owner = found->pw_name;
     }
-    return folder + "/" + kPlayersLockName + " " + what + " (owner " + owner +
-           "): once no program of the suite has this folder open, remove it: rm '" + folder + "/" +
-           kPlayersLockName + "'";
+    const std::string path = folder + "/" + kPlayersLockName;
+    return path + " " + what + " (owner " + owner +
+           "): once no program of the suite has this folder open, remove it: rm " + (path[0] == '-' ? "-- " : "") +
+           shellWord(path);
 }
 
 // Makes the folder's lock file, shared as a new file of the folder: made
@@ -277,11 +393,11 @@ int makeLockFile(int folderFd, const std::string& folder)
 // hold is had. 0 when none does; else why not, said in reason. Where there
 // is no players' file to mark yet, nothing tells whether the lock file is
 // held: refused.
-int waitOutByMark(int folderFd, const std::string& folder, const std::string& winFolder, const char* what,
+int waitOutByMark(int folderFd, const std::string& folder, const std::string& winFolder, const std::string& what,
                   Wait& wait, std::string& reason)
 {
     const Mark mark = openMark(folder, winFolder, O_RDONLY, false);
-    if (mark.error == ENOENT) {
+    if (mark.error == ENOENT && mark.name.empty()) {
         reason = remedy(folderFd, folder, what);
         return EACCES;
     }
@@ -302,12 +418,17 @@ int waitOutByMark(int folderFd, const std::string& folder, const std::string& wi
     return error;
 }
 
+// The lock file at its name changed meanwhile (removed, or made by another
+// process): look again.
+constexpr int kLookAgain = EINPROGRESS;
+
 // Replaces a lock file this process may not open for writing, or that is
 // no lock file, by one made as the folder shares it, once its holder let
-// go: waited for by a read lock of the old one where it can be read (and
-// is a lock file), else by the mark. Whoever waits for the old one finds
-// it replaced and takes the new one. 0 when replaced, else why not (in
-// reason); takesNoFile: the folder takes no new file from this process.
+// go: waited for by a read lock of the old one where it can be read and is
+// a lock file, else by the mark. Whoever waits for the old one finds it
+// replaced and takes the new one. 0 when replaced (the new one noted in
+// wait), kLookAgain, else why not (in reason); takesNoFile: the folder
+// takes no new file from this process.
 int replaceLockFile(int folderFd, const std::string& folder, const std::string& winFolder, Wait& wait,
                     bool& takesNoFile, std::string& reason)
 {
@@ -320,27 +441,34 @@ int replaceLockFile(int folderFd, const std::string& folder, const std::string& 
         reason = because(kPlayersLockName, error);
         return error;
     }
-    ::close(made);
     const int old = ::openat(folderFd, kPlayersLockName, O_RDONLY | kOpenFlags);
-    const bool linked = old >= 0 && isPlayersFile(old, winFolder);
+    const int opened = old < 0 ? errno : 0;
+    std::string what = notOpened(opened);
+    const LockFile kind = old >= 0 ? lockFileKind(folder, old, what) : LockFile::NoLockFile;
     int error = 0;
-    if (old >= 0 && !linked) {
+    if (opened == ENOENT || kind == LockFile::Making)
+        error = kLookAgain;
+    else if (kind == LockFile::Lock)
         error = lockWaiting(old, F_RDLCK, wait);
-        if (error != 0)
-            reason = because(kPlayersLockName, error);
-    } else {
-        error = waitOutByMark(folderFd, folder, winFolder,
-                              linked ? "is a link of a players' file" : "cannot be opened by this account", wait,
-                              reason);
-    }
-    if (error == 0 && ::renameat(AT_FDCWD, temp.c_str(), folderFd, kPlayersLockName) != 0) {
+    else
+        error = waitOutByMark(folderFd, folder, winFolder, what, wait, reason);
+    if (error != 0 && reason.empty())
+        reason = because(kPlayersLockName, error == kLookAgain ? EWOULDBLOCK : error);
+    struct stat placed {};
+    if (error == 0 &&
+        (::fstat(made, &placed) != 0 || ::renameat(AT_FDCWD, temp.c_str(), folderFd, kPlayersLockName) != 0)) {
         error = errno;
         reason = because(kPlayersLockName, error);
     }
-    if (error != 0)
+    ::close(made);
+    if (error != 0) {
         ::unlink(temp.c_str());
-    else
+    } else {
+        wait.placed = true;
+        wait.placedDevice = placed.st_dev;
+        wait.placedInode = placed.st_ino;
         sayNotShared(folder + "/" + kPlayersLockName, notShared);
+    }
     if (old >= 0)
         ::close(old);
     return error;
@@ -380,8 +508,8 @@ Took notHad(UsersFolderLock& lock, const std::string& folder, const std::string&
     return Took::NotHad;
 }
 
-// A file locked was found removed or replaced: the locks let go, and taken
-// again once the wait allows.
+// A file locked was found removed or replaced, or no longer the mark: the
+// locks let go, and taken again once the wait allows.
 Took takeAgain(UsersFolderLock& lock, Wait& wait)
 {
     letGo(lock, false);
@@ -391,11 +519,13 @@ Took takeAgain(UsersFolderLock& lock, Wait& wait)
 
 // The mark of a process that holds the lock file for writing: a read lock
 // of the mark, once no other process holds a lock of it (one that saves in
-// place, or one that holds a lock file removed or replaced since). A
-// players' file that is there but cannot be opened is no mark had: the
-// hold saves nothing (unmarked). The folder, marked where neither players' file is there yet, is
-// gone without where its file system locks no folder. 0 when marked, else
-// why not; name: the file.
+// place, or one that holds a lock file removed or replaced since), and
+// once it is still the mark every process picks (else let go and picked
+// again). A players' file that is there but cannot be opened or looked at
+// is no mark had: the hold saves nothing (unmarked). The folder, marked
+// where neither players' file is there yet, is gone without only where its
+// file system says it locks no folder. 0 when marked, else why not; name:
+// the file.
 int markReading(UsersFolderLock& lock, const std::string& winFolder, Wait& wait, std::string& name)
 {
     for (;;) {
@@ -410,21 +540,30 @@ int markReading(UsersFolderLock& lock, const std::string& winFolder, Wait& wait,
             return 0;
         }
         int error = lockWaiting(mark.fd, F_RDLCK, wait);
-        if (mark.folder && error != 0 && error != EWOULDBLOCK && error != ENOLCK) {
-            ::close(mark.fd);
-            return 0;
-        }
         if (error == 0)
             error = anotherHolds(mark.fd);
-        if (error == 0 && !stillNamed(mark.fd, AT_FDCWD, mark.path.c_str(), 0)) {
+        if (mark.folder && locksNoFolder(error)) {
             ::close(mark.fd);
+            folderNotMarked(lock.folder, error);
+            return 0;
+        }
+        if (error == 0) {
+            const Pick now = pickMark(lock.folder, winFolder, true);
+            if (stillPicked(mark, now)) {
+                lock.markFd = mark.fd;
+                return 0;
+            }
+            ::close(mark.fd);
+            name = now.name;
+            if (now.error != 0 && now.folder)
+                return now.error;
+            if (now.error != 0) {
+                lock.unmarked = because(now.name, now.error);
+                return 0;
+            }
             if (!wait.again())
                 return EWOULDBLOCK;
             continue;
-        }
-        if (error == 0) {
-            lock.markFd = mark.fd;
-            return 0;
         }
         ::close(mark.fd);
         if (error != EWOULDBLOCK && error != ENOLCK)
@@ -440,7 +579,8 @@ int markReading(UsersFolderLock& lock, const std::string& winFolder, Wait& wait,
 // no new file from it; lockFileError: why the lock file could not be
 // opened for writing or made): a read lock of the lock file, when there is
 // one, then a write lock of the mark, which stands in for it. One that
-// finds the lock file made meanwhile takes it again.
+// finds the lock file made meanwhile, or another file the mark, takes it
+// again. A lock file that is no lock file it cannot replace: said.
 Took takeInPlace(UsersFolderLock& lock, const std::string& folder, const std::string& winFolder, int lockFileError,
                  Wait& wait)
 {
@@ -448,10 +588,17 @@ Took takeInPlace(UsersFolderLock& lock, const std::string& folder, const std::st
     const bool lockFileThere = ::fstatat(lock.folderFd, kPlayersLockName, &there, AT_SYMLINK_NOFOLLOW) == 0;
     if (lockFileThere) {
         lock.lockFd = ::openat(lock.folderFd, kPlayersLockName, O_RDONLY | kOpenFlags);
-        if (lock.lockFd < 0)
-            return notHad(lock, folder, remedy(lock.folderFd, folder, "cannot be opened by this account"), true);
-        if (isPlayersFile(lock.lockFd, winFolder))
-            return notHad(lock, folder, remedy(lock.folderFd, folder, "is a link of a players' file"), true);
+        const int opened = lock.lockFd < 0 ? errno : 0;
+        if (opened == ENOENT)
+            return takeAgain(lock, wait);
+        if (opened != 0)
+            return notHad(lock, folder, remedy(lock.folderFd, folder, notOpened(opened)), true);
+        std::string what;
+        const LockFile kind = lockFileKind(folder, lock.lockFd, what);
+        if (kind == LockFile::Making)
+            return takeAgain(lock, wait);
+        if (kind == LockFile::NoLockFile)
+            return notHad(lock, folder, remedy(lock.folderFd, folder, what), true);
         const int error = lockWaiting(lock.lockFd, F_RDLCK, wait);
         if (error != 0)
             return notHad(lock, folder, because(kPlayersLockName, error));
@@ -469,9 +616,12 @@ Took takeInPlace(UsersFolderLock& lock, const std::string& folder, const std::st
     }
     lock.markWrites = true;
     struct stat made {};
-    const bool lockFileMade =
-        !lockFileThere && ::fstatat(lock.folderFd, kPlayersLockName, &made, AT_SYMLINK_NOFOLLOW) == 0;
-    if (lockFileMade || !stillNamed(mark.fd, AT_FDCWD, mark.path.c_str(), 0))
+    if (!lockFileThere && ::fstatat(lock.folderFd, kPlayersLockName, &made, AT_SYMLINK_NOFOLLOW) == 0)
+        return takeAgain(lock, wait);
+    const Pick now = pickMark(folder, winFolder, false);
+    if (now.error != 0 && now.error != ENOENT)
+        return notHad(lock, folder, because(now.name, now.error));
+    if (!stillPicked(mark, now))
         return takeAgain(lock, wait);
     return Took::Had;
 }
@@ -481,11 +631,19 @@ Took take(UsersFolderLock& lock, const std::string& folder, const std::string& w
     bool made = false;
     int fd = openLockFileForWriting(lock.folderFd);
     int error = fd < 0 ? errno : 0;
-    if (fd >= 0 && isPlayersFile(fd, winFolder)) {
-        // No lock file: taken as one this process may not open.
-        ::close(fd);
-        fd = -1;
-        error = EACCES;
+    // Why the lock file there is none.
+    std::string what;
+    if (fd >= 0) {
+        const LockFile kind = lockFileKind(folder, fd, what);
+        if (kind != LockFile::Lock) {
+            ::close(fd);
+            fd = -1;
+            error = EACCES;
+        }
+        if (kind == LockFile::Making) {
+            wait.reason = because("", EWOULDBLOCK);
+            return Took::Again;
+        }
     }
     if (error == ENOENT) {
         fd = makeLockFile(lock.folderFd, folder);
@@ -497,16 +655,21 @@ Took take(UsersFolderLock& lock, const std::string& folder, const std::string& w
         }
         if (folderRefusesNewFiles(error))
             return takeInPlace(lock, folder, winFolder, error, wait);
-    } else if (error == EACCES || error == EPERM || error == ELOOP) {
-        // There, but not this process's to write.
+    } else if (error == EACCES || error == EPERM || error == ELOOP || error == EISDIR || error == ENXIO) {
+        // There, but not this process's to write, or no lock file.
         bool takesNoFile = false;
         std::string reason;
         const int replaced = replaceLockFile(lock.folderFd, folder, winFolder, wait, takesNoFile, reason);
+        if (replaced == kLookAgain) {
+            wait.reason = reason;
+            return Took::Again;
+        }
         if (replaced == 0) {
             // A lock file that cannot be opened for writing even once made
             // (a mount that keeps no owner's write bit) is replaced again
             // only while the wait lasts.
-            wait.reason = because(kPlayersLockName, error) + ", even as made by this account";
+            wait.reason = what.empty() ? because(kPlayersLockName, error) + ", even as made by this account"
+                                       : because("", EWOULDBLOCK);
             return Took::Again;
         }
         if (takesNoFile)
@@ -521,14 +684,17 @@ Took take(UsersFolderLock& lock, const std::string& folder, const std::string& w
         return notHad(lock, folder, because(kPlayersLockName, error));
     if (!lockFileStill(fd, lock.folderFd))
         return takeAgain(lock, wait);
-    // Only a lock file this process made and locked is its to remove.
-    lock.made = made;
-    // Root, or the lock file's owner, gives a lock file made otherwise
-    // (another account's, an older program's) the folder's sharing.
+    // Only a lock file this process made or put in place, and locked, is
+    // its to remove.
     struct stat st {};
+    const bool known = ::fstat(fd, &st) == 0;
+    lock.made = made || (known && wait.placed && st.st_dev == wait.placedDevice && st.st_ino == wait.placedInode);
+    // Root, or the lock file's owner, gives a lock file made otherwise
+    // (another account's, an older program's) the folder's sharing: only a
+    // plain file of one name, which is the lock file alone.
     struct stat folderStat {};
-    if (!made && ::fstat(fd, &st) == 0 && (::geteuid() == 0 || st.st_uid == ::geteuid()) &&
-        ::fstat(lock.folderFd, &folderStat) == 0) {
+    if (!lock.made && known && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
+        (::geteuid() == 0 || st.st_uid == ::geteuid()) && ::fstat(lock.folderFd, &folderStat) == 0) {
         std::string notShared;
         shareAsMadeIn(fd, folderStat, &notShared);
         sayNotShared(folder + "/" + kPlayersLockName, notShared);
@@ -628,6 +794,11 @@ PlayersLockProbe setPlayersLockProbe(PlayersLockProbe probe)
 PlayersLockOpenProbe setPlayersLockOpenProbe(PlayersLockOpenProbe probe)
 {
     return std::exchange(openProbe, probe);
+}
+
+PlayersMarkProbe setPlayersMarkProbe(PlayersMarkProbe probe)
+{
+    return std::exchange(markProbe, probe);
 }
 
 } // namespace host

@@ -4,60 +4,113 @@
 // byte-range locks, each an open file description's, which a network
 // folder carries to its server:
 //
-// - The lock file (kPlayersLockName), locked for writing: it stays while
-//   the players' files are replaced by every save. A process whose saves
-//   are made in place (a folder that takes no new file from it) locks it
-//   for reading instead, which keeps every writer out.
+// - The lock file (kPlayersLockName, host/system/users_folder.h), locked
+//   for writing: it stays while the players' files are replaced by every
+//   save. A process whose saves are made in place (a folder that takes no
+//   new file from it) locks it for reading instead, which keeps every
+//   writer out.
 // - The mark, locked for reading by a holder of the lock file, for writing
 //   by one that saves in place (its inode stays, and it stands in for the
 //   lock file): so a process that holds an old lock file (removed or
 //   replaced meanwhile), or that saves in place while the lock file was
 //   made, keeps every other one out.
 //
-// The rules every process keeps (each held by the test row beside it, in
-// tests/host/players_lock_test.cpp):
+// The rules every process keeps, each with how it is kept and the test
+// rows that hold it (tests/host/players_lock_test.cpp):
 //
 // 1. Every process picks the same mark: the roster (the case variant the
-//    folder's rule picks), else GLOBALS.DAT, else the folder itself (gone
-//    without where its file system locks no folder). None comes or goes
-//    but by a change under the lock.
-//      TwoTakersAtEveryStep "no roster yet", "no roster yet, the lock file
-//      removed", "the lock file removed"
+//    folder's rule picks, host/system/users_folder.h), else GLOBALS.DAT,
+//    else the folder itself. Only a players' file that is not there
+//    (ENOENT, ENOTDIR) is passed over. None comes or goes but by a change
+//    under the lock.
+//    Kept by: one pick of what lies on disk; a look answered otherwise
+//    stops the pick at that file (rule 3). A mark counts only once it is
+//    locked and, picked again after its lock, is the same file, else it is
+//    let go and picked again while the wait lasts (by a process that saves
+//    in place too). A save's new file is locked before it takes its name
+//    (rule 6), so a roster a holder makes or replaces is its mark at once.
+//    The folder's mark is gone without only where its file system answers
+//    that it locks no folder (EINVAL, EOPNOTSUPP, ENOSYS: logged once a
+//    folder, "variables-file not marked: FOLDER: REASON (its file system
+//    locks no folder)"); any other answer is a lock not had.
+//      PlayersLockAccountsTest.TwoTakersAtEveryStep "no roster yet", "no
+//      roster yet, the lock file removed", "GLOBALS.DAT alone, the lock
+//      file replaced", "GLOBALS.DAT alone, in place, the lock file removed
+//      after", "the lock file removed" (a taker at each later step of the
+//      first one's change);
+//      PlayersLockTest.OnlyAPlayersFileThatIsNotThereIsPassedOver
 // 2. A hold counts only once everything that keeps the others out is had:
-//    the lock file locked and still its name, then the mark locked with no
-//    other process holding a lock of it.
+//    the lock file locked and still its name, then the mark locked, with
+//    no other process holding a lock of it, and still the mark.
+//    Kept by: a check after each lock (the lock file: the same device and
+//    inode at its name, still linked; the mark: no other's lock asked of
+//    the file system, then rule 1's pick); one that fails lets the locks go
+//    and takes them again.
 //      TwoTakersAtEveryStep "own folder", "in place", "in place, the writer
-//      first", "the lock file replaced", "the lock file replaced, in place"
+//      first", "the lock file replaced", "the lock file replaced, in
+//      place"; OneHolderWhateverAccountMadeTheLockFileAndWhateverHappensToIt
 // 3. Cannot open never means free. A lock file this process may not open
 //    for writing is replaced only once its holder let go: waited for by a
 //    read lock of it, or where it cannot be read by the mark; where there
 //    is no players' file to mark yet the change is refused and said with
-//    the remedy. A mark that is there but cannot be opened: the hold may
+//    the remedy, whose rm line runs as printed (the path shell-quoted). A
+//    mark that is there but cannot be opened or looked at: the hold may
 //    look, and saves nothing.
+//    Kept by: the replacement renamed into place only after that wait; a
+//    hold without its mark refuses every save (UsersFolderLock::unmarked).
 //      TwoTakersAtEveryStep "a group folder, the lock file not to be
 //      opened", "a group folder, the other's lock file not to be opened",
-//      "a group folder with a roster, the lock file not to be opened"
-// 4. A lock file that is a players' file (a link of it) is no lock file:
-//    taken as one this process may not open.
-//      LockFilesThatAreNoLockFiles "a link of USERS.DAT"
+//      "a group folder with a roster, the lock file not to be opened";
+//      LockFilesThatAreNoLockFiles "a link of a file outside, no players'
+//      file yet"; OnlyAPlayersFileThatIsNotThereIsPassedOver "USERS.DAT
+//      answers EIO"
+// 4. A lock file is a plain file of one name. Any other (a link of a
+//    players' file, of a child's record, of a file outside the folder; a
+//    FIFO; a symbolic link) is no lock file: never locked, nor given an
+//    owner, group or mode, as one, and replaced as rule 3 replaces one that
+//    cannot be opened, waited for by the mark. A second name its maker
+//    linked it from a moment ago (a lock file in the making) is waited
+//    for. The lock gives an owner, group or mode only to a file it made or
+//    to a lock file of one name.
+//    Kept by: what is open at the lock file's name is looked at before any
+//    lock of it; its sharing is given only to a plain file of one link.
+//      LockFilesThatAreNoLockFiles "a link of USERS.DAT", "a link of a
+//      child's record", "a FIFO", "a lock file in the making", "a maker's
+//      leftover name"; AFileLinkedAsTheLockFileIsNeverTakenForOne
 // 5. Every retry of any kind (a lock held, refused for now as ENOLCK, a
-//    lock file made, replaced, removed meanwhile) pauses and counts against
-//    the one wait; none goes on past it.
-//      LockFilesThatAreNoLockFiles "a mount that opens no lock file for writing"
+//    lock file made, replaced, removed meanwhile, a mark no longer picked)
+//    pauses and counts against the one wait; none goes on past it.
+//    Kept by: every retry asks the one wait (its end set as the take
+//    began) whether it may go on, and pauses first.
+//      LockFilesThatAreNoLockFiles "a mount that opens no lock file for
+//      writing" (its time at least the wait, and bounded)
 // 6. Every save of a held folder is the hold's (saveHeldFile): its new
 //    file is locked as the mark is before it takes its name, asked again
 //    like every lock while the wait lasts; a new file not locked is no
 //    save.
+//    Kept by: the safe save's step before the name (SaveSteps::beforeName)
+//    is the hold's lock of the new file; refused, the save stops there.
 //      TwoTakersAtEveryStep "a mark refused once", "a mark refused, the lock
 //      file removed"; LockFilesThatAreNoLockFiles "a new file that cannot be
 //      locked"
-// 7. A hold that saved nothing removes the lock file it made, a failed
-//    save included.
-//      LockFilesThatAreNoLockFiles "a failed save's lock file"
+// 7. A hold that made the lock file, or put it in place of one it could not
+//    use, and saved nothing removes it, a failed save included. A lock of a
+//    users folder that is not there saves nothing, even once it is there.
+//    Kept by: the lock file made or renamed into place by this process is
+//    known by its inode, and removed as the lock is let go unless a save
+//    was made; the process's lock of a missing folder refuses every save.
+//      LockFilesThatAreNoLockFiles "a failed save's lock file", "a link of a
+//      child's record, a look";
+//      OneHolderWhateverAccountMadeTheLockFileAndWhateverHappensToIt
+//      "root's lock file, the child";
+//      ThisProcesssLocksShareTheFolderAndLetItGoWithTheLast
 // 8. A lock file or players' file refused the group or mode the folder's
 //    other accounts need is logged ("variables-file not shared: PATH:
-//    REASON") and said.
+//    REASON") and said on stderr.
+//    Kept by: each sharing given (a lock file made or replaced, a lock
+//    file taken by its owner or root, a save's new file) reports a refusal.
 //      TwoTakersAtEveryStep "a group folder, the lock file not to be opened"
+//      (the log's line and the stderr line)
 //
 // Where the lock is not had, nothing is saved, and it is logged with the
 // reason ("variables-file not locked: FOLDER: REASON").
@@ -85,7 +138,8 @@ struct UsersFolderLock {
     std::string folder;
     // Had: a change may be saved (when not, the reason is logged).
     bool had = false;
-    // This process made the lock file.
+    // This process made the lock file, or put it in place of one it could
+    // not use.
     bool made = false;
     // The end of the one wait, which the locks of saves ask too.
     std::chrono::steady_clock::time_point until{};
@@ -105,8 +159,8 @@ UsersFolderLock lockUsersFolder(int folderFd, const std::string& folder, const s
 // set, when not saved (the lock not had, the new file not locked).
 bool saveHeldFile(UsersFolderLock& lock, const std::string& hostPath, const void* data, std::size_t size);
 // Lets the lock go and closes the folder. A lock file this process made
-// for a hold that saved nothing is removed first (a look, a change of
-// nothing, or a save that failed makes nothing).
+// (or put in place) for a hold that saved nothing is removed first (a
+// look, a change of nothing, or a save that failed makes nothing).
 void unlockUsersFolder(UsersFolderLock& lock, bool changed);
 
 } // namespace host

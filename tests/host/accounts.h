@@ -72,10 +72,13 @@ public:
             const std::string text = line + "\n";
             (void)!::write(out_, text.data(), text.size());
         }
-        void awaitGoOn()
+        void awaitGoOn() { awaitWord(); }
+        // The one-letter word the test goes on with; -1 once it lets the
+        // process go for good.
+        int awaitWord()
         {
-            char c = 0;
-            (void)!::read(in_, &c, 1);
+            unsigned char c = 0;
+            return ::read(in_, &c, 1) == 1 ? c : -1;
         }
 
     private:
@@ -120,15 +123,22 @@ public:
             line += c;
         return line;
     }
-    // Lets it go on (once), to hear what it tells next.
-    void goOn()
+    // Lets it go on from one wait (with a word), to hear what it tells
+    // next.
+    void proceed(char word = 'x')
     {
         if (goOn_ < 0)
             return;
         const auto before = std::signal(SIGPIPE, SIG_IGN);
-        (void)!::write(goOn_, "x", 1);
+        (void)!::write(goOn_, &word, 1);
         std::signal(SIGPIPE, before);
-        ::close(goOn_);
+    }
+    // Lets it go on for good: it waits no more.
+    void goOn()
+    {
+        proceed();
+        if (goOn_ >= 0)
+            ::close(goOn_);
         goOn_ = -1;
     }
     // Lets it go on, and waits until it ended.

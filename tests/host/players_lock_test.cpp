@@ -1,12 +1,14 @@
 // The players' files' owner: the lock of a users folder (another process
 // holding it makes a lock wait and then go without; this process's own
-// locks share it; a folder that is not there needs none; one holder at a
-// time whatever account made the lock file and whatever happens to it, and
-// whatever the file system answers to a lock; two takers stopped at every
-// step; lock files that are no lock files), and one hold of it for one
-// change: what a save comes to, what is on disk, what is said and when, and
-// how many waits a change costs. The lock's rules name these tests' rows
-// (host/system/users_folder_lock.h).
+// locks share it; a folder that is not there needs none and saves nothing;
+// one holder at a time whatever account made the lock file and whatever
+// happens to it, and whatever the file system answers to a lock or a look;
+// two takers stopped at every step, and more at every later one; lock
+// files that are no lock files), and one hold of it for one change: what a
+// save comes to, what is on disk, what is said and when, and how many
+// waits a change costs. The lock's rules name these tests' rows
+// (host/system/users_folder_lock.h). The tests that run parts as other
+// accounts (PlayersLockAccountsTest) need root, and are skipped without.
 #include "host/system/players_lock.h"
 
 #include "host/system/eventlog.h"
@@ -28,6 +30,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -50,7 +53,8 @@ protected:
     }
     void TearDown() override
     {
-        host::setPlayersLockWait(wait_);
+        if (wait_)
+            host::setPlayersLockWait(*wait_);
         host::paths().mapDrive('D', "");
     }
 
@@ -87,7 +91,19 @@ protected:
 
     hosttest::TempFolder folder_;
     std::string file_;
-    std::chrono::milliseconds wait_{};
+    std::optional<std::chrono::milliseconds> wait_;
+};
+
+// Root's alone: every test of the suite skipped otherwise, so that the test
+// command reports the suite skipped, not passed.
+class PlayersLockAccountsTest : public PlayersLockTest {
+protected:
+    void SetUp() override
+    {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "needs root, to run as other accounts";
+        PlayersLockTest::SetUp();
+    }
 };
 
 TEST_F(PlayersLockTest, AnotherProgramsLockIsWaitedForThenGoneWithout)
@@ -122,11 +138,16 @@ TEST_F(PlayersLockTest, ThisProcesssLocksShareTheFolderAndLetItGoWithTheLast)
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    // No folder: nothing to guard, and no file is made by the lock; a
-    // folder locked holds its lock file alone.
-    const host::PlayersLock none("D:\\gone\\USERS.DAT");
+    // No folder: nothing to guard, and no file is made by the lock, nor
+    // saved in the folder when it is made meanwhile; a folder locked holds
+    // its lock file alone.
+    host::PlayersLock none("D:\\gone\\USERS.DAT");
     EXPECT_TRUE(none.held());
     EXPECT_FALSE(std::filesystem::exists(folder_ / "gone"));
+    std::filesystem::create_directories(folder_ / "gone");
+    EXPECT_FALSE(none.save("D:\\gone\\USERS.DAT", "new", 3));
+    EXPECT_TRUE(std::filesystem::is_empty(folder_ / "gone"));
+    std::filesystem::remove(folder_ / "gone");
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder_ / "users"))
         names.push_back(entry.path().filename().string());
@@ -169,11 +190,10 @@ void prepareFolder(const std::string& root, hosttest::FamilyFolder kind)
 // lock file, with whatever mode, whatever happens to it while held, and
 // whatever the file system answers to a lock; and every account that may
 // change the players' files has it once the holder let go. A lock alone
-// changes nothing: a lock file it made and locked goes with it.
-TEST_F(PlayersLockTest, OneHolderWhateverAccountMadeTheLockFileAndWhateverHappensToIt)
+// changes nothing: a lock file it made, or put in place of one it could
+// not use, and locked goes with it.
+TEST_F(PlayersLockAccountsTest, OneHolderWhateverAccountMadeTheLockFileAndWhateverHappensToIt)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "needs root, to run as other accounts";
     using hosttest::Account;
     using hosttest::kChild;
     using hosttest::kParent;
@@ -195,7 +215,7 @@ TEST_F(PlayersLockTest, OneHolderWhateverAccountMadeTheLockFileAndWhateverHappen
     };
     const Row rows[] = {
         // An older program's lock file, root's, in the child's install.
-        {"root's lock file, the child", Folder::Childs, Before::RootsOld, kChild, Event::None, kChild, 0, true},
+        {"root's lock file, the child", Folder::Childs, Before::RootsOld, kChild, Event::None, kChild, 0, false},
         {"root holds, the child", Folder::Childs, Before::None, kRoot, Event::None, kChild, 0, false},
         {"the child holds, root", Folder::Childs, Before::None, kChild, Event::None, kRoot, 0, false},
         // The child saves in place and read-locks the parent's lock file.
@@ -208,7 +228,7 @@ TEST_F(PlayersLockTest, OneHolderWhateverAccountMadeTheLockFileAndWhateverHappen
         {"the child holds the roster", Folder::Parents, Before::None, kChild, Event::None, kParent, 0, false},
         {"the parent holds, the child in place", Folder::Parents, Before::None, kParent, Event::None, kChild, 0, false},
         {"removed while held", Folder::Childs, Before::None, kChild, Event::Removed, kChild, 0, false},
-        {"replaced while held", Folder::Childs, Before::None, kChild, Event::Replaced, kChild, 0, true},
+        {"replaced while held", Folder::Childs, Before::None, kChild, Event::Replaced, kChild, 0, false},
         {"removed while the roster is held", Folder::Parents, Before::ParentsOld, kChild, Event::Removed, kParent, 0,
          false},
         {"a set-group-id folder", Folder::SharedSetGroup, Before::None, kChild, Event::None, kParent, 0, false},
@@ -486,10 +506,14 @@ TEST_F(PlayersLockTest, OneChangeInOneHold)
 
 // A taker's steps: each probe it passes (an open of the lock file for
 // writing, a byte-range lock asked, a step of a save), counted; at the one
-// to stop at it tells the test and waits for it to go on.
+// to stop at (and, with later, at every one after it while its change is
+// under way) it tells the test and waits for it to go on.
 struct Steps {
     int count = 0;
     int stopAt = 0;
+    bool later = false;
+    // Its hold is had: the change is under way.
+    bool inside = false;
     // The lock asked there is refused once (ENOLCK, as a lock service that
     // answers now and then); or every lock from the fourth on, the lock of
     // the save's new file.
@@ -502,11 +526,12 @@ Steps steps;
 
 bool atStep()
 {
-    if (++steps.count != steps.stopAt)
+    ++steps.count;
+    if (steps.count != steps.stopAt && !(steps.later && steps.inside && steps.count > steps.stopAt))
         return false;
     steps.link->tell("stopped");
     steps.link->awaitGoOn();
-    return true;
+    return steps.count == steps.stopAt;
 }
 int lockStep(int)
 {
@@ -524,16 +549,18 @@ int openStep()
     return 0;
 }
 
-// One change in one hold: a line naming the taker added to the roster. What
-// it came to, and whether another taker was inside a change meanwhile.
-std::string addLine(const std::string& file, const std::string& users, const std::string& inside,
+// One change in one hold: a line naming the taker added to a players' file
+// (its Windows and host paths). What it came to, and whether another taker
+// was inside a change meanwhile.
+std::string addLine(const std::string& file, const std::string& hostFile, const std::string& inside,
                     const std::string& who)
 {
     host::PlayersHold hold(file, nullptr);
     if (!hold.held())
         return "not held";
+    steps.inside = true;
     const int in = ::open(inside.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
-    const std::string text = hosttest::readText(users + "/USERS.DAT") + who + "\n";
+    const std::string text = hosttest::readText(hostFile) + who + "\n";
     const bool saved = hold.saveBytes(file, text.data(), text.size());
     if (in >= 0) {
         ::close(in);
@@ -543,14 +570,14 @@ std::string addLine(const std::string& file, const std::string& users, const std
 }
 
 // Two takers of one users folder, the first stopped at each of its steps in
-// turn while the second makes its change whole: never are both inside a
-// change, and every change reported saved is on disk, whoever made the
-// lock file, whether the roster is there, whatever happens to the lock
-// file at that step, and when a lock asked there is refused once.
-TEST_F(PlayersLockTest, TwoTakersAtEveryStep)
+// turn while the second makes its change whole (and, in rule 1's rows, a
+// further taker at each later step once the first one's hold is had): never
+// are two inside a change, and every change reported saved is on disk,
+// whoever made the lock file, which players' files are there, whatever
+// happens to the lock file at that step, and when a lock asked there is
+// refused once.
+TEST_F(PlayersLockAccountsTest, TwoTakersAtEveryStep)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "needs root, to run as other accounts";
     using hosttest::Account;
     using hosttest::kChild;
     using hosttest::kParent;
@@ -558,12 +585,15 @@ TEST_F(PlayersLockTest, TwoTakersAtEveryStep)
     // The folder's owner, whose session is not in the folder's group: its
     // files keep its own group, which the child cannot open.
     const Account outside{"the parent out of the group", kParent.uid, kParent.gid, {}};
-    enum class Event { None, Removed, Replaced };
+    enum class Files { None, GlobalsOnly, Both };
+    // What happens to the lock file at the first stop, before the second
+    // taker (or after it).
+    enum class Event { None, Removed, Replaced, RemovedAfter };
     enum class Refused { None, Once, NewFile };
     struct Row {
         const char* what;
         Folder folder;
-        bool roster;
+        Files files;
         const Account& first;
         const Account& second;
         Event event;
@@ -571,62 +601,107 @@ TEST_F(PlayersLockTest, TwoTakersAtEveryStep)
         // The first taker's lock file is refused the folder's group.
         bool notShared;
         // Alone, the first one's save is made (the parent may not write the
-        // child's files in the parent's folder).
+        // child's files in the parent's folder, nor the child make one).
         bool firstSaves = true;
+        // A taker, as the second, at every later step of the first.
+        bool later = false;
+        // The first one's change is to GLOBALS.DAT (its own file, where it
+        // saves in place), the others' to the roster.
+        bool firstGlobals = false;
     };
     const Row rows[] = {
-        {"own folder", Folder::Childs, true, kChild, kChild, Event::None, Refused::None, false},
-        {"in place", Folder::Parents, true, kChild, kParent, Event::None, Refused::None, false},
-        {"in place, the writer first", Folder::Parents, true, kParent, kChild, Event::None, Refused::None, false,
-         false},
-        {"a group folder, the lock file not to be opened", Folder::SharedGroup, false, outside, kChild, Event::None,
-         Refused::None, true},
-        {"a group folder, the other's lock file not to be opened", Folder::SharedGroup, false, kChild, outside,
-         Event::None, Refused::None, false},
-        {"a group folder with a roster, the lock file not to be opened", Folder::SharedGroup, true, outside, kChild,
+        {"own folder", Folder::Childs, Files::Both, kChild, kChild, Event::None, Refused::None, false},
+        {"in place", Folder::Parents, Files::Both, kChild, kParent, Event::None, Refused::None, false},
+        {"in place, the writer first", Folder::Parents, Files::Both, kParent, kChild, Event::None, Refused::None,
+         false, false},
+        {"a group folder, the lock file not to be opened", Folder::SharedGroup, Files::None, outside, kChild,
          Event::None, Refused::None, true},
-        {"no roster yet", Folder::Childs, false, kChild, kChild, Event::None, Refused::None, false},
-        {"no roster yet, the lock file removed", Folder::Childs, false, kChild, kChild, Event::Removed,
+        {"a group folder, the other's lock file not to be opened", Folder::SharedGroup, Files::None, kChild, outside,
+         Event::None, Refused::None, false},
+        {"a group folder with a roster, the lock file not to be opened", Folder::SharedGroup, Files::Both, outside,
+         kChild, Event::None, Refused::None, true},
+        {"no roster yet", Folder::Childs, Files::None, kChild, kChild, Event::None, Refused::None, false, true, true},
+        // The second makes the first roster while the first has picked the
+        // folder as its mark: the roster is the mark from then on.
+        {"no roster yet, the lock file removed", Folder::Childs, Files::None, kChild, kChild, Event::Removed,
+         Refused::None, false, true, true},
+        {"GLOBALS.DAT alone, the lock file replaced", Folder::Childs, Files::GlobalsOnly, kChild, kChild,
+         Event::Replaced, Refused::None, false, true, true},
+        {"GLOBALS.DAT alone, in place, the lock file removed after", Folder::Parents, Files::GlobalsOnly, kChild,
+         kParent, Event::RemovedAfter, Refused::None, false, true, true, true},
+        {"the lock file removed", Folder::Childs, Files::Both, kChild, kChild, Event::Removed, Refused::None, false,
+         true, true},
+        {"the lock file replaced", Folder::Childs, Files::Both, kChild, kChild, Event::Replaced, Refused::None, false},
+        {"the lock file replaced, in place", Folder::Parents, Files::Both, kChild, kParent, Event::Replaced,
          Refused::None, false},
-        {"the lock file removed", Folder::Childs, true, kChild, kChild, Event::Removed, Refused::None, false},
-        {"the lock file replaced", Folder::Childs, true, kChild, kChild, Event::Replaced, Refused::None, false},
-        {"the lock file replaced, in place", Folder::Parents, true, kChild, kParent, Event::Replaced, Refused::None,
-         false},
-        {"a mark refused once", Folder::Childs, true, kChild, kChild, Event::None, Refused::Once, false},
+        {"a mark refused once", Folder::Childs, Files::Both, kChild, kChild, Event::None, Refused::Once, false},
         // The first one's save's new file cannot be locked: not put in
         // place, so the roster it holds keeps the second one out.
-        {"a mark refused, the lock file removed", Folder::Childs, true, kChild, kChild, Event::Removed,
+        {"a mark refused, the lock file removed", Folder::Childs, Files::Both, kChild, kChild, Event::Removed,
          Refused::NewFile, false, false},
     };
     const std::string users = folder_ / "users";
+    const std::string roster = users + "/USERS.DAT";
+    const std::string globalsFile = "D:\\USERS\\GLOBALS.DAT";
     const std::string lockFile = users + "/" + host::kPlayersLockName;
     const std::string shared = folder_ / "shared";
     const std::string inside = shared + "/inside";
     const std::string events = shared + "/events.log";
+    const std::string errors = shared + "/stderr.txt";
     std::filesystem::create_directories(shared);
     ::chmod(shared.c_str(), 0777);
     for (const Row& row : rows) {
+        // The first taker is one process, which makes its change each time
+        // it is told to, stopped at the step told (1 to 100), until it is
+        // let go.
+        hosttest::AccountProcess first(row.first, [&](hosttest::AccountProcess::Link& link) {
+            host::setPlayersLockProbe(&lockStep);
+            host::setPlayersLockOpenProbe(&openStep);
+            host::setSafeSaveProbe(&saveStep);
+            for (int stopAt = 0; (stopAt = link.awaitWord()) >= 1 && stopAt <= 100;) {
+                steps = Steps{0, stopAt, row.later, false, row.refused == Refused::Once,
+                              row.refused == Refused::NewFile, 0, &link};
+                host::openEventLog(events);
+                const int said = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+                ::dup2(said, STDERR_FILENO);
+                ::close(said);
+                // Refused for good, a lock is asked for the whole wait.
+                host::setPlayersLockWait(row.refused == Refused::NewFile ? 100ms : 3000ms);
+                link.tell(row.firstGlobals ? addLine(globalsFile, users + "/GLOBALS.DAT", inside, "<first>")
+                                           : addLine(file_, roster, inside, "<first>"));
+            }
+        });
+        // The other takers are one process too, which makes a change each
+        // time it is told to ('s' as the second, 'l' as a later one), each
+        // its own line, until it is let go.
+        int taken = 0;
+        hosttest::AccountProcess others(row.second, [&](hosttest::AccountProcess::Link& link) {
+            for (int word = 0, n = 1; (word = link.awaitWord()) == 's' || word == 'l'; ++n) {
+                // Those after the second find the first inside; the second
+                // may replace a lock file first.
+                host::setPlayersLockWait(word == 'l' ? 10ms : row.event == Event::Replaced ? 150ms : 30ms);
+                link.tell(addLine(file_, roster, inside, "<taker " + std::to_string(n) + ">"));
+            }
+        });
         for (int stopAt = 1;; ++stopAt) {
             SCOPED_TRACE(std::string(row.what) + ", stopped at step " + std::to_string(stopAt));
             prepareFolder(folder_.path(), row.folder);
-            if (!row.roster) {
+            if (row.files != Files::Both)
                 std::filesystem::remove(users + "/USERS.DAT");
+            if (row.files == Files::None)
                 std::filesystem::remove(users + "/GLOBALS.DAT");
-            }
             std::filesystem::remove(events);
-            hosttest::AccountProcess first(row.first, [&](hosttest::AccountProcess::Link& link) {
-                steps = Steps{0, stopAt, row.refused == Refused::Once, row.refused == Refused::NewFile, 0, &link};
-                host::openEventLog(events);
-                // Refused for good, a lock is asked for the whole wait.
-                host::setPlayersLockWait(row.refused == Refused::NewFile ? 100ms : 3000ms);
-                host::setPlayersLockProbe(&lockStep);
-                host::setPlayersLockOpenProbe(&openStep);
-                host::setSafeSaveProbe(&saveStep);
-                link.tell(addLine(file_, users, inside, "<first>"));
-            });
+            std::filesystem::remove(errors);
+            ASSERT_LE(stopAt, 100);
+            first.proceed(char(stopAt));
             std::string firstSaid = first.heard();
             const bool stopped = firstSaid == "stopped";
-            std::string secondSaid = "not run";
+            // Who took part, and what each one's change came to.
+            std::vector<std::pair<std::string, std::string>> takers;
+            const auto takeAs = [&](char word) {
+                others.proceed(word);
+                takers.emplace_back("<taker " + std::to_string(++taken) + ">", others.heard());
+            };
             if (stopped) {
                 if (row.event == Event::Removed) {
                     std::filesystem::remove(lockFile);
@@ -634,30 +709,87 @@ TEST_F(PlayersLockTest, TwoTakersAtEveryStep)
                     hosttest::writeText(users + "/new", "");
                     std::filesystem::rename(users + "/new", lockFile);
                 }
-                secondSaid = hosttest::runAs(row.second, [&] {
-                    host::setPlayersLockWait(30ms);
-                    return addLine(file_, users, inside, "<second>");
-                });
-                first.goOn();
-                firstSaid = first.heard();
+                takeAs('s');
+                if (row.event == Event::RemovedAfter)
+                    std::filesystem::remove(lockFile);
+                first.proceed();
+                while ((firstSaid = first.heard()) == "stopped") {
+                    takeAs('l');
+                    first.proceed();
+                }
             }
-            first.end();
-            const std::string roster = hosttest::readText(users + "/USERS.DAT");
-            for (const auto& [who, said] : {std::pair{"<first>", firstSaid}, std::pair{"<second>", secondSaid}}) {
+            takers.emplace_back("<first>", firstSaid);
+            for (const auto& [who, said] : takers) {
                 EXPECT_EQ(said.find("both"), std::string::npos) << who << " " << said;
-                if (said == "saved")
-                    EXPECT_NE(roster.find(std::string(who) + "\n"), std::string::npos) << who << " lost";
+                const bool globals = row.firstGlobals && who == "<first>";
+                if (said.rfind("saved", 0) == 0)
+                    EXPECT_NE(hosttest::readText(globals ? users + "/GLOBALS.DAT" : roster).find(who + "\n"),
+                              std::string::npos)
+                        << who << " lost";
             }
             // Past its last step the first one's change is whole, and its
-            // lock file, which the child cannot open, is said.
+            // lock file, which the child cannot open, is logged and said.
             if (!stopped) {
                 EXPECT_EQ(firstSaid, row.firstSaves ? "saved" : "not saved");
+                const std::string notShared = lockFile + ": not shared with the folder's other accounts: ";
                 EXPECT_EQ(hosttest::readText(events).find("variables-file not shared: " + lockFile) !=
                               std::string::npos,
                           row.notShared);
+                EXPECT_EQ(hosttest::readText(errors).find(notShared) != std::string::npos, row.notShared)
+                    << hosttest::readText(errors);
                 break;
             }
         }
+    }
+}
+
+// A lock file that is another file's name too, made by an account that may
+// write the folder (a hard link of a file of the same file system it may
+// write through its group, or of its own private file), is no lock file:
+// root's change, and its owner's, put a lock file in its place and give
+// that file no owner, group or mode, and change nothing in it.
+TEST_F(PlayersLockAccountsTest, AFileLinkedAsTheLockFileIsNeverTakenForOne)
+{
+    using Folder = hosttest::FamilyFolder;
+    const hosttest::Account another{"another parent", 4343, 4343, {hosttest::kFamilyGroup}};
+    struct Row {
+        const char* what;
+        Folder folder;
+        const hosttest::Account& taker;
+        // The linked file's owner, group and mode.
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+    };
+    const Row rows[] = {
+        {"root's file of another group, root takes it", Folder::Childs, hosttest::kRoot, 0, 4500, 0660},
+        {"a private file, its owner takes it", Folder::SharedSetGroup, another, 4343, 4343, 0600},
+    };
+    const std::string users = folder_ / "users";
+    const std::string lockFile = users + "/" + host::kPlayersLockName;
+    const std::string linked = folder_ / "elsewhere/file";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        prepareFolder(folder_.path(), row.folder);
+        std::filesystem::remove(lockFile);
+        hosttest::writeText(linked, "not the lock's");
+        ASSERT_EQ(::chown(linked.c_str(), row.owner, row.group), 0);
+        ASSERT_EQ(::chmod(linked.c_str(), row.mode), 0);
+        ASSERT_EQ(::link(linked.c_str(), lockFile.c_str()), 0);
+        const std::string said = hosttest::runAs(row.taker, [this] {
+            host::PlayersHold hold(file_, nullptr);
+            return hold.held() && hold.saveBytes(file_, "new", 3) ? "saved" : "not saved";
+        });
+        EXPECT_EQ(said, "saved");
+        struct stat st {};
+        ASSERT_EQ(::stat(linked.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, row.owner);
+        EXPECT_EQ(st.st_gid, row.group);
+        EXPECT_EQ(st.st_mode & 07777, row.mode);
+        // Its other name is now a lock file of its own.
+        EXPECT_EQ(st.st_nlink, 1u);
+        EXPECT_EQ(hosttest::readText(linked), "not the lock's");
+        EXPECT_TRUE(std::filesystem::is_regular_file(lockFile));
     }
 }
 
@@ -676,33 +808,83 @@ int refuseLocksFrom(int)
 
 // A lock file that is no lock file or cannot be used, and a hold whose
 // save was not made: nothing spins, nothing waits for itself, nothing is
-// saved unmarked, and nothing stays behind.
+// saved unmarked, nothing not the lock's is changed, and nothing stays
+// behind. A remedy said runs as printed, whatever the install's path holds.
 TEST_F(PlayersLockTest, LockFilesThatAreNoLockFiles)
 {
-    enum class Case { NoWritableOpen, LinkOfRoster, FailedSave, NewFileNotLocked };
+    enum class Case {
+        NoWritableOpen,
+        LinkOfRoster,
+        LinkOfRecord,
+        LinkOutsideNoRoster,
+        Fifo,
+        InTheMaking,
+        MakersLeftover,
+        FailedSave,
+        NewFileNotLocked,
+    };
     struct Row {
         const char* what;
         Case kind;
+        // Else a look: a hold that saves nothing.
+        bool saves;
         bool held;
         bool saved;
         bool lockFileAfter;
     };
     const Row rows[] = {
-        {"a link of USERS.DAT", Case::LinkOfRoster, true, true, true},
-        {"a failed save's lock file", Case::FailedSave, true, false, false},
-        {"a new file that cannot be locked", Case::NewFileNotLocked, true, false, false},
-        // A FAT or SMB mount whose new files keep no owner's write bit.
-        {"a mount that opens no lock file for writing", Case::NoWritableOpen, false, false, true},
+        {"a link of USERS.DAT", Case::LinkOfRoster, true, true, true, true},
+        {"a link of a child's record", Case::LinkOfRecord, true, true, true, true},
+        // Put in place of one that could not be used, and nothing saved.
+        {"a link of a child's record, a look", Case::LinkOfRecord, false, true, false, false},
+        {"a FIFO", Case::Fifo, true, true, true, true},
+        // Its maker is about to remove its temporary name: waited for.
+        {"a lock file in the making", Case::InTheMaking, true, false, false, true},
+        {"a maker's leftover name", Case::MakersLeftover, true, true, true, true},
+        {"a failed save's lock file", Case::FailedSave, true, true, false, false},
+        {"a new file that cannot be locked", Case::NewFileNotLocked, true, true, false, false},
+        // Said with the remedy, which removes it.
+        {"a link of a file outside, no players' file yet", Case::LinkOutsideNoRoster, true, false, false, false},
+        // A FAT or SMB mount whose new files keep no owner's write bit:
+        // replaced until the wait is over, and no longer.
+        {"a mount that opens no lock file for writing", Case::NoWritableOpen, true, false, false, true},
     };
-    const std::string users = folder_ / "users";
+    // An install whose path holds a quote.
+    const std::string install = folder_ / "Kids'games";
+    host::paths().mapDrive('D', install);
+    const std::string users = install + "/users";
     const std::string roster = users + "/USERS.DAT";
+    const std::string record = users + "/user1GP.DAT";
+    const std::string outside = install + "/elsewhere";
     const std::string lockFile = users + "/" + host::kPlayersLockName;
+    const std::string temp = users + "/." + host::kPlayersLockName + ".aB12cD";
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        std::filesystem::remove(lockFile);
+        std::filesystem::remove_all(users);
+        std::filesystem::create_directories(users);
         hosttest::writeText(roster, "old");
+        hosttest::writeText(record, "record");
+        hosttest::writeText(outside, "outside");
+        ::chmod(record.c_str(), 0640);
         if (row.kind == Case::LinkOfRoster)
             ASSERT_EQ(::link(roster.c_str(), lockFile.c_str()), 0);
+        if (row.kind == Case::LinkOfRecord)
+            ASSERT_EQ(::link(record.c_str(), lockFile.c_str()), 0);
+        if (row.kind == Case::LinkOutsideNoRoster) {
+            std::filesystem::remove(roster);
+            ASSERT_EQ(::link(outside.c_str(), lockFile.c_str()), 0);
+        }
+        if (row.kind == Case::Fifo)
+            ASSERT_EQ(::mkfifo(lockFile.c_str(), 0600), 0);
+        if (row.kind == Case::InTheMaking || row.kind == Case::MakersLeftover) {
+            hosttest::writeText(temp, "");
+            ASSERT_EQ(::link(temp.c_str(), lockFile.c_str()), 0);
+            const struct timespec hourAgo[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+            if (row.kind == Case::MakersLeftover)
+                ASSERT_EQ(::utimensat(AT_FDCWD, temp.c_str(), hourAgo, 0), 0);
+        }
+        if (row.kind == Case::NoWritableOpen)
+            hosttest::writeText(lockFile, "");
         host::setPlayersLockOpenProbe(row.kind == Case::NoWritableOpen ? &refuseEveryOpen : nullptr);
         lockCount = 0;
         refusedFrom = 4;
@@ -711,29 +893,148 @@ TEST_F(PlayersLockTest, LockFilesThatAreNoLockFiles)
         const int waits = host::playersLockWaits();
         bool held = false;
         bool saved = false;
+        testing::internal::CaptureStderr();
+        const auto start = std::chrono::steady_clock::now();
+        std::chrono::steady_clock::duration taking{};
+        {
+            host::PlayersHold hold(file_, nullptr);
+            taking = std::chrono::steady_clock::now() - start;
+            held = hold.held();
+            saved = row.saves && hold.saveBytes(file_, "new", 3);
+            hold.takeFailures();
+        }
+        const std::string said = testing::internal::GetCapturedStderr();
+        host::setPlayersLockOpenProbe(nullptr);
+        host::setPlayersLockProbe(nullptr);
+        host::setSafeSaveProbe(nullptr);
+        EXPECT_EQ(held, row.held);
+        EXPECT_EQ(saved, row.saved);
+        if (row.kind != Case::LinkOutsideNoRoster)
+            EXPECT_EQ(hosttest::readText(roster), row.saved ? "new" : "old");
+        // Nothing not the lock's is changed, nor taken for the lock file.
+        EXPECT_EQ(hosttest::readText(record), "record");
+        EXPECT_EQ(hosttest::readText(outside), "outside");
+        struct stat st {};
+        ASSERT_EQ(::stat(record.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        if (row.kind == Case::LinkOfRoster || row.kind == Case::LinkOfRecord || row.kind == Case::Fifo ||
+            row.kind == Case::MakersLeftover) {
+            // Nothing else holds it: no wait.
+            EXPECT_EQ(host::playersLockWaits(), waits);
+            EXPECT_EQ(::stat(record.c_str(), &st) == 0 ? st.st_nlink : 0, 1u);
+            EXPECT_EQ(::stat(roster.c_str(), &st) == 0 ? st.st_nlink : 0, 1u);
+        }
+        if (row.kind == Case::InTheMaking) {
+            // Left to its maker.
+            struct stat made {};
+            ASSERT_EQ(::stat(lockFile.c_str(), &st), 0);
+            ASSERT_EQ(::stat(temp.c_str(), &made), 0);
+            EXPECT_EQ(st.st_ino, made.st_ino);
+        }
+        if (row.kind == Case::LinkOutsideNoRoster) {
+            // Said with its remedy, a line a shell runs as printed.
+            const std::string remedy = "remove it: ";
+            const size_t at = said.find(remedy);
+            ASSERT_NE(at, std::string::npos) << said;
+            const std::string command = said.substr(at + remedy.size(), said.find('\n', at) - at - remedy.size());
+            EXPECT_EQ(command, "rm '" + folder_.path() + "/Kids'\\''games/users/.players.lock'");
+            EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        }
+        if (row.kind == Case::NoWritableOpen) {
+            // Every retry counts against the one wait: refused at its end.
+            EXPECT_GE(taking, 100ms);
+            EXPECT_LT(taking, 100ms + 5s);
+        }
+        EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(lockFile)), row.lockFileAfter);
+    }
+}
+
+// The errno this process's look at USERS.DAT is answered with, and the one
+// a lock of a folder is.
+int rosterLook = 0;
+int lookAtRoster(const std::string& path)
+{
+    return path.size() >= 10 && path.substr(path.size() - 10) == "/USERS.DAT" ? rosterLook : 0;
+}
+int folderLock = 0;
+int lockFolder(int fd)
+{
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) ? folderLock : 0;
+}
+
+// Only a players' file that is not there is passed over as the mark: one
+// that cannot be looked at may be there for another process, so a hold
+// may look and saves nothing. The folder's mark is gone without only where
+// its file system says it locks no folder (said once); any other answer
+// is a lock not had. A look, then a change, in each case.
+TEST_F(PlayersLockTest, OnlyAPlayersFileThatIsNotThereIsPassedOver)
+{
+    struct Row {
+        const char* what;
+        bool roster;
+        bool globals;
+        int look;
+        int locked;
+        bool held;
+        bool saved;
+        // Logged, once.
+        const char* logged;
+    };
+    const Row rows[] = {
+        {"USERS.DAT answers EIO", true, true, EIO, 0, true, false, "not locked: FOLDER: USERS.DAT: Input/output error"},
+        {"USERS.DAT answers ESTALE", true, true, ESTALE, 0, true, false,
+         "not locked: FOLDER: USERS.DAT: Stale file handle"},
+        {"USERS.DAT not there", false, true, 0, 0, true, true, nullptr},
+        {"a file system that locks no folder", false, false, 0, EINVAL, true, true,
+         "not marked: FOLDER: Invalid argument (its file system locks no folder)"},
+        {"a folder's lock answers EIO", false, false, 0, EIO, false, false,
+         "not locked: FOLDER: the folder: Input/output error"},
+    };
+    const std::string users = folder_ / "users";
+    const std::string events = folder_ / "events.log";
+    host::setPlayersMarkProbe(&lookAtRoster);
+    host::setPlayersLockProbe(&lockFolder);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::filesystem::remove_all(users);
+        std::filesystem::create_directories(users);
+        if (row.roster)
+            hosttest::writeText(users + "/USERS.DAT", "old");
+        if (row.globals)
+            hosttest::writeText(users + "/GLOBALS.DAT", "old");
+        rosterLook = row.look;
+        folderLock = row.locked;
+        std::filesystem::remove(events);
+        host::openEventLog(events);
+        bool held = false;
+        bool saved = false;
+        {
+            const host::PlayersHold look(file_, nullptr);
+        }
         {
             host::PlayersHold hold(file_, nullptr);
             held = hold.held();
             saved = hold.saveBytes(file_, "new", 3);
             hold.takeFailures();
         }
-        host::setPlayersLockOpenProbe(nullptr);
-        host::setPlayersLockProbe(nullptr);
-        host::setSafeSaveProbe(nullptr);
+        host::openEventLog("");
         EXPECT_EQ(held, row.held);
         EXPECT_EQ(saved, row.saved);
-        EXPECT_EQ(hosttest::readText(roster), row.saved ? "new" : "old");
-        EXPECT_EQ(std::filesystem::exists(lockFile), row.lockFileAfter);
-        // Nothing else holds it: no wait.
-        if (row.kind == Case::LinkOfRoster) {
-            EXPECT_EQ(host::playersLockWaits(), waits);
-            struct stat a {};
-            struct stat b {};
-            ASSERT_EQ(::stat(roster.c_str(), &a), 0);
-            ASSERT_EQ(::stat(lockFile.c_str(), &b), 0);
-            EXPECT_NE(a.st_ino, b.st_ino);
+        EXPECT_EQ(hosttest::readText(users + "/USERS.DAT"), row.saved ? "new" : row.roster ? "old" : "");
+        const std::string log = hosttest::readText(events);
+        if (row.logged) {
+            std::string line = row.logged;
+            line.replace(line.find("FOLDER"), 6, users);
+            const size_t at = log.find(line);
+            EXPECT_NE(at, std::string::npos) << log;
+            // The folder's mark gone without is said once.
+            if (row.locked == EINVAL)
+                EXPECT_EQ(log.find(line, at + 1), std::string::npos) << log;
         }
     }
+    host::setPlayersMarkProbe(nullptr);
+    host::setPlayersLockProbe(nullptr);
 }
 
 TEST_F(PlayersLockTest, TheWaitComesFromTheHostSetting)
