@@ -70,9 +70,6 @@ constexpr int32_t kFirstIdArgument = 12001;
 constexpr int32_t kArrowCursor = 9;
 
 ClubHouseRun run;
-// The hub on screen, so that a call that ended the program (a product's
-// start quits) touches nothing of a hub that has gone.
-ClubHouseActivity* liveHub = nullptr;
 
 StudioUserRecord& record()
 {
@@ -121,11 +118,6 @@ void resetClubHouseRun()
     resetProductAnnouncements();
 }
 
-bool isLiveHub(const ClubHouseActivity* hub)
-{
-    return hub != nullptr && liveHub == hub;
-}
-
 StudioActivity* createClubHouse()
 {
     return new ClubHouseActivity;
@@ -133,7 +125,6 @@ StudioActivity* createClubHouse()
 
 ClubHouseActivity::ClubHouseActivity()
 {
-    liveHub = this;
     // The hub's objects belong to the groups current while it builds them.
     layoutGroup_ = newAnimationGroup();
     setCurrentAnimationGroup(layoutGroup_);
@@ -240,8 +231,6 @@ ClubHouseActivity::~ClubHouseActivity()
     removeOwnerSounds(layoutSoundOwner_);
     for (int32_t i = openFiles_ - 1; i >= 0; --i)
         closeResourceFile(kFiles[i]);
-    if (liveHub == this)
-        liveHub = nullptr;
 }
 
 int32_t ClubHouseActivity::getState() const

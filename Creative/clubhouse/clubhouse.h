@@ -56,8 +56,6 @@ struct ClubHouseRun {
     int32_t birthdayIndex = 0;
 };
 
-class ClubHouseActivity;
-
 // The run's clubhouse state.
 ClubHouseRun& clubHouseRun();
 // Back to a fresh run: the state above, the speech tables and the product
@@ -68,10 +66,6 @@ void resetClubHouseRun();
 // (resetClubHouseRun calls both).
 void resetClubHouseSpeech();
 void resetProductAnnouncements();
-
-// Whether the hub is still the one on screen (a product's start quits the
-// program and deletes it).
-bool isLiveHub(const ClubHouseActivity* hub);
 
 // The activity table's row 0.
 StudioActivity* createClubHouse();
