@@ -138,10 +138,8 @@ ClubHouseActivity::ClubHouseActivity()
     }
 
     for (const char* file : kFiles) {
-        // A file an end left closed is not the hub's to close.
-        if (loadOvertaken() || !openResourceFile(file))
+        if (loadOvertaken() || !files_.open(file))
             return;
-        ++openFiles_;
     }
     if (loadOvertaken())
         return;
@@ -222,15 +220,14 @@ ClubHouseActivity::~ClubHouseActivity()
     pageTimer_ = nullptr;
     screen_.reset();
     // A load an end stopped early may not have reached the hub's own groups
-    // (0 is the program's) or opened every file.
+    // (0 is the program's) or opened every file: only what it opened closes.
     if (group_ != 0)
         removeAnimationGroup(group_);
     removeAnimationGroup(layoutGroup_);
     if (soundOwner_ != 0)
         removeOwnerSounds(soundOwner_);
     removeOwnerSounds(layoutSoundOwner_);
-    for (int32_t i = openFiles_ - 1; i >= 0; --i)
-        closeResourceFile(kFiles[i]);
+    files_.closeAll();
 }
 
 int32_t ClubHouseActivity::getState() const

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "Creative/resourcefiles.h"
 #include "Creative/studioactivity.h"
 
 class BackgroundMusic;
@@ -146,8 +147,7 @@ private:
     int32_t soundOwner_ = 0;
     int32_t layoutGroup_ = 0;
     int32_t layoutSoundOwner_ = 0;
-    // The first this many of the hub's files are open.
-    int32_t openFiles_ = 0;
+    ResourceFileSet files_;
     std::unique_ptr<ScreenLayout> screen_;
     std::unique_ptr<TalkingCharacter> guide_;
     std::unique_ptr<BackgroundMusic> tune_;
