@@ -1,7 +1,6 @@
 #include "Creative/calendar/calendar.h"
 
 #include <cstdlib>
-#include <iterator>
 
 #include "Creative/backgroundmusic.h"
 #include "Creative/dates.h"
