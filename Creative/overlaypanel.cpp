@@ -39,11 +39,13 @@ int32_t answerKey(int16_t textId, int32_t fallback)
     return c >= 'A' && c <= 'Z' ? c : fallback;
 }
 
-// The goodbye clip's end: it stops, and the program quits.
+// The goodbye clip's end: it stops, and the program quits on the next idle
+// pass. The end may come inside any code that stops every sound (a note
+// opening the music device): nothing is deleted under it.
 void goodbyeEnded(OMLinkArgument)
 {
     stopSound(kOverlayYesId, currentSoundOwner);
-    quitStudio();
+    requestQuit();
 }
 
 // No: the panel goes, and a close a signal asked for is forgotten.
@@ -103,12 +105,10 @@ void OverlayPanel::objectClick(intptr_t position)
     if (!active_)
         return;
     const int16_t id = layout_->getObjectId(int32_t(position));
-    if (id == kOverlayYesId) {
-        keys_.restore();
+    if (id == kOverlayYesId)
         yes();
-    } else if (id == kOverlayNoId) {
+    else if (id == kOverlayNoId)
         stay();
-    }
 }
 
 void OverlayPanel::onKey()
@@ -119,7 +119,6 @@ void OverlayPanel::onKey()
     if (key >= 'a' && key <= 'z')
         key = key - 'a' + 'A';
     if (key == uintptr_t(yesKey_)) {
-        keys_.restore();
         yes();
     } else if (key == uintptr_t(noKey_) || key == kEngineEscape) {
         stay();
@@ -129,11 +128,14 @@ void OverlayPanel::onKey()
     }
 }
 
+// The panel keeps the keys and its blocking hot spot until the quit: the
+// activity under the goodbye gets no input and cannot leave.
 void OverlayPanel::yes()
 {
     if (!active_)
         return;
     active_ = false;
+    beginLeaving();
     host::answerClose(true);
     stopSound(kOverlayPanelId, currentSoundOwner);
     showWaitCursor();

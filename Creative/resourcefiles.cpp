@@ -125,3 +125,38 @@ void closeCachedResourceFile(const char* name)
     closeResourceFile(name);
     cachedMode = false;
 }
+
+bool ResourceFileSet::open(const char* name)
+{
+    return add(name, false);
+}
+
+bool ResourceFileSet::openCached(const char* name)
+{
+    return add(name, true);
+}
+
+bool ResourceFileSet::add(const char* name, bool cached)
+{
+    if (stopped_ || !name)
+        return false;
+    if (!(cached ? openCachedResourceFile(name) : openResourceFile(name))) {
+        stopped_ = true;
+        return false;
+    }
+    files_.push_back(File{name, cached});
+    return true;
+}
+
+void ResourceFileSet::closeAll()
+{
+    while (!files_.empty()) {
+        const File file = files_.back();
+        files_.pop_back();
+        if (file.cached)
+            closeCachedResourceFile(file.name.c_str());
+        else
+            closeResourceFile(file.name.c_str());
+    }
+    stopped_ = false;
+}

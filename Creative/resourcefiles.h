@@ -5,7 +5,9 @@
 // else ".dll". A file found nowhere brings up dialog 4011 until Retry finds
 // it; Exit ends the program at once (exit code -1) and nothing starts at
 // exit.
+#include <cstdint>
 #include <string>
+#include <vector>
 
 // The search path: ".\", "data\", "..\data\", "smk\" and "..\smk\", each
 // followed by its "sounds\" folder, then the CD data path's "sounds\" and
@@ -27,3 +29,33 @@ void closeResourceFile(const char* name);
 // The same through the cached-file service (the file is read into memory).
 bool openCachedResourceFile(const char* name);
 void closeCachedResourceFile(const char* name);
+
+// The files one owner (an activity, a panel, start-up) keeps open: opened
+// in order, closed in the reverse order, and only those it opened, so that
+// another owner's opens of the same names stay. A file that could not be
+// opened (an end under way) stops the opening there: the files after it
+// are not asked for.
+class ResourceFileSet {
+public:
+    ResourceFileSet() = default;
+    ~ResourceFileSet() { closeAll(); }
+    ResourceFileSet(const ResourceFileSet&) = delete;
+    ResourceFileSet& operator=(const ResourceFileSet&) = delete;
+
+    // False once a file could not be opened, this one or one before.
+    bool open(const char* name);
+    bool openCached(const char* name);
+    // Closes what the set opened, the last first; the set can open again.
+    void closeAll();
+    int32_t count() const { return int32_t(files_.size()); }
+
+private:
+    bool add(const char* name, bool cached);
+
+    struct File {
+        std::string name;
+        bool cached;
+    };
+    std::vector<File> files_;
+    bool stopped_ = false;
+};

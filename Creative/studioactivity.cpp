@@ -21,6 +21,8 @@ StudioActivityFactory activityFactories[kActivityCount] = {};
 StudioActivity* currentActivity = nullptr;
 int32_t activityIndex = -1;
 OMIdleHook* pendingSwitch = nullptr;
+OMIdleHook* pendingQuit = nullptr;
+bool studioLeaving = false;
 int32_t musicKey = 13;
 bool overlayEnabled = false;
 bool optionsEnabled = false;
@@ -40,6 +42,11 @@ OMLink* activityLinks[kLinkCount] = {};
 void runPendingSwitchTask(OMLinkArgument)
 {
     runPendingSwitch();
+}
+
+void runPendingQuitTask(OMLinkArgument)
+{
+    quitStudio();
 }
 
 void suspendStage()
@@ -66,6 +73,17 @@ void dropPendingSwitch()
     pendingSwitch = nullptr;
 }
 
+// The same for the pending quit.
+void dropPendingQuit()
+{
+    if (!pendingQuit)
+        return;
+    if (OMApp* app = OMApp::getApp())
+        app->removeIdleHook(pendingQuit);
+    delete pendingQuit;
+    pendingQuit = nullptr;
+}
+
 // No activity is current while the leaving one is deleted.
 void deleteCurrentActivity()
 {
@@ -89,7 +107,7 @@ void switchActivity(int32_t n)
     if (n == -1) {
         dropPendingSwitch();
         deleteCurrentActivity();
-    } else if (!pendingSwitch) {
+    } else if (!pendingSwitch && !studioLeaving) {
         pendingSwitch = new OMIdleHook(OMFunctionLink(&runPendingSwitchTask, 0), 0);
         if (OMApp* app = OMApp::getApp())
             app->addIdleHook(pendingSwitch);
@@ -113,6 +131,9 @@ void runPendingSwitch()
 
 void changeActivity(int32_t n)
 {
+    // The goodbye plays over the activity as it is.
+    if (studioLeaving)
+        return;
     blankStage();
     switchActivity(n);
     if (studioUserFile)
@@ -142,6 +163,8 @@ void resetActivityLinks()
 
 void quitStudio()
 {
+    dropPendingQuit();
+    studioLeaving = true;
     blankStage();
     switchActivity(-1);
     if (studioUserFile) {
@@ -153,12 +176,38 @@ void quitStudio()
         app->quit();
 }
 
+void requestQuit()
+{
+    studioLeaving = true;
+    dropPendingSwitch();
+    if (pendingQuit)
+        return;
+    pendingQuit = new OMIdleHook(OMFunctionLink(&runPendingQuitTask, 0), 0);
+    if (OMApp* app = OMApp::getApp())
+        app->addIdleHook(pendingQuit);
+}
+
+void beginLeaving()
+{
+    studioLeaving = true;
+    dropPendingSwitch();
+}
+
 void onStudioClose()
 {
-    // The end of the session saves the visit at once: there is no later.
-    if (OMApp::isEndingSession() || !overlayEnabled) {
+    // The end of the session saves the visit at once: there is no later
+    // (the frame's close, outside any activity's code).
+    if (OMApp::isEndingSession()) {
         host::answerClose(true);
         quitStudio();
+        return;
+    }
+    // The goodbye plays to its end, or the quit is on its way.
+    if (studioLeaving)
+        return;
+    if (!overlayEnabled) {
+        host::answerClose(true);
+        requestQuit();
         return;
     }
     OMFireLink(activityLinks[kCloseLink]);
@@ -238,6 +287,8 @@ void loadMusicKey()
 void resetActivityState()
 {
     dropPendingSwitch();
+    dropPendingQuit();
+    studioLeaving = false;
     deleteCurrentActivity();
     resetActivityLinks();
     activityIndex = -1;

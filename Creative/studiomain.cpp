@@ -44,6 +44,8 @@ constexpr int16_t kStudioFontId = 1018;
 constexpr int16_t kArrowCursorId = 9;
 
 OMIdleHook* panelTask = nullptr;
+// "Cursors" (cached) and "CMSpeech", from the window to the teardown.
+ResourceFileSet* studioFiles = nullptr;
 
 // Links to the program-wide handlers, which take no argument.
 template <void (*handler)()>
@@ -101,9 +103,11 @@ void studioMain()
         return;
     // The CD is asked for before any window appears; an end that met its
     // dialog ends the start there.
-    if (!openResourceFile("Cursors"))
-        return;
-    closeResourceFile("Cursors");
+    {
+        ResourceFileSet cursors;
+        if (!cursors.open("Cursors"))
+            return;
+    }
 
     const OMRect screen = getScreenRect(0);
     auto* app = new OMApp(kWindowedMode, screen, OMColor(0, 0, 0), getColorDepth(), 0);
@@ -112,8 +116,9 @@ void studioMain()
     const int32_t top = (screen.height() - kStageHeight) / 2;
     studioStage = new StudioWorld(OMRect(left, top, left + kStageWidth, top + kStageHeight));
 
-    openCachedResourceFile("Cursors");
-    openResourceFile("CMSpeech");
+    studioFiles = new ResourceFileSet;
+    studioFiles->openCached("Cursors");
+    studioFiles->open("CMSpeech");
     makeStudioFont();
 
     createAnimationRegistry();
@@ -169,8 +174,8 @@ void studioTeardown()
     studioFont = nullptr;
     delete studioFontResource;
     studioFontResource = nullptr;
-    closeResourceFile("CMSpeech");
-    closeCachedResourceFile("Cursors");
+    delete studioFiles;
+    studioFiles = nullptr;
     showSystemCursor();
     resetActivityState();
     delete studioStage;

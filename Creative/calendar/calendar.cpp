@@ -1,7 +1,6 @@
 #include "Creative/calendar/calendar.h"
 
 #include <cstdlib>
-#include <iterator>
 
 #include "Creative/backgroundmusic.h"
 #include "Creative/dates.h"
@@ -118,9 +117,9 @@ StudioActivity* createCalendar()
 
 CalendarActivity::CalendarActivity()
 {
-    openCachedResourceFile(kMainFile);
+    files_.openCached(kMainFile);
     for (const char* file : kFiles)
-        openResourceFile(file);
+        files_.open(file);
     stickerCaptions_ = readResourceBytes(kStickerCaptions, "TEXT");
     for (int32_t i = 0; i < 3; ++i) {
         fontResources_[i] = OMResFile::openResource(kFontIds[i], "NFNT", -1);
@@ -194,9 +193,7 @@ CalendarActivity::~CalendarActivity()
     }
     removeAnimationGroup(group_);
     removeOwnerSounds(soundOwner_);
-    for (int32_t i = int32_t(std::size(kFiles)) - 1; i >= 0; --i)
-        closeResourceFile(kFiles[i]);
-    closeCachedResourceFile(kMainFile);
+    files_.closeAll();
 }
 
 void CalendarActivity::handler(int32_t state)

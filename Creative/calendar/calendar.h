@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Creative/calendar/monthpage.h"
+#include "Creative/resourcefiles.h"
 #include "Creative/studioactivity.h"
 #include "omrect.h"
 
@@ -198,6 +199,7 @@ private:
     void react(int32_t reaction);
     OMPoint pointer() const;
 
+    ResourceFileSet files_;
     int32_t group_ = 0;
     int32_t soundOwner_ = 0;
     std::unique_ptr<ScreenLayout> screen_;

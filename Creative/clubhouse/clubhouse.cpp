@@ -70,9 +70,6 @@ constexpr int32_t kFirstIdArgument = 12001;
 constexpr int32_t kArrowCursor = 9;
 
 ClubHouseRun run;
-// The hub on screen, so that a call that ended the program (a product's
-// start quits) touches nothing of a hub that has gone.
-ClubHouseActivity* liveHub = nullptr;
 
 StudioUserRecord& record()
 {
@@ -121,11 +118,6 @@ void resetClubHouseRun()
     resetProductAnnouncements();
 }
 
-bool isLiveHub(const ClubHouseActivity* hub)
-{
-    return hub != nullptr && liveHub == hub;
-}
-
 StudioActivity* createClubHouse()
 {
     return new ClubHouseActivity;
@@ -133,7 +125,6 @@ StudioActivity* createClubHouse()
 
 ClubHouseActivity::ClubHouseActivity()
 {
-    liveHub = this;
     // The hub's objects belong to the groups current while it builds them.
     layoutGroup_ = newAnimationGroup();
     setCurrentAnimationGroup(layoutGroup_);
@@ -147,10 +138,8 @@ ClubHouseActivity::ClubHouseActivity()
     }
 
     for (const char* file : kFiles) {
-        // A file an end left closed is not the hub's to close.
-        if (loadOvertaken() || !openResourceFile(file))
+        if (loadOvertaken() || !files_.open(file))
             return;
-        ++openFiles_;
     }
     if (loadOvertaken())
         return;
@@ -231,17 +220,14 @@ ClubHouseActivity::~ClubHouseActivity()
     pageTimer_ = nullptr;
     screen_.reset();
     // A load an end stopped early may not have reached the hub's own groups
-    // (0 is the program's) or opened every file.
+    // (0 is the program's) or opened every file: only what it opened closes.
     if (group_ != 0)
         removeAnimationGroup(group_);
     removeAnimationGroup(layoutGroup_);
     if (soundOwner_ != 0)
         removeOwnerSounds(soundOwner_);
     removeOwnerSounds(layoutSoundOwner_);
-    for (int32_t i = openFiles_ - 1; i >= 0; --i)
-        closeResourceFile(kFiles[i]);
-    if (liveHub == this)
-        liveHub = nullptr;
+    files_.closeAll();
 }
 
 int32_t ClubHouseActivity::getState() const

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "Creative/resourcefiles.h"
 #include "Creative/studioactivity.h"
 
 class BackgroundMusic;
@@ -56,8 +57,6 @@ struct ClubHouseRun {
     int32_t birthdayIndex = 0;
 };
 
-class ClubHouseActivity;
-
 // The run's clubhouse state.
 ClubHouseRun& clubHouseRun();
 // Back to a fresh run: the state above, the speech tables and the product
@@ -68,10 +67,6 @@ void resetClubHouseRun();
 // (resetClubHouseRun calls both).
 void resetClubHouseSpeech();
 void resetProductAnnouncements();
-
-// Whether the hub is still the one on screen (a product's start quits the
-// program and deletes it).
-bool isLiveHub(const ClubHouseActivity* hub);
 
 // The activity table's row 0.
 StudioActivity* createClubHouse();
@@ -152,8 +147,7 @@ private:
     int32_t soundOwner_ = 0;
     int32_t layoutGroup_ = 0;
     int32_t layoutSoundOwner_ = 0;
-    // The first this many of the hub's files are open.
-    int32_t openFiles_ = 0;
+    ResourceFileSet files_;
     std::unique_ptr<ScreenLayout> screen_;
     std::unique_ptr<TalkingCharacter> guide_;
     std::unique_ptr<BackgroundMusic> tune_;

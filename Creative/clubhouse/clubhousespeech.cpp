@@ -228,8 +228,9 @@ void ClubHouseActivity::runPlan()
                 const int32_t door = r.chosenProductDoor;
                 r.chosenProductDoor = 0;
                 doorAction(door);
-                // A product's start ends the program and the hub with it.
-                if (!isLiveHub(this))
+                // A product's start quits on the next idle pass: the hub
+                // says nothing more.
+                if (studioLeaving)
                     return;
             }
             r.state = 4;

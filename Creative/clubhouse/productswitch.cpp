@@ -80,5 +80,5 @@ void ClubHouseActivity::startProduct(int32_t id)
     }
     r.selection = ClubHouseRun::kProductSelection;
     launchAtExit(program.c_str());
-    quitStudio();
+    requestQuit();
 }

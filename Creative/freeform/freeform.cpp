@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <iterator>
 
 #include "Creative/backgroundmusic.h"
 #include "Creative/delayedlink.h"
@@ -154,9 +153,9 @@ StudioActivity* createFreeform()
 
 FreeformActivity::FreeformActivity()
 {
-    openResourceFile(kMainFile);
+    files_.open(kMainFile);
     for (const char* file : kFiles)
-        openResourceFile(file);
+        files_.open(file);
     fontResource_ = OMResFile::openResource(kCaptionFont, "NFNT", -1);
     if (fontResource_)
         font_ = new OMNFNTFont(fontResource_);
@@ -226,9 +225,7 @@ FreeformActivity::~FreeformActivity()
     removeOwnerSounds(soundOwner_);
     delete font_;
     delete fontResource_;
-    for (int32_t i = int32_t(std::size(kFiles)) - 1; i >= 0; --i)
-        closeResourceFile(kFiles[i]);
-    closeResourceFile(kMainFile);
+    files_.closeAll();
     hideWaitCursor();
 }
 

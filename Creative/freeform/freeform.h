@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Creative/resourcefiles.h"
 #include "Creative/studioactivity.h"
 #include "omrect.h"
 
@@ -164,6 +165,7 @@ private:
     void playToolSound();
     StudioAnimation* entryAt(int32_t position);
 
+    ResourceFileSet files_;
     std::unique_ptr<ScreenLayout> screen_;
     int32_t group_ = 0;
     int32_t soundOwner_ = 0;

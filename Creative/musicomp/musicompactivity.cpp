@@ -122,9 +122,9 @@ MusicompActivity::MusicompActivity()
       player_(melody_),
       pacer_(getMilliseconds())
 {
-    openResourceFile(kResourceFile);
-    openResourceFile(kSpeechFile);
-    openResourceFile(kSharedFile);
+    files_.open(kResourceFile);
+    files_.open(kSpeechFile);
+    files_.open(kSharedFile);
     qtInitialize();
     fontResource_ = OMResFile::openResource(kPrintFont, "NFNT", -1);
     if (fontResource_)
@@ -195,9 +195,7 @@ MusicompActivity::~MusicompActivity()
     delete printFont_;
     delete fontResource_;
     qtTerminate();
-    closeResourceFile(kSharedFile);
-    closeResourceFile(kSpeechFile);
-    closeResourceFile(kResourceFile);
+    files_.closeAll();
     hideWaitCursor();
 }
 

@@ -15,6 +15,7 @@
 
 #include "Creative/musicomp/melody.h"
 #include "Creative/musicomp/melodyplayer.h"
+#include "Creative/resourcefiles.h"
 #include "Creative/studioactivity.h"
 #include "omlink.h"
 #include "omrect.h"
@@ -183,6 +184,7 @@ private:
     void playQueuedKey(int32_t key) override;
     void noteEnded() override;
 
+    ResourceFileSet files_;
     bool grand_;
     bool allInstruments_;
     Melody melody_;

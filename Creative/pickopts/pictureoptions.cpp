@@ -173,8 +173,7 @@ PictureOptionsPanel::~PictureOptionsPanel()
     for (PictureThumbnail* thumbnail : thumbnails_)
         delete thumbnail;
     layout_.reset();
-    closeResourceFile("picksfx");
-    closeResourceFile("pickopts");
+    files_.closeAll();
     if (studioUserFile)
         resumeSounds(false);
 }
@@ -182,8 +181,8 @@ PictureOptionsPanel::~PictureOptionsPanel()
 void PictureOptionsPanel::build()
 {
     const int32_t mode = pictureOptionsMode;
-    openResourceFile("pickopts");
-    openResourceFile("picksfx");
+    files_.open("pickopts");
+    files_.open("picksfx");
     if (kModes[mode].captions != 0) {
         fontResource_ = OMResFile::openResource(kCaptionFont, "NFNT", -1);
         if (fontResource_)

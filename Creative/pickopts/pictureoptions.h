@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "Creative/resourcefiles.h"
 #include "Creative/stagepanel.h"
 #include "omtrinket.h"
 
@@ -108,6 +109,7 @@ private:
 
     bool active_ = false;
     bool choosing_ = false;
+    ResourceFileSet files_;
     std::unique_ptr<ScreenLayout> layout_;
     RHotSpot* blocker_ = nullptr;
     RHotSpot* speechSpot_ = nullptr;

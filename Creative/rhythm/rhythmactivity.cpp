@@ -120,7 +120,7 @@ StudioActivity* RhythmActivity::make()
 RhythmActivity::RhythmActivity() : products_(rhythmProducts())
 {
     for (const char* file : kFiles)
-        openResourceFile(file);
+        files_.open(file);
     qtInitialize();
     if (StudioUserRecord* r = record()) {
         visits_ = r->rhythmVisits;
@@ -190,10 +190,8 @@ RhythmActivity::~RhythmActivity()
     removeAnimationGroup(group_);
     removeOwnerSounds(soundOwner_);
     qtTerminate();
-    if (printFileOpen_)
-        closeResourceFile(rhythmSongs[printSong_].printFile);
-    for (int32_t i = int32_t(std::size(kFiles)) - 1; i >= 0; --i)
-        closeResourceFile(kFiles[i]);
+    printFiles_.closeAll();
+    files_.closeAll();
 }
 
 void RhythmActivity::handler(int32_t state)
@@ -941,12 +939,10 @@ void RhythmActivity::preparePrint()
 {
     delete printCanvas_;
     printCanvas_ = nullptr;
-    if (printFileOpen_)
-        closeResourceFile(rhythmSongs[printSong_].printFile);
+    printFiles_.closeAll();
     printSong_ = song_;
     const RhythmSong& s = rhythmSongs[printSong_];
-    openResourceFile(s.printFile);
-    printFileOpen_ = true;
+    printFiles_.open(s.printFile);
     printPage_ = 1;
     printFirst_ = s.firstPicture;
     printed_.clear();
@@ -1020,7 +1016,5 @@ void RhythmActivity::printNow()
     OMPrint::setOptions(&link, uint32_t(rhythmSongs[printSong_].pages) + 256);
     OMPrint::print(printCanvas_, kDocumentName);
     OMPrint::setOptions(nullptr, 1);
-    if (printFileOpen_)
-        closeResourceFile(rhythmSongs[printSong_].printFile);
-    printFileOpen_ = false;
+    printFiles_.closeAll();
 }

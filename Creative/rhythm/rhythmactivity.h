@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Creative/rhythm/rhythmtables.h"
+#include "Creative/resourcefiles.h"
 #include "Creative/studioactivity.h"
 #include "omlink.h"
 #include "omrect.h"
@@ -140,6 +141,7 @@ private:
     void pageLink();
 
     RhythmProducts products_;
+    ResourceFileSet files_;
     int32_t group_ = 0;
     int32_t soundOwner_ = 0;
     std::unique_ptr<ScreenLayout> layout_;
@@ -197,8 +199,9 @@ private:
     bool leaving_ = false;
     int32_t handlerState_ = 0;
 
-    // Printing.
-    bool printFileOpen_ = false;
+    // Printing: the printed song's pictures are open from the print button
+    // to the print.
+    ResourceFileSet printFiles_;
     int32_t printAnswer_ = 0;
     int32_t printSong_ = 0;
     OMMemCanvas* printCanvas_ = nullptr;

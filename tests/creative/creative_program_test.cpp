@@ -3,7 +3,8 @@
 // clubhouse, whose quit panel a close raises and a second close a second
 // later answers, or the session's end quits, writing the player's file
 // back; a missing CD file is asked for before any window exists. The demo
-// command runs its walks, every door leading somewhere.
+// command runs its walks, every door leading somewhere. Whatever is pressed
+// during the goodbye, it ends with 0 when the goodbye ends.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -109,5 +110,67 @@ TEST_F(CreativeProgram, TheDemoCommandsMusicDoorLeadsToTheComposerAndAlsaStaysQu
         EXPECT_TRUE(has(events, " audio no sound output (")) << events;
     }
 }
+
+// The quit panel answered yes in the clubhouse and in each activity, then,
+// 100 ms into the goodbye, a key that plays a note or strikes a pad,
+// Escape, or a click, the yes and no keys and a second close: the program
+// stays where it said goodbye and ends with 0 when the goodbye (some 600
+// ms) has played to its end.
+class GoodbyeProgram : public CreativeProgram {
+protected:
+    // The time of the first line that ends with the text; -1 when none.
+    static long long timeOf(const std::string& log, const std::string& end)
+    {
+        for (const std::string& line : hosttest::splitLines(log))
+            if (line.size() > end.size() && line.compare(line.size() - end.size(), end.size(), end) == 0)
+                return std::atoll(line.c_str());
+        return -1;
+    }
+
+    // In through the door (none: the clubhouse), the panel raised and
+    // answered yes, then the input.
+    void sayGoodbye(const char* place, const char* door, int activity)
+    {
+        struct Input {
+            const char* name;
+            const char* step;
+        };
+        const Input inputs[] = {
+            {"a note or a pad", "after 100 key a\n"},
+            {"Escape", "after 100 key Esc\n"},
+            {"a click, the answer keys and a second close",
+             "after 100 click 320 240\nafter 50 key y\nafter 50 key n\nafter 50 close\n"},
+        };
+        const std::string start = std::string(door) + "at 9000 close\nat 11000 key y\n";
+        const std::string all = "--host-registry='" + root_ + "/registry-all.txt'";
+        const std::string entered = " activity " + std::to_string(activity);
+        for (const Input& input : inputs) {
+            SCOPED_TRACE(std::string(place) + ", " + input.name);
+            const ProgramRun r = run(start + input.step, all);
+            EXPECT_EQ(r.exitCode, 0) << r.log;
+            const long long goodbye = timeOf(r.log, " sound 29101");
+            const long long exit = timeOf(r.log, " exit 0");
+            ASSERT_GE(goodbye, 11000) << r.log;
+            EXPECT_GT(exit, goodbye + 500) << "the goodbye played to its end\n" << r.log;
+            // The place was entered before the goodbye, and no switch came
+            // after it.
+            EXPECT_LT(timeOf(r.log, entered), goodbye) << r.log;
+            for (const std::string& line : hosttest::splitLines(r.log))
+                if (line.find(" activity ") != std::string::npos)
+                    EXPECT_LT(std::atoll(line.c_str()), goodbye) << line;
+            EXPECT_EQ(fs::file_size(userFile()), kUserFileSize);
+        }
+    }
+};
+
+TEST_F(GoodbyeProgram, InTheClubhouse) { sayGoodbye("the clubhouse", "", 0); }
+
+TEST_F(GoodbyeProgram, InTheCalendar) { sayGoodbye("the calendar", "at 3000 click 340 80\n", 1); }
+
+TEST_F(GoodbyeProgram, InFreePainting) { sayGoodbye("free painting", "at 3000 click 430 80\n", 2); }
+
+TEST_F(GoodbyeProgram, InTheComposer) { sayGoodbye("the composer", "at 3000 click 340 210\n", 3); }
+
+TEST_F(GoodbyeProgram, InTheRhythmActivity) { sayGoodbye("the rhythm activity", "at 3000 click 430 210\n", 4); }
 
 } // namespace

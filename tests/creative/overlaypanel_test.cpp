@@ -1,16 +1,20 @@
 // The overlay panel under an activity that allows it: the first close
 // raises it with its question, a second close within a second is ignored,
 // a later one says goodbye and quits when the clip ends; the no key takes
-// it away and gives the stage's key link back; its answer keys come from
-// its texts.
+// it away and gives the stage's key link back; after yes the activity gets
+// no key and cannot leave, and code of its own that cuts the goodbye short
+// runs to its end before the quit; its answer keys come from its texts.
 #include "Creative/overlaypanel.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "Creative/delayedlink.h"
 #include "omevent.h"
+#include "omsound.h"
 #include "omtworld.h"
 #include "tests/creative/studiostage.h"
 #include "tools/lib/comb_writer.h"
@@ -36,6 +40,60 @@ public:
     ~PanelActivity() override { ++deleted; }
     void handler(int32_t) override {}
     static StudioActivity* make() { return new PanelActivity; }
+};
+
+uint32_t deletedAt = 0;
+int others = 0;
+bool survived = false;
+
+// Under the panel, code of the activity's own that goes on after it stopped
+// every sound (as a note that opens the music device does), from its key
+// link or from a timer that fires after the yes; or a timer that asks to
+// leave for activity 2.
+class BusyActivity : public StudioActivity {
+public:
+    enum Work { kStopSoundsOnKey, kStopSoundsOnTimer, kLeaveOnTimer };
+    // The timer fires 500 ms in, within the goodbye.
+    static constexpr int32_t kTimerTicks = 30;
+
+    explicit BusyActivity(Work work) : work_(work)
+    {
+        overlayEnabled = true;
+        const OMMethodLink<BusyActivity> busy(this, &BusyActivity::busy);
+        setActivityKeyLink(&busy);
+        if (work != kStopSoundsOnKey)
+            timer_ = std::make_unique<DelayedLink>(kTimerTicks, &busy);
+    }
+    ~BusyActivity() override
+    {
+        ++deleted;
+        deletedAt = host::timeGetTime();
+    }
+    void handler(int32_t state) override { state_ = state; }
+    template <Work W>
+    static StudioActivity* make() { return new BusyActivity(W); }
+
+private:
+    void busy()
+    {
+        keys.push_back(OMEvent::getKey());
+        if (work_ == kLeaveOnTimer)
+            changeActivity(2);
+        else
+            OMSound::stopAll();
+        handler(7);
+        survived = currentActivity == this && state_ == 7;
+    }
+    Work work_;
+    int32_t state_ = 0;
+    std::unique_ptr<DelayedLink> timer_;
+};
+
+class OtherActivity : public StudioActivity {
+public:
+    OtherActivity() { ++others; }
+    void handler(int32_t) override {}
+    static StudioActivity* make() { return new OtherActivity; }
 };
 
 std::vector<uint8_t> text(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
@@ -149,6 +207,52 @@ TEST_F(OverlayPanelTest, TheNoKeyTakesThePanelAwayAndGivesTheKeysBack)
     EXPECT_TRUE(overlayPanelUp) << "a new close asks again";
     EXPECT_TRUE(stage.runUntil(3000)) << "y answers yes";
     EXPECT_NE(timeOf(log, "sound 29101"), -1);
+}
+
+TEST_F(OverlayPanelTest, AfterYesTheActivityStaysAsItIsAndItsOwnCodeRunsOnBeforeTheQuit)
+{
+    struct Case {
+        const char* name;
+        StudioActivityFactory factory;
+        bool busyRuns;
+        // The quit waits for the goodbye's end (500 ms); a goodbye the
+        // activity itself cut short ends the program at the next idle pass.
+        bool fullGoodbye;
+    };
+    for (const Case& c : {
+             Case{"a key that stops every sound", &BusyActivity::make<BusyActivity::kStopSoundsOnKey>, false, true},
+             Case{"a timer that stops every sound", &BusyActivity::make<BusyActivity::kStopSoundsOnTimer>, true, false},
+             Case{"a timer that leaves for activity 2", &BusyActivity::make<BusyActivity::kLeaveOnTimer>, true, true},
+         }) {
+        SCOPED_TRACE(c.name);
+        keys.clear();
+        deleted = 0;
+        others = 0;
+        survived = false;
+        EventLog events;
+        creativetest::StudioStage stage("at 100 close\nat 400 key Y\nat 500 key A\nat 520 key Escape\n");
+        creativetest::OpenContainer container(resources());
+        activityFactories[0] = c.factory;
+        activityFactories[2] = &OtherActivity::make;
+        switchActivity(0);
+        ASSERT_TRUE(stage.runUntil(5000)) << "quit";
+        const long long goodbye = timeOf(events, "sound 29101");
+        ASSERT_GE(goodbye, 400);
+        if (c.busyRuns) {
+            EXPECT_TRUE(survived) << "the activity's code ran on with the activity current";
+        } else {
+            EXPECT_TRUE(keys.empty()) << "no key reached the activity after yes";
+        }
+        EXPECT_EQ(others, 0) << "no switch during the goodbye";
+        EXPECT_EQ(deleted, 1);
+        if (c.fullGoodbye) {
+            EXPECT_GE(deletedAt, goodbye + 500) << "the goodbye played to its end";
+        } else {
+            EXPECT_GE(deletedAt, 500u);
+        }
+        EXPECT_EQ(currentActivity, nullptr);
+        EXPECT_FALSE(overlayPanelUp);
+    }
 }
 
 TEST_F(OverlayPanelTest, TheAnswerKeysComeFromTheTexts)

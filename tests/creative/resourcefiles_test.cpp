@@ -1,23 +1,36 @@
 // Resource files by base name over a temporary install and CD: the order of
 // the search folders, ".rsc" before ".dll", opens counted, the cached-file
-// service, and dialog 4011 until the file is there.
+// service, and dialog 4011 until the file is there. A set of files an owner
+// opens stops at a file an end kept closed and closes only what it opened,
+// as each activity and the picture-options panel do on the demo install.
 #include "Creative/resourcefiles.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Creative/calendar/calendar.h"
+#include "Creative/freeform/freeform.h"
+#include "Creative/musicomp/musicompactivity.h"
+#include "Creative/pickopts/pictureoptions.h"
+#include "Creative/rhythm/rhythmactivity.h"
 #include "Creative/studiocursors.h"
+#include "Creative/studiousers.h"
+#include "host/audio/null/nullwavedevice.h"
+#include "host/system/ending.h"
 #include "omcachedfile.h"
 #include "omdll16.h"
 #include "omistream.h"
 #include "omresdialog.h"
 #include "omresfile.h"
 #include "omsearch.h"
+#include "tests/creative/creativeprogram.h"
 #include "tests/creative/creativetest.h"
+#include "tests/creative/studiostage.h"
 
 namespace {
 
@@ -176,6 +189,53 @@ TEST_F(ResourceFilesTest, AMissingFileAsksForTheCDUntilRetryFindsIt)
     closeResourceFile("Late");
 }
 
+int32_t openCount(const std::string& fileName)
+{
+    const OMResFile* file = OMResFile::find(fileName.c_str());
+    return file ? file->getOpenCount() : 0;
+}
+
+TEST_F(ResourceFilesTest, ASetStopsAtAFileAnEndKeptClosedAndClosesOnlyWhatItOpened)
+{
+    put("install/First.rsc", "first");
+    put("install/Third.rsc", "third");
+    put("cd/data/Cached.rsc", "cached");
+    setupSearchPath((windowsPath(cd_) + "\\").c_str());
+    // Another owner holds the second and third files.
+    put("install/Second.rsc", "second");
+    openResourceFile("Second");
+    openResourceFile("Third");
+    fs::rename(install_ + "/Second.rsc", install_ + "/Second.away");
+    // The end comes while the second file's dialog is up, and the disc
+    // with it.
+    gScript.answers = {kDialogAnswerRetry};
+    gScript.beforeAnswer = [] {
+        host::setEndingOnSignal(true);
+        fs::rename("Second.away", "Second.rsc");
+    };
+    {
+        ResourceFileSet set;
+        EXPECT_TRUE(set.openCached("Cached"));
+        EXPECT_TRUE(set.open("First"));
+        EXPECT_FALSE(set.open("Second"));
+        EXPECT_EQ(gScript.shown, 1);
+        EXPECT_FALSE(set.open("Third")) << "nothing after the file the end kept closed";
+        EXPECT_EQ(set.count(), 2);
+        EXPECT_NE(OMCachedFile::find("Cached.rsc"), nullptr);
+        EXPECT_EQ(openCount("First.rsc"), 1);
+        EXPECT_EQ(openCount("Second.rsc"), 1);
+        EXPECT_EQ(openCount("Third.rsc"), 1);
+        host::setEndingOnSignal(false);
+    }
+    EXPECT_EQ(OMCachedFile::find("Cached.rsc"), nullptr);
+    EXPECT_EQ(OMResFile::find("Cached.rsc"), nullptr);
+    EXPECT_EQ(openCount("First.rsc"), 0);
+    EXPECT_EQ(openCount("Second.rsc"), 1) << "the other owner's";
+    EXPECT_EQ(openCount("Third.rsc"), 1) << "the other owner's";
+    closeResourceFile("Third");
+    closeResourceFile("Second");
+}
+
 TEST_F(ResourceFilesTest, ExitAtDialog4011EndsTheProgramWith255)
 {
     EXPECT_EXIT(
@@ -185,6 +245,98 @@ TEST_F(ResourceFilesTest, ExitAtDialog4011EndsTheProgramWith255)
             std::exit(0);
         },
         testing::ExitedWithCode(255), "");
+}
+
+// The demo install's activities and the picture-options panel, each built
+// while an end comes in the dialog for its second file: it opened its first
+// file only, and its teardown closes that one and leaves the opens the
+// program holds itself (its speech, a file shared with the hub, and the
+// activity's own first two files).
+class ActivityFiles : public creativetest::CreativeProgram {
+protected:
+    void SetUp() override
+    {
+        CreativeProgram::SetUp();
+        previousDevice_ = host::useWaveOutDevice(std::make_unique<host::NullWaveOutDevice>());
+        productFlags[0] = 1;
+        updateProductFlags();
+    }
+    void TearDown() override
+    {
+        host::setEndingOnSignal(false);
+        host::useWaveOutDevice(std::move(previousDevice_));
+        OMSearchPath::clear();
+        for (int32_t& flag : productFlags)
+            flag = 0;
+        updateProductFlags();
+    }
+    std::unique_ptr<host::WaveOutDevice> previousDevice_;
+};
+
+std::string gAwayFile;
+int32_t endInTheDialog(int32_t)
+{
+    host::setEndingOnSignal(true);
+    std::error_code ec;
+    fs::rename(gAwayFile + ".away", gAwayFile, ec);
+    EXPECT_FALSE(ec) << gAwayFile;
+    return kDialogAnswerRetry;
+}
+
+TEST_F(ActivityFiles, AnActivityStoppedByAnEndClosesOnlyWhatItOpened)
+{
+    const struct {
+        const char* name;
+        int32_t activity;
+        std::vector<std::string> files;
+    } rows[] = {
+        {"the calendar", 1, {"CALENDAR", "CASFX", "CASPEECH", "scenes", "qv2000", "CAKezSpeech", "CHTUNZ"}},
+        {"free painting", 2, {"Freeform", "ffSFX", "ffSpeech", "scenes", "qv2000", "CHTUNZ"}},
+        {"the composer", 3, {"Musicomp", "MMSpeech", "qv2000"}},
+        {"the rhythm activity", 4, {"Rhythm", "RTSPEECH", "qv2000"}},
+        {"the picture-options panel", -1, {"PickOpts", "picksfx"}},
+    };
+    const OMResourceDialogHook before = setResourceDialogHook(&endInTheDialog);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        creativetest::StudioStage stage;
+        activityFactories[1] = &createCalendar;
+        activityFactories[2] = &createFreeform;
+        activityFactories[3] = &MusicompActivity::make;
+        activityFactories[4] = &RhythmActivity::make;
+        const std::string cd = root_ + "/e/data";
+        setupSearchPath((creativetest::windowsPath(cd) + "\\").c_str());
+        const std::vector<std::string> held = {"CMSpeech", "qv2000", row.files[0], row.files[1]};
+        for (const std::string& file : held)
+            openResourceFile(file.c_str());
+        std::map<std::string, int32_t> counts;
+        for (const std::string& file : row.files)
+            counts[file] = openCount(file + ".rsc");
+
+        gAwayFile = cd + "/" + row.files[1] + ".rsc";
+        fs::rename(gAwayFile, gAwayFile + ".away");
+        if (row.activity >= 0) {
+            switchActivity(row.activity);
+            stage.run(2);
+            ASSERT_NE(currentActivity, nullptr);
+        } else {
+            showPictureOptionsPanel();
+        }
+        EXPECT_TRUE(host::endingUnderway());
+        for (size_t i = 0; i < row.files.size(); ++i)
+            EXPECT_EQ(openCount(row.files[i] + ".rsc"), counts[row.files[i]] + (i == 0 ? 1 : 0)) << row.files[i];
+
+        if (row.activity >= 0)
+            switchActivity(-1);
+        else
+            hidePictureOptionsPanel();
+        for (const std::string& file : row.files)
+            EXPECT_EQ(openCount(file + ".rsc"), counts[file]) << file;
+        host::setEndingOnSignal(false);
+        for (auto it = held.rbegin(); it != held.rend(); ++it)
+            closeResourceFile(it->c_str());
+    }
+    setResourceDialogHook(before);
 }
 
 } // namespace

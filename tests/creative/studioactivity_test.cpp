@@ -1,7 +1,7 @@
 // The activity table and switching: one switch at a time, a cancel, an
-// activity that asks to go from its own click kept until the idle pass, an
-// empty row; the close without the overlay panel and at the session's end;
-// the music key.
+// activity that asks to go or to quit from its own click kept until the
+// idle pass, an empty row; the close without the overlay panel and at the
+// session's end; the music key.
 #include "Creative/studioactivity.h"
 
 #include <gtest/gtest.h>
@@ -44,8 +44,11 @@ public:
     static StudioActivity* make() { return new TestActivity; }
 };
 
-// Asks for activity 2 from a click on its hot spot, then goes on using
-// itself.
+// What a click on the leaving activity asks for.
+void (*leaveBy)() = nullptr;
+
+// Asks for something that ends it (leaveBy) from a click on its hot spot,
+// then goes on using itself.
 class LeavingActivity : public StudioActivity {
 public:
     LeavingActivity() : spot_(new RHotSpot(OMRect(0, 0, 640, 480), 0, nullptr))
@@ -66,7 +69,7 @@ public:
 private:
     void clicked()
     {
-        changeActivity(2);
+        leaveBy();
         handler(7);
         survived = currentActivity == this && state_ == 7;
     }
@@ -123,21 +126,40 @@ TEST_F(StudioActivityTest, SwitchingToMinusOneCancelsThePendingSwitch)
     EXPECT_EQ(currentActivity, nullptr);
 }
 
-TEST_F(StudioActivityTest, AnActivityLeavingFromItsOwnClickLivesUntilTheIdlePass)
+TEST_F(StudioActivityTest, AnActivityLeavingOrQuittingFromItsOwnClickLivesUntilTheIdlePass)
 {
-    creativetest::StudioStage stage;
-    activityFactories[1] = &LeavingActivity::make;
-    activityFactories[2] = &TestActivity<2>::make;
-    switchActivity(1);
-    stage.play({[] {
-        host::inputMouseMove(50, 50);
-        host::inputMouseButton(host::MouseButton::Left, true);
-        host::inputMouseButton(host::MouseButton::Left, false);
-    }});
-    EXPECT_TRUE(survived);
-    EXPECT_EQ(made, (std::vector<int>{1, 2}));
-    EXPECT_EQ(deleted, 1);
-    EXPECT_EQ(getActivityIndex(), 2);
+    struct Case {
+        const char* name;
+        void (*leave)();
+        std::vector<int> made;
+        bool quits;
+    };
+    for (const Case& c : {
+             Case{"leaves for activity 2", [] { changeActivity(2); }, {1, 2}, false},
+             // As the clubhouse's exit door does.
+             Case{"closes without the overlay panel", [] { onStudioClose(); }, {1}, true},
+             // As a product's start does; a switch asked for after it is dropped.
+             Case{"asks for the quit, then for activity 2", [] { requestQuit(); changeActivity(2); }, {1}, true},
+         }) {
+        SCOPED_TRACE(c.name);
+        made.clear();
+        deleted = 0;
+        survived = false;
+        creativetest::StudioStage stage;
+        activityFactories[1] = &LeavingActivity::make;
+        activityFactories[2] = &TestActivity<2>::make;
+        leaveBy = c.leave;
+        switchActivity(1);
+        stage.play({[] {
+            host::inputMouseMove(50, 50);
+            host::inputMouseButton(host::MouseButton::Left, true);
+            host::inputMouseButton(host::MouseButton::Left, false);
+        }});
+        EXPECT_TRUE(survived) << "the click's code ran on with the activity current";
+        EXPECT_EQ(made, c.made);
+        EXPECT_EQ(deleted, 1);
+        EXPECT_EQ(currentActivity == nullptr, c.quits);
+    }
 }
 
 TEST_F(StudioActivityTest, ARowWithoutAnActivityMakesNone)
