@@ -180,6 +180,8 @@ bool peekMessage(MSG& msg, HWND hwnd, uint32_t first, uint32_t last, uint32_t re
     beginPass();
     if (take(msg, hwnd, first, last, remove))
         return true;
+    if (!hwnd && first == 0 && last == 0)
+        noteQueueEmpty();
     display().waitForInput(false);
     return false;
 }
@@ -188,6 +190,8 @@ bool getMessage(MSG& msg, HWND hwnd, uint32_t first, uint32_t last)
 {
     beginPass();
     while (!take(msg, hwnd, first, last, PM_REMOVE)) {
+        if (!hwnd && first == 0 && last == 0)
+            noteQueueEmpty();
         display().waitForInput(true);
         beginPass();
     }
