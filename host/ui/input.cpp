@@ -161,12 +161,6 @@ void deliverKey(int virtualKey, uint8_t scanField, bool extended, bool down, boo
     queueInput(stampedMessage(nullptr, message, WPARAM(virtualKey), LPARAM(lParam)));
 }
 
-// A Ctrl+C's close handed to the main window that the program has not
-// taken in yet: the next waits until the queue has been found empty since,
-// so that what the close began (a question its idle work puts up) is there
-// for it.
-bool gCloseNotTakenIn = false;
-
 // The window the user's window commands act on.
 HWND commandTarget()
 {
@@ -265,14 +259,17 @@ void runRequestedEnding()
             break;
         }
     }
-    const std::optional<EndingRequest> request = takeEndingRequest(main != nullptr && !gCloseNotTakenIn);
+    // A Ctrl+C's next close waits until the last one has been taken from
+    // the queue in an earlier pass, so that what it began (a question the
+    // program's idle work puts up) is there for the next.
+    const bool closeWaiting = isPostedWaiting(WM_SYSCOMMAND, SC_CLOSE);
+    const std::optional<EndingRequest> request = takeEndingRequest(main != nullptr && !closeWaiting);
     if (!request)
         return;
     if (request->kind == EndingKind::Close) {
         // Each press of Ctrl+C is the close box pressed once more.
         logEvent("signal", signalName(request->signal));
         postMessage(main, WM_SYSCOMMAND, SC_CLOSE, 0);
-        gCloseNotTakenIn = true;
         return;
     }
     if (request->signal != 0)
@@ -301,14 +298,8 @@ bool resolveInput(MSG& raw)
     return resolveMouse(raw);
 }
 
-void noteQueueEmpty()
-{
-    gCloseNotTakenIn = false;
-}
-
 void resetInput()
 {
-    gCloseNotTakenIn = false;
     lastClick() = ClickMemory();
     resetAsyncInput();
 }

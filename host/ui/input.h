@@ -62,11 +62,8 @@ bool inputShutdownQuery();
 // answered) and posts WM_QUIT, so that modal loops unwind too; a close posts
 // the close command to the main window (the frontmost top-level window
 // shown), and waits while none is shown. Each Ctrl+C is one close, the
-// next not before the program has found its queue empty since the last.
+// next not while the last one waits in the queue.
 void runRequestedEnding();
-// The program found its queue empty: the close handed over last has been
-// taken in (the queue calls it).
-void noteQueueEmpty();
 
 // Gives queued input its window as it is taken (the queue calls it): the
 // capture or the window under the point for the mouse (sending

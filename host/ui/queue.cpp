@@ -180,8 +180,6 @@ bool peekMessage(MSG& msg, HWND hwnd, uint32_t first, uint32_t last, uint32_t re
     beginPass();
     if (take(msg, hwnd, first, last, remove))
         return true;
-    if (!hwnd && first == 0 && last == 0)
-        noteQueueEmpty();
     display().waitForInput(false);
     return false;
 }
@@ -190,8 +188,6 @@ bool getMessage(MSG& msg, HWND hwnd, uint32_t first, uint32_t last)
 {
     beginPass();
     while (!take(msg, hwnd, first, last, PM_REMOVE)) {
-        if (!hwnd && first == 0 && last == 0)
-            noteQueueEmpty();
         display().waitForInput(true);
         beginPass();
     }
@@ -300,6 +296,13 @@ void noteInputKeys(const MSG& msg)
 void postMessageFirst(const MSG& msg)
 {
     queue().posted.push_front(msg);
+}
+
+bool isPostedWaiting(uint32_t message, WPARAM wParam)
+{
+    const std::deque<MSG>& posted = queue().posted;
+    return std::any_of(posted.begin(), posted.end(),
+                       [&](const MSG& m) { return m.message == message && m.wParam == wParam; });
 }
 
 void dropMessagesFor(HWND hwnd)
