@@ -848,8 +848,8 @@ TEST_F(ProgramSignalTest, TwoCtrlCWhileTheProgramWaitsAreToldApartByWhenTheyCame
     std::this_thread::sleep_for(std::chrono::seconds(2));
     ::kill(pid, SIGINT);
     const int status = finish(pid);
-    // The stand-in lp, a helper in a group of its own, left running by the
-    // program (the test's own: it waits for no other).
+    // The stand-in lp, left running by the program in a group of its own
+    // (still there: it sleeps for an hour).
     if (const std::string lp = hosttest::readText(lpStarted); !lp.empty())
         ::kill(-pid_t(std::stol(lp)), SIGKILL);
     EXPECT_EQ(exitCode(status), 128 + SIGINT) << hosttest::readText(errors());
