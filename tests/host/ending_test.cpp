@@ -55,7 +55,7 @@ LRESULT tellingProc(HWND hwnd, uint32_t message, WPARAM wParam, LPARAM)
                       static_cast<unsigned long>(wParam));
         told() += line;
     }
-    // Drawn, so that the loop finds its queue empty.
+    // Drawn, so that the loop finds nothing to do and its clock moves on.
     if (message == WM_PAINT)
         return defWindowProc(hwnd, message, wParam, 0);
     // Asked whether the session may end, the frame says no: it ends anyway.
