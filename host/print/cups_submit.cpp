@@ -35,9 +35,11 @@ CupsSubmit submitToCups(const std::string& queue, const std::string& title, cons
     // Every signal at its default in lp, SIGPIPE too, which this process
     // ignores. A helper, not one of the suite's programs: in a group of its
     // own, so that a run of the suite (qvchain) neither waits for it nor
-    // counts its end, and a signal sent to the suite's group leaves it be.
+    // counts its end, and a signal sent to the suite's group leaves it be;
+    // what it prints goes nowhere (the outcome is in its exit status), so an
+    // lp that runs on holds no reader of this program's output.
     SpawnOptions options;
-    options.ownGroup = true;
+    options.helper = true;
     options.waited = true;
     const SpawnResult started = spawnProgram({"lp", "-d", queue, "-t", cleanTitle, "--", file}, true, nullptr, options);
     if (!started.started)

@@ -305,7 +305,7 @@ BrowseResult openBrowser(std::string_view requested)
     lookAtWatched();
     SpawnOptions options;
     options.output = outputFile();
-    options.ownGroup = true;
+    options.helper = true;
     options.waited = true;
     const SpawnResult started = spawnProgram(args, true, nullptr, options);
     if (!started.started) {

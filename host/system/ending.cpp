@@ -1,14 +1,17 @@
 #include "host/system/ending.h"
 
+#include "host/system/clock.h"
 #include "host/system/eventlog.h"
 #include "host/system/signal_text.h"
 #include "host/system/write_all.h"
 
 #include <errno.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
@@ -53,6 +56,31 @@ EndState unpack(int word)
 }
 
 std::atomic<int> gState{kNoEnd};
+
+// When each close counted in the state came (the monotonic clock's
+// milliseconds), by its place among those the loop has not taken: written
+// by the signal handler before its count, read by the loop before it takes
+// them, so that neither sees the other's half.
+std::atomic<int64_t> gArrivals[kMostCloses];
+
+// Questions asked through answerUnlessEnding that have not come back.
+std::atomic<int> gAsking{0};
+
+static_assert(std::atomic<int64_t>::is_always_lock_free, "the signal handlers note when a close came");
+
+// The presses the loop has taken from the state and not handed to the
+// program yet (when each came, oldest first), how many of them were there
+// as the last one was handed over (they waited with it), and when that one
+// came (the monotonic clock) and was handed over (the program's clock). The
+// program's loop alone uses them.
+struct HeldCloses {
+    int64_t came[kMostCloses] = {};
+    int count = 0;
+    int waitedWithLast = 0;
+    int64_t lastCame = 0;
+    uint32_t lastHanded = 0;
+};
+HeldCloses gHeld;
 
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handlers use the state");
 
@@ -179,18 +207,29 @@ bool beginSessionEnd(int signal, int code)
     return begun;
 }
 
+// The monotonic clock in milliseconds; signal-safe.
+int64_t monotonicMs()
+{
+    struct timespec now = {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 void onSignal(int signal)
 {
-    if (signal == SIGINT) {
+    if (signal == SIGINT && gAsking.load() == 0) {
         // A close: asked for the first time, or again (the close box pressed
         // again, which the program's question takes as the end). A session's
-        // end under way ends the program without it.
-        changeEnd([](EndState& s) {
-            if (s.phase == kSessionEnd)
+        // end under way ends the program without it. When it came is noted
+        // before it counts.
+        const int64_t came = monotonicMs();
+        changeEnd([&](EndState& s) {
+            if (s.phase == kSessionEnd || s.closes >= kMostCloses)
                 return false;
+            gArrivals[s.closes].store(came);
             if (s.phase == kNoEnd)
                 s = EndState{kCloseAsked, SIGINT, 0, 0, false};
-            s.closes = s.closes < kMostCloses ? s.closes + 1 : s.closes;
+            ++s.closes;
             return true;
         });
         return;
@@ -200,6 +239,9 @@ void onSignal(int signal)
     // starter's copy of one logout, a hang-up after the termination) changes
     // nothing but a hang-up's code not yet taken: the end writes back all
     // the same, and only the grace (started by the first) cuts it short.
+    // A Ctrl+C while a CD dialog asks ends it too, with its own code: the
+    // dialog's close is one of its answers (Retry or Exit), and the program
+    // cannot ask its own question over it.
     if (beginSessionEnd(signal, kSignalExitBase + signal))
         startGrace();
 }
@@ -217,6 +259,19 @@ void handle(int signal, void (*handler)(int))
     ::sigaction(signal, &action, nullptr);
 }
 
+// Ctrl+C presses waiting while a CD dialog asks end the session (see
+// onSignal). The program's loop only.
+void endWaitingClosesWhileAsking()
+{
+    if (gAsking.load() == 0)
+        return;
+    if (unpack(gState.load()).closes == 0 && gHeld.count == 0)
+        return;
+    gHeld = HeldCloses{};
+    if (beginSessionEnd(SIGINT, kSignalExitBase + SIGINT))
+        startGrace();
+}
+
 } // namespace
 
 bool endingOnSignal()
@@ -227,6 +282,7 @@ bool endingOnSignal()
 
 void setEndingOnSignal(bool ending)
 {
+    gHeld = HeldCloses{};
     gState = ending ? pack(EndState{kSessionEnd, SIGTERM, kSignalExitBase + SIGTERM, 0, false}) : kNoEnd;
 }
 
@@ -256,37 +312,95 @@ void requestSessionEnd(int exitCode)
         startGrace();
 }
 
-std::optional<EndingRequest> takeEndingRequest(bool mainWindowShown)
+std::optional<EndingRequest> takeEndingRequest(bool mayClose)
 {
+    endWaitingClosesWhileAsking();
     std::optional<EndingRequest> request;
+    int64_t came[kMostCloses] = {};
+    int counted = 0;
     changeEnd([&](EndState& s) {
         request.reset();
+        counted = 0;
         if (s.sessionUntaken) {
-            request = EndingRequest{EndingKind::Session, s.signal, 0};
+            request = EndingRequest{EndingKind::Session, s.signal};
             s.sessionUntaken = false;
             return true;
         }
-        // Nothing to close yet: the close waits for the main window.
-        if (s.phase == kSessionEnd || s.closes == 0 || !mainWindowShown)
+        if (s.phase == kSessionEnd || s.closes == 0)
             return false;
-        request = EndingRequest{EndingKind::Close, s.signal, s.closes};
+        // Read before the count is taken: a handler writes the next place
+        // only once the loop's count has gone.
+        counted = s.closes;
+        for (int i = 0; i < counted; ++i)
+            came[i] = gArrivals[i].load();
         s.closes = 0;
         return true;
     });
-    return request;
+    if (request || unpack(gState.load()).phase == kSessionEnd) {
+        // The session's end leaves nothing to close.
+        gHeld = HeldCloses{};
+        return request;
+    }
+    for (int i = 0; i < counted && gHeld.count < kMostCloses; ++i)
+        gHeld.came[gHeld.count++] = came[i];
+    if (gHeld.count == 0 || !mayClose)
+        return std::nullopt;
+    // Presses that waited together are handed over as far apart as they
+    // came, the first at once: the program's question tells a second close
+    // by when it reaches it. One that came after the last was handed over
+    // is handed at once, as a click of the close box would be.
+    const int64_t next = gHeld.came[0];
+    const uint32_t now = clock().milliseconds();
+    if (gHeld.waitedWithLast > 0 && int64_t(int32_t(now - gHeld.lastHanded)) < next - gHeld.lastCame)
+        return std::nullopt;
+    for (int i = 1; i < gHeld.count; ++i)
+        gHeld.came[i - 1] = gHeld.came[i];
+    --gHeld.count;
+    gHeld.waitedWithLast = gHeld.count;
+    gHeld.lastCame = next;
+    gHeld.lastHanded = now;
+    return EndingRequest{EndingKind::Close, SIGINT};
 }
 
 void answerClose(bool closes)
 {
+    // An answer to a question asked before the close reached the program
+    // (or before it asks again) is not the close's; a session's end that
+    // came meanwhile stands.
+    if (gHeld.count != 0)
+        return;
     changeEnd([&](EndState& s) {
-        // An answer to a question asked before the close reached the
-        // program (or before it asks again) is not the close's; a session's
-        // end that came meanwhile stands.
         if (s.closes != 0 || s.phase != kCloseAsked)
             return false;
         s = closes ? EndState{kClosing, SIGINT, kSignalExitBase + SIGINT, 0, false} : EndState{};
         return true;
     });
+}
+
+AskingUnlessEnding::AskingUnlessEnding()
+{
+    ++gAsking;
+    endWaitingClosesWhileAsking();
+}
+
+AskingUnlessEnding::~AskingUnlessEnding()
+{
+    --gAsking;
+}
+
+void logUntakenEndSignal(int status)
+{
+    int signal = 0;
+    changeEnd([&](EndState& s) {
+        signal = 0;
+        if (!s.sessionUntaken || s.signal == 0 || s.code != (status & 0xFF))
+            return false;
+        signal = s.signal;
+        s.sessionUntaken = false;
+        return true;
+    });
+    if (signal != 0)
+        logEvent("signal", signalName(signal));
 }
 
 void endGrace(int status)

@@ -70,17 +70,20 @@ void requestSessionEnd(int exitCode);
 
 enum class EndingKind {
     Session,  // WM_QUERYENDSESSION and WM_ENDSESSION to every top-level window
-    Close,    // the main window's close command
+    Close,    // the main window's close command: one press of the close box
 };
 struct EndingRequest {
     EndingKind kind;
     int signal;   // 0 for the time limit
-    int closes;   // a close's presses, each one the close box pressed
 };
-// The request the loop has not run yet, once: the session's end, else every
-// close asked since the last time. A close stays waiting while
-// mainWindowShown says there is no window to close yet.
-std::optional<EndingRequest> takeEndingRequest(bool mainWindowShown = true);
+// The request the loop has not run yet, once: the session's end, else the
+// next Ctrl+C's close. Presses wait while mayClose says no window can take
+// one yet (none shown, or the last one's close not yet taken in). Presses
+// that waited together are handed over one at a time, as far apart on the
+// program's clock as they came, so that a question that takes a second
+// close a while after the first as its yes tells them apart; one that comes
+// after the last was handed over is handed over at once.
+std::optional<EndingRequest> takeEndingRequest(bool mayClose = true);
 
 // The program's answer to the close a SIGINT asked for, from where its close
 // path decides (its quit question, or a close that ends at once): true
@@ -88,6 +91,12 @@ std::optional<EndingRequest> takeEndingRequest(bool mainWindowShown = true);
 // and the request is forgotten as if it had never come. Nothing when no
 // signal's close has reached the program.
 void answerClose(bool closes);
+
+// The signal line of a session's end that the program's loop never took
+// (the program ended before its loop's first pass, or without it), when the
+// process exits with that end's code: written once, before the exit line,
+// so that every end on a signal says which.
+void logUntakenEndSignal(int status);
 
 // The exit line is written with this exit status: the grace is over, and
 // the rest of the exit has kExitWorkSeconds, after which the alarm ends the
@@ -101,14 +110,27 @@ bool endingUnderway();
 // The exit code of the orderly end, -1 when none is under way.
 int endingExitCode();
 
+// While one lives, a question that retries or gives up (a CD dialog) is
+// asked: a Ctrl+C then, or one waiting as it begins, ends the program as a
+// session's end does, with the interrupt's code (130). The dialog's close is
+// one of its answers and the program cannot ask its own question over it.
+class AskingUnlessEnding {
+public:
+    AskingUnlessEnding();
+    ~AskingUnlessEnding();
+    AskingUnlessEnding(const AskingUnlessEnding&) = delete;
+    AskingUnlessEnding& operator=(const AskingUnlessEnding&) = delete;
+};
+
 // Asks a question whose answer would retry or give up (a CD dialog), unless
 // an end is under way: nothing then, and nothing when one began while it
-// asked, as the end closes the dialog and that answer is nobody's. The
-// caller neither retries nor gives up, and its loop ends the program with
-// the end's code.
+// asked (a Ctrl+C among them), as the end closes the dialog and that answer
+// is nobody's. The caller neither retries nor gives up, and its loop ends
+// the program with the end's code.
 template <typename Ask>
 auto answerUnlessEnding(Ask ask) -> std::optional<decltype(ask())>
 {
+    const AskingUnlessEnding asking;
     if (endingUnderway())
         return std::nullopt;
     auto answer = ask();

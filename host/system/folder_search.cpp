@@ -18,6 +18,16 @@ DIR* asDir(void* dir)
     return static_cast<DIR*>(dir);
 }
 
+// An entry of a folder by Windows path.
+std::string within(const std::string& winFolder, std::string_view name)
+{
+    std::string path = winFolder;
+    if (!path.empty() && path.back() != '\\' && path.back() != '/')
+        path += '\\';
+    path += name;
+    return path;
+}
+
 // The entry's attributes, size and time from the folder's own descriptor,
 // following a link (one the paths reach) to what it leads to.
 void describe(DIR* dir, const char* name, FolderEntry& entry)
@@ -62,6 +72,8 @@ bool FolderSearch::first(std::string_view winFolder, FolderEntry& entry)
     // does not move it.
     const bool absolute = winFolder.size() >= 3 && winFolder[1] == ':' && (winFolder[2] == '\\' || winFolder[2] == '/');
     winFolder_ = absolute ? std::string(winFolder) : paths().toWindows(*host).value_or(std::string(winFolder));
+    // The paths reach no parent of a drive's root.
+    root_ = !paths().toHost(within(winFolder_, "..")).has_value();
     if (!next(entry)) {
         close();
         return false;
@@ -74,6 +86,9 @@ bool FolderSearch::next(FolderEntry& entry)
     if (!dir_)
         return false;
     for (const dirent* found; (found = ::readdir(asDir(dir_))) != nullptr;) {
+        const std::string_view name = found->d_name;
+        if (root_ && (name == "." || name == ".."))
+            continue;
         if (reachable(found->d_name)) {
             describe(asDir(dir_), found->d_name, entry);
             return true;
@@ -87,10 +102,7 @@ bool FolderSearch::reachable(const char* name) const
     struct stat st;
     if (::fstatat(::dirfd(asDir(dir_)), name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode))
         return true;
-    std::string path = winFolder_;
-    if (!path.empty() && path.back() != '\\' && path.back() != '/')
-        path += '\\';
-    return paths().toHost(path + name).has_value();
+    return paths().toHost(within(winFolder_, name)).has_value();
 }
 
 void FolderSearch::close()

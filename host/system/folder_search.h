@@ -24,8 +24,10 @@ struct FolderEntry {
 // Every entry the platform reports ("." and ".." included), in its order,
 // but a link that leads out of its drive's folder: the paths refuse it like
 // a missing file (host/system/paths.h), so the search does not list it. A
-// link inside is listed as what it leads to. A search keeps its folder open
-// from first() until it ends, is closed or is destroyed.
+// link inside is listed as what it leads to. A drive's root lists neither
+// "." nor "..", as a Windows root does (its ".." would be the drive
+// folder's parent, which the paths refuse too). A search keeps its folder
+// open from first() until it ends, is closed or is destroyed.
 class FolderSearch {
 public:
     FolderSearch() = default;
@@ -49,6 +51,8 @@ private:
     void* dir_ = nullptr;  // the open DIR
     // The folder searched, as an absolute Windows path.
     std::string winFolder_;
+    // It is its drive's root.
+    bool root_ = false;
 };
 
 // Makes the folder the process's current folder; false when it cannot.

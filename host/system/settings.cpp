@@ -97,6 +97,8 @@ void checkPlayersLockWaitSetting(const Settings& s)
 // through exit(): main returning, exit(-1) deep in a program, the time limit.
 void logExitCode(int status, void*)
 {
+    // An end on a signal the loop never took says its signal first.
+    logUntakenEndSignal(status);
     // The log's last line: one another thread would write after it is
     // dropped.
     logLastEvent("exit", std::to_string(status & 0xFF));

@@ -77,10 +77,14 @@ SpawnResult spawnProgram(const std::vector<std::string>& args, bool searchPath, 
         result.error = e;
         return result;
     }
-    if (options.output >= 0) {
+    if (options.output >= 0 || options.helper)
         ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (options.output >= 0) {
         ::posix_spawn_file_actions_adddup2(&actions, options.output, 1);
         ::posix_spawn_file_actions_adddup2(&actions, options.output, 2);
+    } else if (options.helper) {
+        ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        ::posix_spawn_file_actions_adddup2(&actions, 1, 2);
     }
     ::posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     // The child starts with every signal at its default, whatever the
@@ -100,7 +104,7 @@ SpawnResult spawnProgram(const std::vector<std::string>& args, bool searchPath, 
     ::posix_spawnattr_setsigmask(&attributes, &mask);
     ::posix_spawnattr_setsigdefault(&attributes, &all);
     short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
-    if (options.ownGroup) {
+    if (options.helper) {
         ::posix_spawnattr_setpgroup(&attributes, 0);
         flags |= POSIX_SPAWN_SETPGROUP;
     }

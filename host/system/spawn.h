@@ -22,12 +22,18 @@ struct SpawnResult {
 // How the child is started beyond its arguments.
 struct SpawnOptions {
     // The child's standard output and error go to this descriptor, and its
-    // input is /dev/null; -1 leaves all three this process's.
+    // input is /dev/null; -1 leaves all three this process's, but a
+    // helper's.
     int output = -1;
-    // The child leads a process group of its own: a run of the suite
+    // A helper (the print command, a browser command), not a program of the
+    // suite. It leads a process group of its own: a run of the suite
     // (qvchain) tells it from the suite's own programs, and a signal sent to
-    // the suite's group does not reach it.
-    bool ownGroup = false;
+    // the suite's group does not reach it. And it has none of this
+    // process's standard streams: its input is /dev/null, its output and
+    // error go to output, else to /dev/null, so that whatever reads this
+    // program's output (a pipe, qvchain's reader) is not held open by a
+    // helper that runs on after the program.
+    bool helper = false;
     // The child starts with SIGTERM, SIGHUP and SIGINT blocked: a program of
     // the suite takes them as its first step (host/system/signals_first.cpp),
     // so one sent while the program is being loaded waits for it and ends

@@ -259,15 +259,17 @@ void runRequestedEnding()
             break;
         }
     }
-    const std::optional<EndingRequest> request = takeEndingRequest(main != nullptr);
+    // A Ctrl+C's next close waits until the last one has been taken from
+    // the queue in an earlier pass, so that what it began (a question the
+    // program's idle work puts up) is there for the next.
+    const bool closeWaiting = isPostedWaiting(WM_SYSCOMMAND, SC_CLOSE);
+    const std::optional<EndingRequest> request = takeEndingRequest(main != nullptr && !closeWaiting);
     if (!request)
         return;
     if (request->kind == EndingKind::Close) {
         // Each press of Ctrl+C is the close box pressed once more.
-        for (int press = 0; press < request->closes; ++press) {
-            logEvent("signal", signalName(request->signal));
-            postMessage(main, WM_SYSCOMMAND, SC_CLOSE, 0);
-        }
+        logEvent("signal", signalName(request->signal));
+        postMessage(main, WM_SYSCOMMAND, SC_CLOSE, 0);
         return;
     }
     if (request->signal != 0)

@@ -61,7 +61,8 @@ bool inputShutdownQuery();
 // to each top-level window, then WM_ENDSESSION (TRUE whatever they
 // answered) and posts WM_QUIT, so that modal loops unwind too; a close posts
 // the close command to the main window (the frontmost top-level window
-// shown), and waits while none is shown.
+// shown), and waits while none is shown. Each Ctrl+C is one close, the
+// next not while the last one waits in the queue.
 void runRequestedEnding();
 
 // Gives queued input its window as it is taken (the queue calls it): the

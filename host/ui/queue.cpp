@@ -298,6 +298,13 @@ void postMessageFirst(const MSG& msg)
     queue().posted.push_front(msg);
 }
 
+bool isPostedWaiting(uint32_t message, WPARAM wParam)
+{
+    const std::deque<MSG>& posted = queue().posted;
+    return std::any_of(posted.begin(), posted.end(),
+                       [&](const MSG& m) { return m.message == message && m.wParam == wParam; });
+}
+
 void dropMessagesFor(HWND hwnd)
 {
     Queue& q = queue();

@@ -74,5 +74,7 @@ void noteInputKeys(const MSG& msg);
 void setKeyToggled(int virtualKey, bool toggled);
 // Drops every queued message of a window.
 void dropMessagesFor(HWND hwnd);
+// Whether a posted message of this kind (any window) waits to be taken.
+bool isPostedWaiting(uint32_t message, WPARAM wParam);
 
 } // namespace host

@@ -825,12 +825,48 @@ TEST_F(ProgramSignalTest, AServiceThatNeverAnswersHoldsNoProgram)
     }
 }
 
+// Two Ctrl+C that come while the program's loop cannot take them (the
+// creative program waiting on a print's lp that never returns) are told
+// apart by when they came: its panel takes a second close a second or more
+// after the first as its yes, the goodbye, and the program ends with 130.
+TEST_F(ProgramSignalTest, TwoCtrlCWhileTheProgramWaitsAreToldApartByWhenTheyCame)
+{
+    namespace fs = std::filesystem;
+    const std::string bin = folder_ / "bin";
+    const std::string lpStarted = folder_ / "lp-started";
+    fs::create_directories(bin);
+    hosttest::writeText(bin + "/lp", "#!/bin/sh\necho $$ > '" + lpStarted + "'\nexec sleep 3600\n");
+    fs::permissions(bin + "/lp", fs::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    const pid_t pid = start("Creative", "c/install",
+                            {"--host-time-limit=120000", "--host-printer=cups:Office",
+                             "--host-print-dir=" + folder_ / "print", timeline(kCalendarPrint)},
+                            {"PATH=" + bin + ":" + (path ? path : "/usr/bin:/bin")});
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(waitFor(pid, [&] { return !hosttest::readText(lpStarted).empty(); }));
+    ::kill(pid, SIGINT);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ::kill(pid, SIGINT);
+    const int status = finish(pid);
+    // The stand-in lp, left running by the program in a group of its own
+    // (still there: it sleeps for an hour).
+    if (const std::string lp = hosttest::readText(lpStarted); !lp.empty())
+        ::kill(-pid_t(std::stol(lp)), SIGKILL);
+    EXPECT_EQ(exitCode(status), 128 + SIGINT) << hosttest::readText(errors());
+    const std::string events = hosttest::readText(log());
+    EXPECT_GE(timeOf(" sound 29100\n"), 0) << events;
+    EXPECT_GE(timeOf(" sound 29101\n"), timeOf(" sound 29100\n")) << events;
+}
+
 // The CD dialogs, as the demo install lacks a file. Answered Exit, the
 // program gives up with 255 (a parent's summary tells it from an end asked
 // for). An end that meets one, at the program's start or during its play,
 // is no answer: asked again and again (its Retry or Continue pressed each
-// time) when a SIGTERM or a hang-up comes, the program neither asks again
-// nor gives up, and ends in order with the end's code.
+// time) when a SIGTERM, a hang-up or a Ctrl+C comes, the program neither
+// asks again nor gives up, and ends in order with the end's code, its
+// signal line in the event log. (A Ctrl+C is no close box there: the
+// dialog's close is one of its answers, and the program cannot ask its own
+// question over it.)
 TEST_F(ProgramSignalTest, TheCDDialogsExitGivesUpAndAnEndThatMeetsOneIsNoAnswer)
 {
     namespace fs = std::filesystem;
@@ -844,8 +880,8 @@ TEST_F(ProgramSignalTest, TheCDDialogsExitGivesUpAndAnEndThatMeetsOneIsNoAnswer)
         const char* answers;    // dialog-answers that lead to the dialog
         const char* dialog;     // the CD dialog
         const char* again;      // its button that asks again, pressed each
-                                // time until a SIGTERM, then a hang-up, comes;
-                                // null: Exit pressed
+                                // time until a SIGTERM, a hang-up or a
+                                // Ctrl+C comes; null: Exit pressed
     } rows[] = {
         {"the launcher's 3099 and 4011 answered Exit", "QV", "e/SGRSC/qvsignin.RSC", nullptr, nullptr, "", "4011",
          nullptr},
@@ -874,9 +910,12 @@ TEST_F(ProgramSignalTest, TheCDDialogsExitGivesUpAndAnEndThatMeetsOneIsNoAnswer)
          "5000", "1002"},
     };
     for (const auto& row : rows) {
-        const std::vector<int> ends = row.again ? std::vector<int>{SIGTERM, SIGHUP} : std::vector<int>{0};
+        const std::vector<int> ends = row.again ? std::vector<int>{SIGTERM, SIGHUP, SIGINT} : std::vector<int>{0};
         for (const int signal : ends) {
-            SCOPED_TRACE(std::string(row.name) + (signal == SIGTERM ? ", a SIGTERM" : signal ? ", a hang-up" : ""));
+            SCOPED_TRACE(std::string(row.name) + (signal == SIGTERM  ? ", a SIGTERM"
+                                                  : signal == SIGHUP ? ", a hang-up"
+                                                  : signal           ? ", a Ctrl+C"
+                                                                     : ""));
             std::remove(log().c_str());
             // The players as they were: a walk's new player is not there
             // for the next run.
@@ -926,7 +965,10 @@ TEST_F(ProgramSignalTest, TheCDDialogsExitGivesUpAndAnEndThatMeetsOneIsNoAnswer)
             }
             // Once the loop has taken the end the dialog asks no more: at most
             // the one the end closed says its answer after the signal's line.
-            const size_t signalLine = events.find(signal == SIGTERM ? " signal SIGTERM\n" : " signal SIGHUP\n");
+            const char* name = signal == SIGTERM ? "SIGTERM" : signal == SIGHUP ? "SIGHUP" : "SIGINT";
+            const size_t signalLine = signal ? events.find(std::string(" signal ") + name + "\n") : std::string::npos;
+            if (signal)
+                EXPECT_NE(signalLine, std::string::npos) << events.substr(events.size() > 3000 ? events.size() - 3000 : 0);
             int after = 0;
             if (signal && signalLine != std::string::npos) {
                 for (size_t at = events.find(dialog, signalLine); at != std::string::npos;

@@ -38,14 +38,26 @@ std::string& told()
     return text;
 }
 
+// When, on the program's clock, each close command came.
+std::vector<uint32_t>& closeTimes()
+{
+    static std::vector<uint32_t> times;
+    return times;
+}
+
 LRESULT tellingProc(HWND hwnd, uint32_t message, WPARAM wParam, LPARAM)
 {
+    if (message == WM_SYSCOMMAND)
+        closeTimes().push_back(host::clock().milliseconds());
     if (message == WM_QUERYENDSESSION || message == WM_ENDSESSION || message == WM_SYSCOMMAND) {
         char line[64];
         std::snprintf(line, sizeof line, "%s %#x %#lx\n", getWindowText(hwnd).c_str(), unsigned(message),
                       static_cast<unsigned long>(wParam));
         told() += line;
     }
+    // Drawn, so that the loop finds nothing to do and its clock moves on.
+    if (message == WM_PAINT)
+        return defWindowProc(hwnd, message, wParam, 0);
     // Asked whether the session may end, the frame says no: it ends anyway.
     return message == WM_QUERYENDSESSION ? 0 : 1;
 }
@@ -56,13 +68,16 @@ HWND makeWindow(const char* title, HWND owner)
     return createWindow("Told", title, WS_POPUP, 0, 0, 64, 48, owner);
 }
 
-// Runs the loop until WM_QUIT or 50 passes; true when WM_QUIT came.
+// Runs the loop until WM_QUIT or 50 passes; true when WM_QUIT came. The
+// program's clock moves on 10 ms each time the loop finds nothing to do.
 bool runLoop()
 {
     for (int pass = 0; pass < 50; ++pass) {
         MSG msg;
-        if (!peekMessage(msg, nullptr, 0, 0, PM_REMOVE))
+        if (!peekMessage(msg, nullptr, 0, 0, PM_REMOVE)) {
+            host::clock().wait(10);
             continue;
+        }
         if (msg.message == WM_QUIT)
             return true;
         dispatchMessage(msg);
@@ -80,6 +95,15 @@ bool runLoop()
         std::fprintf(stderr, "told:\n%squit %d\nlog:\n%s", told().c_str(), int(quit), logged.c_str());
     std::fflush(stderr);
     std::_Exit(ok ? 0 : 1);
+}
+
+// The program's start, with its exit line's handler and its event log.
+void startWithLog(const std::string& log)
+{
+    std::string program = "ending_test";
+    std::string logSetting = "--host-event-log=" + log;
+    std::vector<char*> argv = {program.data(), logSetting.data(), nullptr};
+    startProcess(2, argv.data());
 }
 
 class EndingDeathTest : public ::testing::Test {
@@ -306,6 +330,140 @@ TEST_F(EndingDeathTest, ACloseEndsNothingUntilTheProgramAcceptsIt)
     }
 }
 
+// Ctrl+C presses that waited together (the program busy, or stopped) reach
+// it one at a time, as far apart on its clock as they came, so that a
+// question that takes a second close a second after the first as its yes
+// tells the two apart; two that came at once come at once.
+TEST_F(EndingDeathTest, PressesThatWaitedTogetherComeAsFarApartAsTheyCame)
+{
+    const struct {
+        int apartMs;
+        bool aSecondApart;
+    } rows[] = {{0, false}, {1100, true}};
+    for (const auto& row : rows) {
+        EXPECT_EXIT(
+            {
+                uitest::HeadlessWorld world;
+                installEndingSignals();
+                showWindow(makeWindow("frame", nullptr), SW_SHOW);
+                std::raise(SIGINT);
+                ::usleep(useconds_t(row.apartMs) * 1000);
+                std::raise(SIGINT);
+                for (int i = 0; i < 10 && closeTimes().size() < 2; ++i)
+                    runLoop();
+                const std::vector<uint32_t>& times = closeTimes();
+                const bool ok = times.size() == 2 && (times[1] - times[0] >= 1000) == row.aSecondApart &&
+                                times[1] - times[0] < 2000;
+                for (const uint32_t at : times)
+                    std::fprintf(stderr, "a close at %u\n", at);
+                std::fflush(stderr);
+                std::_Exit(ok ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), "")
+            << row.apartMs << " ms apart";
+    }
+}
+
+// A CD dialog's question (answerUnlessEnding) cannot be closed as the main
+// window is (its close is one of its answers) and leaves the program no
+// room for its own question: a Ctrl+C while it asks, or one waiting as it
+// begins, ends the session in order with the interrupt's code, and the
+// dialog's answer is nobody's.
+TEST_F(EndingDeathTest, ACtrlCWhileACDDialogAsksEndsTheSession)
+{
+    const struct {
+        const char* name;
+        bool waiting;        // a Ctrl+C not yet taken as the dialog begins
+        bool during;         // a Ctrl+C while it asks
+        bool askedBefore;    // a close handed over before (its question up)
+        bool asked;          // the dialog is shown
+    } rows[] = {
+        {"while it asks", false, true, false, true},
+        {"waiting as it begins", true, false, false, false},
+        {"a second one while it asks", false, true, true, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::remove(log.c_str());
+        EXPECT_EXIT(
+            {
+                uitest::HeadlessWorld world;
+                openEventLog(log);
+                installEndingSignals();
+                showWindow(makeWindow("frame", nullptr), SW_SHOW);
+                if (row.askedBefore) {
+                    std::raise(SIGINT);
+                    runLoop();
+                }
+                if (row.waiting)
+                    std::raise(SIGINT);
+                bool asked = false;
+                const std::optional<int> answer = answerUnlessEnding([&] {
+                    asked = true;
+                    if (row.during)
+                        std::raise(SIGINT);
+                    return 2;
+                });
+                if (answer || asked != row.asked || endingExitCode() != 128 + SIGINT || !endingOnSignal() ||
+                    ::alarm(0) == 0)
+                    std::_Exit(3);
+                // A Ctrl+C after it adds nothing.
+                std::raise(SIGINT);
+                const bool quit = runLoop();
+                const std::string closes = row.askedBefore ? "frame 0x112 0xf060\n" : "";
+                check(closes + "frame 0x11 0\nframe 0x16 0x1\n", true, quit, log,
+                      row.askedBefore ? " signal SIGINT\n" : "");
+            },
+            testing::ExitedWithCode(0), "");
+        // One line for the close, one for the end.
+        const std::string logged = hosttest::readText(log);
+        size_t lines = 0;
+        for (size_t at = logged.find(" signal SIGINT\n"); at != std::string::npos;
+             at = logged.find(" signal SIGINT\n", at + 1))
+            ++lines;
+        EXPECT_EQ(lines, row.askedBefore ? 2u : 1u) << logged;
+    }
+}
+
+// An end on a signal that the program's loop never took (the program ended
+// before its first pass) says its signal before the exit line all the same;
+// one the loop took says it once.
+TEST_F(EndingDeathTest, EveryEndOnASignalSaysItsSignal)
+{
+    const struct {
+        const char* name;
+        bool taken;
+        int status;
+        const char* lines;
+    } rows[] = {
+        {"never taken", false, 128 + SIGTERM, " signal SIGTERM\n exit 143\n"},
+        {"taken", true, 128 + SIGTERM, " signal SIGTERM\n exit 143\n"},
+        {"an exit of its own", false, 3, " exit 3\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::remove(log.c_str());
+        EXPECT_EXIT(
+            {
+                uitest::HeadlessWorld world;
+                startWithLog(log);
+                makeWindow("frame", nullptr);
+                std::raise(SIGTERM);
+                if (row.taken)
+                    runLoop();
+                logExitLine(row.status);
+                std::_Exit(row.status);
+            },
+            testing::ExitedWithCode(row.status), "");
+        std::string lines;
+        for (const std::string& line : hosttest::splitLines(hosttest::readText(log))) {
+            if (line.find(" signal ") != std::string::npos || line.find(" exit ") != std::string::npos)
+                lines += line.substr(line.find(' ')) + "\n";
+        }
+        EXPECT_EQ(lines, row.lines);
+    }
+}
+
 TEST_F(EndingDeathTest, AFurtherEndOfTheSessionLetsTheEndFinish)
 {
     const struct {
@@ -435,15 +593,6 @@ TEST_F(EndingDeathTest, TheGraceRunningOutIsSaid)
         const std::string logged = hosttest::readText(rowLog);
         EXPECT_NE(logged.find(" " + row.line + "\n"), std::string::npos) << logged;
     }
-}
-
-// The program's start, with its exit line's handler and its event log.
-void startWithLog(const std::string& log)
-{
-    std::string program = "ending_test";
-    std::string logSetting = "--host-event-log=" + log;
-    std::vector<char*> argv = {program.data(), logSetting.data(), nullptr};
-    startProcess(2, argv.data());
 }
 
 // Once the exit line is written the grace is over and the rest of the exit

@@ -121,7 +121,7 @@ TEST(FolderSearch, ListsLinksAsThePathsReachThem)
         do
             seen[entry.name] = entry;
         while (search.next(entry));
-        EXPECT_EQ(seen.size(), 4u + 3u);  // ".", "..", Inside.txt, sub and the links listed
+        EXPECT_EQ(seen.size(), 2u + 3u);  // Inside.txt, sub and the links listed
         for (const auto& row : rows) {
             SCOPED_TRACE(row.name);
             ASSERT_EQ(seen.count(row.name), row.listed ? 1u : 0u);
@@ -143,6 +143,43 @@ TEST(FolderSearch, ListsLinksAsThePathsReachThem)
     while (search.next(entry));
     EXPECT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen.count("out"), 0u);
+    host::paths() = saved;
+}
+
+// A drive's root lists neither "." nor "..", as a Windows root does (its
+// ".." would be the drive folder's parent); every other folder lists both.
+TEST(FolderSearch, ADrivesRootListsNeitherDotNorDotDot)
+{
+    hosttest::TempFolder folder;
+    const std::string drive = folder / "drive";
+    hosttest::writeText(drive + "/sub/in.txt", "1");
+    const host::PathTranslator saved = host::paths();
+    host::paths().mapDrive('Q', drive);
+    host::paths().mapDrive('R', drive + "/sub");
+    const struct {
+        const char* searched;
+        bool dots;
+        const char* entry;  // one more entry it lists
+    } rows[] = {
+        {"Q:\\", false, "sub"},
+        {"Q:\\sub\\..", false, "sub"},
+        {"Q:\\sub", true, "in.txt"},
+        {"R:\\", false, "in.txt"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.searched);
+        host::FolderSearch search;
+        host::FolderEntry entry;
+        std::map<std::string, host::FolderEntry> seen;
+        ASSERT_TRUE(search.first(row.searched, entry));
+        do
+            seen[entry.name] = entry;
+        while (search.next(entry));
+        EXPECT_EQ(seen.count("."), row.dots ? 1u : 0u);
+        EXPECT_EQ(seen.count(".."), row.dots ? 1u : 0u);
+        EXPECT_EQ(seen.count(row.entry), 1u);
+        EXPECT_EQ(seen.size(), row.dots ? 3u : 1u);
+    }
     host::paths() = saved;
 }
 

@@ -1,9 +1,12 @@
 // After the sound system did not answer a call, nothing calls into SDL's
 // audio again: the devices opened before it, playing and recording through
 // SDL2's dummy driver, are used in every way, and no call reaches SDL; the
-// output plays on the null device. The calls that reach a device or the
-// driver are counted on their way into SDL: defined here, they stand before
-// SDL's own for every caller in this test program, and pass each call on.
+// output plays on the null device. Nor does a call given up on that comes
+// back late: what it made is left to the process's end. The calls that reach
+// a device or the driver are counted on their way into SDL: defined here,
+// they stand before SDL's own for every caller in this test program, and
+// pass each call on; a test may hold one there (a sound server slow to
+// answer) until it lets it go.
 #include "host/audio/sdl/sdlaudio.h"
 #include "host/audio/sdl/sdlwavedevice.h"
 #include "host/audio/sdl/sdlwaveindevice.h"
@@ -14,9 +17,13 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <filesystem>
 #include <cstdio>
 #include <functional>
 #include <mutex>
@@ -33,12 +40,28 @@ std::atomic<bool> gSdlAudioCounting{false};
 std::mutex gSdlAudioCallsLock;
 std::vector<std::string> gSdlAudioCalls;
 
+// The call to hold on its way into SDL (its name), the thread held there,
+// until it is let go.
+std::mutex gHoldLock;
+std::condition_variable gHoldChanged;
+std::string gHoldName;
+pid_t gHeldThread = 0;
+bool gHolding = false;
+
 void countSdlAudioCall(const char* name)
 {
-    if (!gSdlAudioCounting)
+    if (gSdlAudioCounting) {
+        std::lock_guard<std::mutex> held(gSdlAudioCallsLock);
+        gSdlAudioCalls.emplace_back(name);
+    }
+    std::unique_lock<std::mutex> held(gHoldLock);
+    if (gHoldName != name)
         return;
-    std::lock_guard<std::mutex> held(gSdlAudioCallsLock);
-    gSdlAudioCalls.emplace_back(name);
+    gHoldName.clear();
+    gHeldThread = ::gettid();
+    gHolding = true;
+    gHoldChanged.notify_all();
+    gHoldChanged.wait(held, [] { return !gHolding; });
 }
 
 template <typename F>
@@ -131,6 +154,18 @@ int useEveryDeviceAfterAGiveUp(const std::string& log)
     if (in)
         in->start({22050, 8});
 
+    // The counter counts: a device's use before the give-up calls into SDL.
+    gSdlAudioCounting = true;
+    out->deviceCount();
+    { host::WaveOutDevice::Lock held(*out); }
+    gSdlAudioCounting = false;
+    {
+        std::lock_guard<std::mutex> held(gSdlAudioCallsLock);
+        if (gSdlAudioCalls.empty())
+            return 12;
+        gSdlAudioCalls.clear();
+    }
+
     // Given up on as the program's end begins; the end then let go
     // (a test's), so that each operation does what it would.
     host::setEndingOnSignal(true);
@@ -195,6 +230,113 @@ TEST(SdlAudioAfterAGiveUp, NoDeviceOperationCallsIntoSdl)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     hosttest::TempFolder folder;
     EXPECT_EXIT(std::_Exit(useEveryDeviceAfterAGiveUp(folder / "events.log")), testing::ExitedWithCode(0), "");
+}
+
+// Which call is given up on while SDL holds it.
+enum class LateCall {
+    OutputStart,   // the subsystem's start for the output
+    OutputOpen,    // the output device's open
+    CaptureStart,  // the subsystem's start for the capture
+    CaptureOpen,   // the capture device's open
+};
+
+// Waits at most 20 s for what is looked for; true when it came.
+bool within20s(const std::function<bool()>& there)
+{
+    for (int i = 0; i < 2000; ++i) {
+        if (there())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return there();
+}
+
+// The call held inside SDL is given up on as the program's end begins, and
+// then comes back: the calls counted from its give-up to its thread's end
+// (0 when none), with what they called on stderr; 10 and more when the test
+// could not do what it meant to.
+int aCallThatComesBackLate(LateCall late)
+{
+    hosttest::SettingsScope scope({}, "dummy");
+    const bool capture = late == LateCall::CaptureStart || late == LateCall::CaptureOpen;
+    const bool start = late == LateCall::OutputStart || late == LateCall::CaptureStart;
+    std::string error;
+    std::unique_ptr<host::SdlWaveInDevice> in;
+    if (late == LateCall::CaptureOpen) {
+        in = host::SdlWaveInDevice::create(error);
+        if (!in)
+            return 0;  // no capture in this SDL2's dummy driver
+    }
+    {
+        std::lock_guard<std::mutex> held(gHoldLock);
+        gHoldName = start ? "SDL_InitSubSystem" : "SDL_OpenAudioDevice";
+    }
+    gSdlAudioCounting = true;
+    // Once the call is held, the program's end begins: the wait for it
+    // stops and gives it up.
+    std::atomic<bool> heldThere{false};
+    std::thread ending([&] {
+        heldThere = within20s([] {
+            std::lock_guard<std::mutex> held(gHoldLock);
+            return gHolding;
+        });
+        host::setEndingOnSignal(true);
+    });
+    std::unique_ptr<host::SdlWaveOutDevice> out;
+    bool given = false;
+    if (late == LateCall::CaptureOpen) {
+        given = !in->start({22050, 8});
+    } else if (capture) {
+        in = host::SdlWaveInDevice::create(error);
+        given = !in;
+    } else {
+        out = host::SdlWaveOutDevice::create(error);
+        given = !out;
+    }
+    ending.join();
+    host::setEndingOnSignal(false);
+    if (!heldThere)
+        return 12;
+    if (!given)
+        return 11;
+    // The counter counts: the held call reached it.
+    {
+        std::lock_guard<std::mutex> held(gSdlAudioCallsLock);
+        if (gSdlAudioCalls.empty())
+            return 13;
+        gSdlAudioCalls.clear();
+    }
+    pid_t thread = 0;
+    {
+        std::lock_guard<std::mutex> held(gHoldLock);
+        thread = gHeldThread;
+        gHolding = false;
+    }
+    gHoldChanged.notify_all();
+    // The call's thread ends once it has done all it would.
+    const std::string task = "/proc/self/task/" + std::to_string(thread);
+    if (!within20s([&] { return !std::filesystem::exists(task); }))
+        return 14;
+    std::lock_guard<std::mutex> held(gSdlAudioCallsLock);
+    for (const std::string& call : gSdlAudioCalls)
+        std::fprintf(stderr, "after the give-up: %s\n", call.c_str());
+    return int(gSdlAudioCalls.size());
+}
+
+TEST(SdlAudioAfterAGiveUp, ACallThatComesBackLateCallsNothingMore)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct {
+        const char* name;
+        LateCall late;
+    } rows[] = {
+        {"the output's start", LateCall::OutputStart},
+        {"the output device's open", LateCall::OutputOpen},
+        {"the capture's start", LateCall::CaptureStart},
+        {"the capture device's open", LateCall::CaptureOpen},
+    };
+    for (const auto& row : rows)
+        EXPECT_EXIT(std::_Exit(aCallThatComesBackLate(row.late)), testing::ExitedWithCode(0), "") << row.name;
 }
 
 } // namespace

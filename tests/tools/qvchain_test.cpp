@@ -6,10 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <future>
 
@@ -17,6 +24,8 @@
 #include <regex>
 #include <string>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -37,13 +46,96 @@ std::vector<std::string> events(const std::string& path)
     return out;
 }
 
+// A stand-in that a chain's program left running (a helper, in a process
+// group of its own), named by the number it wrote into the file: ended with
+// its group and reaped, but only while it is this test's own child not yet
+// reaped (a chain's helper comes back to the test, the child subreaper, once
+// the chain has ended), so that its number is nobody else's. True when it
+// was still running.
+bool endOwnStandIn(const std::string& pidFile)
+{
+    const pid_t pid = pid_t(std::atoi(readText(pidFile).c_str()));
+    siginfo_t info{};
+    if (pid <= 0 || ::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
+        return false;
+    const bool running = info.si_pid == 0;
+    ::kill(-pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    return running;
+}
+
+// A chain run with its standard output and error on a pipe, read until the
+// pipe's end (every writer gone) or the bound.
+struct PipedRun {
+    std::string out;
+    bool ended = false;  // the pipe's end came within the bound
+    int exitCode = -1;
+};
+
+PipedRun runThroughPipe(const std::vector<std::string>& args, const std::string& path, std::chrono::seconds bound)
+{
+    PipedRun run;
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        return run;
+    std::vector<std::string> env = {"PATH=" + path};
+    for (char** e = environ; *e; ++e) {
+        if (std::string(*e).rfind("PATH=", 0) != 0)
+            env.emplace_back(*e);
+    }
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const std::string& e : env)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+    ::posix_spawn_file_actions_adddup2(&actions, ends[1], STDERR_FILENO);
+    pid_t pid = 0;
+    const int e = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::close(ends[1]);
+    if (e != 0) {
+        ::close(ends[0]);
+        return run;
+    }
+    const auto until = std::chrono::steady_clock::now() + bound;
+    while (std::chrono::steady_clock::now() < until) {
+        struct pollfd readable = {ends[0], POLLIN, 0};
+        if (::poll(&readable, 1, 100) <= 0)
+            continue;
+        char buffer[4096];
+        const ssize_t n = ::read(ends[0], buffer, sizeof buffer);
+        if (n <= 0) {
+            run.ended = n == 0;
+            break;
+        }
+        run.out.append(buffer, size_t(n));
+    }
+    ::close(ends[0]);
+    int status = 0;
+    if (!run.ended)
+        ::kill(pid, SIGKILL);
+    if (::waitpid(pid, &status, 0) == pid)
+        run.exitCode = testsupport::childExitCode(status, args[0]);
+    return run;
+}
+
 class QvchainTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_FALSE(root.path().empty());
         testsupport::placeStandIns(root / "programs", {"QV", "Assessment", "Creative"});
+        // What the chains' programs leave running comes back here once the
+        // chain has ended: the test ends its own stand-ins and nothing else.
+        ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
     }
+    void TearDown() override { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
 
     // The host settings every program of a chain inherits.
     std::string settings() const
@@ -155,12 +247,9 @@ TEST_F(QvchainTest, ABrowserLeftOpenIsNotWaitedFor)
                                     "echo $! >'" + browser + "'\n");
     ::chmod((root / "programs/QV").c_str(), 0755);
     const auto run = testsupport::commandOutput(toolCommand("qvchain") + " '" + (root / "programs/QV") + "' 2>/dev/null");
-    const pid_t left = pid_t(std::atoi(readText(browser).c_str()));
-    ASSERT_GT(left, 0);
     // Still running when qvchain has ended: never waited for, nor ended by
     // it. (It has the chain's first program's ending signals held.)
-    EXPECT_EQ(::kill(left, 0), 0);
-    ::kill(left, SIGKILL);
+    EXPECT_TRUE(endOwnStandIn(browser));
     EXPECT_EQ(run.exitCode, 0);
     const std::vector<std::string> printed = splitLines(run.out);
     ASSERT_EQ(printed.size(), 1u) << run.out;
@@ -170,44 +259,54 @@ TEST_F(QvchainTest, ABrowserLeftOpenIsNotWaitedFor)
 // A print's lp is a helper, not a program of the suite: the chain neither
 // waits for it nor prints or counts its end, however it ends once the
 // program has stopped waiting for it (after its bound), and it ends with
-// the chain's last program. The rows run side by side: each program waits
+// the chain's last program. Nor does it get the program's standard output
+// or error: what it prints is nowhere in the chain's, and the chain's,
+// read through a pipe, ends with the chain though lp runs on (for ever, for
+// one that never returns). The rows run side by side: each program waits
 // out its print's bound.
 TEST_F(QvchainTest, APrintsLpIsNotOfTheChain)
 {
     const struct {
         const char* name;
-        const char* lp;  // after its number into lp.pid, its words dropped
+        const char* lp;  // after its number into lp.pid and its words
+        bool runsOn;     // still running once the chain has ended
     } rows[] = {
-        {"fails once the program no longer waits", "while kill -0 $PPID 2>/dev/null; do sleep 0.01; done\nexit 1\n"},
-        {"never returns", "exec sleep 3600\n"},
+        {"fails once the program no longer waits", "while kill -0 $PPID 2>/dev/null; do sleep 0.01; done\nexit 1\n",
+         false},
+        {"never returns", "exec sleep 3600\n", true},
     };
-    std::vector<std::future<testsupport::CommandOutput>> runs;
+    std::vector<std::future<PipedRun>> runs;
     for (std::size_t i = 0; i < std::size(rows); ++i) {
         const std::string folder = root / ("row" + std::to_string(i));
-        writeText(folder + "/bin/lp", "#!/bin/sh\necho $$ >'" + folder + "/lp.pid'\nexec </dev/null >/dev/null 2>&1\n" +
-                                          rows[i].lp);
+        writeText(folder + "/bin/lp", "#!/bin/sh\necho $$ >'" + folder + "/lp.pid'\necho lp took it\n"
+                                      "echo lp complains >&2\n" + rows[i].lp);
         ::chmod((folder + "/bin/lp").c_str(), 0755);
-        // A chain that still waited for an lp that never returns would
-        // wait for ever: the shell's bound ends it.
-        runs.push_back(std::async(std::launch::async, [this, folder] {
-            return testsupport::commandOutput("PATH='" + folder + "/bin':\"$PATH\" timeout -s KILL 120 " +
-                                              toolCommand("qvchain") + " -- '" + (root / "programs/QV") +
-                                              "' --host-programs='" + (root / "programs") +
-                                              "' --host-stand-in-report='" + folder + "/report.txt' --print Office" +
-                                              " --at-exit Assessment.exe --outlive %starter 2>/dev/null");
+        const char* path = std::getenv("PATH");
+        // A reader held by an lp that never returns would wait for ever:
+        // the bound ends the wait.
+        runs.push_back(std::async(std::launch::async, [this, folder, path] {
+            return runThroughPipe({testsupport::toolPath("qvchain"), "--", root / "programs/QV",
+                                   "--host-programs=" + (root / "programs"),
+                                   "--host-stand-in-report=" + folder + "/report.txt", "--print", "Office",
+                                   "--at-exit", "Assessment.exe", "--outlive", "%starter"},
+                                  folder + "/bin:" + (path ? path : "/usr/bin:/bin"), std::chrono::seconds(60));
         }));
     }
     for (std::size_t i = 0; i < std::size(rows); ++i) {
         SCOPED_TRACE(rows[i].name);
         const std::string folder = root / ("row" + std::to_string(i));
-        const auto run = runs[i].get();
-        // The lp still running: ended here.
-        if (const pid_t lp = pid_t(std::atoi(readText(folder + "/lp.pid").c_str())); lp > 0)
-            ::kill(lp, SIGKILL);
+        const PipedRun run = runs[i].get();
+        // Read, and qvchain reaped: the lp still running is this test's.
+        const bool lpRanOn = endOwnStandIn(folder + "/lp.pid");
+        EXPECT_TRUE(run.ended) << "the chain's output was held open" << run.out;
+        if (rows[i].runsOn)
+            EXPECT_TRUE(lpRanOn);
         EXPECT_EQ(run.exitCode, 0);
         // The print was not taken within its bound.
         EXPECT_EQ(linesAfter(reportOf(folder + "/report.txt", "QV"), "print-result "), std::vector<std::string>{"2"});
-        EXPECT_TRUE(std::regex_match(run.out, std::regex("exit [0-9]+ QV 0\nexit [0-9]+ Assessment 0\n"))) << run.out;
+        EXPECT_TRUE(std::regex_search(run.out, std::regex("(^|\n)exit [0-9]+ QV 0\nexit [0-9]+ Assessment 0\n$")))
+            << run.out;
+        EXPECT_EQ(run.out.find("lp "), std::string::npos) << run.out;
     }
 }
 

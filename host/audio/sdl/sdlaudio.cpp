@@ -12,6 +12,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "host/system/ending.h"
 
@@ -34,6 +35,17 @@ struct Waiter {
 
 // How often the waiting caller looks for an end under way.
 constexpr auto kLook = std::chrono::milliseconds(10);
+
+// Keeps a call that came back after its caller gave up on it, and what it
+// holds, to the process's end (leaked on purpose: a device it opened may
+// still reach its state).
+void keepToTheEnd(std::shared_ptr<SoundSystemCall> call)
+{
+    static std::mutex& lock = *new std::mutex();
+    static auto& kept = *new std::vector<std::shared_ptr<SoundSystemCall>>();
+    std::lock_guard<std::mutex> held(lock);
+    kept.push_back(std::move(call));
+}
 
 } // namespace
 
@@ -80,7 +92,7 @@ bool callSoundSystem(const std::shared_ptr<SoundSystemCall>& call, std::string& 
             }
             waiter->done.notify_all();
             if (late)
-                call->cameBackLate();
+                keepToTheEnd(call);
         }).detach();
     } catch (const std::system_error&) {
         ::pthread_sigmask(SIG_SETMASK, &before, nullptr);

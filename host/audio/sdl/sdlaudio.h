@@ -22,15 +22,17 @@ bool startSdlAudio(std::string& error);
 
 // A call into SDL's audio that may wait on the sound server or the device.
 // It holds what it reads and writes: it may come back after its caller has
-// gone on.
+// gone on. One that comes back after its caller gave up on it is kept, with
+// what it holds, to the process's end: what it made (a subsystem started, a
+// device opened late) is left as it is, since nothing calls into SDL's
+// audio after a give-up.
 class SoundSystemCall {
 public:
     virtual ~SoundSystemCall() = default;
-    // The calls, on a thread of their own.
+    // The calls, on a thread of their own. A run of several calls makes
+    // each one after the first only while soundSystemAnswers(): once its
+    // caller gave up on it, it stops where it is.
     virtual void run() = 0;
-    // On the same thread, when run came back after its caller gave up on
-    // it: lets go of what it made (a device opened late).
-    virtual void cameBackLate() {}
 };
 
 // Runs the call on a thread of its own and waits for it at most

@@ -13,6 +13,7 @@
 #include "host/audio/null/nullwavedevice.h"
 #include "host/audio/sdl/sdlaudio.h"
 #include "host/system/eventlog.h"
+#include "host/ui/sdl/sdl_subsystems.h"
 
 namespace host {
 
@@ -150,13 +151,6 @@ namespace {
 struct OpenOutput : SoundSystemCall {
     explicit OpenOutput(std::shared_ptr<SdlWaveOutDevice::State> s) : state(std::move(s)) {}
     void run() override;
-    void cameBackLate() override
-    {
-        if (!opened)
-            return;
-        SDL_CloseAudioDevice(state->device);
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
     std::shared_ptr<SdlWaveOutDevice::State> state;
     std::string error;
     bool opened = false;
@@ -168,7 +162,8 @@ struct CloseOutput : SoundSystemCall {
     void run() override
     {
         SDL_CloseAudioDevice(state->device);
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        if (soundSystemAnswers())
+            quitSdlSubsystem(SDL_INIT_AUDIO);
     }
     std::shared_ptr<SdlWaveOutDevice::State> state;
 };
@@ -189,7 +184,7 @@ std::unique_ptr<SdlWaveOutDevice> SdlWaveOutDevice::create(std::string& error)
 
 void OpenOutput::run()
 {
-    if (!startSdlAudio(error))
+    if (!startSdlAudio(error) || !soundSystemAnswers())
         return;
     SDL_AudioSpec want{};
     want.freq = 22050;
@@ -204,7 +199,8 @@ void OpenOutput::run()
                                         SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
     if (state->device == 0) {
         error = SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        if (soundSystemAnswers())
+            quitSdlSubsystem(SDL_INIT_AUDIO);
         return;
     }
     opened = true;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "host/audio/sdl/sdlaudio.h"
+#include "host/ui/sdl/sdl_subsystems.h"
 
 namespace host {
 
@@ -27,24 +28,24 @@ SDL_AudioDeviceID openCapture(const WaveInFormat& format)
 struct StartCapture : SoundSystemCall {
     void run() override
     {
-        if (!startSdlAudio(error))
+        if (!startSdlAudio(error) || !soundSystemAnswers())
             return;
         // Some drivers list no devices yet open a default one: try it.
+        // (Each call only while this one is still waited for.)
         if (SDL_GetNumAudioDevices(1) <= 0) {
+            if (!soundSystemAnswers())
+                return;
             const SDL_AudioDeviceID probe = openCapture(WaveInFormat{22050, 8});
+            if (!soundSystemAnswers())
+                return;
             if (probe == 0) {
                 error = "no capture device";
-                SDL_QuitSubSystem(SDL_INIT_AUDIO);
+                quitSdlSubsystem(SDL_INIT_AUDIO);
                 return;
             }
             SDL_CloseAudioDevice(probe);
         }
         started = true;
-    }
-    void cameBackLate() override
-    {
-        if (started)
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     std::string error;
     bool started = false;
@@ -53,11 +54,6 @@ struct StartCapture : SoundSystemCall {
 struct OpenCapture : SoundSystemCall {
     explicit OpenCapture(const WaveInFormat& f) : format(f) {}
     void run() override { device = openCapture(format); }
-    void cameBackLate() override
-    {
-        if (device != 0)
-            SDL_CloseAudioDevice(device);
-    }
     WaveInFormat format;
     SDL_AudioDeviceID device = 0;
 };
@@ -71,7 +67,7 @@ struct CloseCapture : SoundSystemCall {
 
 // The subsystem's end, the last one's closing the driver.
 struct QuitAudio : SoundSystemCall {
-    void run() override { SDL_QuitSubSystem(SDL_INIT_AUDIO); }
+    void run() override { quitSdlSubsystem(SDL_INIT_AUDIO); }
 };
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "host/system/ending.h"
+#include "host/ui/sdl/sdl_subsystems.h"
 #include "host/ui/sdl/sdl_x11.h"
 
 namespace host {
@@ -35,7 +36,7 @@ bool initVideo(std::string& error)
 {
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     if (asked && *asked) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+        if (startSdlSubsystem(SDL_INIT_VIDEO) == 0)
             return true;
         error = SDL_GetError();
         return false;
@@ -57,7 +58,7 @@ bool initVideo(std::string& error)
         // Over an empty SDL_VIDEODRIVER too, with which SDL would try every
         // driver, the ones that show nothing among them.
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+        if (startSdlSubsystem(SDL_INIT_VIDEO) == 0)
             return true;
         std::string reason;
         if (!wayland && hasX11)
@@ -326,7 +327,7 @@ bool SdlVideo::openWindow(std::string& error)
         if (window_)
             SDL_DestroyWindow(window_);
         window_ = nullptr;
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        quitSdlSubsystem(SDL_INIT_VIDEO);
         return false;
     }
     windowId_ = SDL_GetWindowID(window_);
@@ -577,7 +578,7 @@ void SdlVideo::letGo()
         SDL_DestroyTexture(texture_);
     SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    quitSdlSubsystem(SDL_INIT_VIDEO);
     {
         std::lock_guard<std::mutex> guard(link_.lock);
         link_.ended = true;
