@@ -39,7 +39,7 @@ root=$PWD
 
 # The CI set: a fixed set of numbers per program, about 4 minutes on 2 cores
 # in the test build.
-declare -A ci_seeds=([QV]=1-10 [QVPW32]=1-12 [Assessment]=1-8 [Creative]=1-12 [tallyport]=1-6)
+declare -A ci_seeds=([QV]=1-10 [QVPW32]=1-16 [Assessment]=1-8 [Creative]=1-18 [tallyport]=1-6)
 all_programs="QV QVPW32 Assessment Creative tallyport"
 
 usage() {
@@ -145,17 +145,17 @@ kill_leftovers() {
 # What went wrong in a run, a line per fault (nothing when it was fine):
 # "report ...", "hang ...", "exit ...", "roster ...".
 faults() {
-  local dir=$1 program=$2 code=$3 line
+  local dir=$1 program=$2 code=$3 bound=$4 line
   line=$(grep -m 1 -E 'ERROR: [A-Za-z]+Sanitizer|runtime error:|WARNING: [A-Za-z]+Sanitizer' "$dir/stderr.txt" || true)
   if [ -n "$line" ]; then
     echo "report $line"
   elif [ "$code" = 86 ]; then
     echo "report exit code 86 without a report on standard error"
   fi
-  if [ "$code" = 124 ] && grep -q '^[0-9]* time-limit ' "$dir/events.log" 2>/dev/null; then
+  if [ "$bound" = 1 ]; then
+    echo "hang it did not end within $timeout s of the wall clock (ended by the bound, exit code $code)"
+  elif [ "$code" = 124 ] && grep -q '^[0-9]* time-limit ' "$dir/events.log" 2>/dev/null; then
     echo "hang it did not end within 60 s of its timeline's last step (time limit, exit code 124)"
-  elif [ "$code" = 124 ]; then
-    echo "hang it did not end within $timeout s of the wall clock (killed)"
   elif [ "$code" = 255 ] && grep -Eq '^[0-9]+ dialog 500[0-3] ' "$dir/events.log" 2>/dev/null; then
     : # a product's CD asked for and given up: the demo lacks it
   elif [ "$code" != 0 ] && [ "$code" != 86 ]; then
@@ -164,7 +164,7 @@ faults() {
     echo "exit it ended with exit code $code${dialogs:+ (dialogs $dialogs)}"
   fi
   # A report or a hang says why the log ends early.
-  if [ -z "$line" ] && [ "$code" != 86 ] && [ "$code" != 124 ] &&
+  if [ -z "$line" ] && [ "$code" != 86 ] && [ "$code" != 124 ] && [ "$bound" = 0 ] &&
     ! grep -q '^[0-9]* exit ' "$dir/events.log" 2>/dev/null; then
     echo "exit its event log has no exit line"
   fi
@@ -216,9 +216,10 @@ run_one() {
   (cd "$install/c/install/users" && LC_ALL=C ls -A) >"$dir/users-before.txt"
   roster "$install" "$dir/roster-before.txt" || true
 
-  local folder=$install/c/install code=0
+  local folder=$install/c/install code=0 started=$SECONDS
   [ "$program" = tallyport ] && folder=$folder/reporter
-  (
+  # The shell's word on a run killed at the bound is the run's own.
+  { (
     # shellcheck source=/dev/null
     source "$install/demo.env"
     export QVHOST_DRIVE_E=$cd_folder QVHOST_REGISTRY=$install/$registry QVHOST_STARTS=log
@@ -227,15 +228,20 @@ run_one() {
     [ -z "$date" ] || export QVHOST_DATE=$date
     mkdir -p "$dir/captures"
     cd "$folder"
-    XDG_RUNTIME_DIR=$dir exec timeout -k 10 "$timeout" "$build/tools/qvchain" -- "$build/programs/$program" \
+    XDG_RUNTIME_DIR=$dir exec timeout -k $((timeout < 10 ? timeout : 10)) "$timeout" "$build/tools/qvchain" -- "$build/programs/$program" \
       >"$dir/chain.txt" 2>"$dir/stderr.txt"
-  ) || code=$?
-  [ "$code" != 124 ] && [ "$code" != 137 ] || kill_leftovers "$dir"
+  ) || code=$?; } 2>/dev/null
+  # timeout ends with 124 at the bound, 137 when the run needed a kill.
+  local bound=0
+  if { [ "$code" = 124 ] || [ "$code" = 137 ]; } && ((SECONDS - started >= timeout)); then
+    bound=1
+    kill_leftovers "$dir"
+  fi
   (cd "$install/c/install/users" && LC_ALL=C ls -A) >"$dir/users-after.txt"
   roster "$install" "$dir/roster-after.txt" || true
 
   local found
-  found=$(faults "$dir" "$program" "$code")
+  found=$(faults "$dir" "$program" "$code" "$bound")
   local has_report=0 has_hang=0 has_roster=0 verdict=fine
   grep -q '^report ' <<<"$found" && has_report=1
   grep -q '^hang ' <<<"$found" && has_hang=1
@@ -249,8 +255,14 @@ run_one() {
     } >"$dir/said.txt"
     cat "$dir/said.txt"
   fi
-  printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$program" "$number" "$seed" "$code" "$verdict" \
-    "$has_report" "$has_hang" "$has_roster" >"$dir.result"
+  # Whether the program took every step, or ended before (a sign-in, a
+  # quit answered, a product's door).
+  local steps taken whole=0
+  steps=$(grep -cvE '^[[:space:]]*(#|$)' "$dir/timeline.txt" || true)
+  taken=$(grep -cE '^[0-9]+ input ' "$dir/events.log" 2>/dev/null || true)
+  [ "${taken:-0}" -lt "$steps" ] || whole=1
+  printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$program" "$number" "$seed" "$code" "$verdict" \
+    "$has_report" "$has_hang" "$has_roster" "$whole" >"$dir.result"
   # A fine run leaves nothing but its result, unless it was asked for.
   [ "$verdict" = failed ] || [ -n "$replay" ] || rm -rf "$dir"
 }
@@ -275,22 +287,25 @@ rm -f "$work"/*.result
 status=0
 xargs -P "$jobs" -L 1 bash -c 'run_one "$1" "$2"' _ <"$list" || status=1
 
-# The table: per program the runs, their exit codes, and the runs with a
-# sanitizer report, a hang or a fault of the players' files.
+# The table: per program the runs, their exit codes, the runs that took
+# every step of their walk, and the runs with a sanitizer report, a hang or
+# a fault of the players' files.
 cat "$work"/*.result 2>/dev/null | awk -F '\t' -v programs="$programs" '
   { runs[$1]++; codes[$1, $4]++; if (!seen[$1, $4]++) list[$1] = list[$1] " " $4
-    reports[$1] += $6; hangs[$1] += $7; roster[$1] += $8; failed[$1] += ($5 == "failed")
-    total++; treports += $6; thangs += $7; troster += $8; tfailed += ($5 == "failed") }
+    whole[$1] += $9; reports[$1] += $6; hangs[$1] += $7; roster[$1] += $8; failed[$1] += ($5 == "failed")
+    total++; twhole += $9; treports += $6; thangs += $7; troster += $8; tfailed += ($5 == "failed") }
   END {
-    printf "%-11s %5s  %-26s %7s %5s %7s %6s\n", "program", "runs", "exit codes", "reports", "hangs", "roster", "failed"
+    format = "%-11s %5s  %-24s %5s %7s %5s %6s %6s\n"
+    printf format, "program", "runs", "exit codes", "whole", "reports", "hangs", "roster", "failed"
     n = split(programs, p, " ")
     for (i = 1; i <= n; i++) {
       name = p[i]; text = ""
       m = split(substr(list[name], 2), c, " ")
       for (j = 1; j <= m; j++) text = text (j > 1 ? " " : "") c[j] ":" codes[name, c[j]]
-      printf "%-11s %5d  %-26s %7d %5d %7d %6d\n", name, runs[name], text, reports[name], hangs[name], roster[name], failed[name]
+      printf format, name, runs[name] + 0, text, whole[name] + 0, reports[name] + 0, hangs[name] + 0, roster[name] + 0,
+        failed[name] + 0
     }
-    printf "%-11s %5d  %-26s %7d %5d %7d %6d\n", "all", total, "", treports, thangs, troster, tfailed
+    printf format, "all", total + 0, "", twhole + 0, treports + 0, thangs + 0, troster + 0, tfailed + 0
   }'
 ran=$(cat "$work"/*.result 2>/dev/null | wc -l)
 failed=$(cat "$work"/*.result 2>/dev/null | awk -F '\t' '$5 == "failed"' | wc -l)
