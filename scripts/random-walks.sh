@@ -113,12 +113,13 @@ source tests/sanitizers/env.sh
 # shellcheck source=walk-options.sh
 source scripts/walk-options.sh
 
-# The demo's CD, once for all runs and read-only, as a CD is.
+# The demo's CD, once for all runs, its files read-only as a CD's are (its
+# folders not, so that anyone can remove the runs' folder).
 cd_folder=$work/.cd
 if [ ! -d "$cd_folder" ]; then
   rm -rf "$cd_folder.new"
   cp -a "$build/demo/e" "$cd_folder.new"
-  chmod -R a-w "$cd_folder.new"
+  find "$cd_folder.new" -type f -exec chmod a-w {} +
   mv "$cd_folder.new" "$cd_folder"
 fi
 
@@ -193,8 +194,10 @@ run_one() {
   mkdir -p "$dir"
   if [ -n "$replay" ]; then
     cp "$replay" "$dir/timeline.txt"
-  else
-    "$build/tools/qvrandwalk" "$root/demo" "$program" "$number" >"$dir/timeline.txt"
+  elif ! "$build/tools/qvrandwalk" "$root/demo" "$program" "$number" >"$dir/timeline.txt" 2>"$dir/stderr.txt"; then
+    echo "== $program $number: qvrandwalk made no walk: $(head -n 1 "$dir/stderr.txt") (kept in $dir)"
+    printf '%s\t%s\t-\t-\tfailed\t0\t0\t0\t0\t0/0\n' "$program" "$number" >"$dir.result"
+    return 0
   fi
   local seed registry date due limit
   seed=${players:-$(walk_seed "$dir/timeline.txt")}
@@ -255,14 +258,15 @@ run_one() {
     } >"$dir/said.txt"
     cat "$dir/said.txt"
   fi
-  # Whether the program took every step, or ended before (a sign-in, a
-  # quit answered, a product's door).
+  # Whether the program took every step up to the end's first close (which
+  # ends the pre-assessment and the reporter), or ended before: a sign-in,
+  # a quit answered, a product's door.
   local steps taken whole=0
   steps=$(grep -cvE '^[[:space:]]*(#|$)' "$dir/timeline.txt" || true)
   taken=$(grep -cE '^[0-9]+ input ' "$dir/events.log" 2>/dev/null || true)
-  [ "${taken:-0}" -lt "$steps" ] || whole=1
-  printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$program" "$number" "$seed" "$code" "$verdict" \
-    "$has_report" "$has_hang" "$has_roster" "$whole" >"$dir.result"
+  [ "${taken:-0}" -lt "$((steps - 1))" ] || whole=1
+  printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$program" "$number" "$seed" "$code" "$verdict" \
+    "$has_report" "$has_hang" "$has_roster" "$whole" "${taken:-0}/$steps" >"$dir.result"
   # A fine run leaves nothing but its result, unless it was asked for.
   [ "$verdict" = failed ] || [ -n "$replay" ] || rm -rf "$dir"
 }

@@ -50,8 +50,9 @@ struct Weighted {
 };
 
 // What the program does with input: the keys it answers (README's table of
-// shared keys) and whether a close asks first. A program whose close or Esc
-// ends it at once gets no close before the end and no Esc.
+// shared keys) and whether a close asks first. A program whose close ends
+// it at once gets no close before the end, and the pre-assessment, which
+// Esc ends, no Esc.
 struct Profile {
     const char* program;
     std::vector<Weighted> keys;
@@ -296,6 +297,10 @@ public:
         walk_.closes += 2;
     }
 
+    const std::string& body() const { return body_; }
+    // When the last step is due.
+    uint64_t clock() const { return clock_; }
+
 private:
     void emit(uint64_t after, const std::string& action)
     {
@@ -308,11 +313,6 @@ private:
         body_ += "at " + std::to_string(at) + " " + action + "\n";
     }
 
-public:
-    const std::string& body() const { return body_; }
-    uint64_t clock() const { return clock_; }
-
-private:
     // The wait before an action: mostly a child's pace, at times a quick
     // follow-up or a long look at what plays.
     uint64_t pause()
