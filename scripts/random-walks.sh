@@ -39,7 +39,7 @@ root=$PWD
 
 # The CI set: a fixed set of numbers per program, about 4 minutes on 2 cores
 # in the test build.
-declare -A ci_seeds=([QV]=1-10 [QVPW32]=1-16 [Assessment]=1-8 [Creative]=1-18 [tallyport]=1-6)
+declare -A ci_seeds=([QV]=1-14 [QVPW32]=1-22 [Assessment]=1-12 [Creative]=1-24 [tallyport]=1-8)
 all_programs="QV QVPW32 Assessment Creative tallyport"
 
 usage() {
