@@ -37,8 +37,8 @@ caller=$PWD
 cd "$(dirname "$0")/.."
 root=$PWD
 
-# The CI set: a fixed set of numbers per program, about 4 minutes on 2 cores
-# in the test build.
+# The CI set: a fixed set of numbers per program, about 2 minutes on 2 cores
+# in the test build (docs/random-walks.md).
 declare -A ci_seeds=([QV]=1-14 [QVPW32]=1-22 [Assessment]=1-12 [Creative]=1-24 [tallyport]=1-8)
 all_programs="QV QVPW32 Assessment Creative tallyport"
 
@@ -80,8 +80,8 @@ else
 fi
 [[ "$jobs" =~ ^[1-9][0-9]*$ ]] || wrong "--jobs takes a number of runs"
 [[ "$timeout" =~ ^[1-9][0-9]*$ ]] || wrong "--timeout takes seconds"
-if [ -n "$seeds" ] && ! [[ "$seeds" =~ ^[0-9]+(-[0-9]+)?$ ]]; then
-  wrong "--seeds takes a number or FROM-TO"
+if [ -n "$seeds" ] && { ! [[ "$seeds" =~ ^[0-9]+(-[0-9]+)?$ ]] || ((10#${seeds%-*} > 10#${seeds#*-})); }; then
+  wrong "--seeds takes a number or FROM-TO, FROM not above TO"
 fi
 for tool in qvchain qvusers qvrandwalk; do
   [ -x "$build/tools/$tool" ] || wrong "no $tool in $build/tools: build the test build first"
@@ -208,6 +208,11 @@ run_one() {
   due=$(grep -m 1 -oE '^# The last step is due at [0-9]+ ms' "$dir/timeline.txt" | grep -oE '[0-9]+' || true)
   limit=600000
   [ -z "$due" ] || limit=$((due + 60000))
+  if [ ! -d "$build/demo/seeds/$seed/users" ]; then
+    echo "== $program $number: no players seed $seed in $build/demo/seeds (kept in $dir)"
+    printf '%s\t%s\t%s\t-\tfailed\t0\t0\t0\t0\t0/0\n' "$program" "$number" "$seed" >"$dir.result"
+    return 0
+  fi
 
   # A fresh install: the build's, the seed's users folder, the CD shared.
   local install=$dir/install
