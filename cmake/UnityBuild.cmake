@@ -110,6 +110,7 @@ set(QV_UNITY_ALONE
   tests/trinkets/rsmkmovie_test.cpp
   tests/trinkets/rtbitmap_test.cpp
   tests/trinkets/rtext_test.cpp
+  tools/lib/random_walk.cpp
   tools/qvaseq_draw.cpp
   trinkets/standard/omtmenuitem.cpp
   trinkets/standard/rdatvariable.cpp

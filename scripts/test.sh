@@ -2,7 +2,8 @@
 # Sets up a fresh Debian machine, builds the suite, its tests and its fuzz
 # targets in one build under AddressSanitizer and UndefinedBehaviorSanitizer
 # (any report fails the test that made it), runs each fuzz target for a time
-# budget and then every test. Then it builds the demo command's own build
+# budget and then every test, and a fixed set of random walks of every
+# program (scripts/random-walks.sh). Then it builds the demo command's own build
 # (GCC, Release, in build-demo) and runs every walk through its programs and
 # the tests' build alike: their event logs must match, so that what
 # families run does what the tests checked. The benchmarks are left to
@@ -12,6 +13,7 @@
 #   QV_DEMO_BUILD_DIR  the demo command's build folder (default build-demo)
 #   QV_SKIP_FUZZ=1   leaves the fuzz targets out
 #   QV_SKIP_WALKS=1  leaves out the demo command's build and the walks
+#   QV_SKIP_RANDOM_WALKS=1  leaves out the random walks
 #   QV_SANITIZE=OFF  builds without the sanitizers (default ON)
 #   QV_FUZZ_SECONDS  seconds per fuzz target (scripts/fuzz.sh)
 set -euo pipefail
@@ -47,6 +49,11 @@ phase "tests: $JOBS jobs"
 # Each test suite runs in one process (cmake/TestSuites.cmake); the same
 # tests registered one by one for `ctest -R` by hand carry the label single.
 ctest --test-dir "$BUILD" -j "$JOBS" --output-on-failure --timeout 300 -LE single
+
+if [ "${QV_SKIP_RANDOM_WALKS:-0}" != 1 ]; then
+  phase "random walks: the CI set in $BUILD, $JOBS at once"
+  bash scripts/random-walks.sh --build "$BUILD" --jobs "$JOBS"
+fi
 
 if [ "${QV_SKIP_WALKS:-0}" != 1 ]; then
   DEMO_BUILD=${QV_DEMO_BUILD_DIR:-build-demo}
