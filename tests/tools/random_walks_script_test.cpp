@@ -86,7 +86,7 @@ TEST(RandomWalksScriptTest, SaysEachFaultKeepsItsRunAndTablesThem)
          "==7==ERROR: AddressSanitizer: heap-use-after-free on address 0x602"},
         // It ignores the end qvchain passes on (the suite's programs take it).
         {"Hang", "exec sleep 60\n", "1  137:1 +0 +0 +1 +0 +1",
-         "it did not end within 10 s of the wall clock (ended by the bound, exit code 137)"},
+         "it did not end within 5 s of the wall clock (ended by the bound, exit code 137)"},
         {"Limit", "log '700 time-limit 700'\nlog '700 exit 124'\nexit 124\n", "1  124:1 +0 +0 +1 +0 +1",
          "it did not end within 60 s of its timeline's last step"},
         {"Loses", removeAnna + "log '9 exit 0'\n", "1  0:1 +0 +0 +0 +1 +1", "child lost: 1 Anna"},
@@ -104,7 +104,7 @@ TEST(RandomWalksScriptTest, SaysEachFaultKeepsItsRunAndTablesThem)
         programs += std::string(programs.empty() ? "" : ",") + row.program;
     const testsupport::CommandOutput run = testsupport::commandOutput(
         script() + " --build '" + (temp / "b") + "' --programs " + programs +
-        " --seeds 7 --players s --jobs 4 --timeout 10 --out '" + (temp / "out") + "' 2>&1");
+        " --seeds 7 --players s --jobs 4 --timeout 5 --out '" + (temp / "out") + "' 2>&1");
     EXPECT_EQ(run.exitCode, 1) << run.out;
     for (const Row& row : rows) {
         EXPECT_TRUE(std::regex_search(run.out, std::regex("\n" + std::string(row.program) + " +" + row.tableRow + "\n")))
