@@ -61,28 +61,20 @@ void resumeStage()
         studioStage->resumeInput();
 }
 
-// Takes the pending switch task out of the loop and deletes it (also from
-// inside its own link, which touches nothing after the call).
-void dropPendingSwitch()
+// Takes a pending task out of the loop and deletes it (also from inside its
+// own link, which touches nothing after the call).
+void dropIdleTask(OMIdleHook*& task)
 {
-    if (!pendingSwitch)
+    if (!task)
         return;
     if (OMApp* app = OMApp::getApp())
-        app->removeIdleHook(pendingSwitch);
-    delete pendingSwitch;
-    pendingSwitch = nullptr;
+        app->removeIdleHook(task);
+    delete task;
+    task = nullptr;
 }
 
-// The same for the pending quit.
-void dropPendingQuit()
-{
-    if (!pendingQuit)
-        return;
-    if (OMApp* app = OMApp::getApp())
-        app->removeIdleHook(pendingQuit);
-    delete pendingQuit;
-    pendingQuit = nullptr;
-}
+void dropPendingSwitch() { dropIdleTask(pendingSwitch); }
+void dropPendingQuit() { dropIdleTask(pendingQuit); }
 
 // No activity is current while the leaving one is deleted.
 void deleteCurrentActivity()
