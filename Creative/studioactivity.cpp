@@ -168,21 +168,20 @@ void quitStudio()
         app->quit();
 }
 
-void requestQuit()
+void beginLeaving()
 {
     studioLeaving = true;
     dropPendingSwitch();
+}
+
+void requestQuit()
+{
+    beginLeaving();
     if (pendingQuit)
         return;
     pendingQuit = new OMIdleHook(OMFunctionLink(&runPendingQuitTask, 0), 0);
     if (OMApp* app = OMApp::getApp())
         app->addIdleHook(pendingQuit);
-}
-
-void beginLeaving()
-{
-    studioLeaving = true;
-    dropPendingSwitch();
 }
 
 void onStudioClose()
