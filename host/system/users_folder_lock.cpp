@@ -2,6 +2,7 @@
 
 #include "formats/players.h"
 #include "host/system/eventlog.h"
+#include "host/system/kept_state.h"
 #include "host/system/paths.h"
 #include "host/system/safe_save.h"
 #include "host/system/users_folder.h"
@@ -288,12 +289,18 @@ bool locksNoFolder(int error)
     return error == EINVAL || error == EOPNOTSUPP || error == ENOSYS;
 }
 
+struct FoldersNotMarked {
+    std::mutex lock;
+    std::set<std::string> said;
+};
+
 void folderNotMarked(const std::string& folder, int error)
 {
-    static std::mutex mutex;
-    static std::set<std::string> said;
-    const std::lock_guard guard(mutex);
-    if (said.insert(folder).second)
+    // Kept to the end: a save at the program's exit may still take a lock.
+    static const KeptState<FoldersNotMarked> kept;
+    FoldersNotMarked& folders = *kept;
+    const std::lock_guard guard(folders.lock);
+    if (folders.said.insert(folder).second)
         logEvent("variables-file", "not marked: " + folder + ": " + std::strerror(error) +
                                        " (its file system locks no folder)");
 }
