@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string_view>
+
+#include "tools/lib/file_bytes.h"
+#include "tools/lib/source_lines.h"
 
 namespace tools {
 
@@ -110,28 +112,12 @@ bool isNumber(const std::string& w)
     return !w.empty() && std::all_of(w.begin(), w.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-std::vector<std::string_view> lines(std::string_view text)
-{
-    std::vector<std::string_view> out;
-    while (!text.empty()) {
-        const size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        out.push_back(line);
-        if (end == std::string_view::npos)
-            break;
-        text.remove_prefix(end + 1);
-    }
-    return out;
-}
-
 // A walk's declaration in its comment lines (scripts/walk-options.sh): the
 // value after WORD in the first comment line that has one.
 std::string declared(std::string_view text, const std::string& word, const std::string& pattern)
 {
     const std::regex re(word + " \"?(" + pattern + ")");
-    for (std::string_view line : lines(text)) {
+    for (std::string_view line : textLines(text)) {
         if (line.empty() || line[0] != '#')
             continue;
         std::smatch m;
@@ -153,7 +139,7 @@ struct Step {
 std::vector<Step> steps(std::string_view text)
 {
     std::vector<Step> out;
-    for (std::string_view line : lines(text)) {
+    for (std::string_view line : textLines(text)) {
         size_t first = line.find_first_not_of(" \t");
         if (first == std::string_view::npos || line[first] == '#')
             continue;
@@ -493,17 +479,6 @@ private:
     uint64_t clock_ = 0;
 };
 
-bool readText(const std::filesystem::path& path, std::string& text)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    text = s.str();
-    return !in.bad();
-}
-
 // A text as comment lines of at most 78 characters.
 std::string comment(const std::string& text)
 {
@@ -551,12 +526,12 @@ bool readRandomWalkSources(const std::string& demoFolder, const std::string& pro
     for (fs::directory_iterator it(walks, ec), end; !ec && it != end; it.increment(ec)) {
         if (it->path().extension() != ".txt")
             continue;
-        DemoWalk walk{it->path().stem().string(), {}};
-        if (!readText(it->path(), walk.text)) {
+        std::vector<uint8_t> bytes;
+        if (!readFileBytes(it->path().string(), bytes)) {
             error = "cannot read " + it->path().string();
             return false;
         }
-        sources.walks.push_back(std::move(walk));
+        sources.walks.push_back(DemoWalk{it->path().stem().string(), std::string(bytes.begin(), bytes.end())});
     }
     if (ec) {
         error = "cannot list " + walks.string();
