@@ -302,7 +302,7 @@ bool endingOnSignal()
 void setEndingOnSignal(bool ending)
 {
     held() = HeldCloses{};
-    gState = ending ? pack(EndState{kSessionEnd, SIGTERM, kSignalExitBase + SIGTERM, 0, false, 0}) : kNoEnd;
+    gState = ending ? pack(EndState{kSessionEnd, SIGTERM, kSignalExitBase + SIGTERM, 0, false, 0}) : pack(EndState{});
 }
 
 void installEndingSignals()

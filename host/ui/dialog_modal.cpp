@@ -48,11 +48,14 @@ class HeadlessAnswer {
 public:
     explicit HeadlessAnswer(HWND dialog) : headless_(dynamic_cast<HeadlessDisplay*>(&display())), dialog_(dialog)
     {
-        if (headless_)
+        // Without a wait the clock is not read: the stepping clock counts
+        // reads, and a dialog that answers as it shows leaves it as it was.
+        waits_ = headless_ && dialogWaitMs() > 0;
+        if (waits_)
             due_ = clock().milliseconds() + dialogWaitMs();
     }
 
-    bool due() const { return headless_ && int32_t(clock().milliseconds() - due_) >= 0; }
+    bool due() const { return headless_ && (!waits_ || int32_t(clock().milliseconds() - due_) >= 0); }
 
     // The loop's wait for its next message, woken when the answer falls
     // due (a WM_NULL, which the loop drops). Only that wait: the wake-up
@@ -71,6 +74,7 @@ public:
 private:
     HeadlessDisplay* headless_;
     HWND dialog_;
+    bool waits_ = false;
     uint32_t due_ = 0;
 };
 
