@@ -4,10 +4,11 @@
 # build does must be what the test build does, line for line, on the same
 # input and virtual clock. Each walk runs through scripts/demo.sh --no-build
 # with what its comment declares (scripts/walk-options.sh: its players seed,
-# host date, registry and exit code), and program starts only logged (the
-# programs' folder and a report's temporary file name are left out). BUILD_B's
-# tools make the installs and start the programs for both (only the
-# programs differ, and a Release mkdemo makes an install in half the time).
+# host date, registry, dialog wait and exit code), and program starts only
+# logged (the programs' folder and a report's temporary file name are left
+# out). BUILD_B's tools make the installs and start the programs for both
+# (only the programs differ, and a Release mkdemo makes an install in half
+# the time).
 #
 # It fails closed: a walk fails when its seed does not exist, when its run
 # ends in either build with a code it does not declare (0 unless it says
@@ -50,13 +51,14 @@ ln -sfn "$build_b/tools" "$work/build-a/tools"
 # the run's exit code in .<a|b>.code, demo.sh's output in .<a|b>.output.
 run_walk() {
   local build=$1 tag=$2 timeline=$3
-  local program walk seed date registry dir name status=0
+  local program walk seed date registry wait dir name status=0
   program=$(basename "$(dirname "$timeline")")
   walk=$(basename "$timeline" .txt)
   name=$program-$walk
   seed=$(walk_seed "$timeline")
   date=$(walk_date "$timeline")
   registry=$(walk_registry "$timeline")
+  wait=$(walk_dialog_wait "$timeline")
   # The same folder for both builds: the logs name it.
   dir=$work/$name
   rm -rf "$dir"
@@ -66,7 +68,9 @@ run_walk() {
   [ -n "$seed" ] && options+=(--players "$seed")
   [ -n "$date" ] && options+=(--date "$date")
   [ -n "$registry" ] && options+=(--registry "$registry")
-  (cd "$dir" && XDG_RUNTIME_DIR=$dir QV_DEMO_SPEECH=tone QV_DEMO_BUILD_DIR=$build \
+  # Its dialogs' wait as the host setting, and none it does not declare.
+  (cd "$dir" && if [ -n "$wait" ]; then export QVHOST_DIALOG_WAIT=$wait; else unset QVHOST_DIALOG_WAIT; fi &&
+    XDG_RUNTIME_DIR=$dir QV_DEMO_SPEECH=tone QV_DEMO_BUILD_DIR=$build \
     bash "$root/scripts/demo.sh" "${options[@]}" >"$work/$name.$tag.output" 2>&1) || status=$?
   echo "$status" >"$work/$name.$tag.code"
   rm -f "$work/$name.$tag"
@@ -128,7 +132,8 @@ compare_walk() {
 }
 # shellcheck source=walk-options.sh
 source scripts/walk-options.sh
-export -f run_walk run_fault compare_walk walk_option walk_seed walk_date walk_registry walk_starts walk_exit_code
+export -f run_walk run_fault compare_walk walk_option walk_seed walk_date walk_registry walk_starts walk_exit_code \
+  walk_dialog_wait
 export root work build_a build_b walks
 
 count=0

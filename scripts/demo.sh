@@ -41,7 +41,8 @@
 #                YYYY-MM-DDTHH:MM:SS, from 1970 to 2037; default: the one the
 #                headless walk declares, else the clock's own)
 #   A walk declares its seed, date, registry and starts in its comment
-#   (scripts/walk-options.sh).
+#   (scripts/walk-options.sh), and how long its dialogs wait ("dialog wait
+#   MS", the host setting dialog-wait, for the programs of the chain).
 #   --starts=log programs are not started from one another, only logged (the
 #                default of a headless walk that declares "starts log": one
 #                whose started program has no walk of its name)
@@ -264,7 +265,7 @@ step=check hung_up=0 chain_pid="" trapped=0
 trap 'interrupted INT' INT
 trap 'interrupted HUP' HUP
 
-headless=0 program=QV players="" walk=walk registry="" date="" starts="" out="" build=1
+headless=0 program=QV players="" walk=walk registry="" date="" starts="" dialog_wait="" out="" build=1
 while [ $# -gt 0 ]; do
   case "$1" in
     --headless) headless=1 ;;
@@ -360,7 +361,7 @@ if [ "$headless" = 0 ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]
   headless=1
 fi
 # A walk's own seed, date, registry and starts (scripts/walk-options.sh),
-# unless given.
+# unless given, and its dialogs' wait.
 timeline=$walks/$walk.txt
 if [ "$headless" = 1 ] && [ -f "$timeline" ]; then
   # shellcheck source=walk-options.sh
@@ -369,6 +370,7 @@ if [ "$headless" = 1 ] && [ -f "$timeline" ]; then
   [ -n "$date" ] || date=$(walk_date "$timeline")
   [ -n "$registry" ] || registry=$(walk_registry "$timeline")
   [ -n "$starts" ] || starts=$(walk_starts "$timeline")
+  dialog_wait=$(walk_dialog_wait "$timeline")
 fi
 registry=${registry:-registry-all.txt}
 
@@ -423,6 +425,7 @@ if [ "$headless" = 1 ]; then
   mkdir -p "$out/captures"
   answers=$out/timelines/$name/$walk.answers
   [ -f "$answers" ] && export QVHOST_DIALOG_ANSWERS="$(head -n 1 "$answers")"
+  [ -n "$dialog_wait" ] && export QVHOST_DIALOG_WAIT=$dialog_wait
 fi
 [ "$starts" = log ] && how="$how, program starts only logged"
 

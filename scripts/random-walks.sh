@@ -199,12 +199,13 @@ run_one() {
     printf '%s\t%s\t-\t-\tfailed\t0\t0\t0\t0\t0/0\n' "$program" "$number" >"$dir.result"
     return 0
   fi
-  local seed registry date due limit
+  local seed registry date wait due limit
   seed=${players:-$(walk_seed "$dir/timeline.txt")}
   seed=${seed:-returning}
   registry=$(walk_registry "$dir/timeline.txt")
   registry=${registry:-registry-all.txt}
   date=$(walk_date "$dir/timeline.txt")
+  wait=$(walk_dialog_wait "$dir/timeline.txt")
   due=$(grep -m 1 -oE '^# The last step is due at [0-9]+ ms' "$dir/timeline.txt" | grep -oE '[0-9]+' || true)
   limit=600000
   [ -z "$due" ] || limit=$((due + 60000))
@@ -234,6 +235,7 @@ run_one() {
     export QVHOST_DISPLAY=headless QVHOST_CLOCK=virtual QVHOST_TIMELINE=$dir/timeline.txt
     export QVHOST_EVENT_LOG=$dir/events.log QVHOST_CAPTURE_DIR=$dir/captures QVHOST_TIME_LIMIT=$limit
     [ -z "$date" ] || export QVHOST_DATE=$date
+    [ -z "$wait" ] || export QVHOST_DIALOG_WAIT=$wait
     mkdir -p "$dir/captures"
     cd "$folder"
     XDG_RUNTIME_DIR=$dir exec timeout -k $((timeout < 10 ? timeout : 10)) "$timeout" "$build/tools/qvchain" -- "$build/programs/$program" \
@@ -275,7 +277,7 @@ run_one() {
   # A fine run leaves nothing but its result, unless it was asked for.
   [ "$verdict" = failed ] || [ -n "$replay" ] || rm -rf "$dir"
 }
-export -f run_one faults roster kill_leftovers walk_option walk_seed walk_date walk_registry
+export -f run_one faults roster kill_leftovers walk_option walk_seed walk_date walk_registry walk_dialog_wait
 export build work root replay players timeout cd_folder
 
 # The runs: a line "PROGRAM NUMBER" each.

@@ -2,6 +2,7 @@
 
 #include "host/system/clock.h"
 #include "host/system/eventlog.h"
+#include "host/system/kept_state.h"
 #include "host/system/signal_text.h"
 #include "host/system/write_all.h"
 
@@ -10,8 +11,10 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
@@ -29,39 +32,49 @@ namespace {
 enum Phase : int { kNoEnd = 0, kCloseAsked = 1, kClosing = 2, kSessionEnd = 3 };
 
 // The phase, the signal (0 for the time limit), the exit code, the closes
-// asked that the loop has not taken yet and whether it has still to take the
-// session's end, in one word: the signal handlers (on whichever thread a
-// signal lands) and the main thread change it by compare-and-swap only, so
-// a signal that comes while the program answers its question changes the
-// word under the answer and is never lost.
+// asked that the loop has not taken yet, when the latest of them came and
+// whether the loop has still to take the session's end, in one word: the
+// signal handlers (on whichever thread a signal lands) and the main thread
+// change it by compare-and-swap only, so a signal that comes while the
+// program answers its question changes the word under the answer and is
+// never lost.
 struct EndState {
     Phase phase = kNoEnd;
     int signal = 0;
     int code = 0;
     int closes = 0;
     bool sessionUntaken = false;
+    // The monotonic clock's milliseconds, low 32 bits.
+    uint32_t lastCame = 0;
 };
 
-// Closes beyond the second change nothing: the second already ends the
-// program without asking.
-constexpr int kMostCloses = 3;
+// The closes counted while the loop cannot take them: more than any
+// keyboard sends between two of its passes.
+constexpr int kMostCloses = 0x7FFF;
+// The closes whose arrival is kept one by one; of those after them only
+// the latest's, which the word keeps.
+constexpr int kKeptArrivals = 8;
 
-int pack(const EndState& s)
+uint64_t pack(const EndState& s)
 {
-    return s.phase | (s.signal & 0x3F) << 2 | (s.code & 0xFF) << 8 | s.closes << 16 | int(s.sessionUntaken) << 18;
+    return uint64_t(s.phase) | uint64_t(s.signal & 0x3F) << 2 | uint64_t(s.code & 0xFF) << 8 |
+           uint64_t(s.closes & kMostCloses) << 16 | uint64_t(s.sessionUntaken) << 31 | uint64_t(s.lastCame) << 32;
 }
-EndState unpack(int word)
+EndState unpack(uint64_t word)
 {
-    return EndState{Phase(word & 3), (word >> 2) & 0x3F, (word >> 8) & 0xFF, (word >> 16) & 3, ((word >> 18) & 1) != 0};
+    return EndState{Phase(word & 3),        int((word >> 2) & 0x3F), int((word >> 8) & 0xFF),
+                    int((word >> 16) & kMostCloses), ((word >> 31) & 1) != 0, uint32_t(word >> 32)};
 }
 
-std::atomic<int> gState{kNoEnd};
+std::atomic<uint64_t> gState{kNoEnd};
 
-// When each close counted in the state came (the monotonic clock's
-// milliseconds), by its place among those the loop has not taken: written
-// by the signal handler before its count, read by the loop before it takes
-// them, so that neither sees the other's half.
-std::atomic<int64_t> gArrivals[kMostCloses];
+static_assert(std::atomic<uint64_t>::is_always_lock_free, "the signal handlers use the state");
+
+// When each of the first closes counted in the state came (the monotonic
+// clock's milliseconds), by its place among those the loop has not taken:
+// written by the signal handler before its count, read by the loop before
+// it takes them, so that neither sees the other's half.
+std::atomic<int64_t> gArrivals[kKeptArrivals];
 
 // Questions asked through answerUnlessEnding that have not come back.
 std::atomic<int> gAsking{0};
@@ -74,15 +87,19 @@ static_assert(std::atomic<int64_t>::is_always_lock_free, "the signal handlers no
 // came (the monotonic clock) and was handed over (the program's clock). The
 // program's loop alone uses them.
 struct HeldCloses {
-    int64_t came[kMostCloses] = {};
-    int count = 0;
-    int waitedWithLast = 0;
+    std::deque<int64_t> came;
+    size_t waitedWithLast = 0;
     int64_t lastCame = 0;
     uint32_t lastHanded = 0;
 };
-HeldCloses gHeld;
 
-static_assert(std::atomic<int>::is_always_lock_free, "the signal handlers use the state");
+HeldCloses& held()
+{
+    static const KeptState<HeldCloses> presses;
+    return *presses;
+}
+
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handlers count the questions asked");
 
 constexpr int kSignalExitBase = 128;
 static_assert(kHangUpExitCode == kSignalExitBase + SIGHUP);
@@ -92,7 +109,7 @@ static_assert(kHangUpExitCode == kSignalExitBase + SIGHUP);
 template <typename Change>
 bool changeEnd(Change change)
 {
-    int word = gState.load();
+    uint64_t word = gState.load();
     for (;;) {
         EndState s = unpack(word);
         if (!change(s))
@@ -195,7 +212,7 @@ bool beginSessionEnd(int signal, int code)
     changeEnd([&](EndState& s) {
         begun = s.phase != kSessionEnd;
         if (begun) {
-            s = EndState{kSessionEnd, signal, code, 0, true};
+            s = EndState{kSessionEnd, signal, code, 0, true, 0};
             return true;
         }
         if (signal != SIGTERM || !s.sessionUntaken || s.code != kHangUpExitCode)
@@ -221,15 +238,17 @@ void onSignal(int signal)
         // A close: asked for the first time, or again (the close box pressed
         // again, which the program's question takes as the end). A session's
         // end under way ends the program without it. When it came is noted
-        // before it counts.
+        // before it counts, and in the word with it as the latest.
         const int64_t came = monotonicMs();
         changeEnd([&](EndState& s) {
-            if (s.phase == kSessionEnd || s.closes >= kMostCloses)
+            if (s.phase == kSessionEnd)
                 return false;
-            gArrivals[s.closes].store(came);
+            if (s.closes < kKeptArrivals)
+                gArrivals[s.closes].store(came);
             if (s.phase == kNoEnd)
-                s = EndState{kCloseAsked, SIGINT, 0, 0, false};
-            ++s.closes;
+                s = EndState{kCloseAsked, SIGINT, 0, 0, false, 0};
+            s.closes = std::min(s.closes + 1, kMostCloses);
+            s.lastCame = uint32_t(came);
             return true;
         });
         return;
@@ -265,9 +284,9 @@ void endWaitingClosesWhileAsking()
 {
     if (gAsking.load() == 0)
         return;
-    if (unpack(gState.load()).closes == 0 && gHeld.count == 0)
+    if (unpack(gState.load()).closes == 0 && held().came.empty())
         return;
-    gHeld = HeldCloses{};
+    held() = HeldCloses{};
     if (beginSessionEnd(SIGINT, kSignalExitBase + SIGINT))
         startGrace();
 }
@@ -282,8 +301,8 @@ bool endingOnSignal()
 
 void setEndingOnSignal(bool ending)
 {
-    gHeld = HeldCloses{};
-    gState = ending ? pack(EndState{kSessionEnd, SIGTERM, kSignalExitBase + SIGTERM, 0, false}) : kNoEnd;
+    held() = HeldCloses{};
+    gState = ending ? pack(EndState{kSessionEnd, SIGTERM, kSignalExitBase + SIGTERM, 0, false, 0}) : pack(EndState{});
 }
 
 void installEndingSignals()
@@ -316,8 +335,9 @@ std::optional<EndingRequest> takeEndingRequest(bool mayClose)
 {
     endWaitingClosesWhileAsking();
     std::optional<EndingRequest> request;
-    int64_t came[kMostCloses] = {};
+    int64_t came[kKeptArrivals] = {};
     int counted = 0;
+    uint32_t lastCame = 0;
     changeEnd([&](EndState& s) {
         request.reset();
         counted = 0;
@@ -331,34 +351,39 @@ std::optional<EndingRequest> takeEndingRequest(bool mayClose)
         // Read before the count is taken: a handler writes the next place
         // only once the loop's count has gone.
         counted = s.closes;
-        for (int i = 0; i < counted; ++i)
+        lastCame = s.lastCame;
+        for (int i = 0; i < std::min(counted, kKeptArrivals); ++i)
             came[i] = gArrivals[i].load();
         s.closes = 0;
         return true;
     });
+    HeldCloses& presses = held();
     if (request || unpack(gState.load()).phase == kSessionEnd) {
         // The session's end leaves nothing to close.
-        gHeld = HeldCloses{};
+        presses = HeldCloses{};
         return request;
     }
-    for (int i = 0; i < counted && gHeld.count < kMostCloses; ++i)
-        gHeld.came[gHeld.count++] = came[i];
-    if (gHeld.count == 0 || !mayClose)
+    // The latest came within the last 49 days: its whole time from its low
+    // bits. Those between the kept ones and the latest are taken as coming
+    // right after the last kept one.
+    const int64_t nowMs = monotonicMs();
+    const int64_t latest = nowMs - int64_t(uint32_t(uint32_t(nowMs) - lastCame));
+    for (int i = 0; i < counted; ++i)
+        presses.came.push_back(i < kKeptArrivals ? came[i] : i + 1 < counted ? came[kKeptArrivals - 1] : latest);
+    if (presses.came.empty() || !mayClose)
         return std::nullopt;
     // Presses that waited together are handed over as far apart as they
     // came, the first at once: the program's question tells a second close
     // by when it reaches it. One that came after the last was handed over
     // is handed at once, as a click of the close box would be.
-    const int64_t next = gHeld.came[0];
+    const int64_t next = presses.came.front();
     const uint32_t now = clock().milliseconds();
-    if (gHeld.waitedWithLast > 0 && int64_t(int32_t(now - gHeld.lastHanded)) < next - gHeld.lastCame)
+    if (presses.waitedWithLast > 0 && int64_t(int32_t(now - presses.lastHanded)) < next - presses.lastCame)
         return std::nullopt;
-    for (int i = 1; i < gHeld.count; ++i)
-        gHeld.came[i - 1] = gHeld.came[i];
-    --gHeld.count;
-    gHeld.waitedWithLast = gHeld.count;
-    gHeld.lastCame = next;
-    gHeld.lastHanded = now;
+    presses.came.pop_front();
+    presses.waitedWithLast = presses.came.size();
+    presses.lastCame = next;
+    presses.lastHanded = now;
     return EndingRequest{EndingKind::Close, SIGINT};
 }
 
@@ -367,12 +392,12 @@ void answerClose(bool closes)
     // An answer to a question asked before the close reached the program
     // (or before it asks again) is not the close's; a session's end that
     // came meanwhile stands.
-    if (gHeld.count != 0)
+    if (!held().came.empty())
         return;
     changeEnd([&](EndState& s) {
         if (s.closes != 0 || s.phase != kCloseAsked)
             return false;
-        s = closes ? EndState{kClosing, SIGINT, kSignalExitBase + SIGINT, 0, false} : EndState{};
+        s = closes ? EndState{kClosing, SIGINT, kSignalExitBase + SIGINT, 0, false, 0} : EndState{};
         return true;
     });
 }

@@ -80,17 +80,18 @@ void mapDrives(const Settings& s)
 // Whether startProcess took the exit line's handler.
 bool exitLogged = false;
 
-// A malformed "players-lock-wait" is said at start, as the date is, and not
-// only once a lock is waited for (host/system/players_lock.h reads it).
-void checkPlayersLockWaitSetting(const Settings& s)
+// A malformed number of milliseconds ("players-lock-wait", "dialog-wait")
+// is said at start, as the date is, and not only once it is used.
+void checkMillisecondsSetting(const Settings& s, std::string_view name)
 {
     bool malformed = false;
-    s.playersLockWaitMs(&malformed);
+    s.milliseconds(name, &malformed);
     if (!malformed)
         return;
-    const std::string text = s.get("players-lock-wait", "");
-    std::fprintf(stderr, "host setting players-lock-wait: not a number of milliseconds: %s\n", text.c_str());
-    logEvent("settings-error", "players-lock-wait " + text);
+    const std::string text = s.get(name, "");
+    std::fprintf(stderr, "host setting %s: not a number of milliseconds: %s\n", std::string(name).c_str(),
+                 text.c_str());
+    logEvent("settings-error", std::string(name) + " " + text);
 }
 
 // The exit code as the parent sees it (-1 as 255), from every way out
@@ -261,9 +262,9 @@ std::optional<std::string> Settings::installFolder() const
     return folder;
 }
 
-std::optional<unsigned> Settings::playersLockWaitMs(bool* malformed) const
+std::optional<unsigned> Settings::milliseconds(std::string_view name, bool* malformed) const
 {
-    const std::optional<std::string> text = get("players-lock-wait");
+    const std::optional<std::string> text = get(name);
     if (malformed)
         *malformed = false;
     if (!text)
@@ -276,6 +277,11 @@ std::optional<unsigned> Settings::playersLockWaitMs(bool* malformed) const
     if (malformed)
         *malformed = true;
     return std::nullopt;
+}
+
+std::optional<unsigned> Settings::playersLockWaitMs(bool* malformed) const
+{
+    return milliseconds("players-lock-wait", malformed);
 }
 
 std::map<char, std::string> Settings::drives() const
@@ -384,7 +390,8 @@ std::string startProcess(int argc, char** argv)
         detail += " " + commandLine;
     logEvent("start", detail);
     checkDateSetting();
-    checkPlayersLockWaitSetting(s);
+    checkMillisecondsSetting(s, "players-lock-wait");
+    checkMillisecondsSetting(s, "dialog-wait");
     startArguments() = commandLine;
     return commandLine;
 }

@@ -61,6 +61,9 @@ public:
     // "players-lock-wait" in milliseconds; nullopt when unset or malformed
     // (malformed set then: the start reports it).
     std::optional<unsigned> playersLockWaitMs(bool* malformed = nullptr) const;
+    // A setting in milliseconds ("dialog-wait", host/ui/dialog.h), the
+    // same way.
+    std::optional<unsigned> milliseconds(std::string_view name, bool* malformed = nullptr) const;
     // Drive letter (upper case) to host folder.
     std::map<char, std::string> drives() const;
 

@@ -24,8 +24,15 @@
 //
 // Headless answers. Under the headless display back-end nobody can click:
 // a modal dialog (and a message box, host/ui/dialog_message_box.h) is
-// drawn, captured as "dialog-NUMBER" when capture-dir is set, and then
-// pressed by the host setting
+// drawn, captured as "dialog-NUMBER" when capture-dir is set, runs its
+// loop as in a window (the timeline's steps reach it, the program's passes
+// and an end asked for run) for
+//
+//   dialog-wait      milliseconds of the clock from when it shows
+//                    (default 0: none, not even a pass)
+//
+// and, still open then, is pressed (before any step due at that moment)
+// by the host setting
 //
 //   dialog-answers   control ids to press, per dialog number, in order:
 //                    "4011:1001,1002;3040:1601,1001;box:7". "box" stands

@@ -104,6 +104,12 @@ bool dialogsAnswerThemselves()
     return dynamic_cast<HeadlessDisplay*>(&display()) != nullptr;
 }
 
+uint32_t dialogWaitMs()
+{
+    // Beyond half the clock's range a time cannot be told from one past.
+    return std::min<uint32_t>(settings().milliseconds("dialog-wait").value_or(0), INT32_MAX);
+}
+
 std::optional<int> takeDialogAnswer(const std::string& key)
 {
     AnswerQueue& queue = answerQueue();

@@ -1,6 +1,7 @@
 #pragma once
 // Inside host/ui: the headless answers of modal dialogs and message boxes,
 // from the host setting "dialog-answers" (documented in host/ui/dialog.h).
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -11,6 +12,11 @@ namespace host {
 // Whether dialogs are answered by the setting and their default button:
 // the display back-end in use is the headless one, where nobody clicks.
 bool dialogsAnswerThemselves();
+
+// How long a headless dialog waits in its loop before it answers itself:
+// the host setting "dialog-wait" in milliseconds, 0 when unset or
+// malformed.
+uint32_t dialogWaitMs();
 
 // The next id the setting gives for the key ("4011", "box"), or nothing
 // once its ids are used up.

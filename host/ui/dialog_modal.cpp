@@ -1,9 +1,10 @@
-// Modal dialogs: the loop (or the headless answers), the owner and the
+// Modal dialogs: the loop (and the headless answers), the owner and the
 // event log.
 #include "host/ui/dialog.h"
 
 #include <memory>
 
+#include "host/system/clock.h"
 #include "host/system/eventlog.h"
 #include "host/system/settings.h"
 #include "host/ui/dialog_answers.h"
@@ -40,17 +41,61 @@ void showHeadless(HWND dialog, const DialogState& state)
         headless->capture("dialog-" + state.answerKey);
 }
 
+// Under the headless back-end the dialog is answered (answerDialog) once it
+// has waited the setting's time; while its loop waits for messages the
+// display wakes it then.
+class HeadlessAnswer {
+public:
+    explicit HeadlessAnswer(HWND dialog) : headless_(dynamic_cast<HeadlessDisplay*>(&display())), dialog_(dialog)
+    {
+        // Without a wait the clock is not read: the stepping clock counts
+        // reads, and a dialog that answers as it shows leaves it as it was.
+        waits_ = headless_ && dialogWaitMs() > 0;
+        if (waits_)
+            due_ = clock().milliseconds() + dialogWaitMs();
+    }
+
+    bool due() const { return headless_ && (!waits_ || int32_t(clock().milliseconds() - due_) >= 0); }
+
+    // The loop's wait for its next message, woken when the answer falls
+    // due (a WM_NULL, which the loop drops). Only that wait: the wake-up
+    // never reaches a loop that runs inside one of its messages.
+    bool getMessage(MSG& msg) const
+    {
+        if (!headless_)
+            return host::getMessage(msg, nullptr, 0, 0);
+        const std::optional<HeadlessDisplay::Wake> before = headless_->setWake(HeadlessDisplay::Wake{due_, dialog_});
+        const bool got = host::getMessage(msg, nullptr, 0, 0);
+        headless_->setWake(before);
+        return got;
+    }
+    bool isWakeUp(const MSG& msg) const { return headless_ && msg.message == WM_NULL && msg.hwnd == dialog_; }
+
+private:
+    HeadlessDisplay* headless_;
+    HWND dialog_;
+    bool waits_ = false;
+    uint32_t due_ = 0;
+};
+
 void modalLoop(HWND dialog)
 {
+    const HeadlessAnswer headless(dialog);
     for (;;) {
         DialogState* state = dialogState(dialog);
         if (!state || state->ended || !isWindow(dialog))
             return;
+        if (headless.due()) {
+            answerDialog(dialog);
+            continue;
+        }
         MSG msg;
-        if (!getMessage(msg, nullptr, 0, 0)) {
+        if (!headless.getMessage(msg)) {
             postQuitMessage(int(msg.wParam));
             return;
         }
+        if (headless.isWakeUp(msg))
+            continue;
         if (isDialogMessage(dialog, msg))
             continue;
         // The owner is disabled: input for other windows goes nowhere.
@@ -80,12 +125,9 @@ INT_PTR runModalDialog(HWND dialog, HWND owner)
 
     if (!state->ended) {
         showWindow(dialog, SW_SHOWNORMAL);
-        if (dialogsAnswerThemselves()) {
+        if (dialogsAnswerThemselves())
             showHeadless(dialog, *state);
-            answerDialog(dialog);
-        } else {
-            modalLoop(dialog);
-        }
+        modalLoop(dialog);
     }
     const INT_PTR result = state->ended ? state->result : 0;
 

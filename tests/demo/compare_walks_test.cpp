@@ -1,7 +1,8 @@
 // scripts/compare-walks.sh over walks of its own and two stand-in builds:
 // their mkdemo makes a bare install and their program P writes a start and
 // an exit line to the event log, except on the walk "silent" (no log), and
-// build a's ends the walk "slow" with 124 (the time limit's code); on the
+// build a's ends the walk "slow" with 124 (the time limit's code), each
+// ends the walk "waits" with 3 unless its dialog wait is 1500; on the
 // walk "starter" it logs a start of program Q, which has no walks. The
 // comparison passes only when every walk ran as it declares in both.
 #include "tests/host/temp_folder.h"
@@ -40,6 +41,7 @@ void makeBuild(const fs::path& folder, int slowCode)
                  "[ \"$walk\" = starter ] && echo '0 program-start Q.exe -> /suite/programs/Q (not started)' "
                  ">>\"$QVHOST_EVENT_LOG\"\n"
                  "code=0\n"
+                 "[ \"$walk\" = waits ] && [ \"${QVHOST_DIALOG_WAIT:-none}\" != 1500 ] && code=3\n"
                  "[ \"$walk\" = slow ] && code=" +
                      std::to_string(slowCode) +
                      "\n"
@@ -71,6 +73,10 @@ TEST(CompareWalksTest, AWalkPassesOnlyWhenItRanAsItDeclaresInBothBuilds)
          1,
          "it starts Q, which has no walk starter: its comment must say \"starts log\""},
         {"a start without its walk, declared", {{"P/starter.txt", "# A walk.\n# starts log\n"}}, 0, "1 walks"},
+        // The dialog wait a walk declares reaches its program as the host
+        // setting, which ends the walk "waits" with 3 without it.
+        {"a dialog wait declared", {{"P/waits.txt", "# A walk.\n# dialog wait 1500\n"}}, 0, "1 walks"},
+        {"no dialog wait declared", {{"P/waits.txt", "# A walk.\n"}}, 1, "it ended with exit code 3, not 0"},
         {"no walks", {}, 1, "no walks"},
     };
     for (const Case& c : cases) {

@@ -825,37 +825,47 @@ TEST_F(ProgramSignalTest, AServiceThatNeverAnswersHoldsNoProgram)
     }
 }
 
-// Two Ctrl+C that come while the program's loop cannot take them (the
+// Ctrl+C that come while the program's loop cannot take them (the
 // creative program waiting on a print's lp that never returns) are told
-// apart by when they came: its panel takes a second close a second or more
-// after the first as its yes, the goodbye, and the program ends with 130.
-TEST_F(ProgramSignalTest, TwoCtrlCWhileTheProgramWaitsAreToldApartByWhenTheyCame)
+// apart by when they came: its panel takes a close a second or more after
+// the first as its yes, the goodbye, and the program ends with 130. None is
+// lost however many wait: three typed together and a fourth 2 s later end
+// it as two 2 s apart do.
+TEST_F(ProgramSignalTest, CtrlCWhileTheProgramWaitsAreToldApartByWhenTheyCame)
 {
     namespace fs = std::filesystem;
-    const std::string bin = folder_ / "bin";
-    const std::string lpStarted = folder_ / "lp-started";
-    fs::create_directories(bin);
-    hosttest::writeText(bin + "/lp", "#!/bin/sh\necho $$ > '" + lpStarted + "'\nexec sleep 3600\n");
-    fs::permissions(bin + "/lp", fs::perms::owner_all);
-    const char* path = std::getenv("PATH");
-    const pid_t pid = start("Creative", "c/install",
-                            {"--host-time-limit=120000", "--host-printer=cups:Office",
-                             "--host-print-dir=" + folder_ / "print", timeline(kCalendarPrint)},
-                            {"PATH=" + bin + ":" + (path ? path : "/usr/bin:/bin")});
-    ASSERT_GT(pid, 0);
-    ASSERT_TRUE(waitFor(pid, [&] { return !hosttest::readText(lpStarted).empty(); }));
-    ::kill(pid, SIGINT);
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    ::kill(pid, SIGINT);
-    const int status = finish(pid);
-    // The stand-in lp, left running by the program in a group of its own
-    // (still there: it sleeps for an hour).
-    if (const std::string lp = hosttest::readText(lpStarted); !lp.empty())
-        ::kill(-pid_t(std::stol(lp)), SIGKILL);
-    EXPECT_EQ(exitCode(status), 128 + SIGINT) << hosttest::readText(errors());
-    const std::string events = hosttest::readText(log());
-    EXPECT_GE(timeOf(" sound 29100\n"), 0) << events;
-    EXPECT_GE(timeOf(" sound 29101\n"), timeOf(" sound 29100\n")) << events;
+    const std::vector<int> gapsMs[] = {{2000}, {20, 20, 2000}};
+    for (const std::vector<int>& gaps : gapsMs) {
+        SCOPED_TRACE(std::to_string(gaps.size() + 1) + " presses");
+        const std::string bin = folder_ / "bin";
+        const std::string lpStarted = folder_ / "lp-started";
+        fs::remove(lpStarted);
+        fs::remove(log());
+        fs::create_directories(bin);
+        hosttest::writeText(bin + "/lp", "#!/bin/sh\necho $$ > '" + lpStarted + "'\nexec sleep 3600\n");
+        fs::permissions(bin + "/lp", fs::perms::owner_all);
+        const char* path = std::getenv("PATH");
+        const pid_t pid = start("Creative", "c/install",
+                                {"--host-time-limit=120000", "--host-printer=cups:Office",
+                                 "--host-print-dir=" + folder_ / "print", timeline(kCalendarPrint)},
+                                {"PATH=" + bin + ":" + (path ? path : "/usr/bin:/bin")});
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(waitFor(pid, [&] { return !hosttest::readText(lpStarted).empty(); }));
+        ::kill(pid, SIGINT);
+        for (const int gap : gaps) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(gap));
+            ::kill(pid, SIGINT);
+        }
+        const int status = finish(pid);
+        // The stand-in lp, left running by the program in a group of its own
+        // (still there: it sleeps for an hour).
+        if (const std::string lp = hosttest::readText(lpStarted); !lp.empty())
+            ::kill(-pid_t(std::stol(lp)), SIGKILL);
+        EXPECT_EQ(exitCode(status), 128 + SIGINT) << hosttest::readText(errors());
+        const std::string events = hosttest::readText(log());
+        EXPECT_GE(timeOf(" sound 29100\n"), 0) << events;
+        EXPECT_GE(timeOf(" sound 29101\n"), timeOf(" sound 29100\n")) << events;
+    }
 }
 
 // The CD dialogs, as the demo install lacks a file. Answered Exit, the

@@ -333,13 +333,18 @@ TEST_F(EndingDeathTest, ACloseEndsNothingUntilTheProgramAcceptsIt)
 // Ctrl+C presses that waited together (the program busy, or stopped) reach
 // it one at a time, as far apart on its clock as they came, so that a
 // question that takes a second close a second after the first as its yes
-// tells the two apart; two that came at once come at once.
+// tells the two apart; two that came at once come at once. Every one
+// counts, however many wait.
 TEST_F(EndingDeathTest, PressesThatWaitedTogetherComeAsFarApartAsTheyCame)
 {
     const struct {
-        int apartMs;
-        bool aSecondApart;
-    } rows[] = {{0, false}, {1100, true}};
+        std::vector<int> gapsMs;  // before each press after the first
+        std::vector<bool> aSecondApart;
+    } rows[] = {
+        {{0}, {false}},
+        {{20, 20, 1100}, {false, false, true}},
+        {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1100}, {false, false, false, false, false, false, false, false, false, false, true}},
+    };
     for (const auto& row : rows) {
         EXPECT_EXIT(
             {
@@ -347,20 +352,26 @@ TEST_F(EndingDeathTest, PressesThatWaitedTogetherComeAsFarApartAsTheyCame)
                 installEndingSignals();
                 showWindow(makeWindow("frame", nullptr), SW_SHOW);
                 std::raise(SIGINT);
-                ::usleep(useconds_t(row.apartMs) * 1000);
-                std::raise(SIGINT);
-                for (int i = 0; i < 10 && closeTimes().size() < 2; ++i)
+                for (const int gap : row.gapsMs) {
+                    ::usleep(useconds_t(gap) * 1000);
+                    std::raise(SIGINT);
+                }
+                const size_t presses = row.gapsMs.size() + 1;
+                for (int i = 0; i < 10 && closeTimes().size() < presses; ++i)
                     runLoop();
                 const std::vector<uint32_t>& times = closeTimes();
-                const bool ok = times.size() == 2 && (times[1] - times[0] >= 1000) == row.aSecondApart &&
-                                times[1] - times[0] < 2000;
+                bool ok = times.size() == presses;
+                for (size_t i = 1; ok && i < presses; ++i) {
+                    const uint32_t apart = times[i] - times[i - 1];
+                    ok = (apart >= 1000) == row.aSecondApart[i - 1] && apart < 2000;
+                }
                 for (const uint32_t at : times)
                     std::fprintf(stderr, "a close at %u\n", at);
                 std::fflush(stderr);
                 std::_Exit(ok ? 0 : 1);
             },
             testing::ExitedWithCode(0), "")
-            << row.apartMs << " ms apart";
+            << row.gapsMs.size() + 1 << " presses";
     }
 }
 

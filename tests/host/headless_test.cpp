@@ -5,6 +5,7 @@
 #include <time.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -107,11 +108,27 @@ TEST(TimelineTest, RefusesLinesItCannotRead)
         "at", "soon 5 click", "at x click", "at 5 jump", "at 5 move 1", "at 5 click left 1",
         "at 5 key", "at 5 key Hyper", "at 5 key a 0", "at 5 key Ctrl+", "at 5 text hello",
         "at 5 text \"open", "at 5 text \"\u4e2d\"", "at 5 close now", "at 5 capture a b",
+        "at 5 signal", "at 5 signal KILL", "at 5 signal SIGTERM", "at 5 signal 15", "at 5 signal TERM HUP",
     };
     for (const char* line : bad) {
         std::string error;
         EXPECT_FALSE(parseTimeline(std::string("at 1 move 0 0\n") + line, error)) << line;
         EXPECT_EQ(error.rfind("line 2: ", 0), 0u) << line << ": " << error;
+    }
+}
+
+TEST(TimelineTest, TheSignalStepNamesItsSignal)
+{
+    const struct {
+        const char* line;
+        int signal;
+    } rows[] = {{"at 10 signal TERM", SIGTERM}, {"after 0 signal HUP", SIGHUP}, {"pass 2 Signal INT", SIGINT}};
+    for (const auto& row : rows) {
+        std::string error;
+        const auto parsed = parseTimeline(row.line, error);
+        ASSERT_TRUE(parsed && parsed->size() == 1) << row.line << ": " << error;
+        EXPECT_EQ(parsed->front().action, TimelineStep::Action::Signal) << row.line;
+        EXPECT_EQ(parsed->front().signal, row.signal) << row.line;
     }
 }
 

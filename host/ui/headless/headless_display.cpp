@@ -16,6 +16,7 @@
 #include "host/system/program_name.h"
 #include "host/system/settings.h"
 #include "host/ui/png.h"
+#include "host/ui/queue.h"
 #include "host/ui/rest.h"
 #include "host/ui/virtual_time.h"
 #include "host/ui/window_tree.h"
@@ -141,31 +142,53 @@ void HeadlessDisplay::beginPass()
 void HeadlessDisplay::waitForInput(bool block)
 {
     checkTimeLimit();
+    if (wakeIfDue())
+        return;
     VirtualClock* virtualTime = virtualClock();
-    const std::optional<uint32_t> due = nextDueTime();
+    std::optional<uint32_t> due = nextDueTime();
     const uint32_t now = clock().milliseconds();
     if (!virtualTime) {
         // Nothing wakes a headless program but the timeline, the sound and
         // its own clock: it rests as a windowed one does.
         rest(kPollRestMs);
+        wakeIfDue();
         return;
     }
     if (!block) {
         uint32_t step = kPollStepMs;
         if (due)
             step = *due > now ? std::min(step, *due - now) : 0;
+        if (wake_)
+            step = std::min(step, wake_->at - now);
         virtualTime->advance(step);
-        return;
-    }
-    if (due) {
-        if (*due > now)
-            virtualTime->set(*due);
+        wakeIfDue();
         return;
     }
     // A step due by pass comes with the next wake-up; with no steps left
     // time moves on by a fixed step.
-    if (next_ >= options_.steps.size())
-        virtualTime->advance(kIdleWaitStepMs);
+    if (!due && next_ >= options_.steps.size())
+        due = now + kIdleWaitStepMs;
+    if (due && wake_)
+        due = std::min(*due, wake_->at);
+    if (due && *due > now)
+        virtualTime->set(*due);
+    wakeIfDue();
+}
+
+bool HeadlessDisplay::wakeIfDue()
+{
+    if (!wake_ || int32_t(clock().milliseconds() - wake_->at) < 0)
+        return false;
+    const HWND window = wake_->window;
+    wake_.reset();
+    postMessage(window, WM_NULL, 0, 0);
+    return true;
+}
+
+std::optional<HeadlessDisplay::Wake> HeadlessDisplay::setWake(std::optional<Wake> wake)
+{
+    std::swap(wake, wake_);
+    return wake;
 }
 
 void HeadlessDisplay::rest(uint32_t ms)

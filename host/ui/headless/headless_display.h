@@ -67,16 +67,29 @@ public:
     // The exit capture, once, when the process ends with windows up.
     void captureAtExit();
 
+    // A wake-up at a clock time for a window's loop (a modal dialog whose
+    // answer falls due): a wait for input moves the clock no further and,
+    // once the time has come, posts WM_NULL to the window, before any step
+    // due then runs. Once only; returns the one set before.
+    struct Wake {
+        uint32_t at = 0;
+        HWND window = nullptr;
+    };
+    std::optional<Wake> setWake(std::optional<Wake> wake);
+
 private:
     bool isDue(const TimelineStep& step) const;
     // The clock time the next step is due at, when it is due by time.
     std::optional<uint32_t> nextDueTime() const;
     void runDueSteps();
     void checkTimeLimit();
+    // Posts the wake-up once its time has come; true then.
+    bool wakeIfDue();
 
     HeadlessOptions options_;
     std::size_t next_ = 0;
     uint64_t passes_ = 0;
+    std::optional<Wake> wake_;
     uint32_t lastStepTime_ = 0;
     int captures_ = 0;
     bool exitCaptured_ = false;

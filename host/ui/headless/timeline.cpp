@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <csignal>
 
 #include "host/system/eventlog.h"
 #include "host/system/input_state.h"
@@ -35,7 +36,15 @@ constexpr Action kActions[] = {
     {"capture", TimelineStep::Action::Capture},
     {"menu", TimelineStep::Action::Menu},
     {"sysmenu", TimelineStep::Action::SystemMenu},
+    {"signal", TimelineStep::Action::Signal},
 };
+
+struct SignalName {
+    const char* name;
+    int signal;
+};
+
+constexpr SignalName kSignals[] = {{"TERM", SIGTERM}, {"HUP", SIGHUP}, {"INT", SIGINT}};
 
 std::string lower(std::string_view s)
 {
@@ -257,6 +266,16 @@ bool parseLine(std::string_view line, TimelineStep& step, std::string& reason)
         }
         return true;
     }
+    case A::Signal:
+        for (const SignalName& known : kSignals) {
+            if (args == 1 && words[3] == known.name)
+                step.signal = known.signal;
+        }
+        if (step.signal == 0) {
+            reason = "signal needs TERM, HUP or INT";
+            return false;
+        }
+        return true;
     case A::Capture:
         if (args > 1) {
             reason = "expected [NAME]";
@@ -394,6 +413,11 @@ void runTimelineInput(const TimelineStep& step)
         break;
     case A::SystemMenu:
         inputSystemMenuCommand(step.command);
+        break;
+    case A::Signal:
+        // To this thread, so that its handler has run when the step ends
+        // and the loop's next look takes it, as it takes one from outside.
+        std::raise(step.signal);
         break;
     case A::Capture:
         break;

@@ -31,6 +31,10 @@
 //                                     with command number N (decimal, or
 //                                     hexadecimal after "0x")
 //         sysmenu N                   the same in the system menu
+//         signal NAME                 the process sends itself SIGTERM,
+//                                     SIGHUP or SIGINT (NAME: TERM, HUP,
+//                                     INT), taken by its own handlers as
+//                                     one from outside
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -46,7 +50,7 @@ struct TimelineStep {
     enum class When { At, After, Pass };
     enum class Action {
         Move, Press, Release, Click, DoubleClick, Key, KeyDown, KeyUp, Text,
-        Activate, Deactivate, Minimize, Close, Shutdown, Capture, Menu, SystemMenu,
+        Activate, Deactivate, Minimize, Close, Shutdown, Capture, Menu, SystemMenu, Signal,
     };
 
     When when = When::At;
@@ -61,6 +65,8 @@ struct TimelineStep {
     int repeat = 1;
     // The menu item's command number.
     uint32_t command = 0;
+    // The signal's number (SIGTERM, SIGHUP, SIGINT).
+    int signal = 0;
     // Text in code page 1252, or the capture's name.
     std::string text;
     // The line as written, for the event log.
