@@ -140,7 +140,10 @@ void OverlayPanel::yes()
     stopSound(kOverlayPanelId, currentSoundOwner);
     showWaitCursor();
     OMFunctionLink ended(&goodbyeEnded, 0);
-    playCurrent(kOverlayYesId, &ended);
+    // A goodbye that cannot play (no device, a clip without data) fires no
+    // end: the program quits all the same.
+    if (!playCurrent(kOverlayYesId, &ended))
+        requestQuit();
 }
 
 void showOverlayPanel()
