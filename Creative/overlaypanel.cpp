@@ -11,6 +11,7 @@
 #include "Creative/studiosounds.h"
 #include "Creative/studioworld.h"
 #include "host/system/ending.h"
+#include "host/ui/loop_nesting.h"
 #include "omevent.h"
 #include "omlink.h"
 #include "omutil.h"
@@ -155,6 +156,7 @@ void showOverlayPanel()
 void hideOverlayPanel()
 {
     OverlayPanel* panel = overlayPanel;
+    host::checkNotRunning(panel, "the quit panel");
     overlayPanel = nullptr;
     delete panel;
 }
