@@ -48,62 +48,60 @@ public:
     static StudioActivity* make() { return new TestActivity; }
 };
 
+// An activity over the whole stage whose click runs its own code (clicked),
+// counted as made and deleted.
+class ClickedActivity : public StudioActivity {
+public:
+    ClickedActivity() : spot_(new RHotSpot(OMRect(0, 0, 640, 480), 0, nullptr))
+    {
+        made.push_back(1);
+        spot_->setVisible(1);
+        const OMMethodLink<ClickedActivity> click(this, &ClickedActivity::clicked);
+        spot_->setMouseDownLink(&click);
+    }
+    ~ClickedActivity() override
+    {
+        ++deleted;
+        delete spot_;
+    }
+    void handler(int32_t state) override { state_ = state; }
+
+protected:
+    virtual void clicked() = 0;
+    int32_t state_ = 0;
+
+private:
+    RHotSpot* spot_;
+};
+
 // What a click on the leaving activity asks for.
 void (*leaveBy)() = nullptr;
 
 // Asks for something that ends it (leaveBy) from a click on its hot spot,
 // then goes on using itself.
-class LeavingActivity : public StudioActivity {
+class LeavingActivity : public ClickedActivity {
 public:
-    LeavingActivity() : spot_(new RHotSpot(OMRect(0, 0, 640, 480), 0, nullptr))
-    {
-        made.push_back(1);
-        spot_->setVisible(1);
-        const OMMethodLink<LeavingActivity> click(this, &LeavingActivity::clicked);
-        spot_->setMouseDownLink(&click);
-    }
-    ~LeavingActivity() override
-    {
-        ++deleted;
-        delete spot_;
-    }
-    void handler(int32_t state) override { state_ = state; }
     static StudioActivity* make() { return new LeavingActivity; }
 
 private:
-    void clicked()
+    void clicked() override
     {
         leaveBy();
         handler(7);
         survived = currentActivity == this && state_ == 7;
     }
-    RHotSpot* spot_;
-    int32_t state_ = 0;
 };
 
 // A click on it opens a loop of its own, as a dialog or an alert it shows
 // does; the session ends while that loop runs. Then it goes on using itself.
-class WaitingActivity : public StudioActivity {
+class WaitingActivity : public ClickedActivity {
 public:
-    WaitingActivity() : spot_(new RHotSpot(OMRect(0, 0, 640, 480), 0, nullptr))
-    {
-        made.push_back(1);
-        spot_->setVisible(1);
-        const OMMethodLink<WaitingActivity> click(this, &WaitingActivity::clicked);
-        spot_->setMouseDownLink(&click);
-    }
-    ~WaitingActivity() override
-    {
-        ++deleted;
-        delete spot_;
-    }
-    void handler(int32_t state) override { state_ = state; }
     void saveWork() override { ++worked; }
     static StudioActivity* make() { return new WaitingActivity; }
     static inline int worked = 0;
 
 private:
-    void clicked()
+    void clicked() override
     {
         host::requestSessionEnd(124);
         host::MSG msg;
@@ -113,26 +111,15 @@ private:
         handler(7);
         survived = currentActivity == this && state_ == 7 && deleted == 0;
     }
-    RHotSpot* spot_;
-    int32_t state_ = 0;
 };
 
 // Deletes itself from its own click.
-class SelfDeletingActivity : public StudioActivity {
+class SelfDeletingActivity : public ClickedActivity {
 public:
-    SelfDeletingActivity() : spot_(new RHotSpot(OMRect(0, 0, 640, 480), 0, nullptr))
-    {
-        spot_->setVisible(1);
-        const OMMethodLink<SelfDeletingActivity> click(this, &SelfDeletingActivity::clicked);
-        spot_->setMouseDownLink(&click);
-    }
-    ~SelfDeletingActivity() override { delete spot_; }
-    void handler(int32_t) override {}
     static StudioActivity* make() { return new SelfDeletingActivity; }
 
 private:
-    void clicked() { switchActivity(-1); }
-    RHotSpot* spot_;
+    void clicked() override { switchActivity(-1); }
 };
 
 void clickTheStage()
