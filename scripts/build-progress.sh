@@ -1,10 +1,17 @@
 # The build's output kept compact, for the commands that build (sourced):
 # progress lines ("[ NN%]" from Makefiles, "[N/M]" from Ninja) become
 # "build: 10% 20% ..." on one line; anything else the build says (a
-# compiler's error) shows as it comes.
+# compiler's error) shows as it comes. A build ended by Ctrl+C, a hang-up
+# or a kill ends the progress line, so that what the command says next
+# (the demo command's summary) starts a line of its own.
+# Its traps are its own: it runs in a subshell.
 #   cmake --build BUILD ... 2>&1 | compact
-compact() {
-  local line shown=-1 percent open=0
+compact() (
+  local line shown=-1 percent open=0 signal
+  for signal in INT HUP TERM; do
+    # shellcheck disable=SC2064 # the signal is this loop's
+    trap "[ \"\$open\" = 0 ] || echo; trap - $signal; kill -s $signal \$BASHPID" "$signal"
+  done
   while IFS= read -r line; do
     if [[ $line =~ ^\[\ *([0-9]+)%\] ]]; then
       percent=${BASH_REMATCH[1]}
@@ -26,4 +33,4 @@ compact() {
     fi
   done
   [ "$open" = 0 ] || echo
-}
+)

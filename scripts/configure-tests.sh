@@ -4,7 +4,8 @@
 # sanitizers unless QV_SANITIZE=OFF; in unity batches (cmake/UnityBuild.cmake);
 # without the benchmarks, which scripts/bench.sh builds in its own Release
 # build.
-#   QV_BUILD_DIR   build folder (default build)
+#   QV_BUILD_DIR   build folder (default build); one that holds a build of
+#                  another compiler is refused
 #   QV_SANITIZE    ON (default) or OFF
 #   QV_SKIP_FUZZ   1 leaves the fuzz targets out of the build
 BUILD=${QV_BUILD_DIR:-build}
@@ -18,10 +19,15 @@ if [ -f "$BUILD/CMakeCache.txt" ]; then
 elif command -v ninja >/dev/null; then
   generator=Ninja
 fi
-# A build made with another compiler (gcc is cmake's default) is configured
-# afresh: cmake cannot switch compilers in place.
+# A folder that holds a build made with another compiler (the demo
+# command's GCC build, one configured with plain cmake) is left as it is:
+# cmake cannot switch compilers in place, and configuring it afresh would
+# throw that build away.
 if [ -f "$BUILD/CMakeCache.txt" ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' "$BUILD/CMakeCache.txt"; then
-  rm -rf "$BUILD/CMakeCache.txt" "$BUILD/CMakeFiles"
+  compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$BUILD/CMakeCache.txt")
+  echo "configure: $BUILD holds a build made with ${compiler:-another compiler}, not clang: it is left as it is." \
+    "Name another folder in QV_BUILD_DIR (default build), or remove $BUILD to have the test build made there." >&2
+  return 1 2>/dev/null || exit 1
 fi
 echo "== $(date +%H:%M:%S) configure: $BUILD (RelWithDebInfo, clang, sanitizers ${QV_SANITIZE:-ON}, fuzz targets $fuzz, unity batches${generator:+, $generator})"
 cmake -S . -B "$BUILD" ${generator:+-G "$generator"} -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \

@@ -43,6 +43,8 @@ cmake --build "$BUILD" -j "$JOBS"
 
 if [ "${QV_SKIP_FUZZ:-0}" != 1 ]; then
   bash scripts/fuzz.sh
+else
+  phase "fuzz: left out (QV_SKIP_FUZZ=1)"
 fi
 
 phase "tests: $JOBS jobs"

@@ -1,8 +1,6 @@
 #include "host/system/child_process.h"
 
 #include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,72 +9,27 @@
 #include <thread>
 
 #include "host/system/ending.h"
-
-extern char** environ;
+#include "host/system/spawn.h"
 
 namespace host {
-
-namespace {
-
-struct SpawnSetup {
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    SpawnSetup()
-    {
-        posix_spawn_file_actions_init(&actions);
-        // SIGPIPE, which this process ignores, at its default in the helper.
-        posix_spawnattr_init(&attributes);
-        sigset_t pipe;
-        sigemptyset(&pipe);
-        sigaddset(&pipe, SIGPIPE);
-        posix_spawnattr_setsigdefault(&attributes, &pipe);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-    }
-    ~SpawnSetup()
-    {
-        posix_spawnattr_destroy(&attributes);
-        posix_spawn_file_actions_destroy(&actions);
-    }
-};
-
-void closeBoth(const int (&fds)[2])
-{
-    ::close(fds[0]);
-    ::close(fds[1]);
-}
-
-} // namespace
 
 int runChildProcess(const std::vector<std::string>& args, std::string* output)
 {
     if (args.empty() || args[0].empty())
         return -1;
-    std::vector<std::string> copies = args;
-    std::vector<char*> argv;
-    for (std::string& a : copies)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
+    // What it writes to its output: a pipe read here, else /dev/null.
     int pipeFds[2] = {-1, -1};
-    if (output && ::pipe2(pipeFds, O_CLOEXEC) != 0)
+    if (output ? ::pipe2(pipeFds, O_CLOEXEC) != 0
+               : (pipeFds[1] = ::open("/dev/null", O_WRONLY | O_CLOEXEC)) < 0)
         return -1;
-    SpawnSetup spawn;
-    posix_spawn_file_actions_addopen(&spawn.actions, 0, "/dev/null", O_RDONLY, 0);
-    if (output)
-        posix_spawn_file_actions_adddup2(&spawn.actions, pipeFds[1], 1);
-    else
-        posix_spawn_file_actions_addopen(&spawn.actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
+    SpawnOptions options;
+    options.output = pipeFds[1];
+    options.errorKept = true;
+    options.waited = true;
     const bool search = args[0].find('/') == std::string::npos;
-    const int started = search ? ::posix_spawnp(&pid, argv[0], &spawn.actions, &spawn.attributes, argv.data(), environ)
-                               : ::posix_spawn(&pid, argv[0], &spawn.actions, &spawn.attributes, argv.data(), environ);
-    if (started != 0) {
-        if (output)
-            closeBoth(pipeFds);
-        return -1;
-    }
-    if (output) {
-        ::close(pipeFds[1]);
+    const SpawnResult started = spawnProgram(args, search, nullptr, options);
+    ::close(pipeFds[1]);
+    if (output && started.started) {
         char buffer[4096];
         for (;;) {
             const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
@@ -85,10 +38,13 @@ int runChildProcess(const std::vector<std::string>& args, std::string* output)
             else if (n == 0 || errno != EINTR)
                 break;
         }
-        ::close(pipeFds[0]);
     }
+    if (output)
+        ::close(pipeFds[0]);
+    if (!started.started)
+        return -1;
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
+    while (::waitpid(started.pid, &status, 0) < 0) {
         if (errno != EINTR)
             return -1;
     }

@@ -33,7 +33,8 @@ ChildWait waitForChild(int pid, std::chrono::milliseconds bound);
 // argument vector and waits for it. Its standard output is kept in output
 // when one is given, else dropped; its standard error is the caller's. The
 // exit code; -1 when it could not be started or did not exit by itself.
-// SIGPIPE is at its default in it, whatever this process does with it.
+// Started as every child is (host/system/spawn.h): no descriptor of this
+// process above 2, every signal at its default and none blocked.
 int runChildProcess(const std::vector<std::string>& args, std::string* output = nullptr);
 
 // Makes a new empty file that only this user may read and write, in folder

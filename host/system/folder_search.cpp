@@ -50,6 +50,20 @@ void describe(DIR* dir, const char* name, FolderEntry& entry)
     entry.writeTime = int64_t(st.st_mtime);
 }
 
+// Whether the folder opened is its drive's folder itself, however it was
+// reached: "Q:\" or "Q:\sub\.." as much as a link inside the drive
+// that leads back to it. Its drive is the one the search's path names.
+bool isDriveFolder(int fd, const std::string& winFolder)
+{
+    if (winFolder.size() < 2 || winFolder[1] != ':')
+        return false;
+    const std::optional<std::string> drive = paths().driveFolder(winFolder[0]);
+    struct stat opened;
+    struct stat root;
+    return drive && ::fstat(fd, &opened) == 0 && ::stat(drive->c_str(), &root) == 0 && opened.st_dev == root.st_dev &&
+           opened.st_ino == root.st_ino;
+}
+
 } // namespace
 
 bool FolderSearch::first(std::string_view winFolder, FolderEntry& entry)
@@ -72,8 +86,7 @@ bool FolderSearch::first(std::string_view winFolder, FolderEntry& entry)
     // does not move it.
     const bool absolute = winFolder.size() >= 3 && winFolder[1] == ':' && (winFolder[2] == '\\' || winFolder[2] == '/');
     winFolder_ = absolute ? std::string(winFolder) : paths().toWindows(*host).value_or(std::string(winFolder));
-    // The paths reach no parent of a drive's root.
-    root_ = !paths().toHost(within(winFolder_, "..")).has_value();
+    root_ = isDriveFolder(fd, winFolder_);
     if (!next(entry)) {
         close();
         return false;

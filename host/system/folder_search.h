@@ -26,8 +26,10 @@ struct FolderEntry {
 // a missing file (host/system/paths.h), so the search does not list it. A
 // link inside is listed as what it leads to. A drive's root lists neither
 // "." nor "..", as a Windows root does (its ".." would be the drive
-// folder's parent, which the paths refuse too). A search keeps its folder
-// open from first() until it ends, is closed or is destroyed.
+// folder's parent, which the paths refuse too): the folder opened is its
+// drive's folder, however the path reached it (a link inside the drive
+// that leads back to it too). A search keeps its folder open from first()
+// until it ends, is closed or is destroyed.
 class FolderSearch {
 public:
     FolderSearch() = default;
@@ -51,7 +53,7 @@ private:
     void* dir_ = nullptr;  // the open DIR
     // The folder searched, as an absolute Windows path.
     std::string winFolder_;
-    // It is its drive's root.
+    // The folder opened is its drive's folder.
     bool root_ = false;
 };
 

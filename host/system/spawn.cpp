@@ -81,7 +81,8 @@ SpawnResult spawnProgram(const std::vector<std::string>& args, bool searchPath, 
         ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     if (options.output >= 0) {
         ::posix_spawn_file_actions_adddup2(&actions, options.output, 1);
-        ::posix_spawn_file_actions_adddup2(&actions, options.output, 2);
+        if (!options.errorKept)
+            ::posix_spawn_file_actions_adddup2(&actions, options.output, 2);
     } else if (options.helper) {
         ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         ::posix_spawn_file_actions_adddup2(&actions, 1, 2);

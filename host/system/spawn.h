@@ -2,7 +2,13 @@
 // Starts a program by argument vector, never through a shell, and does not
 // wait for it: descriptors above 2 are closed in the child, which runs in
 // this process's current folder with every signal at its default (SIGPIPE,
-// which the suite ignores, too).
+// which the suite ignores, too) and none blocked.
+//
+// Every child host/ starts comes through here, under these rules: a program
+// of the suite (host/system/program_start.h), the print command (lp), the
+// browser command and a tool's helper that it waits for (runChildProcess,
+// host/system/child_process.h). What differs is only where its standard
+// streams go, which each starter chooses below.
 //
 // Each child is reaped once, by its one owner: the starter that waits for
 // it (SpawnOptions::waited), else this module, which reaps the children
@@ -25,6 +31,10 @@ struct SpawnOptions {
     // input is /dev/null; -1 leaves all three this process's, but a
     // helper's.
     int output = -1;
+    // With output, the child's standard error stays this process's: a
+    // tool's helper that the tool waits for, whose complaints are for the
+    // tool's user to read.
+    bool errorKept = false;
     // A helper (the print command, a browser command), not a program of the
     // suite. It leads a process group of its own: a run of the suite
     // (qvchain) tells it from the suite's own programs, and a signal sent to

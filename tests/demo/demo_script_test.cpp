@@ -123,23 +123,29 @@ protected:
 
     // A checkout whose setup and build are stand-ins: each adds
     // "setup start" (or "build BUILD start") to steps() and waits while
-    // setup.hold (build.hold) is there before it adds its end. The demo
+    // setup.hold (build.hold) is there before it adds its end; the build
+    // shows its progress at 60% meanwhile, as the real one does. The demo
     // sources and the command are the repository's.
     std::string standInCheckout()
     {
         const std::string root = temp_ / "checkout";
         std::filesystem::create_directories(root + "/scripts");
-        for (const char* script : {"demo.sh", "walk-options.sh"})
+        for (const char* script : {"demo.sh", "walk-options.sh", "build-progress.sh"})
             std::filesystem::create_symlink(std::string(QV_SOURCE_DIR) + "/scripts/" + script,
                                             root + "/scripts/" + script);
         std::filesystem::create_symlink(std::string(QV_SOURCE_DIR) + "/demo", root + "/demo");
-        const auto standIn = [&](const std::string& script, const std::string& step, const std::string& hold) {
+        const auto standIn = [&](const std::string& script, const std::string& step, const std::string& hold,
+                                 const std::string& progress) {
+            const std::string wait = "while [ -e '" + (temp_ / hold) + "' ]; do sleep 0.02; done";
             hosttest::writeText(root + "/scripts/" + script,
-                                "echo \"" + step + " start\" >>'" + steps() + "'\nwhile [ -e '" + (temp_ / hold) +
-                                    "' ]; do sleep 0.02; done\necho \"" + step + " end\" >>'" + steps() + "'\n");
+                                "echo \"" + step + " start\" >>'" + steps() + "'\n" +
+                                    (progress.empty() ? wait
+                                                      : "source scripts/build-progress.sh\n{ echo '" + progress +
+                                                            "'; " + wait + "; } | compact") +
+                                    "\necho \"" + step + " end\" >>'" + steps() + "'\n");
         };
-        standIn("setup-debian.sh", "setup", "setup.hold");
-        standIn("build-demo.sh", "build $1", "build.hold");
+        standIn("setup-debian.sh", "setup", "setup.hold", "");
+        standIn("build-demo.sh", "build $1", "build.hold", "[ 60%] Building CXX object");
         return root;
     }
     std::string steps() const { return temp_ / "steps"; }
@@ -560,7 +566,8 @@ TEST_F(DemoScriptTest, AnInterruptedRunEndsWithItsSummary)
     } rows[] = {
         {"setup", temp_ / "setup.hold", steps(), "setup start", SIGINT,
          "no program ran: the setup was ended (Ctrl+C); the next run sets up what is missing\n", 130},
-        {"build", temp_ / "build.hold", steps(), "build " + quick + " start", SIGINT,
+        // Ended on its progress line.
+        {"build", temp_ / "build.hold", temp_ / "run.out", "build: 60%", SIGINT,
          "no program ran: the build was ended (Ctrl+C); what it built is kept, and the next run builds the rest\n",
          130},
         {"speech", install + ".hold", made(), " " + install + " ", SIGINT,
@@ -596,8 +603,11 @@ TEST_F(DemoScriptTest, AnInterruptedRunEndsWithItsSummary)
         EXPECT_EQ(finished(run), row.code) << hosttest::readText(output);
         const std::string said = hosttest::readText(output);
         const size_t summary = said.find(" summary: exit code " + std::to_string(row.code) + "\n");
-        EXPECT_NE(summary, std::string::npos) << said;
+        ASSERT_NE(summary, std::string::npos) << said;
         EXPECT_NE(said.find(row.said, summary), std::string::npos) << said;
+        // On a line of its own.
+        const size_t line = said.rfind("== ", summary);
+        EXPECT_TRUE(line != std::string::npos && (line == 0 || said[line - 1] == '\n')) << said;
         // And the install is free for the next run.
         const ScriptRun after = runScriptIn(quick, "--headless --program programs/QV --out install");
         EXPECT_EQ(after.exitCode, 0) << after.out;

@@ -10,8 +10,11 @@
 # again, the players saved after; as root, the wrong-unreadable-shared
 # block with this install and a group of two accounts (uids 4242 and 4243,
 # group 4250): a folder given to one of them and shut to the other (as the
-# one-account block would) is both accounts' again, set-group-id; and the
-# su -c form of the chown line gives the folder to the account it names.
+# one-account block would) is both accounts' again, set-group-id, by the
+# block's sudo lines and again by their su -c form; and the su -c form of
+# the chown line gives the folder to the account it names. Every block's
+# sudo lines have their su -c form, a block of the same name with -su,
+# which runs the same commands.
 #
 #   bash tests/docs/when_wrong.sh ROOT QVUSERS
 set -euo pipefail
@@ -32,6 +35,16 @@ install=$HOME/.local/share/quillsuite/install
 mkdir -p "$HOME/quillsuite/build-demo/tools"
 ln -s "$qvusers_built" "$HOME/quillsuite/build-demo/tools/qvusers"
 qvusers() { "$qvusers_built" "$install" "$@"; }
+
+# Each block with sudo lines has their su -c form: one su -c line whose
+# commands, joined by &&, are those lines' (their quotes aside).
+while read -r name; do
+  root_lines=$(block "$name" | sed -n 's/^sudo //p' | tr -d '"')
+  [ -n "$root_lines" ] || continue
+  su_lines=$(block "$name-su" | sed -n 's/^su -c "\(.*\)"$/\1/p' | sed 's/ && /\n/g')
+  [ "$su_lines" = "$root_lines" ] ||
+    { printf 'the sudo lines of %s have no su -c form in %s-su:\n%s\n' "$name" "$name" "$su_lines" >&2; exit 1; }
+done < <(sed -n 's/^<!-- \([a-z-]*\) -->$/\1/p' "$readme")
 
 run own-cd-once
 qvusers signin Anna signin Ben >/dev/null
@@ -77,6 +90,16 @@ if [ "$(id -u)" = 0 ]; then
   [ "$(as 4243 signin Dana)" = "new 4" ] || { echo "the other account cannot save" >&2; exit 1; }
   [ "$(as 4242 list | grep -c .)" = 4 ] || { echo "the folder's owner does not list the children" >&2; exit 1; }
   [ -g "$install/users" ] || { echo "the shared folder is not set-group-id" >&2; exit 1; }
+  # Shut to the other account again, and opened by the su -c form.
+  chmod -R g-s,g-w "$install/users"
+  chgrp -R 4242 "$install/users"
+  code=0
+  as 4243 list >/dev/null 2>&1 || code=$?
+  [ "$code" = 5 ] || { echo "the other account was not shut out again ($code)" >&2; exit 1; }
+  group=4250 commands wrong-unreadable-shared-su "cd '$install' && $(block wrong-unreadable-shared-su)" ||
+    { echo "the shared block's su -c line failed" >&2; exit 1; }
+  [ "$(as 4243 signin Eve)" = "new 5" ] || { echo "the other account cannot save after su -c" >&2; exit 1; }
+  [ -g "$install/users" ] || { echo "su -c left the shared folder not set-group-id" >&2; exit 1; }
   # Without sudo: su -c in the install, the account's own name kept.
   USER=nobody commands wrong-unreadable-su "cd '$install' && $(block wrong-unreadable-su)" ||
     { echo "the su -c line failed" >&2; exit 1; }

@@ -10,9 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -30,6 +34,45 @@ TEST(ChildProcessTest, ArgumentsArriveAsGiven)
     EXPECT_EQ(host::runChildProcess({"/no/such/program"}), -1);
     EXPECT_EQ(host::runChildProcess({}), -1);
     EXPECT_EQ(host::runChildProcess({"sh", "-c", "kill -9 $$"}), -1);
+}
+
+// A helper waited for starts as every child of host/ does: none of this
+// process's descriptors above 2, no signal blocked or ignored; its output
+// comes back and its error stays this process's.
+TEST(ChildProcessTest, AHelperStartsAsEveryChildDoes)
+{
+    hosttest::TempFolder folder;
+    const int inherited = ::open("/dev/null", O_RDONLY);
+    ASSERT_GT(inherited, 2);
+    sigset_t usr1;
+    sigset_t before;
+    ::sigemptyset(&usr1);
+    ::sigaddset(&usr1, SIGUSR1);
+    ::pthread_sigmask(SIG_BLOCK, &usr1, &before);
+    const auto ignored = ::signal(SIGUSR2, SIG_IGN);
+    const int error = ::dup(2);
+    const int errorFile = ::open((folder / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(errorFile, 2);
+    std::string out;
+    const std::string script = "[ -e /proc/$$/fd/" + std::to_string(inherited) +
+                               " ] && echo open; grep -E '^Sig(Blk|Ign)' /proc/$$/status; echo complaint >&2";
+    const int code = host::runChildProcess({"sh", "-c", script}, &out);
+    ::dup2(error, 2);
+    ::close(error);
+    ::close(errorFile);
+    ::signal(SIGUSR2, ignored);
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    ::close(inherited);
+    EXPECT_EQ(code, 0);
+    // No standard signal blocked or ignored (the C library keeps two of
+    // its own real-time signals as it likes).
+    unsigned long long blocked = ~0ull;
+    unsigned long long ignoredNow = ~0ull;
+    ASSERT_EQ(std::sscanf(out.c_str(), "SigBlk:\t%llx\nSigIgn:\t%llx\n", &blocked, &ignoredNow), 2) << out;
+    constexpr unsigned long long kStandard = (1ull << 31) - 1;
+    EXPECT_EQ(blocked & kStandard, 0u) << out;
+    EXPECT_EQ(ignoredNow & kStandard, 0u) << out;
+    EXPECT_EQ(hosttest::readText(folder / "stderr"), "complaint\n");
 }
 
 TEST(ChildProcessTest, PrivateFilesAreNewAndTheUsersAlone)

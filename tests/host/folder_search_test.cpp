@@ -147,12 +147,18 @@ TEST(FolderSearch, ListsLinksAsThePathsReachThem)
 }
 
 // A drive's root lists neither "." nor "..", as a Windows root does (its
-// ".." would be the drive folder's parent); every other folder lists both.
+// ".." would be the drive folder's parent), however the path reaches it: a
+// link inside the drive that leads back to its folder too. Every other
+// folder lists both, the same folder as another drive's root among them.
 TEST(FolderSearch, ADrivesRootListsNeitherDotNorDotDot)
 {
     hosttest::TempFolder folder;
     const std::string drive = folder / "drive";
     hosttest::writeText(drive + "/sub/in.txt", "1");
+    fs::create_directories(drive + "/Data");
+    fs::create_symlink("..", drive + "/Data/toroot");
+    fs::create_symlink(drive, drive + "/Data/toRootAbsolute");
+    fs::create_symlink("../sub", drive + "/Data/toSub");
     const host::PathTranslator saved = host::paths();
     host::paths().mapDrive('Q', drive);
     host::paths().mapDrive('R', drive + "/sub");
@@ -160,11 +166,17 @@ TEST(FolderSearch, ADrivesRootListsNeitherDotNorDotDot)
         const char* searched;
         bool dots;
         const char* entry;  // one more entry it lists
+        size_t entries;     // all it lists
     } rows[] = {
-        {"Q:\\", false, "sub"},
-        {"Q:\\sub\\..", false, "sub"},
-        {"Q:\\sub", true, "in.txt"},
-        {"R:\\", false, "in.txt"},
+        {"Q:\\", false, "sub", 2},
+        {"Q:\\sub\\..", false, "sub", 2},
+        {"Q:\\Data\\toroot", false, "sub", 2},
+        {"q:\\DATA\\TOROOT\\", false, "Data", 2},
+        {"Q:\\Data\\toRootAbsolute", false, "sub", 2},
+        {"Q:\\Data", true, "toroot", 5},
+        {"Q:\\sub", true, "in.txt", 3},
+        {"Q:\\Data\\toSub", true, "in.txt", 3},
+        {"R:\\", false, "in.txt", 1},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.searched);
@@ -178,7 +190,7 @@ TEST(FolderSearch, ADrivesRootListsNeitherDotNorDotDot)
         EXPECT_EQ(seen.count("."), row.dots ? 1u : 0u);
         EXPECT_EQ(seen.count(".."), row.dots ? 1u : 0u);
         EXPECT_EQ(seen.count(row.entry), 1u);
-        EXPECT_EQ(seen.size(), row.dots ? 3u : 1u);
+        EXPECT_EQ(seen.size(), row.entries);
     }
     host::paths() = saved;
 }

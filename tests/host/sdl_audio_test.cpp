@@ -12,6 +12,7 @@
 #include "host/audio/sdl/sdlwaveindevice.h"
 #include "host/system/ending.h"
 #include "host/system/eventlog.h"
+#include "host/ui/sdl/sdl_subsystems.h"
 
 #include <SDL.h>
 #include <dlfcn.h>
@@ -92,22 +93,9 @@ QV_COUNTED(Uint32, SDL_GetQueuedAudioSize, (SDL_AudioDeviceID device), (device))
 QV_COUNTED(Uint32, SDL_DequeueAudio, (SDL_AudioDeviceID device, void* data, Uint32 length), (device, data, length))
 QV_COUNTED(SDL_AudioStatus, SDL_GetAudioDeviceStatus, (SDL_AudioDeviceID device), (device))
 
-// The subsystem's start and end, counted for the audio only.
-extern "C" int SDL_InitSubSystem(Uint32 flags)
-{
-    if (flags & SDL_INIT_AUDIO)
-        countSdlAudioCall("SDL_InitSubSystem");
-    static const auto real = realSdl<int (*)(Uint32)>("SDL_InitSubSystem");
-    return real(flags);
-}
-
-extern "C" void SDL_QuitSubSystem(Uint32 flags)
-{
-    if (flags & SDL_INIT_AUDIO)
-        countSdlAudioCall("SDL_QuitSubSystem");
-    static const auto real = realSdl<void (*)(Uint32)>("SDL_QuitSubSystem");
-    real(flags);
-}
+// The driver's start and end.
+QV_COUNTED(int, SDL_AudioInit, (const char* driver), (driver))
+QV_COUNTED(void, SDL_AudioQuit, (), ())
 
 namespace {
 
@@ -234,9 +222,9 @@ TEST(SdlAudioAfterAGiveUp, NoDeviceOperationCallsIntoSdl)
 
 // Which call is given up on while SDL holds it.
 enum class LateCall {
-    OutputStart,   // the subsystem's start for the output
+    OutputStart,   // the driver's start for the output
     OutputOpen,    // the output device's open
-    CaptureStart,  // the subsystem's start for the capture
+    CaptureStart,  // the driver's start for the capture
     CaptureOpen,   // the capture device's open
 };
 
@@ -269,7 +257,7 @@ int aCallThatComesBackLate(LateCall late)
     }
     {
         std::lock_guard<std::mutex> held(gHoldLock);
-        gHoldName = start ? "SDL_InitSubSystem" : "SDL_OpenAudioDevice";
+        gHoldName = start ? "SDL_AudioInit" : "SDL_OpenAudioDevice";
     }
     gSdlAudioCounting = true;
     // Once the call is held, the program's end begins: the wait for it
@@ -337,6 +325,61 @@ TEST(SdlAudioAfterAGiveUp, ACallThatComesBackLateCallsNothingMore)
     };
     for (const auto& row : rows)
         EXPECT_EXIT(std::_Exit(aCallThatComesBackLate(row.late)), testing::ExitedWithCode(0), "") << row.name;
+}
+
+// A sound's end held inside SDL (a sound server slow to let go) holds
+// nothing the display's start and end wait for: the display starts and
+// ends SDL's video meanwhile. 0 when it did; 10 and more when it could not
+// do what it meant to.
+int theDisplayStartsAndEndsWhileASoundEndIsHeld()
+{
+    hosttest::SettingsScope scope({}, "dummy");
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    std::string error;
+    std::unique_ptr<host::SdlWaveOutDevice> out = host::SdlWaveOutDevice::create(error);
+    if (!out)
+        return 10;
+    {
+        std::lock_guard<std::mutex> held(gHoldLock);
+        gHoldName = "SDL_AudioQuit";
+    }
+    std::thread ending([&] { out.reset(); });
+    const bool heldThere = within20s([] {
+        std::lock_guard<std::mutex> held(gHoldLock);
+        return gHolding;
+    });
+    // 1 started, 2 started and ended; kept for a thread that never ends.
+    static std::atomic<int> display{0};
+    std::thread([] {
+        if (host::startSdlSubsystem(SDL_INIT_VIDEO) != 0)
+            return;
+        display = 1;
+        host::quitSdlSubsystem(SDL_INIT_VIDEO);
+        display = 2;
+    }).detach();
+    const bool displayDone = heldThere && within20s([] { return display == 2; });
+    bool stillHeld = false;
+    {
+        std::lock_guard<std::mutex> held(gHoldLock);
+        stillHeld = gHolding;
+        gHolding = false;
+    }
+    gHoldChanged.notify_all();
+    ending.join();
+    if (!heldThere)
+        return 11;
+    if (!displayDone) {
+        std::fprintf(stderr, "the display %s while the sound's end was held\n",
+                     display == 0 ? "did not start" : "did not end");
+        return 12;
+    }
+    return stillHeld ? 0 : 13;
+}
+
+TEST(SdlAudioAndDisplay, ASoundEndHeldInsideSdlHoldsNotTheDisplay)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(theDisplayStartsAndEndsWhileASoundEndIsHeld()), testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The launcher's demo walks through the run command, headless, with
 // program starts logged: a returning player signs in, a new player is
 // saved, gets a birthday and asks for the pre-assessment or not, and a
-// player is kept and then removed.
+// player is kept and then removed. Each finds every resource it asks for.
 #include "demorun.h"
 
 #include "formats/players.h"
@@ -33,7 +33,12 @@ protected:
                                     " --out out 2>&1";
         const testsupport::CommandOutput run = testsupport::commandOutput(command);
         EXPECT_EQ(run.exitCode, 0) << run.out;
-        return hosttest::readText(temp_ / "out/events.log");
+        const std::string log = hosttest::readText(temp_ / "out/events.log");
+        // Every resource it asks for is in the launcher's own files: the
+        // drawn cursor (ASEQ 22009) the first screen with a palette makes
+        // among them.
+        EXPECT_EQ(log.find(" resource-missing "), std::string::npos) << log;
+        return log;
     }
 
     std::string users() const { return temp_ / "out/c/install/users"; }

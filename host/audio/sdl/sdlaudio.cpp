@@ -47,18 +47,45 @@ void keepToTheEnd(std::shared_ptr<SoundSystemCall> call)
     kept.push_back(std::move(call));
 }
 
+// The driver's starts not yet stopped. Leaked on purpose: a call kept to
+// the end may still come back.
+struct Driver {
+    std::mutex lock;
+    int starts = 0;
+};
+
+Driver& driver()
+{
+    static Driver& d = *new Driver();
+    return d;
+}
+
 } // namespace
 
 bool startSdlAudio(std::string& error)
 {
-    // SDL loads the same libasound the process already holds (the music
-    // synthesizer links it), so the handler stays for every later open.
-    snd_lib_error_set_handler(quietAlsa);
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        error = SDL_GetError();
-        return false;
+    Driver& d = driver();
+    std::lock_guard<std::mutex> held(d.lock);
+    if (d.starts == 0) {
+        // SDL loads the same libasound the process already holds (the
+        // music synthesizer links it), so the handler stays for every
+        // later open.
+        snd_lib_error_set_handler(quietAlsa);
+        if (SDL_AudioInit(nullptr) != 0) {
+            error = SDL_GetError();
+            return false;
+        }
     }
+    ++d.starts;
     return true;
+}
+
+void stopSdlAudio()
+{
+    Driver& d = driver();
+    std::lock_guard<std::mutex> held(d.lock);
+    if (d.starts > 0 && --d.starts == 0)
+        SDL_AudioQuit();
 }
 
 bool soundSystemAnswers()

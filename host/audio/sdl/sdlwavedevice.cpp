@@ -13,7 +13,6 @@
 #include "host/audio/null/nullwavedevice.h"
 #include "host/audio/sdl/sdlaudio.h"
 #include "host/system/eventlog.h"
-#include "host/ui/sdl/sdl_subsystems.h"
 
 namespace host {
 
@@ -146,7 +145,7 @@ struct SdlWaveOutDevice::State {
 
 namespace {
 
-// The subsystem's start and the physical device's open: the sound server's
+// The driver's start and the physical device's open: the sound server's
 // connection, a device file to open.
 struct OpenOutput : SoundSystemCall {
     explicit OpenOutput(std::shared_ptr<SdlWaveOutDevice::State> s) : state(std::move(s)) {}
@@ -163,7 +162,7 @@ struct CloseOutput : SoundSystemCall {
     {
         SDL_CloseAudioDevice(state->device);
         if (soundSystemAnswers())
-            quitSdlSubsystem(SDL_INIT_AUDIO);
+            stopSdlAudio();
     }
     std::shared_ptr<SdlWaveOutDevice::State> state;
 };
@@ -200,7 +199,7 @@ void OpenOutput::run()
     if (state->device == 0) {
         error = SDL_GetError();
         if (soundSystemAnswers())
-            quitSdlSubsystem(SDL_INIT_AUDIO);
+            stopSdlAudio();
         return;
     }
     opened = true;

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "host/audio/sdl/sdlaudio.h"
-#include "host/ui/sdl/sdl_subsystems.h"
 
 namespace host {
 
@@ -23,7 +22,7 @@ SDL_AudioDeviceID openCapture(const WaveInFormat& format)
     return SDL_OpenAudioDevice(nullptr, 1, &want, &obtained, 0);
 }
 
-// The subsystem's start, and a probe of the default capture device where
+// The driver's start, and a probe of the default capture device where
 // the driver lists none.
 struct StartCapture : SoundSystemCall {
     void run() override
@@ -40,7 +39,7 @@ struct StartCapture : SoundSystemCall {
                 return;
             if (probe == 0) {
                 error = "no capture device";
-                quitSdlSubsystem(SDL_INIT_AUDIO);
+                stopSdlAudio();
                 return;
             }
             SDL_CloseAudioDevice(probe);
@@ -65,9 +64,9 @@ struct CloseCapture : SoundSystemCall {
     SDL_AudioDeviceID device;
 };
 
-// The subsystem's end, the last one's closing the driver.
+// The driver's end for the capture, the last one's stopping it.
 struct QuitAudio : SoundSystemCall {
-    void run() override { quitSdlSubsystem(SDL_INIT_AUDIO); }
+    void run() override { stopSdlAudio(); }
 };
 
 } // namespace

@@ -2,7 +2,7 @@
 // The SDL2 wave input: a capture device opened in queue mode for each
 // recording, in the recording's format (SDL converts from what the device
 // captures); the program takes the queued samples as it polls. The
-// subsystem's start and each open and close wait on the sound system at
+// driver's start and each open and close wait on the sound system at
 // most kSoundSystemWaitSeconds (host/audio/sdl/sdlaudio.h): one that does
 // not answer records nothing.
 #include <memory>

@@ -8,24 +8,37 @@ namespace host {
 
 namespace {
 
+struct Subsystems {
+    std::mutex lock;
+    // The events subsystem's reference kept to the end was taken.
+    bool eventsHeld = false;
+};
+
 // Leaked on purpose: the display's end runs from exit handlers.
-std::mutex& subsystems()
+Subsystems& subsystems()
 {
-    static std::mutex& lock = *new std::mutex();
-    return lock;
+    static Subsystems& s = *new Subsystems();
+    return s;
 }
 
 } // namespace
 
 int startSdlSubsystem(uint32_t flags)
 {
-    std::lock_guard<std::mutex> held(subsystems());
+    Subsystems& s = subsystems();
+    std::lock_guard<std::mutex> held(s.lock);
+    if (!s.eventsHeld) {
+        if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0)
+            return -1;
+        s.eventsHeld = true;
+    }
     return SDL_InitSubSystem(flags);
 }
 
 void quitSdlSubsystem(uint32_t flags)
 {
-    std::lock_guard<std::mutex> held(subsystems());
+    Subsystems& s = subsystems();
+    std::lock_guard<std::mutex> held(s.lock);
     SDL_QuitSubSystem(flags);
 }
 

@@ -1,12 +1,19 @@
 #pragma once
-// SDL counts the users of each of its subsystems in plain variables, the
-// events subsystem's shared by the video and the sound (each starts it with
-// its own): a start or an end on the display thread and an end on a sound
-// call's thread at once would change them together, and both could end the
-// events subsystem. The display's starts and ends and the sound's ends are
-// made here, one at a time. The sound's start is not: it may never come back
-// (a sound server that takes the connection and never answers), and the
-// display's start and end would then wait behind it for good.
+// SDL counts the users of each of its subsystems in plain variables, and
+// the video's start and end change the events subsystem's count too. Only
+// the display starts and ends SDL subsystems here, on its own thread, one
+// at a time: a display thread left inside a start that never came back and
+// a later display's would otherwise change the counts together. The sound
+// shares none of it: it starts SDL's audio driver alone
+// (host/audio/sdl/sdlaudio.h), so a sound call that hangs inside SDL holds
+// nothing the display's start or end waits for.
+//
+// The first start also takes one reference of the events subsystem, kept
+// to the process's end: no display's end ends it while SDL's audio thread
+// may still post its device events there. It is taken on the display's
+// thread, not the program's: the events' start connects to the session
+// bus, which may not answer, and only the display's opening is waited for
+// a bounded time.
 #include <cstdint>
 
 namespace host {

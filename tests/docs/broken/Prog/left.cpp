@@ -1,0 +1,1 @@
+// A source its page does not name.

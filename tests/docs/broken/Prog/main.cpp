@@ -1,0 +1,1 @@
+// The entry of the source-list fixture, named on its page.

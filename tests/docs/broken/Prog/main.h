@@ -1,0 +1,2 @@
+// The header of a source the page names.
+int entry();

@@ -1,0 +1,1 @@
+// A header alone its page does not name.

@@ -1,0 +1,1 @@
+// A source in a folder the page names.
