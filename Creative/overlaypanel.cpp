@@ -11,6 +11,7 @@
 #include "Creative/studiosounds.h"
 #include "Creative/studioworld.h"
 #include "host/system/ending.h"
+#include "host/ui/loop_nesting.h"
 #include "omevent.h"
 #include "omlink.h"
 #include "omutil.h"
@@ -140,7 +141,10 @@ void OverlayPanel::yes()
     stopSound(kOverlayPanelId, currentSoundOwner);
     showWaitCursor();
     OMFunctionLink ended(&goodbyeEnded, 0);
-    playCurrent(kOverlayYesId, &ended);
+    // A goodbye that cannot play (no device, a clip without data) fires no
+    // end: the program quits all the same.
+    if (!playCurrent(kOverlayYesId, &ended))
+        requestQuit();
 }
 
 void showOverlayPanel()
@@ -152,6 +156,7 @@ void showOverlayPanel()
 void hideOverlayPanel()
 {
     OverlayPanel* panel = overlayPanel;
+    host::checkNotRunning(panel, "the quit panel");
     overlayPanel = nullptr;
     delete panel;
 }

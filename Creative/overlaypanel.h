@@ -3,9 +3,10 @@
 // program while an activity allows it. It asks whether to quit (WAVE 29100)
 // and waits for its yes object (29101) or no object (29102) of COMB 29100,
 // or the yes key (TEXT 29100, default Y) or no key (TEXT 29101, default N;
-// Escape too). Yes plays the goodbye (WAVE 29101) and quits when it ends,
-// whatever is pressed meanwhile; no takes the panel away. Nothing under the
-// panel can be clicked, and it holds the stage's key link while it is up.
+// Escape too). Yes plays the goodbye (WAVE 29101) and quits when it ends
+// (on the next idle pass when it cannot play), whatever is pressed
+// meanwhile; no takes the panel away. Nothing under the panel can be
+// clicked, and it holds the stage's key link while it is up.
 #include <cstdint>
 #include <memory>
 

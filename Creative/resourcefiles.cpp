@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "Creative/studiocursors.h"
 #include "Creative/studiopaths.h"
@@ -14,10 +15,6 @@
 #include "omsearch.h"
 
 namespace {
-
-// Set while a cached open or close runs: the file is the cached-file
-// service's rather than the container service's.
-bool cachedMode = false;
 
 const char* const kFolders[] = {".\\", "data\\", "..\\data\\", "smk\\", "..\\smk\\"};
 
@@ -67,63 +64,83 @@ std::string resourceFileName(const char* name)
     return std::string();
 }
 
-bool openResourceFile(const char* name)
+namespace {
+
+// Opens the container through the cached-file service or the container
+// service: the file name it opened under, empty when an end kept it closed.
+std::string openByName(const char* name, bool cached)
 {
     for (;;) {
-        const std::string fileName = resourceFileName(name);
+        std::string fileName = resourceFileName(name);
         if (!fileName.empty()) {
-            if (cachedMode)
+            if (cached)
                 OMCachedFile::open(fileName.c_str());
             else
                 OMIStreamDLL16::openFile(fileName.c_str(), true);
             OMResFile::open(fileName.c_str(), true);
-            return true;
+            return fileName;
         }
         showSystemCursor();
         // An end under way is no answer: the file stays closed, and the
         // loop ends the program with the end's code.
         const auto answer = host::answerUnlessEnding([] { return runResourceDialog(kDialogCDUnreadable); });
         if (!answer)
-            return false;
+            return std::string();
         if (*answer != kDialogAnswerRetry)
             exitForMissingResource();
     }
 }
 
-void closeResourceFile(const char* name)
+// Closes a container by the file name it was opened under, through the
+// service that opened it.
+void closeByFileName(const std::string& fileName, bool cached)
 {
-    std::string fileName = resourceFileName(name);
-    // Gone since it was opened (the CD taken out): the name it is open under.
-    if (fileName.empty() && name) {
-        for (const char* extension : {".rsc", ".dll"}) {
-            if (OMResFile::find((std::string(name) + extension).c_str())) {
-                fileName = std::string(name) + extension;
-                break;
-            }
-        }
-    }
-    if (fileName.empty())
-        return;
     OMResFile::close(fileName.c_str(), true);
-    if (cachedMode)
+    if (cached)
         OMCachedFile::close(fileName.c_str());
     else
         OMIStreamDLL16::closeFile(fileName.c_str());
 }
 
+// The file name a container of that base name is open under: the one the
+// search finds now, else (gone since it was opened: the CD taken out) the
+// name it is open under.
+std::string openFileName(const char* name)
+{
+    std::string fileName = resourceFileName(name);
+    if (fileName.empty() && name) {
+        for (const char* extension : {".rsc", ".dll"}) {
+            if (OMResFile::find((std::string(name) + extension).c_str()))
+                return std::string(name) + extension;
+        }
+    }
+    return fileName;
+}
+
+} // namespace
+
+bool openResourceFile(const char* name)
+{
+    return !openByName(name, false).empty();
+}
+
+void closeResourceFile(const char* name)
+{
+    const std::string fileName = openFileName(name);
+    if (!fileName.empty())
+        closeByFileName(fileName, false);
+}
+
 bool openCachedResourceFile(const char* name)
 {
-    cachedMode = true;
-    const bool opened = openResourceFile(name);
-    cachedMode = false;
-    return opened;
+    return !openByName(name, true).empty();
 }
 
 void closeCachedResourceFile(const char* name)
 {
-    cachedMode = true;
-    closeResourceFile(name);
-    cachedMode = false;
+    const std::string fileName = openFileName(name);
+    if (!fileName.empty())
+        closeByFileName(fileName, true);
 }
 
 bool ResourceFileSet::open(const char* name)
@@ -140,11 +157,12 @@ bool ResourceFileSet::add(const char* name, bool cached)
 {
     if (stopped_ || !name)
         return false;
-    if (!(cached ? openCachedResourceFile(name) : openResourceFile(name))) {
+    std::string fileName = openByName(name, cached);
+    if (fileName.empty()) {
         stopped_ = true;
         return false;
     }
-    files_.push_back(File{name, cached});
+    files_.push_back(File{std::move(fileName), cached});
     return true;
 }
 
@@ -153,10 +171,7 @@ void ResourceFileSet::closeAll()
     while (!files_.empty()) {
         const File file = files_.back();
         files_.pop_back();
-        if (file.cached)
-            closeCachedResourceFile(file.name.c_str());
-        else
-            closeResourceFile(file.name.c_str());
+        closeByFileName(file.fileName, file.cached);
     }
     stopped_ = false;
 }

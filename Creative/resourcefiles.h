@@ -32,7 +32,10 @@ void closeCachedResourceFile(const char* name);
 
 // The files one owner (an activity, a panel, start-up) keeps open: opened
 // in order, closed in the reverse order, and only those it opened, so that
-// another owner's opens of the same names stay. A file that could not be
+// another owner's opens of the same names stay. Each is closed as it was
+// opened: under the file name it was found under and through the same
+// service, whatever the search would find at the close (a CD swapped, a
+// ".rsc" made readable after its ".dll" opened). A file that could not be
 // opened (an end under way) stops the opening there: the files after it
 // are not asked for.
 class ResourceFileSet {
@@ -53,7 +56,7 @@ private:
     bool add(const char* name, bool cached);
 
     struct File {
-        std::string name;
+        std::string fileName;
         bool cached;
     };
     std::vector<File> files_;

@@ -6,15 +6,20 @@
 #include "Creative/overlaypanel.h"
 #include "Creative/pickopts/pictureoptions.h"
 #include "Creative/resourcebytes.h"
+#include "Creative/studioanimations.h"
 #include "Creative/studiomain.h"
 #include "Creative/studiosounds.h"
 #include "Creative/studiouserfile.h"
 #include "Creative/studioworld.h"
 #include "host/system/ending.h"
 #include "host/system/eventlog.h"
+#include "host/ui/loop_nesting.h"
 #include "omapp.h"
 #include "omevent.h"
+#include "omistream.h"
 #include "omlink.h"
+#include "omnfnt.h"
+#include "omresfile.h"
 #include "omutil.h"
 
 StudioActivityFactory activityFactories[kActivityCount] = {};
@@ -38,6 +43,9 @@ constexpr uintptr_t kEngineEnter = 0xE802;
 
 enum LinkSlot { kIdleLink, kCloseLink, kKeyLink, kMouseMoveLink, kTypedKeyLink, kLinkCount };
 OMLink* activityLinks[kLinkCount] = {};
+// The session's end wrote the player's file from a nested loop: the
+// teardown does not write it again.
+bool savedForEnd = false;
 
 void runPendingSwitchTask(OMLinkArgument)
 {
@@ -86,9 +94,42 @@ void deleteCurrentActivity()
 
 } // namespace
 
+StudioActivity::StudioActivity() : row_(activityIndex) {}
+
 StudioActivity::~StudioActivity()
 {
+    const std::string name = "activity " + std::to_string(row_);
+    host::checkNotRunning(this, name.c_str());
     resetActivityLinks();
+    for (auto group = groups_.rbegin(); group != groups_.rend(); ++group)
+        removeAnimationGroup(*group);
+    for (auto owner = owners_.rbegin(); owner != owners_.rend(); ++owner)
+        removeOwnerSounds(*owner);
+    for (auto font = fonts_.rbegin(); font != fonts_.rend(); ++font) {
+        delete font->second;
+        delete font->first;
+    }
+    files_.closeAll();
+}
+
+OMNFNTFont* StudioActivity::openFont(int16_t id)
+{
+    OMIStream* resource = OMResFile::openResource(id, "NFNT", -1);
+    if (!resource)
+        return nullptr;
+    auto* font = new OMNFNTFont(resource);
+    fonts_.emplace_back(resource, font);
+    return font;
+}
+
+void StudioActivity::newGroupAndOwner(int32_t& group, int32_t& owner)
+{
+    group = newAnimationGroup();
+    setCurrentAnimationGroup(group);
+    groups_.push_back(group);
+    owner = newSoundOwnerKey();
+    setCurrentSoundOwner(owner);
+    owners_.push_back(owner);
 }
 
 void switchActivity(int32_t n)
@@ -160,9 +201,24 @@ void quitStudio()
     blankStage();
     switchActivity(-1);
     if (studioUserFile) {
-        studioUserFile->save();
+        if (!savedForEnd)
+            studioUserFile->save();
         delete studioUserFile;
         studioUserFile = nullptr;
+    }
+    if (OMApp* app = OMApp::getApp())
+        app->quit();
+}
+
+void saveStudioForEnd()
+{
+    dropPendingQuit();
+    beginLeaving();
+    if (currentActivity)
+        currentActivity->saveWork();
+    if (studioUserFile && !savedForEnd) {
+        savedForEnd = true;
+        studioUserFile->save();
     }
     if (OMApp* app = OMApp::getApp())
         app->quit();
@@ -186,11 +242,15 @@ void requestQuit()
 
 void onStudioClose()
 {
-    // The end of the session saves the visit at once: there is no later
-    // (the frame's close, outside any activity's code).
+    // The end of the session saves the visit at once: there is no later.
+    // From a nested loop (a dialog or an alert the activity's code opened)
+    // nothing is deleted under that code: the teardown follows the loop.
     if (OMApp::isEndingSession()) {
         host::answerClose(true);
-        quitStudio();
+        if (host::insideNestedLoop())
+            saveStudioForEnd();
+        else
+            quitStudio();
         return;
     }
     // The goodbye plays to its end, or the quit is on its way.
@@ -280,6 +340,7 @@ void resetActivityState()
     dropPendingSwitch();
     dropPendingQuit();
     studioLeaving = false;
+    savedForEnd = false;
     deleteCurrentActivity();
     resetActivityLinks();
     activityIndex = -1;

@@ -155,6 +155,9 @@ void CheckTerminate()
     gQuitFlag = -1;
 }
 
+// The tool keeps no player's data.
+void EndSessionSave() {}
+
 // The first screen runs the command; the program ends with it.
 void LogoDriver()
 {

@@ -117,15 +117,12 @@ StudioActivity* createCalendar()
 
 CalendarActivity::CalendarActivity()
 {
-    files_.openCached(kMainFile);
+    openCachedFile(kMainFile);
     for (const char* file : kFiles)
-        files_.open(file);
+        openFile(file);
     stickerCaptions_ = readResourceBytes(kStickerCaptions, "TEXT");
-    for (int32_t i = 0; i < 3; ++i) {
-        fontResources_[i] = OMResFile::openResource(kFontIds[i], "NFNT", -1);
-        if (fontResources_[i])
-            fonts_[i] = new OMNFNTFont(fontResources_[i]);
-    }
+    for (int32_t i = 0; i < 3; ++i)
+        fonts_[i] = openFont(kFontIds[i]);
     if (StudioUserRecord* r = record())
         greetingCounter_ = r->calendarVisits;   // 255 reads as -1
 
@@ -170,9 +167,8 @@ CalendarActivity::~CalendarActivity()
     stopTalkers();
     // An item in hand is let go first; a quit keeps a changed picture as
     // leaving does.
-    releaseHand();
-    savePictureIfChanged();
-    savePage();
+    CalendarActivity::saveWork();
+    clearPage();
     removeMarkBin();
     for (StudioAnimation* animation : discarded_)
         delete animation;
@@ -187,13 +183,13 @@ CalendarActivity::~CalendarActivity()
     for (RHotSpot* spot : {gridSpot_, pictureSpot_, titleSpot_, hostSpot_, refreshSpot_})
         delete spot;
     delete page_;
-    for (int32_t i = 0; i < 3; ++i) {
-        delete fonts_[i];
-        delete fontResources_[i];
-    }
-    removeAnimationGroup(group_);
-    removeOwnerSounds(soundOwner_);
-    files_.closeAll();
+}
+
+void CalendarActivity::saveWork()
+{
+    releaseHand();
+    savePictureIfChanged();
+    writePage();
 }
 
 void CalendarActivity::handler(int32_t state)
@@ -210,10 +206,7 @@ void CalendarActivity::loaded()
 
 void CalendarActivity::buildScreen()
 {
-    group_ = newAnimationGroup();
-    setCurrentAnimationGroup(group_);
-    soundOwner_ = newSoundOwnerKey();
-    setCurrentSoundOwner(soundOwner_);
+    newGroupAndOwner(group_, soundOwner_);
     screen_ = std::make_unique<ScreenLayout>(productFlags[2] ? kScreenAll : kScreen, true);
     setCurrentAnimationGroup(group_);
     const OMMethodLink<CalendarActivity> done(this, &CalendarActivity::loaded);

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "Creative/calendar/monthpage.h"
-#include "Creative/resourcefiles.h"
 #include "Creative/studioactivity.h"
 #include "omrect.h"
 
@@ -74,6 +73,9 @@ public:
     CalendarActivity();
     ~CalendarActivity() override;
     void handler(int32_t state) override;
+    // The item in hand let go, then the picture and the page when they
+    // changed since they were last saved.
+    void saveWork() override;
 
     // The click dispatcher: a list position, or one of the ids above.
     void click(intptr_t c);
@@ -159,6 +161,8 @@ private:
     void printPage();
     void printBand();
     void capturePage(OMCanvas* canvas, const OMRect& rect);
+    // Writes the page into the record when it changed.
+    void writePage();
     void savePage();
     void clearPage();
     void removeStickers();
@@ -199,7 +203,6 @@ private:
     void react(int32_t reaction);
     OMPoint pointer() const;
 
-    ResourceFileSet files_;
     int32_t group_ = 0;
     int32_t soundOwner_ = 0;
     std::unique_ptr<ScreenLayout> screen_;
@@ -214,7 +217,6 @@ private:
     OMRect titleRect_;
     RText* title_ = nullptr;
     char monthName_[40] = {};
-    OMIStream* fontResources_[3] = {};
     OMNFNTFont* fonts_[3] = {};   // caption, grid, title
     OMMemCanvas* page_ = nullptr;
     std::vector<uint8_t> stickerCaptions_;

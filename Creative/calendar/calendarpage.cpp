@@ -147,7 +147,14 @@ void CalendarActivity::previousMonth()
 // from their pictures' sizes), then clears it.
 void CalendarActivity::savePage()
 {
+    writePage();
+    clearPage();
+}
+
+void CalendarActivity::writePage()
+{
     if (pageChanged_) {
+        pageChanged_ = false;
         if (StudioUserRecord* r = pageRecord()) {
             monthPage_.stickers.clear();
             for (const auto& s : stickers_) {
@@ -159,9 +166,7 @@ void CalendarActivity::savePage()
             calendarpage::writePage(*r, monthPage_);
             studioUserFile->recordChanged = 1;
         }
-        pageChanged_ = false;
     }
-    clearPage();
 }
 
 // The stickers, marks and bin of the page go.

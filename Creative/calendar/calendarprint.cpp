@@ -71,6 +71,9 @@ void CalendarActivity::savePictureIfChanged()
 {
     if (!pictureChanged_ || !studioUserFile)
         return;
+    // Taken first: an end that comes while the refusal's alert waits finds
+    // nothing more to save.
+    pictureChanged_ = false;
     StudioUserRecord& r = studioUserFile->record;
     const int32_t next = r.calendarPictureLast >= kMostPictures ? 1 : r.calendarPictureLast + 1;
     OMMemCanvas picture(kPageWidth, kPageHeight, 8);
@@ -87,7 +90,6 @@ void CalendarActivity::savePictureIfChanged()
         r.calendarPictureLast = uint8_t(next);
         studioUserFile->recordChanged = 1;
     }
-    pictureChanged_ = false;
 }
 
 void CalendarActivity::preparePrint()

@@ -126,10 +126,7 @@ StudioActivity* createClubHouse()
 ClubHouseActivity::ClubHouseActivity()
 {
     // The hub's objects belong to the groups current while it builds them.
-    layoutGroup_ = newAnimationGroup();
-    setCurrentAnimationGroup(layoutGroup_);
-    layoutSoundOwner_ = newSoundOwnerKey();
-    setCurrentSoundOwner(layoutSoundOwner_);
+    newGroupAndOwner(layoutGroup_, layoutSoundOwner_);
     if (!studioUserFile) {
         studioUserFile = new StudioUserFile(userFilePath.c_str());
         studioUserFile->readRecord();
@@ -138,7 +135,7 @@ ClubHouseActivity::ClubHouseActivity()
     }
 
     for (const char* file : kFiles) {
-        if (loadOvertaken() || !files_.open(file))
+        if (loadOvertaken() || !openFile(file))
             return;
     }
     if (loadOvertaken())
@@ -200,16 +197,7 @@ ClubHouseActivity::~ClubHouseActivity()
 {
     showWaitCursor();
     resetActivityLinks();
-    if (studioUserFile) {
-        int32_t month = 0;
-        int32_t day = 0;
-        int32_t year = 0;
-        getToday(month, day, year);
-        record().lastVisitDay = int16_t(day);
-        record().lastVisitMonth = int16_t(month - 1);
-        record().lastVisitYear = int16_t(year);
-        studioUserFile->recordChanged = 1;
-    }
+    ClubHouseActivity::saveWork();
     tune_.reset();
     for (int32_t i = 0; i < hotSpotCount_; ++i)
         delete hotSpots_[i];
@@ -220,14 +208,21 @@ ClubHouseActivity::~ClubHouseActivity()
     pageTimer_ = nullptr;
     screen_.reset();
     // A load an end stopped early may not have reached the hub's own groups
-    // (0 is the program's) or opened every file: only what it opened closes.
-    if (group_ != 0)
-        removeAnimationGroup(group_);
-    removeAnimationGroup(layoutGroup_);
-    if (soundOwner_ != 0)
-        removeOwnerSounds(soundOwner_);
-    removeOwnerSounds(layoutSoundOwner_);
-    files_.closeAll();
+    // or opened every file: only what it made goes (StudioActivity).
+}
+
+void ClubHouseActivity::saveWork()
+{
+    if (!studioUserFile)
+        return;
+    int32_t month = 0;
+    int32_t day = 0;
+    int32_t year = 0;
+    getToday(month, day, year);
+    record().lastVisitDay = int16_t(day);
+    record().lastVisitMonth = int16_t(month - 1);
+    record().lastVisitYear = int16_t(year);
+    studioUserFile->recordChanged = 1;
 }
 
 int32_t ClubHouseActivity::getState() const
@@ -370,10 +365,7 @@ bool ClubHouseActivity::buildScreen()
     }
 
     // What is made from here on is the hub's own, deleted by its groups.
-    group_ = newAnimationGroup();
-    setCurrentAnimationGroup(group_);
-    soundOwner_ = newSoundOwnerKey();
-    setCurrentSoundOwner(soundOwner_);
+    newGroupAndOwner(group_, soundOwner_);
     int32_t month = 0;
     int32_t day = 0;
     int32_t year = 0;

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <memory>
 
-#include "Creative/resourcefiles.h"
 #include "Creative/studioactivity.h"
 
 class BackgroundMusic;
@@ -108,6 +107,8 @@ public:
     ClubHouseActivity();
     ~ClubHouseActivity() override;
     void handler(int32_t state) override;
+    // The visit's day in the player's record.
+    void saveWork() override;
 
     // The hub's own state (the speech plan's state 0-29).
     int32_t getState() const;
@@ -147,7 +148,6 @@ private:
     int32_t soundOwner_ = 0;
     int32_t layoutGroup_ = 0;
     int32_t layoutSoundOwner_ = 0;
-    ResourceFileSet files_;
     std::unique_ptr<ScreenLayout> screen_;
     std::unique_ptr<TalkingCharacter> guide_;
     std::unique_ptr<BackgroundMusic> tune_;

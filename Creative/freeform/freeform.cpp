@@ -153,12 +153,10 @@ StudioActivity* createFreeform()
 
 FreeformActivity::FreeformActivity()
 {
-    files_.open(kMainFile);
+    openFile(kMainFile);
     for (const char* file : kFiles)
-        files_.open(file);
-    fontResource_ = OMResFile::openResource(kCaptionFont, "NFNT", -1);
-    if (fontResource_)
-        font_ = new OMNFNTFont(fontResource_);
+        openFile(file);
+    font_ = openFont(kCaptionFont);
     const int16_t captions = productFlags[2] ? (productFlags[0] ? 17004 : 17003) : 17002;
     captionText_ = readResourceBytes(captions, "TEXT");
     panelMode_ = 0;
@@ -195,7 +193,7 @@ FreeformActivity::~FreeformActivity()
 {
     // Every way out of the program passes here: a picture not yet saved is
     // saved before the player's file is written.
-    savePicture();
+    FreeformActivity::saveWork();
     setStudioCursor(9);
     showWaitCursor();
     resetActivityLinks();
@@ -221,11 +219,6 @@ FreeformActivity::~FreeformActivity()
     idleTimer_ = nullptr;
     screen_.reset();
     music_.reset();
-    removeAnimationGroup(group_);
-    removeOwnerSounds(soundOwner_);
-    delete font_;
-    delete fontResource_;
-    files_.closeAll();
     hideWaitCursor();
 }
 
@@ -328,10 +321,7 @@ void FreeformActivity::buildScreen()
     if (firstTool_ >= 0)
         showPosition(firstTool_ + tool_, 2);
 
-    group_ = newAnimationGroup();
-    setCurrentAnimationGroup(group_);
-    soundOwner_ = newSoundOwnerKey();
-    setCurrentSoundOwner(soundOwner_);
+    newGroupAndOwner(group_, soundOwner_);
     background_ = static_cast<OMMemCanvas*>(stageBackground());
     if (background_) {
         snapshotPalette(background_);
@@ -747,6 +737,9 @@ void FreeformActivity::savePicture()
 {
     if (!modified_)
         return;
+    // Taken first: an end that comes while the refusal's alert waits finds
+    // nothing more to save.
+    modified_ = false;
     if (StudioUserRecord* r = record()) {
         const int32_t next = r->paintingPictureLast >= kPaintSlots ? 1 : r->paintingPictureLast + 1;
         capture();
@@ -758,7 +751,6 @@ void FreeformActivity::savePicture()
             studioUserFile->recordChanged = 1;
         }
     }
-    modified_ = false;
 }
 
 void FreeformActivity::exitSoundEnded(intptr_t id)

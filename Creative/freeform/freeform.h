@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "Creative/resourcefiles.h"
 #include "Creative/studioactivity.h"
 #include "omrect.h"
 
@@ -72,6 +71,8 @@ public:
     FreeformActivity();
     ~FreeformActivity() override;
     void handler(int32_t state) override;
+    // The picture, when it changed since it was last saved.
+    void saveWork() override { savePicture(); }
 
     // The click dispatcher: a list position, a plain hot spot's id, -1 the
     // picture area, 0 the full-screen hot spot of a held stamp.
@@ -165,7 +166,6 @@ private:
     void playToolSound();
     StudioAnimation* entryAt(int32_t position);
 
-    ResourceFileSet files_;
     std::unique_ptr<ScreenLayout> screen_;
     int32_t group_ = 0;
     int32_t soundOwner_ = 0;
@@ -200,7 +200,6 @@ private:
     int32_t highlight_ = -1;
     const int16_t* saying_ = nullptr;
 
-    OMIStream* fontResource_ = nullptr;
     OMNFNTFont* font_ = nullptr;
     std::vector<uint8_t> captionText_;
     std::unique_ptr<BackgroundMusic> music_;

@@ -122,13 +122,11 @@ MusicompActivity::MusicompActivity()
       player_(melody_),
       pacer_(getMilliseconds())
 {
-    files_.open(kResourceFile);
-    files_.open(kSpeechFile);
-    files_.open(kSharedFile);
+    openFile(kResourceFile);
+    openFile(kSpeechFile);
+    openFile(kSharedFile);
     qtInitialize();
-    fontResource_ = OMResFile::openResource(kPrintFont, "NFNT", -1);
-    if (fontResource_)
-        printFont_ = new OMNFNTFont(fontResource_);
+    printFont_ = openFont(kPrintFont);
     if (studioUserFile)
         visits_ = studioUserFile->record.composerVisits;
     player_.setListener(this);
@@ -153,8 +151,7 @@ MusicompActivity::MusicompActivity()
 
 MusicompActivity::~MusicompActivity()
 {
-    if (studioUserFile)
-        studioUserFile->record.composerTempo = int16_t(tempo_);
+    MusicompActivity::saveWork();
     showWaitCursor();
     resetActivityLinks();
     pictureOptionsResult = -1;
@@ -190,13 +187,14 @@ MusicompActivity::~MusicompActivity()
     guide_.reset();
     feedback_.reset();
     player_.closeMusic();
-    removeAnimationGroup(group_);
-    removeOwnerSounds(soundOwner_);
-    delete printFont_;
-    delete fontResource_;
     qtTerminate();
-    files_.closeAll();
     hideWaitCursor();
+}
+
+void MusicompActivity::saveWork()
+{
+    if (studioUserFile)
+        studioUserFile->record.composerTempo = int16_t(tempo_);
 }
 
 StudioActivity* MusicompActivity::make() { return new MusicompActivity; }
@@ -302,10 +300,7 @@ void MusicompActivity::buildScreen()
     hiddenSpot_->setVisible(0);
     hiddenSpot_->setTouchy(0);
 
-    group_ = newAnimationGroup();
-    setCurrentAnimationGroup(group_);
-    soundOwner_ = newSoundOwnerKey();
-    setCurrentSoundOwner(soundOwner_);
+    newGroupAndOwner(group_, soundOwner_);
     makeButtons();
     makeLabels();
     makeKeyboard();

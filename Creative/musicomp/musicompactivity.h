@@ -15,7 +15,6 @@
 
 #include "Creative/musicomp/melody.h"
 #include "Creative/musicomp/melodyplayer.h"
-#include "Creative/resourcefiles.h"
 #include "Creative/studioactivity.h"
 #include "omlink.h"
 #include "omrect.h"
@@ -84,6 +83,8 @@ public:
     // 3: the door's sound ended; 4: the idle timer fired; 5: the note
     // timer; 6: the hint timer (guide hint 0); 7: leave for the clubhouse.
     void handler(int32_t state) override;
+    // The tempo in the player's record.
+    void saveWork() override;
     static StudioActivity* make();
 
     // The screen's parts, for the switch and for tests.
@@ -184,7 +185,6 @@ private:
     void playQueuedKey(int32_t key) override;
     void noteEnded() override;
 
-    ResourceFileSet files_;
     bool grand_;
     bool allInstruments_;
     Melody melody_;
@@ -257,7 +257,6 @@ private:
     StudioAnimation* cued_ = nullptr;
 
     // Printing.
-    OMIStream* fontResource_ = nullptr;
     OMNFNTFont* printFont_ = nullptr;
     OMMemCanvas* printCanvas_ = nullptr;
     int32_t pageCalls_ = 0;

@@ -16,6 +16,7 @@
 #include "Creative/studiouserfile.h"
 #include "Creative/studiousers.h"
 #include "Creative/studioworld.h"
+#include "host/ui/loop_nesting.h"
 #include "omevent.h"
 #include "omnfnt.h"
 #include "omistream.h"
@@ -690,6 +691,7 @@ void showPictureOptionsPanel()
 void hidePictureOptionsPanel()
 {
     PictureOptionsPanel* panel = pictureOptionsPanel;
+    host::checkNotRunning(panel, "the picture-options panel");
     pictureOptionsPanel = nullptr;
     delete panel;
     pictureOptionsMode = 0;

@@ -120,7 +120,7 @@ StudioActivity* RhythmActivity::make()
 RhythmActivity::RhythmActivity() : products_(rhythmProducts())
 {
     for (const char* file : kFiles)
-        files_.open(file);
+        openFile(file);
     qtInitialize();
     if (StudioUserRecord* r = record()) {
         visits_ = r->rhythmVisits;
@@ -132,14 +132,9 @@ RhythmActivity::RhythmActivity() : products_(rhythmProducts())
     firstSongRange(products_, first, last);
     song_ = first + randomExcept(last - first + 1, -1);
 
-    group_ = newAnimationGroup();
-    setCurrentAnimationGroup(group_);
-    soundOwner_ = newSoundOwnerKey();
-    setCurrentSoundOwner(soundOwner_);
+    newGroupAndOwner(group_, soundOwner_);
     buildScreen();
-    fontResource_ = OMResFile::openResource(kLyricsFont, "NFNT", -1);
-    if (fontResource_)
-        font_ = new OMNFNTFont(fontResource_);
+    font_ = openFont(kLyricsFont);
     setUpLyrics(song_);
     showPage(0, -1);
     hideLyrics();
@@ -174,8 +169,6 @@ RhythmActivity::~RhythmActivity()
     lyrics_ = nullptr;
     words_.reset();
     singer_.reset();
-    delete font_;
-    delete fontResource_;
     for (RHotSpot* spot : hotSpots_)
         delete spot;
     hotSpots_.clear();
@@ -187,11 +180,8 @@ RhythmActivity::~RhythmActivity()
     layout_.reset();
     delete printCanvas_;
     printCanvas_ = nullptr;
-    removeAnimationGroup(group_);
-    removeOwnerSounds(soundOwner_);
     qtTerminate();
     printFiles_.closeAll();
-    files_.closeAll();
 }
 
 void RhythmActivity::handler(int32_t state)

@@ -141,7 +141,6 @@ private:
     void pageLink();
 
     RhythmProducts products_;
-    ResourceFileSet files_;
     int32_t group_ = 0;
     int32_t soundOwner_ = 0;
     std::unique_ptr<ScreenLayout> layout_;
@@ -172,7 +171,6 @@ private:
     int32_t drummerRemark_ = -1;
 
     // Lyrics.
-    OMIStream* fontResource_ = nullptr;
     OMNFNTFont* font_ = nullptr;
     LyricLine* lyrics_ = nullptr;
     std::unique_ptr<LipSyncTrack> words_;

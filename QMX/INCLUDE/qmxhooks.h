@@ -40,6 +40,11 @@ void ProcessEvent();
 // A quit request (close command, menu command 1002): sets gQuitFlag to 1 or
 // -1.
 void CheckTerminate();
+// The session ends while a nested loop runs inside the program's code (a
+// dialog's or an alert's): the player's data is written now, and nothing is
+// torn down; the main loop's termination, once the loops have unwound,
+// writes nothing again.
+void EndSessionSave();
 // The first screen's start function.
 void LogoDriver();
 // The program's slot for the next screen.

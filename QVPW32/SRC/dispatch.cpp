@@ -1,6 +1,9 @@
 // DISPATCH: frame pacing, event dispatch and the idle step's priorities.
 #include "dispatch.h"
 
+#include <cstddef>
+#include <iterator>
+
 #include "keycodes.h"
 #include "progbuild.h"
 #include "quit.h"
@@ -18,6 +21,7 @@
 #include "host/system/ending.h"
 #include "host/ui/cursor.h"
 #include "host/ui/dialog_message_box.h"
+#include "host/ui/loop_nesting.h"
 
 QMXPROC gMainNewProc;
 QMXPROC gMainDisposeProc;
@@ -45,6 +49,12 @@ int16_t count;
 // 0: the event of the next frame is ignored.
 int16_t eventAvail;
 bool terminated;
+// The player's record was written for the end (EndSessionSave or the
+// termination): not again.
+bool savedForEnd;
+// A quit request met while a screen's code runs: the dispatcher takes it
+// once that code has returned.
+bool terminatePending;
 uint32_t randomSeed = 1;
 
 constexpr int16_t kCycleFrames = 17;
@@ -59,6 +69,58 @@ bool later(uint32_t a, uint32_t b)
 bool notEarlier(uint32_t a, uint32_t b)
 {
     return int32_t(a - b) >= 0;
+}
+
+// A screen's code runs while one of these is held: the main screen's (its
+// handlers, its start), the help overlay's and the pop-up's. Each is known
+// by its slot, and its dispose function is not called while it runs.
+class ScreenCode {
+public:
+    explicit ScreenCode(const QMXPROC& slot) : own_(&slot) {}
+
+private:
+    host::OwnCodeRunning own_;
+};
+
+const char* screenName(const QMXPROC& slot)
+{
+    if (&slot == &gHelpDisposeProc)
+        return "the help overlay";
+    if (&slot == &gPopDisposeProc)
+        return "the pop-up screen";
+    return "the main screen";
+}
+
+// Disposes a screen through its slot's function; ends the process when the
+// screen's own code is still running.
+void disposeScreen(const QMXPROC& slot)
+{
+    host::checkNotRunning(&slot, screenName(slot));
+    slot();
+}
+
+bool screenCodeRunning()
+{
+    return host::ownCodeRunning(&gMainDisposeProc) || host::ownCodeRunning(&gHelpDisposeProc) ||
+           host::ownCodeRunning(&gPopDisposeProc);
+}
+
+// A quit request that met a screen's code is taken once it has returned.
+void takePendingTerminate()
+{
+    if (!terminatePending)
+        return;
+    terminatePending = false;
+    CheckTerminate();
+}
+
+void savePlayerForEnd()
+{
+    if (savedForEnd)
+        return;
+    savedForEnd = true;
+    if (ProgramBuild().updatePlayerRec)
+        ProgramBuild().updatePlayerRec();
 }
 
 // Keeps the poll's event when the frame has none yet.
@@ -108,20 +170,31 @@ void pollFromLastRead()
 // An overlay's slot: its start function runs once (its dispose function is
 // not set yet); the caller then runs its per-frame function, which the
 // start function may just have installed.
-void startOverlay(QMXPROC newProc, QMXPROC disposeProc)
+void startOverlay(QMXPROC newProc, const QMXPROC& disposeSlot)
 {
     SetDefaultSpeed();
-    if (!disposeProc) {
+    if (!disposeSlot) {
         SetWatchCursor();
-        newProc();
+        {
+            const ScreenCode own(disposeSlot);
+            newProc();
+        }
         ClearEvents();
         SetArrowCursor();
     }
 }
 
-void closeOverlay(QMXPROC disposeProc)
+void runOverlay(QMXPROC idleProc, const QMXPROC& disposeSlot)
 {
-    disposeProc();
+    if (!idleProc)
+        return;
+    const ScreenCode own(disposeSlot);
+    idleProc();
+}
+
+void closeOverlay(const QMXPROC& disposeSlot)
+{
+    disposeScreen(disposeSlot);
     ClearEvents();
     SetArrowCursor();
 }
@@ -138,7 +211,7 @@ void changeScreen()
 {
     SetWatchCursor();
     if (gMainDisposeProc) {
-        gMainDisposeProc();
+        disposeScreen(gMainDisposeProc);
         TransitionEffect(gTransitionFlag);
         gTransitionFlag = 0;
         startTransitionSound();
@@ -148,7 +221,10 @@ void changeScreen()
     if (ProgramBuild().cursorTypeResetOnChange)
         gCursorType = 0;
     SetDefaultSpeed();
-    gMainNewProc();
+    {
+        const ScreenCode own(gMainDisposeProc);
+        gMainNewProc();
+    }
     sndDoTimeSlice();
     ShowFullNewScreen();
     startTransitionSound();
@@ -188,10 +264,14 @@ void ProcessEvent()
         if (eventAvail == 0) {
             eventAvail = 1;
         } else if (gEventCode != 0) {
-            if (gEventCode & kMouseEvent)
-                MainMouseEvent();
-            else
-                MainKeyEvent();
+            {
+                const ScreenCode own(gMainDisposeProc);
+                if (gEventCode & kMouseEvent)
+                    MainMouseEvent();
+                else
+                    MainKeyEvent();
+            }
+            takePendingTerminate();
             // Once a child is signed in, every handled event is followed by
             // a frame whose event is ignored.
             if (gSigninFlag == 99) {
@@ -202,6 +282,7 @@ void ProcessEvent()
         if (gQuitFlag != -1)
             MainIdleFct();
     }
+    takePendingTerminate();
     if (gQuitFlag == -1)
         ProgTerminate();
 }
@@ -210,8 +291,7 @@ void MainIdleFct()
 {
     if (gHelpNewProc) {
         startOverlay(gHelpNewProc, gHelpDisposeProc);
-        if (gHelpIdleProc)
-            gHelpIdleProc();
+        runOverlay(gHelpIdleProc, gHelpDisposeProc);
         return;
     }
     if (gHelpDisposeProc) {
@@ -220,8 +300,7 @@ void MainIdleFct()
     }
     if (gPopNewProc) {
         startOverlay(gPopNewProc, gPopDisposeProc);
-        if (gPopIdleProc)
-            gPopIdleProc();
+        runOverlay(gPopIdleProc, gPopDisposeProc);
         return;
     }
     if (gPopDisposeProc) {
@@ -234,8 +313,10 @@ void MainIdleFct()
     }
     if (!gActive)
         return;
-    if (gMainIdleProc)
+    if (gMainIdleProc) {
+        const ScreenCode own(gMainDisposeProc);
         gMainIdleProc();
+    }
     switch (gQuitFlag) {
     case 0:
         break;
@@ -308,9 +389,16 @@ void ShowFullNewScreen()
 
 void CheckTerminate()
 {
+    // Nothing is disposed under a screen's own code (its key handler, or a
+    // dialog its code opened, whose loop takes the close): the dispatcher
+    // takes the request once that code has returned.
+    if (screenCodeRunning()) {
+        terminatePending = true;
+        return;
+    }
     if (gQuitFlag == 0 && gSigninFlag > 0) {
         if (gHelpDisposeProc)
-            gHelpDisposeProc();
+            disposeScreen(gHelpDisposeProc);
         gQuitFlag = 1;
         gHelpNewProc = QuitProc;
         return;
@@ -327,17 +415,27 @@ void ProgTerminate()
         return;
     terminated = true;
     const PROGRAMBUILD& build = ProgramBuild();
-    if (build.updatePlayerRec)
-        build.updatePlayerRec();
+    savePlayerForEnd();
     if (build.disposeGameFirst && build.disposeGame)
         build.disposeGame();
-    for (QMXPROC dispose : {gHelpDisposeProc, gPopDisposeProc, gMainDisposeProc})
-        if (dispose)
-            dispose();
+    // The functions as they stand now: a dispose may clear another's slot.
+    const QMXPROC disposes[] = {gHelpDisposeProc, gPopDisposeProc, gMainDisposeProc};
+    const QMXPROC* slots[] = {&gHelpDisposeProc, &gPopDisposeProc, &gMainDisposeProc};
+    for (size_t i = 0; i < std::size(disposes); ++i) {
+        if (disposes[i]) {
+            host::checkNotRunning(slots[i], screenName(*slots[i]));
+            disposes[i]();
+        }
+    }
     if (!build.disposeGameFirst && build.disposeGame)
         build.disposeGame();
     if (build.chainStudioAtEnd && gClubHouseFlag != 0)
         launchStudio();
+}
+
+void EndSessionSave()
+{
+    savePlayerForEnd();
 }
 
 void SetAnimSpeed(int16_t framesPerSecond)
@@ -413,5 +511,7 @@ void ResetDispatcher()
     count = 0;
     eventAvail = 0;
     terminated = false;
+    savedForEnd = false;
+    terminatePending = false;
     randomSeed = 1;
 }

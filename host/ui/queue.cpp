@@ -9,6 +9,7 @@
 #include "host/ui/display.h"
 #include "host/ui/input.h"
 #include "host/ui/keyboard.h"
+#include "host/ui/loop_nesting.h"
 #include "host/ui/window_tree.h"
 
 namespace host {
@@ -177,6 +178,7 @@ void postQuitMessage(int exitCode)
 
 bool peekMessage(MSG& msg, HWND hwnd, uint32_t first, uint32_t last, uint32_t remove)
 {
+    const RetrievalScope retrieval;
     beginPass();
     if (take(msg, hwnd, first, last, remove))
         return true;
@@ -186,6 +188,7 @@ bool peekMessage(MSG& msg, HWND hwnd, uint32_t first, uint32_t last, uint32_t re
 
 bool getMessage(MSG& msg, HWND hwnd, uint32_t first, uint32_t last)
 {
+    const RetrievalScope retrieval;
     beginPass();
     while (!take(msg, hwnd, first, last, PM_REMOVE)) {
         display().waitForInput(true);

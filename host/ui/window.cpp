@@ -7,6 +7,7 @@
 #include "host/ui/dialog.h"
 #include "host/ui/dialog_metrics.h"
 #include "host/ui/display.h"
+#include "host/ui/loop_nesting.h"
 #include "host/ui/menu.h"
 #include "host/ui/queue.h"
 #include "host/ui/window_tree.h"
@@ -1153,6 +1154,7 @@ LRESULT sendMessage(HWND hwnd, uint32_t message, WPARAM wParam, LPARAM lParam)
     Window* w = live(hwnd);
     if (!w)
         return 0;
+    const ProcedureScope procedure;
     return w->windowClass->info.procedure(w, message, wParam, lParam);
 }
 

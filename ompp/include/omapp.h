@@ -78,7 +78,8 @@ public:
     static OMLink* getExitLink() { return sExitLink_; }
 
     // The message loop: one message per pass, then the idle tasks while
-    // the program is active; returns after quit.
+    // the program is active; returns after quit. Its retrievals are the
+    // main loop's (host::MainLoopRetrieval).
     void run();
     // Makes the loop end after its current pass.
     void quit() { running_ = false; }
@@ -94,7 +95,10 @@ public:
     // True while the frame handles the system's question whether the session
     // may end (WM_QUERYENDSESSION, which goes to close()): a close handler
     // saves and ends at once then instead of asking. The session's end
-    // itself (WM_ENDSESSION) ends the loop whatever close() did.
+    // itself (WM_ENDSESSION) ends the loop whatever close() did. The end
+    // reaches the frame from whichever loop runs: from a nested one (a
+    // dialog's, an alert's: host::insideNestedLoop) a close handler saves
+    // and quits, and leaves the teardown to the code after run().
     static bool isEndingSession() { return sApp_ && sApp_->endingSession_; }
 
     // The program became active or inactive; a modal system interaction

@@ -5,6 +5,8 @@
 // OMInstallLink). OMIdleHook wraps a link as an idle task of the application.
 #include <cstdint>
 
+#include "host/ui/loop_nesting.h"
+
 // The argument a link stores and passes: an integer or a pointer. It is
 // pointer-sized so that a pointer argument survives on a 64-bit system.
 typedef intptr_t OMLinkArgument;
@@ -85,6 +87,8 @@ private:
     {
         if (!target_)
             return;
+        // The target's own code runs: it is not to be deleted under it.
+        const host::OwnCodeRunning own(target_);
         if (method_)
             (target_->*method_)();
         else if (methodWithArgument_)

@@ -38,6 +38,7 @@ int16_t CheckSystem() { return 1; }
 void PollEventQueue() {}
 void ProcessEvent() {}
 void CheckTerminate() {}
+void EndSessionSave() {}
 void LogoDriver() {}
 void MarkPlayerRec() {}
 void SetWatchCursor() {}

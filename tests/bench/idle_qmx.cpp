@@ -31,6 +31,7 @@ int16_t CheckSystem()
     return 1;
 }
 void CheckTerminate() { gQuitFlag = -1; }
+void EndSessionSave() {}
 void LogoDriver() {}
 void MarkPlayerRec() {}
 void SetWatchCursor() {}

@@ -14,12 +14,14 @@
 
 #include "host/ui/png_file.h"
 #include "tests/creative/creativeprogram.h"
+#include "tests/creative/logtime.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using creativetest::CreativeProgram;
 using creativetest::ProgramRun;
+using creativetest::timeOf;
 
 TEST_F(CreativeProgram, StartsOnTheClubhouseAndTwoClosesQuitSavingThePlayer)
 {
@@ -118,15 +120,6 @@ TEST_F(CreativeProgram, TheDemoCommandsMusicDoorLeadsToTheComposerAndAlsaStaysQu
 // ms) has played to its end.
 class GoodbyeProgram : public CreativeProgram {
 protected:
-    // The time of the first line that ends with the text; -1 when none.
-    static long long timeOf(const std::string& log, const std::string& end)
-    {
-        for (const std::string& line : hosttest::splitLines(log))
-            if (line.size() > end.size() && line.compare(line.size() - end.size(), end.size(), end) == 0)
-                return std::atoll(line.c_str());
-        return -1;
-    }
-
     // In through the door (none: the clubhouse), the panel raised and
     // answered yes, then the input.
     void sayGoodbye(const char* place, const char* door, int activity)
@@ -143,13 +136,13 @@ protected:
         };
         const std::string start = std::string(door) + "at 9000 close\nat 11000 key y\n";
         const std::string all = "--host-registry='" + root_ + "/registry-all.txt'";
-        const std::string entered = " activity " + std::to_string(activity);
+        const std::string entered = "activity " + std::to_string(activity);
         for (const Input& input : inputs) {
             SCOPED_TRACE(std::string(place) + ", " + input.name);
             const ProgramRun r = run(start + input.step, all);
             EXPECT_EQ(r.exitCode, 0) << r.log;
-            const long long goodbye = timeOf(r.log, " sound 29101");
-            const long long exit = timeOf(r.log, " exit 0");
+            const long long goodbye = timeOf(r.log, "sound 29101");
+            const long long exit = timeOf(r.log, "exit 0");
             ASSERT_GE(goodbye, 11000) << r.log;
             EXPECT_GT(exit, goodbye + 500) << "the goodbye played to its end\n" << r.log;
             // The place was entered before the goodbye, and no switch came

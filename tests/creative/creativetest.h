@@ -139,6 +139,8 @@ public:
         return out;
     }
     const std::string& path() const { return path_; }
+    // The log as written so far.
+    std::string text() const { return hosttest::readText(path_); }
 
 private:
     hosttest::TempFolder folder_;

@@ -13,9 +13,12 @@
 #include <vector>
 
 #include "Creative/delayedlink.h"
+#include "host/audio/test/testwavedevice.h"
+#include "host/audio/wavedevice.h"
 #include "omevent.h"
 #include "omsound.h"
 #include "omtworld.h"
+#include "tests/creative/logtime.h"
 #include "tests/creative/studiostage.h"
 #include "tools/lib/comb_writer.h"
 
@@ -23,6 +26,7 @@ namespace {
 
 using creativetest::aseq;
 using creativetest::EventLog;
+using creativetest::timeOf;
 
 std::vector<uintptr_t> keys;
 int deleted = 0;
@@ -148,17 +152,6 @@ private:
     OMIdleHook hook_;
 };
 
-// The clock time of the first logged line of that kind and detail; -1.
-long long timeOf(const EventLog& log, const std::string& line)
-{
-    for (const std::string& raw : hosttest::splitLines(hosttest::readText(log.path()))) {
-        const size_t space = raw.find(' ');
-        if (space != std::string::npos && raw.substr(space + 1) == line)
-            return std::stoll(raw.substr(0, space));
-    }
-    return -1;
-}
-
 class OverlayPanelTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -180,8 +173,8 @@ TEST_F(OverlayPanelTest, TheFirstCloseAsksTheNextWithinASecondIsIgnoredALaterOne
     EXPECT_TRUE(watch.everUp);
     EXPECT_EQ(watch.objects, 2) << "the yes and no objects";
     EXPECT_TRUE(watch.blocked) << "the blocking hot spot lies above the activity";
-    const long long question = timeOf(log, "sound 29100");
-    const long long goodbye = timeOf(log, "sound 29101");
+    const long long question = timeOf(log.text(), "sound 29100");
+    const long long goodbye = timeOf(log.text(), "sound 29101");
     EXPECT_GE(question, 100);
     EXPECT_LT(question, 200);
     EXPECT_GE(goodbye, 1300) << "the close at 600 came within the second";
@@ -189,6 +182,53 @@ TEST_F(OverlayPanelTest, TheFirstCloseAsksTheNextWithinASecondIsIgnoredALaterOne
     EXPECT_EQ(deleted, 1);
     EXPECT_FALSE(overlayPanelUp);
     EXPECT_EQ(currentActivity, nullptr);
+}
+
+// The yes whose goodbye cannot play (the clip holds no data, or no sound
+// device opens) fires no end: the program quits all the same, on the next
+// idle pass.
+TEST_F(OverlayPanelTest, AGoodbyeThatCannotPlayStillQuits)
+{
+    struct Case {
+        const char* name;
+        bool clipWithoutData;
+        bool noDevice;
+        bool quitsAtOnce;
+    };
+    const Case cases[] = {
+        {"the goodbye plays", false, false, false},
+        {"a clip without data", true, false, true},
+        {"no sound device", false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        deleted = 0;
+        std::unique_ptr<host::WaveOutDevice> previous;
+        if (c.noDevice) {
+            auto device = std::make_unique<host::TestWaveOutDevice>();
+            device->setDeviceCount(0);
+            previous = host::useWaveOutDevice(std::move(device));
+        }
+        {
+            creativetest::StudioStage stage("at 100 close\nat 1300 close\n");
+            std::vector<tools::ContainerResource> files = resources();
+            if (c.clipWithoutData)
+                for (tools::ContainerResource& r : files)
+                    if (r.type == "WAVE" && r.id == 29101)
+                        r.data = creativetest::wave(0);
+            creativetest::OpenContainer container(files);
+            activityFactories[0] = &PanelActivity::make;
+            switchActivity(0);
+            const bool quitEarly = stage.runUntil(1500);
+            EXPECT_EQ(quitEarly, c.quitsAtOnce) << "quit before the clip's 500 ms";
+            if (!quitEarly)
+                EXPECT_TRUE(stage.runUntil(5000)) << "quit at the goodbye's end";
+            EXPECT_EQ(deleted, 1);
+            EXPECT_EQ(currentActivity, nullptr);
+        }
+        if (c.noDevice)
+            host::useWaveOutDevice(std::move(previous));
+    }
 }
 
 TEST_F(OverlayPanelTest, TheNoKeyTakesThePanelAwayAndGivesTheKeysBack)
@@ -206,7 +246,7 @@ TEST_F(OverlayPanelTest, TheNoKeyTakesThePanelAwayAndGivesTheKeysBack)
     EXPECT_EQ(keys, std::vector<uintptr_t>{'x'});
     EXPECT_TRUE(overlayPanelUp) << "a new close asks again";
     EXPECT_TRUE(stage.runUntil(3000)) << "y answers yes";
-    EXPECT_NE(timeOf(log, "sound 29101"), -1);
+    EXPECT_NE(timeOf(log.text(), "sound 29101"), -1);
 }
 
 TEST_F(OverlayPanelTest, AfterYesTheActivityStaysAsItIsAndItsOwnCodeRunsOnBeforeTheQuit)
@@ -236,7 +276,7 @@ TEST_F(OverlayPanelTest, AfterYesTheActivityStaysAsItIsAndItsOwnCodeRunsOnBefore
         activityFactories[2] = &OtherActivity::make;
         switchActivity(0);
         ASSERT_TRUE(stage.runUntil(5000)) << "quit";
-        const long long goodbye = timeOf(events, "sound 29101");
+        const long long goodbye = timeOf(events.text(), "sound 29101");
         ASSERT_GE(goodbye, 400);
         if (c.busyRuns) {
             EXPECT_TRUE(survived) << "the activity's code ran on with the activity current";

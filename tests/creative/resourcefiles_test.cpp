@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -234,6 +235,55 @@ TEST_F(ResourceFilesTest, ASetStopsAtAFileAnEndKeptClosedAndClosesOnlyWhatItOpen
     EXPECT_EQ(openCount("Third.rsc"), 1) << "the other owner's";
     closeResourceFile("Third");
     closeResourceFile("Second");
+}
+
+// Between the open and the close the search would find another file: a
+// ".rsc" made readable after its ".dll" opened, the disc swapped for one
+// whose file is elsewhere. The set closes the file it opened, through the
+// service it opened it with, and leaves the other alone.
+TEST_F(ResourceFilesTest, ASetClosesTheFileItOpenedWhateverTheSearchFindsAtTheClose)
+{
+    struct Case {
+        const char* name;
+        bool cached;
+        const char* openedAs;
+        std::function<void()> between;
+    };
+    const Case cases[] = {
+        {"a .rsc made readable after the .dll", false, "Late.dll",
+         [this] { put("install/Late.rsc", "rsc now"); }},
+        {"the disc swapped, the file now in the install", false, "Late.rsc",
+         [this] {
+             fs::remove(cd_ + "/Late.rsc");
+             put("install/Late.dll", "another disc's");
+         }},
+        {"a cached file, a .rsc made readable after the .dll", true, "Late.dll",
+         [this] { put("install/Late.rsc", "rsc now"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& folder : {install_, cd_})
+            for (const char* file : {"/Late.rsc", "/Late.dll"})
+                fs::remove(folder + file);
+        if (std::string(c.openedAs) == "Late.dll")
+            put("install/Late.dll", "dll");
+        else
+            put("cd/data/Late.rsc", "disc");
+        setupSearchPath((windowsPath(cd_) + "\\").c_str());
+        {
+            ResourceFileSet set;
+            ASSERT_TRUE(c.cached ? set.openCached("Late") : set.open("Late"));
+            ASSERT_EQ(openCount(c.openedAs), 1);
+            c.between();
+            setupSearchPath((windowsPath(cd_) + "\\").c_str());
+            ASSERT_NE(resourceFileName("Late"), c.openedAs) << "the search finds another file now";
+        }
+        EXPECT_EQ(OMResFile::find(c.openedAs), nullptr) << "closed";
+        EXPECT_EQ(OMCachedFile::find(c.openedAs), nullptr);
+        EXPECT_EQ(OMIStreamDLL16::fileUseCount(c.openedAs), 0);
+        EXPECT_TRUE(OMResFile::openFiles().empty()) << "nothing else closed or left";
+    }
+    EXPECT_EQ(gScript.shown, 0);
 }
 
 TEST_F(ResourceFilesTest, ExitAtDialog4011EndsTheProgramWith255)

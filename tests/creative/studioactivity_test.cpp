@@ -6,11 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "host/system/ending.h"
 #include "host/system/safe_save.h"
+#include "host/ui/queue.h"
 #include "omevent.h"
 #include "rhotspot.h"
 #include "tests/creative/studiostage.h"
@@ -44,38 +48,94 @@ public:
     static StudioActivity* make() { return new TestActivity; }
 };
 
-// What a click on the leaving activity asks for.
-void (*leaveBy)() = nullptr;
-
-// Asks for something that ends it (leaveBy) from a click on its hot spot,
-// then goes on using itself.
-class LeavingActivity : public StudioActivity {
+// An activity over the whole stage whose click runs its own code (clicked),
+// counted as made and deleted.
+class ClickedActivity : public StudioActivity {
 public:
-    LeavingActivity() : spot_(new RHotSpot(OMRect(0, 0, 640, 480), 0, nullptr))
+    ClickedActivity() : spot_(new RHotSpot(OMRect(0, 0, 640, 480), 0, nullptr))
     {
         made.push_back(1);
         spot_->setVisible(1);
-        const OMMethodLink<LeavingActivity> click(this, &LeavingActivity::clicked);
+        const OMMethodLink<ClickedActivity> click(this, &ClickedActivity::clicked);
         spot_->setMouseDownLink(&click);
     }
-    ~LeavingActivity() override
+    ~ClickedActivity() override
     {
         ++deleted;
         delete spot_;
     }
     void handler(int32_t state) override { state_ = state; }
+
+protected:
+    virtual void clicked() = 0;
+    int32_t state_ = 0;
+
+private:
+    RHotSpot* spot_;
+};
+
+// What a click on the leaving activity asks for.
+void (*leaveBy)() = nullptr;
+
+// Asks for something that ends it (leaveBy) from a click on its hot spot,
+// then goes on using itself.
+class LeavingActivity : public ClickedActivity {
+public:
     static StudioActivity* make() { return new LeavingActivity; }
 
 private:
-    void clicked()
+    void clicked() override
     {
         leaveBy();
         handler(7);
         survived = currentActivity == this && state_ == 7;
     }
-    RHotSpot* spot_;
-    int32_t state_ = 0;
 };
+
+// A click on it opens a loop of its own, as a dialog or an alert it shows
+// does; the session ends while that loop runs. Then it goes on using itself.
+class WaitingActivity : public ClickedActivity {
+public:
+    void saveWork() override { ++worked; }
+    static StudioActivity* make() { return new WaitingActivity; }
+    static inline int worked = 0;
+
+private:
+    void clicked() override
+    {
+        host::requestSessionEnd(124);
+        host::MSG msg;
+        while (host::getMessage(msg, nullptr, 0, 0))
+            host::dispatchMessage(msg);
+        host::postQuitMessage(int(msg.wParam));
+        handler(7);
+        survived = currentActivity == this && state_ == 7 && deleted == 0;
+    }
+};
+
+// Deletes itself from its own click.
+class SelfDeletingActivity : public ClickedActivity {
+public:
+    static StudioActivity* make() { return new SelfDeletingActivity; }
+
+private:
+    void clicked() override { switchActivity(-1); }
+};
+
+void clickTheStage()
+{
+    host::inputMouseMove(50, 50);
+    host::inputMouseButton(host::MouseButton::Left, true);
+    host::inputMouseButton(host::MouseButton::Left, false);
+}
+
+int userFileWrites = 0;
+int countWrites(host::SafeSaveStep step, int)
+{
+    if (step == host::SafeSaveStep::Rename || step == host::SafeSaveStep::InPlaceWrite)
+        ++userFileWrites;
+    return 0;
+}
 
 std::vector<uint8_t> text(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 
@@ -198,6 +258,51 @@ TEST_F(StudioActivityTest, ACloseQuitsAtOnceWithoutTheOverlayPanelAndAtTheSessio
         ASSERT_TRUE(std::filesystem::exists(file));
         EXPECT_EQ(std::filesystem::file_size(file), 86u + 11778u);
     }
+}
+
+// The session's end met in the loop the activity's click runs: the
+// activity's work and the player's file are written at once, the activity
+// lives on under its own code, and goes with the teardown after the loop
+// (as start-up's runs it), which writes the file no second time.
+TEST_F(StudioActivityTest, TheSessionsEndInsideAnActivitysOwnLoopDeletesNothingUnderItAndSavesOnce)
+{
+    hosttest::TempFolder folder;
+    const std::string file = folder / "user3.dat";
+    EXPECT_EXIT(
+        {
+            {
+                creativetest::StudioStage stage;
+                activityFactories[1] = &WaitingActivity::make;
+                studioUserFile = new StudioUserFile(creativetest::windowsPath(file).c_str());
+                switchActivity(1);
+                host::setSafeSaveProbe(&countWrites);
+                stage.play({&clickTheStage, [] {}});
+                const bool quitAsked = !OMApp::getApp()->isRunning() && deleted == 0;
+                if (studioUserFile)
+                    quitStudio();
+                host::setSafeSaveProbe(nullptr);
+                const bool ok = survived && quitAsked && WaitingActivity::worked == 1 && deleted == 1 &&
+                                userFileWrites == 1 && currentActivity == nullptr && studioUserFile == nullptr;
+                if (!ok)
+                    std::fprintf(stderr, "survived %d quit %d worked %d deleted %d writes %d\n", int(survived),
+                                 int(quitAsked), WaitingActivity::worked, deleted, userFileWrites);
+                std::fflush(stderr);
+                std::_Exit(ok && std::filesystem::file_size(file) == 86u + 11778u ? 0 : 1);
+            }
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+TEST_F(StudioActivityTest, AnActivityDeletedFromItsOwnClickEndsTheProcessNamingIt)
+{
+    EXPECT_DEATH(
+        {
+            creativetest::StudioStage stage;
+            activityFactories[1] = &SelfDeletingActivity::make;
+            switchActivity(1);
+            stage.play({&clickTheStage, [] {}});
+        },
+        "activity 1 deleted while its own code runs");
 }
 
 // The disk has no room (nor inode) for the new image: every save fails.

@@ -14,6 +14,7 @@
 #include "Creative/studiosounds.h"
 #include "omanimation.h"
 #include "omutil.h"
+#include "tests/creative/logtime.h"
 #include "tests/creative/studiostage.h"
 #include "host/audio/null/nullwavedevice.h"
 #include "host/audio/wavedevice.h"
@@ -23,6 +24,7 @@ namespace {
 
 using creativetest::aseq;
 using creativetest::EventLog;
+using creativetest::timeOf;
 using creativetest::Step;
 using creativetest::wave;
 
@@ -147,16 +149,6 @@ private:
 
 std::vector<std::pair<int, uint32_t>> Owner::cues;
 
-// The time of the first event-log line, or -1.
-long long timeOf(const EventLog& log, const std::string& line, size_t nth = 0)
-{
-    for (const std::string& raw : hosttest::splitLines(hosttest::readText(log.path()))) {
-        const size_t space = raw.find(' ');
-        if (space != std::string::npos && raw.substr(space + 1) == line && nth-- == 0)
-            return std::stoll(raw.substr(0, space));
-    }
-    return -1;
-}
 
 // The time of the first of the owner's notes that starts with `what`; -1.
 long long noted(const std::vector<std::string>& seen, const std::string& what, size_t nth = 0)
@@ -235,7 +227,7 @@ TEST(TalkingCharacterLists, ClipsPausesAndCuesFallOnTheirSteps)
         const uint32_t at = getMilliseconds() + 200;
         owner.say(c.list, at);
         stage.runUntil(at + 3000);
-        const long long started = timeOf(events, "sound " + std::to_string(c.clip));
+        const long long started = timeOf(events.text(), "sound " + std::to_string(c.clip));
         ASSERT_NE(started, -1);
         EXPECT_GE(started - at, c.earliest);
         EXPECT_LE(started - at, c.latest);
@@ -267,7 +259,7 @@ TEST_F(TalkingCharacterTest, TheMouthFollowsTheClipEvery125MsThenRests)
     makeGuide(owner);
     owner.say({16850, 0}, 1000);
     stage.runUntil(2000);
-    const long long start = timeOf(log, "sound 16850");
+    const long long start = timeOf(log.text(), "sound 16850");
     ASSERT_NE(start, -1);
     // Cels 3, 1, 4, 2 are pictures 4, 2, 5, 3; then the track's end: 1.
     std::vector<std::string> mouth;
@@ -311,8 +303,8 @@ TEST_F(TalkingCharacterTest, AGestureTakesTheBodysPlaceAndTheNextWaitsForIt)
     makeGuide(owner);
     owner.say({-29230, 16900, -29231, 16850, 0}, 500);
     stage.runUntil(4000);
-    const long long first = timeOf(log, "sound 16900");
-    const long long second = timeOf(log, "sound 16850");
+    const long long first = timeOf(log.text(), "sound 16900");
+    const long long second = timeOf(log.text(), "sound 16850");
     ASSERT_NE(first, -1);
     ASSERT_NE(second, -1);
     // The body goes with the first gesture, in the clip's step.
@@ -338,19 +330,19 @@ TEST_F(TalkingCharacterTest, TheGuideDepartsFiveSecondsAfterAListAndArrivesForTh
     owner.say({16850, 0}, 8000);
     stage.runUntil(11000);
     const long long done = noted(owner.seen, "done");
-    const long long away = timeOf(log, "sound 29224");
+    const long long away = timeOf(log.text(), "sound 29224");
     ASSERT_NE(done, -1);
     ASSERT_NE(away, -1);
     EXPECT_NEAR(away - done, 5000, 40) << "300 ticks";
     EXPECT_EQ(noted(owner.seen, "hidden"), away);
     // The next list: the arrival (29221 or 29222) plays first, then the
     // head is back and says the clip.
-    long long arrival = timeOf(log, "sound 29221");
+    long long arrival = timeOf(log.text(), "sound 29221");
     if (arrival == -1)
-        arrival = timeOf(log, "sound 29222");
+        arrival = timeOf(log.text(), "sound 29222");
     ASSERT_NE(arrival, -1);
     EXPECT_GE(arrival, 8000);
-    const long long clip = timeOf(log, "sound 16850");
+    const long long clip = timeOf(log.text(), "sound 16850");
     ASSERT_NE(clip, -1);
     EXPECT_GE(clip - arrival, 300) << "four pictures of the arrival";
     EXPECT_TRUE(owner.character->isShown());
@@ -394,8 +386,8 @@ TEST_F(TalkingCharacterTest, SayWhileAClipPlaysWaitsForItsEnd)
     owner.say({16932, 16932, 0}, 100);
     owner.say({16900, 0}, 400);
     stage.runUntil(3000);
-    const long long first = timeOf(log, "sound 16932");
-    const long long next = timeOf(log, "sound 16900");
+    const long long first = timeOf(log.text(), "sound 16932");
+    const long long next = timeOf(log.text(), "sound 16900");
     ASSERT_NE(next, -1);
     EXPECT_GE(next - first, 1000) << "after the playing clip's second";
     EXPECT_EQ(log.lines("sound"), (std::vector<std::string>{"sound 16932", "sound 16900"})) << "the first list dropped";

@@ -172,6 +172,11 @@ void CheckTerminate()
         gQuitFlag = -1;
 }
 
+void EndSessionSave()
+{
+    QMXTrace("EndSessionSave");
+}
+
 void LogoDriver()
 {
     QMXTrace("LogoDriver");

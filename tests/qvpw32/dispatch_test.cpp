@@ -13,11 +13,13 @@
 #include "wdrawrle.h"
 
 #include "host/system/clock.h"
+#include "host/system/ending.h"
 #include "host/ui/display.h"
 #include "host/ui/message.h"
 #include "host/ui/queue.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <map>
 
@@ -386,6 +388,90 @@ TEST_F(DispatcherRunTest, CloseRequestsAndTermination)
         // The request ended the run at once, not the screen's last frame.
         EXPECT_LT(gScreen.frameTimes.size(), 10u);
     }
+}
+
+// A loop the screen's key handler runs, as a dialog it opens does: until
+// WM_QUIT (posted again) or a few passes.
+void screenDialogLoop()
+{
+    for (int pass = 0; pass < 20; ++pass) {
+        host::MSG msg;
+        if (!host::peekMessage(msg, nullptr, 0, 0, host::PM_REMOVE))
+            continue;
+        if (msg.message == host::WM_QUIT) {
+            host::postQuitMessage(int(msg.wParam));
+            break;
+        }
+        host::dispatchMessage(msg);
+    }
+    QMXTrace("dialog closed");
+}
+
+std::vector<std::string> endCalls()
+{
+    std::vector<std::string> calls;
+    for (const std::string& call : QMXTraceCalls())
+        if (call == "UpdatePlayerRec" || call == "DisposeGame" || call == "screen dispose" || call == "dialog closed")
+            calls.push_back(call);
+    return calls;
+}
+
+// The window's close (a Ctrl+C's) met in a dialog the screen's key handler
+// opened: the screen is disposed once the handler has returned.
+TEST_F(DispatcherRunTest, ACloseMetInADialogOfTheScreenDisposesItOnceItsCodeHasReturned)
+{
+    gScreen.endAfter = 10;
+    gSigninFlag = 0;
+    dispatchprogram::program().logo = [] {
+        SetupHandlers(
+            [] {
+                host::postMessage(gWnd, host::WM_SYSCOMMAND, host::SC_CLOSE, 0);
+                screenDialogLoop();
+            },
+            nullptr, screenDispose, screenIdle);
+    };
+    gScreen.eachFrame = [](int frame) {
+        if (frame == 3)
+            postCharacter('d');
+    };
+    run(false);
+    EXPECT_EQ(endCalls(), (std::vector<std::string>{"dialog closed", "UpdatePlayerRec", "DisposeGame",
+                                                    "screen dispose"}));
+    EXPECT_LT(gScreen.frameTimes.size(), 10u);
+}
+
+// The session's end met in that dialog: the record is written at once,
+// and only then, the screen disposed once the handler has returned, and
+// the program ends with the end's code.
+TEST_F(DispatcherRunTest, TheSessionsEndMetInADialogOfTheScreenSavesAtOnceAndDisposesAfter)
+{
+    EXPECT_EXIT(
+        {
+            gScreen.endAfter = 10;
+            gSigninFlag = 99;
+            dispatchprogram::program().logo = [] {
+                SetupHandlers(
+                    [] {
+                        host::requestSessionEnd(124);
+                        screenDialogLoop();
+                    },
+                    nullptr,
+                    [] {
+                        const std::vector<std::string> expected = {"UpdatePlayerRec", "dialog closed", "DisposeGame"};
+                        if (endCalls() != expected)
+                            std::_Exit(1);
+                        ResetHandlers();
+                    },
+                    screenIdle);
+            };
+            gScreen.eachFrame = [](int frame) {
+                if (frame == 3)
+                    postCharacter('d');
+            };
+            run(false);
+            std::_Exit(2);
+        },
+        testing::ExitedWithCode(124), "");
 }
 
 TEST_F(DispatcherRunTest, QuittingConfirmedWaitsForThePreschoolQuitOverlay)

@@ -6,6 +6,7 @@
 
 #include "host/drawing/rop.h"
 #include "host/drawing/surface.h"
+#include "host/ui/loop_nesting.h"
 #include "omapp.h"
 #include "omcanvs.h"
 #include "omcolor.h"
@@ -69,6 +70,9 @@ OMTrinketWorld::OMTrinketWorld(const OMRect& rect, OMPaletteURL* backdrop, int w
 
 OMTrinketWorld::~OMTrinketWorld()
 {
+    // Neither its window's procedure nor a link into it may be running.
+    host::checkNotRunning(static_cast<OMWindow*>(this), "world");
+    host::checkNotRunning(this, "world");
     pause();
     OMSound::removeTimingListener(timeLink_);
     delete timeLink_;

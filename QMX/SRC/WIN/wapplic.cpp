@@ -18,6 +18,7 @@
 #include "host/system/program_resources.h"
 #include "host/system/settings.h"
 #include "host/ui/legacy_window.h"
+#include "host/ui/loop_nesting.h"
 #include "host/ui/queue.h"
 #include "host/ui/window.h"
 #include "host/ui/wing.h"
@@ -103,7 +104,12 @@ void runProgram(const SHELLBUILD& build)
             gFont = fntNew(kShellFont);
         gActive = 1;
         while (gQuitFlag != -1) {
-            PollEventQueue();
+            {
+                // The frame's poll is the main loop's retrieval; what
+                // ProcessEvent runs is the program's code.
+                const host::MainLoopRetrieval mainLoop;
+                PollEventQueue();
+            }
             ProcessEvent();
         }
         if (build.defaultFont)

@@ -7,6 +7,7 @@
 #include "host/system/input_state.h"
 #include "host/ui/legacy_dc.h"
 #include "host/ui/legacy_window.h"
+#include "host/ui/loop_nesting.h"
 #include "host/ui/menu.h"
 #include "host/ui/queue.h"
 #include "host/ui/window.h"
@@ -140,9 +141,13 @@ host::LRESULT MainWndProc(host::HWND hwnd, uint32_t message, host::WPARAM wParam
         return 0;
     case host::WM_ENDSESSION:
         // The session ends and nobody answers a quit overlay: the program
-        // ends as on its own quit, so the player's files are written.
-        if (wParam)
+        // ends as on its own quit, so the player's files are written; from
+        // a nested loop at once, the screens going once it has unwound.
+        if (wParam) {
             gQuitFlag = -1;
+            if (host::insideNestedLoop())
+                EndSessionSave();
+        }
         return 0;
     case host::WM_MOVE: {
         // Moves are undone: the window stays where it shows the whole stage.

@@ -2,6 +2,7 @@
 // and the frame's menus.
 #include "host/system/clock.h"
 #include "host/ui/cursor.h"
+#include "host/ui/loop_nesting.h"
 #include "host/ui/menu.h"
 #include "host/ui/queue.h"
 #include "host/ui/window.h"
@@ -56,11 +57,15 @@ void OMApp::run()
     while (running_ && !sExitPending_) {
         host::MSG msg;
         bool got;
-        if (waiting_) {
-            host::getMessage(msg, nullptr, 0, 0);
-            got = true;
-        } else {
-            got = host::peekMessage(msg, nullptr, 0, 0, host::PM_REMOVE);
+        {
+            // The loop's own retrievals: any other is a nested loop's.
+            const host::MainLoopRetrieval mainLoop;
+            if (waiting_) {
+                host::getMessage(msg, nullptr, 0, 0);
+                got = true;
+            } else {
+                got = host::peekMessage(msg, nullptr, 0, 0, host::PM_REMOVE);
+            }
         }
         if (got) {
             OMEvent::setCurrent(msg);

@@ -6,6 +6,7 @@
 #include "host/drawing/surface.h"
 #include "host/system/input_state.h"
 #include "host/ui/cursor.h"
+#include "host/ui/loop_nesting.h"
 #include "host/ui/menu.h"
 #include "host/ui/queue.h"
 #include "host/ui/window.h"
@@ -284,6 +285,7 @@ host::LRESULT OMWindow::windowProc(host::HWND hwnd, uint32_t message, host::WPAR
     OMWindow* window = fromHandle(hwnd);
     if (!window || !OMApp::getApp())
         return host::defWindowProc(hwnd, message, wParam, lParam);
+    const host::OwnCodeRunning own(window);
     return window->handle(message, wParam, lParam);
 }
 

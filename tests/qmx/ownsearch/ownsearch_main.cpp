@@ -22,6 +22,7 @@ int16_t CheckSystem() { return 0; }
 void PollEventQueue() {}
 void ProcessEvent() {}
 void CheckTerminate() {}
+void EndSessionSave() {}
 void LogoDriver() {}
 void MarkPlayerRec() {}
 void SetWatchCursor() {}
