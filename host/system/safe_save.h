@@ -47,6 +47,10 @@ struct SaveSteps {
     // it takes the real name (not for a save made in place): false, errno
     // set, stops the save, and the real name keeps its old bytes.
     std::function<bool(int fd)> beforeName;
+    // Run on a file a save in place makes (its descriptor, open for reading
+    // and writing), just after it is made at its name and before a byte is
+    // written: false, errno set, stops the save, and the file it made goes.
+    std::function<bool(int fd)> madeInPlace;
     // Set when the file was refused the owner, group or mode its folder
     // gives the other accounts (why, in words); the save goes on.
     std::string notShared;
@@ -72,7 +76,7 @@ int makeSharedTemp(const std::string& hostPath, std::string& tempPath, std::stri
 
 // The steps of a save, for tests that fail or stop the process at each one.
 enum class SafeSaveStep {
-    CreateTemp,    // the temporary file is made
+    CreateTemp,    // the temporary file is made (also makeSharedTemp's)
     Mode,          // it gets the mode (the probe gets its descriptor)
     Write,         // the bytes go into it (the probe gets its descriptor)
     Sync,          // it is synced
