@@ -305,8 +305,9 @@ bool locksNoFolder(int error)
 // pick (GLOBALS.DAT after the roster, the folder after either): a holder
 // that marked it before the file marked now was made in place, which is
 // inside until it lets go. 0 when none does, EWOULDBLOCK when one does,
-// else why it cannot be told (name: of what). Only a plain file can be
-// another's mark; one that cannot be opened tells nothing.
+// else why it cannot be told (name: of what): a plain file that cannot be
+// opened may be another's mark, so nothing tells that none holds it; what
+// is no plain file is no process's mark.
 int laterHeld(const UsersFolderLock& lock, const std::string& winFolder, const Mark& mark, std::string& name)
 {
     if (mark.folder)
