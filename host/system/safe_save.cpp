@@ -352,7 +352,7 @@ int makeSharedTemp(const std::string& hostPath, std::string& tempPath, std::stri
         return -1;
     removeStaleTemps(folder, name);
     tempPath = folder + "/" + tempPrefix(name) + std::string(kTempRandom);
-    const int fd = probeFails(SafeSaveStep::CreateTemp, -1) ? -1 : ::mkostemp(tempPath.data(), O_CLOEXEC);
+    const int fd = ::mkostemp(tempPath.data(), O_CLOEXEC);
     if (fd < 0)
         return -1;
     if (!shareAsMadeIn(fd, folderStat, notShared)) {

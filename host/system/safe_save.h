@@ -76,7 +76,7 @@ int makeSharedTemp(const std::string& hostPath, std::string& tempPath, std::stri
 
 // The steps of a save, for tests that fail or stop the process at each one.
 enum class SafeSaveStep {
-    CreateTemp,    // the temporary file is made (also makeSharedTemp's)
+    CreateTemp,    // the temporary file is made
     Mode,          // it gets the mode (the probe gets its descriptor)
     Write,         // the bytes go into it (the probe gets its descriptor)
     Sync,          // it is synced

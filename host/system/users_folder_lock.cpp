@@ -41,6 +41,7 @@ constexpr std::chrono::milliseconds kSaveWait{1000};
 
 PlayersLockProbe lockProbe = nullptr;
 PlayersLockOpenProbe openProbe = nullptr;
+PlayersLockMakeProbe makeProbe = nullptr;
 PlayersMarkProbe markProbe = nullptr;
 
 // How long a take may still wait for another program: every retry of
@@ -409,6 +410,18 @@ std::string remedy(int folderFd, const std::string& folder, const std::string& w
            (there && S_ISDIR(st.st_mode) ? "-rf " : "-f ") + (path[0] == '-' ? "-- " : "") + shellWord(path);
 }
 
+// A new lock file's hidden temporary beside it (makeSharedTemp), the
+// tests' probe first.
+int makeLockTemp(const std::string& folder, std::string& temp, std::string& notShared)
+{
+    const int refused = makeProbe ? makeProbe() : 0;
+    if (refused != 0) {
+        errno = refused;
+        return -1;
+    }
+    return makeSharedTemp(folder + "/" + kPlayersLockName, temp, &notShared);
+}
+
 // Makes the folder's lock file, shared as a new file of the folder: made
 // whole beside it and linked to its name, so that no process finds it
 // before it is as the folder shares it. -1, errno set, when it cannot be
@@ -417,7 +430,7 @@ int makeLockFile(int folderFd, const std::string& folder)
 {
     std::string temp;
     std::string notShared;
-    const int fd = makeSharedTemp(folder + "/" + kPlayersLockName, temp, &notShared);
+    const int fd = makeLockTemp(folder, temp, notShared);
     if (fd < 0)
         return -1;
     const int linked = ::linkat(AT_FDCWD, temp.c_str(), folderFd, kPlayersLockName, 0);
@@ -489,7 +502,7 @@ int replaceLockFile(int folderFd, const std::string& folder, const std::string& 
 {
     std::string temp;
     std::string notShared;
-    const int made = makeSharedTemp(folder + "/" + kPlayersLockName, temp, &notShared);
+    const int made = makeLockTemp(folder, temp, notShared);
     takesNoFile = made < 0 && folderRefusesNewFiles(errno);
     if (made < 0) {
         const int error = errno;
@@ -891,6 +904,11 @@ PlayersLockProbe setPlayersLockProbe(PlayersLockProbe probe)
 PlayersLockOpenProbe setPlayersLockOpenProbe(PlayersLockOpenProbe probe)
 {
     return std::exchange(openProbe, probe);
+}
+
+PlayersLockMakeProbe setPlayersLockMakeProbe(PlayersLockMakeProbe probe)
+{
+    return std::exchange(makeProbe, probe);
 }
 
 PlayersMarkProbe setPlayersMarkProbe(PlayersMarkProbe probe)

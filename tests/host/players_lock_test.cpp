@@ -173,10 +173,15 @@ bool isNewFile(int fd)
 }
 
 // A folder that takes no hidden new file (a share that vetoes dot-files):
-// every temporary refused, the players' files made at their names.
+// every temporary refused, a save's and a lock file's, the players' files
+// made at their names.
 int refuseHidden(host::SafeSaveStep step, int)
 {
     return step == host::SafeSaveStep::CreateTemp ? EACCES : 0;
+}
+int refuseHiddenLockFile()
+{
+    return EACCES;
 }
 
 // Whether this process has the lock (refused: its locks are refused so).
@@ -690,6 +695,7 @@ TEST_F(PlayersLockAccountsTest, TwoTakersAtEveryStep)
             host::setPlayersLockProbe(&lockStep);
             host::setPlayersLockOpenProbe(&openStep);
             host::setSafeSaveProbe(&saveStep);
+            host::setPlayersLockMakeProbe(row.hiddenRefused ? &refuseHiddenLockFile : nullptr);
             for (int stopAt = 0; (stopAt = link.awaitWord()) >= 1 && stopAt <= 100;) {
                 steps = Steps{0, stopAt, row.later, false, row.refused == Refused::Once,
                               row.refused == Refused::NewFile, &link, row.hiddenRefused};
@@ -709,6 +715,7 @@ TEST_F(PlayersLockAccountsTest, TwoTakersAtEveryStep)
         int taken = 0;
         hosttest::AccountProcess others(row.second, [&](hosttest::AccountProcess::Link& link) {
             host::setSafeSaveProbe(row.hiddenRefused ? &refuseHidden : nullptr);
+            host::setPlayersLockMakeProbe(row.hiddenRefused ? &refuseHiddenLockFile : nullptr);
             for (int word = 0, n = 1; (word = link.awaitWord()) == 's' || word == 'l'; ++n) {
                 // Those after the second find the first inside; the second
                 // may replace a lock file first.
