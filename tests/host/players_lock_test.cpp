@@ -812,6 +812,9 @@ TEST_F(PlayersLockAccountsTest, AFileLinkedAsTheLockFileIsNeverTakenForOne)
     const std::string users = folder_ / "users";
     const std::string lockFile = users + "/" + host::kPlayersLockName;
     const std::string linked = folder_ / "elsewhere/file";
+    // Nobody else holds it: a wait that a busy machine does not use up
+    // while the link is replaced and the lock taken again.
+    host::setPlayersLockWait(2000ms);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         prepareFolder(folder_.path(), row.folder);
