@@ -26,8 +26,8 @@
 //    link at its name is never followed to a file to lock (a mark that
 //    cannot be opened, rule 3).
 //    Kept by: one pick of what lies on disk (looked at and opened without
-//    following a link); a look answered otherwise
-//    stops the pick at that file (rule 3). A mark counts only once it is
+//    following a link); a look answered otherwise stops the pick at that
+//    file (rule 3). A mark counts only once it is
 //    locked and, picked again after its lock, is the same file, else it is
 //    let go and picked again while the wait lasts (by a process that saves
 //    in place too). A save's new file is locked before it takes its name
