@@ -38,6 +38,8 @@ struct Results {
     bool waiting = false;
     // A lost recording was said on screen in this run.
     bool told = false;
+    // The last keep found the child no longer on the roster.
+    bool childGone = false;
 };
 
 Results gResults;
@@ -164,14 +166,20 @@ bool resultsKept()
 
 bool keepResults()
 {
+    gResults.childGone = false;
     if (!gResults.undecided || !gResults.kept)
         return false;
     {
         // The roster's check and the mark in one hold of the players'
-        // lock: no sign-in comes between them.
+        // lock: no sign-in nor removal comes between them.
         host::PlayersHold hold(roster::files().roster, &RDatFile::alertNotSaved);
-        if (!hold.held() || !roster::holdsChoice())
+        if (!hold.held())
             return false;
+        if (!roster::holdsChoice()) {
+            // Removed while she played: nothing is kept for her (logged).
+            gResults.childGone = !roster::childListed(gResults.used);
+            return false;
+        }
         // The mark, the child and the stamp of the child's record beside
         // the results, in one save (the first button says a failure once).
         const host::RosterChange kept = host::keepResults(gResults.used, roster::child());
@@ -184,6 +192,11 @@ bool keepResults()
     gResults.undecided = false;
     gResults.waiting = true;
     return true;
+}
+
+bool resultsChildGone()
+{
+    return gResults.childGone;
 }
 
 bool withdrawKeptResults()
@@ -251,12 +264,15 @@ struct State {
     // this copy is never written.
     std::optional<host::Roster> roster;
     int32_t scan = 1;
-    // The key of the child last chosen in this run ("" none), and whether
-    // a later choice was refused.
+    // The key of the child last chosen in this run ("" none), her name,
+    // and whether a later choice was refused.
     std::string chosen;
+    std::string chosenName;
     bool refused = false;
-    // The key of the child named when the program started ("" none).
+    // The key of the child named when the program started ("" none), and
+    // her name.
     std::string starting;
+    std::string startingName;
 };
 
 State& state()
@@ -271,11 +287,20 @@ bool namesCurrent(const host::Roster& roster, const std::string& key)
     return !key.empty() && roster.currentUser == key && roster.current();
 }
 
-// A choice saved: player `key` is this run's child; the roster is read
-// again.
-void noteChoice(const std::string& key)
+// This run's child: her number and the name the roster gave her.
+host::RosterChild childOfRun()
+{
+    const bool chosen = !state().chosen.empty();
+    return {formats::currentUserNumber(chosen ? state().chosen : state().starting),
+            chosen ? state().chosenName : state().startingName};
+}
+
+// A choice saved: player `key`, of that name, is this run's child; the
+// roster is read again.
+void noteChoice(const std::string& key, const std::string& name)
 {
     state().chosen = key;
+    state().chosenName = name;
     state().refused = false;
     open();
 }
@@ -346,7 +371,7 @@ AddResult addOrSelect(const std::string& name)
         open();
         return {};
     }
-    noteChoice(formats::playerKey(change.number));
+    noteChoice(formats::playerKey(change.number), name);
     return {change.added ? Added::added : Added::selected, change.number};
 }
 
@@ -363,7 +388,7 @@ bool selectNumber(int32_t n)
         alertPlayersChangeFailed(change);
         return false;
     }
-    noteChoice(formats::playerKey(n));
+    noteChoice(formats::playerKey(n), listed->name());
     return true;
 }
 
@@ -372,6 +397,7 @@ void noteStartingChild()
     const host::Roster roster = host::readRoster(files());
     const std::string key = roster.currentUser;
     state().starting = namesCurrent(roster, key) && formats::currentUserNumber(key) > 0 ? key : std::string();
+    state().startingName = state().starting.empty() ? std::string() : roster.current()->name();
 }
 
 std::string child()
@@ -384,14 +410,23 @@ bool holdsChoice()
     if (state().refused)
         return false;
     // Without a choice in this run, the child named when the program
-    // started must still be the roster's current one.
-    return namesCurrent(host::readRoster(files()), child());
+    // started must still be the roster's current one, by her name too: a
+    // number another child got since is not hers.
+    const host::Roster roster = host::readRoster(files());
+    return namesCurrent(roster, child()) && roster.current()->name() == childOfRun().name;
+}
+
+bool childListed(const std::string& notSaved)
+{
+    return child().empty() || host::childOnRoster(files().roster, childOfRun(), notSaved);
 }
 
 void forgetChoice()
 {
     state().chosen.clear();
+    state().chosenName.clear();
     state().starting.clear();
+    state().startingName.clear();
     state().refused = false;
 }
 

@@ -55,6 +55,9 @@ void finishAssessment();
 // left to the caller to say); the recording then stays undecided, for
 // finishResultsNotKept.
 bool keepResults();
+// The last keepResults found the recording's child no longer on the roster
+// (removed while she played: logged, nothing kept, nothing to tell her).
+bool resultsChildGone();
 // The product program that was to take the kept results did not start:
 // they are finished again, so that they wait for no other child. True when
 // there were such results.
@@ -133,8 +136,12 @@ void noteStartingChild();
 std::string child();
 // Whether results may be handed on for that child: no choice of this run
 // was refused, there is a child, and the roster on disk names it as its
-// current player and holds it.
+// current player and holds it, under the name it had in this run.
 bool holdsChoice();
+// Whether the roster on disk still holds this run's child (her number and
+// name; true with none); when not, logged as a save of notSaved for her
+// not made.
+bool childListed(const std::string& notSaved);
 // Forgets the choices of this run (tests).
 void forgetChoice();
 // Removes the first player of exactly that name, with its results and

@@ -172,10 +172,11 @@ void RConfirm::decide()
     // results are for, and before the product program reads it.
     if (choice_ == 0) {
         finishAssessment();
-    } else if (!keepOrFinishResults() && levelsKept_) {
+    } else if (!keepOrFinishResults() && levelsKept_ && !resultsChildGone()) {
         // The screen said they were kept (another program signed another
         // child in meanwhile, or the mark was not saved): said before the
-        // product starts, as a start that fails says it, once.
+        // product starts, as a start that fails says it, once. A child
+        // removed meanwhile is told nothing she could act on.
         alertBox(kNotKeptText, kAlertFlags, nullptr);
     }
     execProduct(nullptr);

@@ -9,7 +9,6 @@
 #include "Creative/savefailure.h"
 #include "Creative/studiousers.h"
 #include "host/system/paths.h"
-#include "host/system/safe_save.h"
 #include "omcanvs.h"
 
 namespace {
@@ -78,10 +77,12 @@ bool writePicture(const char* path, OMMemCanvas* canvas)
         file.insert(file.end(), row, row + width);
     }
     canvas->unlockBits();
-    if (host::safeSave(path, file.data(), file.size()))
-        return true;
-    sayPictureNotSaved(path);
-    return false;
+    const host::ChildSave saved = savePlayerFile(path, file.data(), file.size());
+    // A player removed while she plays is told nothing: her pictures went
+    // with her and none comes back.
+    if (saved == host::ChildSave::NotSaved)
+        sayPictureNotSaved(path);
+    return saved == host::ChildSave::Saved;
 }
 
 bool readPictureData(const uint8_t* data, size_t size, OMMemCanvas* canvas, const uint8_t* table)

@@ -17,8 +17,9 @@ inline constexpr int32_t kLargestPictureSide = 4096;
 char* picturePath(int32_t n);
 // Writes the canvas (8 bits) as a picture file, whole or not at all; true
 // when the file holds it. A file that could not be written is said, at
-// each refusal (sayPictureNotSaved), and the old one stays. An empty path
-// writes nothing.
+// each refusal (sayPictureNotSaved), and the old one stays; a player the
+// roster no longer holds gets none, and is told nothing (savePlayerFile).
+// An empty path writes nothing.
 bool writePicture(const char* path, OMMemCanvas* canvas);
 // Reads a picture file into the 8-bit canvas: a picture of the canvas's
 // width row for row as it lies; a wider one reduced by whole steps (every

@@ -11,7 +11,6 @@
 #include "Creative/studiousers.h"
 #include "host/system/eventlog.h"
 #include "host/system/players_lock.h"
-#include "host/system/safe_save.h"
 
 namespace {
 
@@ -122,17 +121,31 @@ StudioUserFile::StudioUserFile(const char* name)
 
 StudioUserFile::~StudioUserFile()
 {
-    if (!headerChanged || fileName.empty() || unreadable)
+    if (!headerChanged || fileName.empty() || unreadable || gone)
         return;
     host::FileRead image = readWholeFile(fileName);
-    bool saved = image.state == host::PlayersFileState::Read;
-    if (saved) {
+    if (image.state == host::PlayersFileState::Read) {
         header.version = kVersion;
         place(image.bytes, 0, &header, kHeaderSize);
-        saved = host::safeSave(fileName, image.bytes.data(), image.bytes.size());
-    }
-    if (!saved)
+        store(image.bytes.data(), image.bytes.size());
+    } else if (playerOnRoster(fileName)) {
         sayNotSaved(fileName);
+    }
+}
+
+bool StudioUserFile::store(const void* data, size_t size)
+{
+    switch (savePlayerFile(fileName, data, size)) {
+    case host::ChildSave::Saved:
+        return true;
+    case host::ChildSave::NotOnRoster:
+        gone = true;
+        return false;
+    case host::ChildSave::NotSaved:
+        break;
+    }
+    sayNotSaved(fileName);
+    return false;
 }
 
 void StudioUserFile::newHeader()
@@ -166,10 +179,8 @@ void StudioUserFile::openHeader()
     if (!takeHeader(bytes.data(), bytes.size())) {
         // A missing, short or foreign file starts again with a new header.
         newHeader();
-        if (!host::safeSave(fileName, &header, kHeaderSize)) {
+        if (!store(&header, kHeaderSize) && !gone)
             header.version = kVersionFileError;
-            sayNotSaved(fileName);
-        }
         headerChanged = 0;
     }
 }
@@ -314,7 +325,7 @@ bool StudioUserFile::placeInto(std::vector<uint8_t>& image)
 void StudioUserFile::readRecord()
 {
     recordChanged = 0;
-    if (fileName.empty() || unreadable)
+    if (fileName.empty() || unreadable || gone)
         return;
     const host::FileRead read = readWholeFile(fileName);
     if (read.state != host::PlayersFileState::Read)
@@ -335,8 +346,16 @@ void StudioUserFile::save()
         host::logEvent("save-failed", fileName);
         return;
     }
+    // Removed while she plays: nothing of hers comes back (logged once).
+    if (gone)
+        return;
     host::FileRead read = readWholeFile(fileName);
     std::vector<uint8_t>& image = read.bytes;
+    // Her file gone with her from the roster: nothing is said.
+    if (read.state == host::PlayersFileState::Missing && !playerOnRoster(fileName)) {
+        gone = true;
+        return;
+    }
     // A file that could not be made or read back is not saved to either;
     // nor is a record the header gives no place.
     if (read.state != host::PlayersFileState::Read || !placeInto(image)) {
@@ -344,10 +363,8 @@ void StudioUserFile::save()
         return;
     }
     // The header and the record reach the file together or not at all.
-    if (!host::safeSave(fileName, image.data(), image.size())) {
-        sayNotSaved(fileName);
+    if (!store(image.data(), image.size()))
         return;
-    }
     headerChanged = 0;
     recordChanged = 0;
 }

@@ -156,7 +156,8 @@ public:
     void readRecord();
     // Writes the header when it has changed, then the current record, the
     // whole file at once. A file that cannot be opened or written, or a
-    // record with no place in it, is said (sayNotSaved).
+    // record with no place in it, is said (sayNotSaved); a player the
+    // roster no longer holds gets nothing saved (savePlayerFile).
     void save();
 
     // The steps above on the file's bytes, in memory.
@@ -180,10 +181,16 @@ public:
     std::string fileName;
     // The file is there but could not be read: nothing is written to it.
     bool unreadable = false;
+    // The roster no longer holds the player (removed while she plays):
+    // nothing is saved for her again in this run, and nothing is said.
+    bool gone = false;
     int16_t recordChanged = 0;
     StudioUserRecord record;
 
 private:
+    // Saves the file's bytes for the player: false when not saved, said
+    // unless she is gone.
+    bool store(const void* data, size_t size);
     void openHeader();
     void newHeader();
     // The record used is one the file holds (a file of `fileSize` bytes

@@ -12,6 +12,7 @@
 #include "formats/players.h"
 #include "host/system/eventlog.h"
 #include "host/system/roster.h"
+#include "host/system/safe_save.h"
 #include "omapp.h"
 #include "omdialog.h"
 #include "omqtmusic.h"
@@ -23,6 +24,7 @@ std::string studioPath;
 std::string productPaths[kProductCount];
 std::string userFilePath;
 std::string playerName;
+int32_t playerNumber = 0;
 int16_t birthMonth = 0;
 int16_t birthDay = 0;
 int16_t programFlag = 0;
@@ -95,6 +97,7 @@ void readCurrentPlayer(const host::Roster& users)
     char value[kValueSize] = {};
     std::memcpy(value, stored.data(), std::min(stored.size(), sizeof value));
     readPlayer(value);
+    playerNumber = number;
     userFilePath = fittedPath(
         host::playerFileIn(studioPath + formats::kPlayersFolder, formats::playerStudioName(number)));
 }
@@ -138,6 +141,7 @@ bool loadStudioUsers()
     readInstalledPath(studioPath, kStudioTitle);
     userFilePath = fittedPath(studioPath + formats::kPlayersFolder + formats::kNoPlayerStudioName);
     playerName.clear();
+    playerNumber = 0;
     birthMonth = 0;
     birthDay = 0;
 
@@ -196,6 +200,28 @@ void updateProductFlags()
     product2or3Present = (productFlags[2] || productFlags[3]) ? 1 : 0;
     products0and2Present = (productFlags[0] && productFlags[2]) ? 1 : 0;
     products1and3Present = (productFlags[1] && productFlags[3]) ? 1 : 0;
+}
+
+namespace {
+
+// The current player as the roster named her at the start.
+host::RosterChild currentChild()
+{
+    return {playerNumber, playerName, kPlayerNameSize - 1};
+}
+
+} // namespace
+
+host::ChildSave savePlayerFile(const std::string& path, const void* data, size_t size)
+{
+    if (playerNumber > 0)
+        return host::saveChildFile(path, currentChild(), data, size);
+    return host::safeSave(path, data, size) ? host::ChildSave::Saved : host::ChildSave::NotSaved;
+}
+
+bool playerOnRoster(const std::string& path)
+{
+    return playerNumber <= 0 || host::childOnRoster(path, currentChild());
 }
 
 int16_t getProgramFlag()

@@ -3,10 +3,12 @@
 // folders of the program and of the four sibling products, who is playing
 // (the players database) and the product flags. The values here are fixed
 // for the rest of the run; every activity reads them.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "Creative/studiopaths.h"
+#include "host/system/roster.h"
 
 // The sibling products, in the order of productPaths and productFlags.
 inline constexpr int32_t kProductCount = 4;
@@ -24,6 +26,8 @@ extern std::string productPaths[kProductCount];
 // kInstalledPathSize (then no user file is kept).
 extern std::string userFilePath;
 extern std::string playerName;
+// The current player's number: 0 when none (the shared USER0.DAT).
+extern int32_t playerNumber;
 // 0 when unknown.
 extern int16_t birthMonth;
 extern int16_t birthDay;
@@ -48,6 +52,15 @@ void sayPlayersNotRead();
 void setProductFlags();
 // The three derived flags from productFlags.
 void updateProductFlags();
+
+// A file of the current player (her user file, a picture) saved whole:
+// only while the roster beside it still holds her (host::saveChildFile:
+// removed meanwhile, nothing of hers comes back, logged, and nothing is
+// said); the shared file of no player as any file.
+host::ChildSave savePlayerFile(const std::string& path, const void* data, size_t size);
+// Whether the roster still holds the current player (a look; always with
+// none): a file of hers found gone was removed with her when it does not.
+bool playerOnRoster(const std::string& path);
 
 int16_t getProgramFlag();
 void getPlayerBirthday(int16_t& month, int16_t& day);

@@ -25,6 +25,9 @@ namespace {
 constexpr size_t kListedName = kPlayerNameSize - 1;
 
 host::RosterChange lastChange;
+// The name the child signed in in this run had ("" none): her birthday
+// goes to her alone, not to a child given her number since.
+std::string signedInName;
 int readError = 0;
 std::string unreadFile;
 
@@ -50,6 +53,7 @@ void noteChange(const host::RosterChange& change, bool signsIn)
     if (!signsIn)
         return;
     gUserIndex = change.done() ? change.number : 0;
+    signedInName = change.done() ? change.value.substr(0, change.value.find('\0')) : std::string();
     if (change.done()) {
         setUserData(change.value);
         gSetupUserFile();
@@ -224,15 +228,15 @@ int16_t gSetBirthday(const char* date)
     // Only a player still on the roster: a removed one is not brought back.
     if (gUserIndex < 1)
         return 0;
-    // The name the roster holds for the player now.
+    // The name she signed in with in this run, else (the current player
+    // of the flags) the name the roster holds for the number now; not on
+    // the roster under it (removed meanwhile): nothing stored, logged.
     const host::Roster roster = host::readRoster(gPlayersFiles());
     const formats::RosterEntry* player = roster.number(gUserIndex);
     if (!roster.readable()) {
         lastChange = notRead(gPlayersFiles().roster, roster.error);
-    } else if (!player) {
-        return 0;
     } else {
-        const std::string name = player->name();
+        const std::string name = !signedInName.empty() ? signedInName : player ? player->name() : std::string();
         noteChange(host::setPlayerValue(gPlayersFiles(), gUserIndex, name, kPlayerValueSize,
                                         playerValue(name.c_str(), date)),
                    false);

@@ -105,7 +105,8 @@ int16_t gKillUserNumber(int32_t number, const char* listedName = nullptr);
 // Stores the date text with the current player's name (name, a zero, the
 // date, a zero; the name is cut so that the whole fits 32 bytes). 1 when
 // the file holds the date; 0 without a current player, or when the roster
-// no longer holds it (nothing changed); -1 when it did not come about
+// no longer holds it under the name she signed in with in this run
+// (nothing changed, logged, nothing said); -1 when it did not come about
 // (said: a failed save as "Unable to save PATH.", a file that cannot be
 // read as "Unable to read PATH.").
 int16_t gSetBirthday(const char* date);

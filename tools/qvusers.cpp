@@ -50,6 +50,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,10 +79,13 @@ std::string birthdayOf(const std::string& value)
     return text.empty() ? "-" : text;
 }
 
-// A Windows path of the users folder as the user knows it.
+// A Windows path of the users folder as the user knows it: where it lies
+// in its folder, a link there the path rules refuse included.
 std::string hostPath(const std::string& windows)
 {
-    return host::paths().toHost(windows).value_or(windows);
+    if (const std::optional<std::string> found = host::paths().toHost(windows))
+        return *found;
+    return host::hostPathInFolder(windows).value_or(windows);
 }
 
 // Says that a players' file could not be read; the run's code. In a

@@ -14,9 +14,11 @@
 #include "host/system/eventlog.h"
 #include "host/system/paths.h"
 #include "host/system/players_lock.h"
+#include "host/system/roster.h"
 #include "host/system/safe_save.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -62,6 +64,16 @@ void clampRecord(USER_INFO& u)
     clampAll<int8_t>(u.keyPos, kGames, 0, kMaxKeyPos);
     clampAll<int16_t>(u.keyCount, kGames, 0, kMaxKeyCount);
     clampAll<int16_t>(u.puzzle, 10, 0, kPuzzleLimit);
+}
+
+// The signed-in child's record saved only while the roster still holds
+// her (logged when not); no player's record (USER0GP.DAT) as any file.
+host::ChildSave saveRecord(const char* file, const std::array<uint8_t, formats::kUserInfoSize>& bytes)
+{
+    const int32_t number = sGetUserNumber();
+    if (number > 0)
+        return host::saveChildFile(file, {number, sGetUserName(), kUserNameSize - 1}, bytes.data(), bytes.size());
+    return host::safeSave(file, bytes.data(), bytes.size()) ? host::ChildSave::Saved : host::ChildSave::NotSaved;
 }
 
 } // namespace
@@ -151,8 +163,11 @@ int16_t WritePlayerRec()
     const char* file = GetUserFile();
     if (!gUser || !file || !file[0])
         return -1;
-    const auto bytes = formats::userInfoBytes(*gUser);
-    if (!host::safeSave(file, bytes.data(), bytes.size())) {
+    const host::ChildSave saved = saveRecord(file, formats::userInfoBytes(*gUser));
+    // Removed meanwhile: nothing comes back, and nothing is said to her.
+    if (saved == host::ChildSave::NotOnRoster)
+        return -1;
+    if (saved != host::ChildSave::Saved) {
         // The old record stays whole; the play goes on.
         host::logEvent("save-failed", file);
         RD_sayNotSaved(file);

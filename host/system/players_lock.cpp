@@ -318,7 +318,8 @@ std::vector<std::string> PlayersHold::takeFailures()
 
 bool playersFileUsable(std::string_view path)
 {
-    const std::optional<std::string> hostPath = paths().toHost(path);
+    // As it lies in its folder: a link the path rules refuse is there too.
+    const std::optional<std::string> hostPath = hostPathInFolder(path);
     struct stat there {};
     if (!hostPath)
         return false;

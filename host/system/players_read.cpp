@@ -35,6 +35,20 @@ FileRead unreadable(std::string_view path, int error)
     return read;
 }
 
+// A file the path rules refuse while something lies at its name in its
+// folder (a link out of the drive's folder, or round in a loop): why it
+// cannot be read; 0 when nothing is there. What such a link leads to is
+// never opened for a read.
+int refusedThere(std::string_view path)
+{
+    const std::optional<std::string> there = hostPathInFolder(path);
+    struct stat st {};
+    if (!there || ::lstat(there->c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return 0;
+    struct stat target {};
+    return ::stat(there->c_str(), &target) != 0 && errno == ELOOP ? ELOOP : EXDEV;
+}
+
 } // namespace
 
 std::string playersFileReason(int error)
@@ -42,6 +56,8 @@ std::string playersFileReason(int error)
     // A device, a pipe or a socket in the file's place.
     if (error == EINVAL)
         return "not a plain file";
+    if (error == EXDEV)
+        return "a symbolic link out of its drive's folder";
     return std::strerror(error);
 }
 
@@ -50,8 +66,10 @@ FileRead lookAtFile(std::string_view asked, uint64_t limit)
     // The case variant the users folder's rule picks, whatever the spelling.
     const std::string path = fileOpenedAs(asked);
     const std::optional<std::string> hostPath = paths().toHost(path);
-    if (!hostPath)
-        return {};
+    if (!hostPath) {
+        const int refused = refusedThere(path);
+        return refused ? unreadable(path, refused) : FileRead{};
+    }
     // Not blocking: a pipe in the file's place is refused below, not waited on.
     const int fd = ::open(hostPath->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {

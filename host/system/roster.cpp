@@ -367,6 +367,32 @@ std::optional<std::string> recordStamp(const std::string& globalsPath, int32_t n
     return formats::playerRecordStamp(formats::ByteView{read.bytes.data(), read.bytes.size()});
 }
 
+// A save for a child the roster no longer holds, not made: logged.
+void notOnRoster(std::string_view path, int32_t n)
+{
+    logEvent("variables-file",
+             "not saved: " + std::string(path) + ": " + formats::playerKey(n) + " is not on the roster");
+}
+
+// Whether the roster beside a child's file holds her (her number, her
+// name); when not, logged as a save of notSaved not made. A roster lost is
+// no removal: it tells nothing, and her files stay hers until it is put
+// back. Nothing when it cannot be read (logged).
+std::optional<bool> rosterHolds(std::string_view path, const RosterChild& child, std::string_view notSaved)
+{
+    const Roster roster = readRoster({formats::playersFileBeside(path, formats::kRosterName),
+                                      formats::playersFileBeside(path, formats::kGlobalsName)});
+    if (roster.state == PlayersFileState::Missing)
+        return true;
+    if (!roster.readable())
+        return std::nullopt;
+    const formats::RosterEntry* player = roster.number(child.number);
+    if (player && listedAs(player->name(), child.name, child.cut))
+        return true;
+    notOnRoster(notSaved, child.number);
+    return false;
+}
+
 } // namespace
 
 RosterChange makeRoster(const PlayersFiles& files)
@@ -483,6 +509,8 @@ RosterChange setPlayerValue(const PlayersFiles& asked, int32_t number, std::stri
     const PlayersFiles& files = change.files();
     RosterChange failed;
     std::optional<Opened> roster = change.openListed(number, listedName, cut, failed);
+    if (!roster && failed.outcome == RosterOutcome::NotListed)
+        notOnRoster(files.roster, number);
     if (!roster)
         return failed;
     setValue(*roster, formats::playerKey(number), value, files.roster);
@@ -629,6 +657,25 @@ RosterChange setProductSwitch(std::string_view globalsPath, int32_t product)
     if (!change.save(path, *globals))
         return outcome(RosterOutcome::NotSaved, path);
     return outcome(RosterOutcome::Done);
+}
+
+ChildSave saveChildFile(std::string_view path, const RosterChild& child, const void* data, std::size_t size)
+{
+    PlayersLock lock(formats::playersFileBeside(path, formats::kRosterName));
+    if (!lock.held())
+        return ChildSave::NotSaved;
+    // Checked in the hold that saves: no removal comes between.
+    const std::optional<bool> holds = rosterHolds(path, child, path);
+    if (!holds)
+        return ChildSave::NotSaved;
+    if (!*holds)
+        return ChildSave::NotOnRoster;
+    return lock.save(path, data, size) ? ChildSave::Saved : ChildSave::NotSaved;
+}
+
+bool childOnRoster(std::string_view path, const RosterChild& child, std::string_view notSaved)
+{
+    return rosterHolds(path, child, notSaved.empty() ? path : notSaved).value_or(true);
 }
 
 } // namespace host

@@ -91,6 +91,46 @@ Roster readRoster(const PlayersFiles& files);
 // in their first `cut` characters (a list keeps names cut to its width).
 bool listedAs(std::string_view stored, std::string_view listed, std::size_t cut);
 
+// The host path of a file of a users folder (a Windows path) as it lies in
+// its folder: the folder by the path rules, a link at the file's name not
+// followed, so that one the rules refuse (a link out of the drive's folder,
+// a loop) is still found there. Nothing when the folder has no host path.
+std::optional<std::string> hostPathInFolder(std::string_view path);
+
+// The child a program plays for: her number, and her name as the roster
+// held it when the program took her (its first `cut` characters count, as
+// the program keeps it).
+struct RosterChild {
+    int32_t number = 0;
+    std::string name;
+    std::size_t cut = std::string::npos;
+};
+
+// What a save of a child's file came to.
+enum class ChildSave {
+    Saved,
+    // Not on disk (the lock not had, the roster unreadable, the write
+    // failed): said by the program, as any failed save.
+    NotSaved,
+    // The roster beside the file no longer holds her (removed, or her
+    // number another child's; a roster lost tells nothing, and her file is
+    // saved): nothing saved, and logged
+    // ("variables-file not saved: PATH: user<N> is not on the roster");
+    // nothing is said to the child, who can do nothing about it.
+    NotOnRoster,
+};
+
+// Saves a file of a child (a Windows path in a users folder: her record,
+// her studio file, a picture) whole through the safe save, in one hold of
+// the players' lock of its folder, only while the roster beside it, read
+// in that hold, still holds her: her files, once removed, stay removed.
+ChildSave saveChildFile(std::string_view path, const RosterChild& child, const void* data, std::size_t size);
+// Whether the roster beside a child's file holds her now (a look, for a
+// save that finds her file gone; a roster that cannot be read tells
+// nothing: true): when not, logged as saveChildFile logs it, naming
+// notSaved (else the path).
+bool childOnRoster(std::string_view path, const RosterChild& child, std::string_view notSaved = {});
+
 // How a change of the roster came out.
 enum class RosterOutcome {
     // Saved (or, under the lock, the files held it already).

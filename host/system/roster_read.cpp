@@ -116,6 +116,18 @@ bool listedAs(std::string_view stored, std::string_view listed, std::size_t cut)
     return stored.substr(0, cut) == listed.substr(0, cut);
 }
 
+std::optional<std::string> hostPathInFolder(std::string_view path)
+{
+    const std::string folder = playersFolderOf(path);
+    const std::string_view name = path.substr(folder.size());
+    if (folder.empty() || name.empty())
+        return std::nullopt;
+    const std::optional<std::string> hostFolder = paths().toHost(folder);
+    if (!hostFolder)
+        return std::nullopt;
+    return *hostFolder + "/" + std::string(name);
+}
+
 std::string playerFileIn(std::string_view usersFolder, std::string_view name)
 {
     const std::string folder(usersFolder);

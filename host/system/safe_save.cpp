@@ -274,20 +274,40 @@ bool sizeForImage(int fd, off_t oldSize, std::size_t size)
     return error == 0;
 }
 
+// Removes a file this save made at its name, only while the name is still
+// that file: never another file put there since.
+void removeMade(const std::string& target, const struct stat& made)
+{
+    const KeepErrno keep;
+    struct stat named;
+    if (::lstat(target.c_str(), &named) == 0 && made.st_dev == named.st_dev && made.st_ino == named.st_ino)
+        ::unlink(target.c_str());
+}
+
 // One whole write over the real file, for a folder that takes no new file.
 bool saveInPlace(const std::string& target, const std::string& folder, bool existed, const Sharing& sharing,
-                 const void* data, std::size_t size, std::string& notShared)
+                 const void* data, std::size_t size, SaveSteps& steps)
 {
     if (probeFails(SafeSaveStep::InPlaceOpen, -1))
         return false;
-    const int flags = O_WRONLY | O_CLOEXEC | O_NOFOLLOW | (existed ? 0 : O_CREAT | O_EXCL);
+    // A file made here is open for reading too: its step may lock it so.
+    const int flags = O_CLOEXEC | O_NOFOLLOW | (existed ? O_WRONLY : O_RDWR | O_CREAT | O_EXCL);
     Descriptor file(::open(target.c_str(), flags, kNewFileMode));
     if (file.get() < 0)
         return false;
     struct stat st;
-    if ((!existed && !share(file.get(), sharing, &notShared)) || ::fstat(file.get(), &st) != 0 ||
-        !sizeForImage(file.get(), st.st_size, size))
+    if (::fstat(file.get(), &st) != 0)
         return false;
+    // What this save made, known by its inode: only that is removed again.
+    const struct stat made = st;
+    bool ok = existed || ((!steps.madeInPlace || steps.madeInPlace(file.get())) &&
+                          share(file.get(), sharing, &steps.notShared));
+    ok = ok && sizeForImage(file.get(), st.st_size, size);
+    if (!ok) {
+        if (!existed)
+            removeMade(target, made);
+        return false;
+    }
     const bool written =
         !probeFails(SafeSaveStep::InPlaceWrite, file.get()) && writeAll(file.get(), static_cast<const char*>(data), size);
     if (!written && off_t(size) > st.st_size) {
@@ -296,13 +316,11 @@ bool saveInPlace(const std::string& target, const std::string& folder, bool exis
         if (::ftruncate(file.get(), st.st_size) == 0)
             ::fsync(file.get());
     }
-    bool ok = written && !probeFails(SafeSaveStep::InPlaceSync, file.get()) && ::fsync(file.get()) == 0;
+    ok = written && !probeFails(SafeSaveStep::InPlaceSync, file.get()) && ::fsync(file.get()) == 0;
     ok = file.close() && ok;
-    if (!ok && !existed) {
-        // A file made here holds nothing worth keeping.
-        const KeepErrno keep;
-        ::unlink(target.c_str());
-    }
+    // A file made here holds nothing worth keeping.
+    if (!ok && !existed)
+        removeMade(target, made);
     if (ok && !existed)
         syncFolder(folder);
     return ok;
@@ -417,7 +435,7 @@ bool safeSaveHost(const std::string& hostPath, const void* data, std::size_t siz
     case TempResult::NoTemp:
         break;
     }
-    return saveInPlace(target.string(), folder, existed, sharing, data, size, steps.notShared);
+    return saveInPlace(target.string(), folder, existed, sharing, data, size, steps);
 }
 
 } // namespace host

@@ -47,6 +47,10 @@ struct SaveSteps {
     // it takes the real name (not for a save made in place): false, errno
     // set, stops the save, and the real name keeps its old bytes.
     std::function<bool(int fd)> beforeName;
+    // Run on a file a save in place makes (its descriptor, open for reading
+    // and writing), just after it is made at its name and before a byte is
+    // written: false, errno set, stops the save, and the file it made goes.
+    std::function<bool(int fd)> madeInPlace;
     // Set when the file was refused the owner, group or mode its folder
     // gives the other accounts (why, in words); the save goes on.
     std::string notShared;

@@ -32,6 +32,12 @@ PlayersLockProbe setPlayersLockProbe(PlayersLockProbe probe);
 // keep no owner's write bit). Null: none. Returns the probe before.
 using PlayersLockOpenProbe = int (*)();
 PlayersLockOpenProbe setPlayersLockOpenProbe(PlayersLockOpenProbe probe);
+// Tests: called before the lock makes a new lock file beside the old one
+// or at its name (its hidden temporary); an errno value makes that fail
+// with it (EACCES, as a share that vetoes dot-files answers). Null: none.
+// Returns the probe before.
+using PlayersLockMakeProbe = int (*)();
+PlayersLockMakeProbe setPlayersLockMakeProbe(PlayersLockMakeProbe probe);
 // Tests: called before the lock looks at a players' file it may mark (its
 // host path); an errno value makes that look fail with it (EIO, ESTALE, as
 // a failing disk or a network folder answers). Null: none. Returns the

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -35,9 +36,12 @@ constexpr int kOpenFlags = O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK;
 // own; its maker removes the temporary name at once. A second name that
 // young is a lock file in the making.
 constexpr std::time_t kMakingSeconds = 2;
+// The longest a save's new file waits for its lock.
+constexpr std::chrono::milliseconds kSaveWait{1000};
 
 PlayersLockProbe lockProbe = nullptr;
 PlayersLockOpenProbe openProbe = nullptr;
+PlayersLockMakeProbe makeProbe = nullptr;
 PlayersMarkProbe markProbe = nullptr;
 
 // How long a take may still wait for another program: every retry of
@@ -63,6 +67,9 @@ struct Wait {
         return true;
     }
 };
+
+// The folder as a mark is named in a reason.
+constexpr const char* kTheFolder = "the folder";
 
 // A byte-range lock command (F_OFD_SETLK, F_OFD_GETLK) of the whole file
 // asked of the file system, the tests' probe first: 0, or its errno.
@@ -189,7 +196,9 @@ LockFile lockFileKind(const std::string& folder, int fd, std::string& why)
         return LockFile::Lock;
     if (S_ISREG(st.st_mode) && inTheMaking(folder, st))
         return LockFile::Making;
-    why = S_ISREG(st.st_mode) ? "is no lock file (a link of another file)" : "is no lock file (not a plain file)";
+    why = S_ISREG(st.st_mode)   ? "is no lock file (a link of another file)"
+          : S_ISDIR(st.st_mode) ? "is no lock file (a folder)"
+                                : "is no lock file (not a plain file)";
     return LockFile::NoLockFile;
 }
 
@@ -199,7 +208,9 @@ std::string notOpened(int error)
 {
     if (error == ELOOP)
         return "is no lock file (a symbolic link)";
-    if (error == EISDIR || error == ENXIO)
+    if (error == EISDIR)
+        return "is no lock file (a folder)";
+    if (error == ENXIO)
         return "is no lock file (not a plain file)";
     return "cannot be opened by this account";
 }
@@ -223,15 +234,17 @@ Pick pickMark(const std::string& folder, const std::string& winFolder, bool orFo
 {
     Pick pick;
     for (const char* players : {formats::kRosterName, formats::kGlobalsName}) {
-        const std::string winPath = playerFileIn(winFolder, players);
-        const std::optional<std::string> hostPath = paths().toHost(winPath);
-        int error = !hostPath ? EINVAL : markProbe ? markProbe(*hostPath) : 0;
-        if (error == 0 && ::stat(hostPath->c_str(), &pick.st) != 0)
+        // The entry of the folder locked itself: a link at its name is
+        // looked at, never followed.
+        const std::string name = playerFileIn(winFolder, players).substr(winFolder.size());
+        const std::string hostPath = folder + "/" + name;
+        int error = markProbe ? markProbe(hostPath) : 0;
+        if (error == 0 && ::lstat(hostPath.c_str(), &pick.st) != 0)
             error = errno;
         if (error == ENOENT || error == ENOTDIR)
             continue;
-        pick.name = winPath.substr(winFolder.size());
-        pick.path = hostPath ? *hostPath : winPath;
+        pick.name = name;
+        pick.path = hostPath;
         pick.error = error;
         return pick;
     }
@@ -265,9 +278,9 @@ Mark openMark(const std::string& folder, const std::string& winFolder, int flags
     if (pick.folder)
         mark.fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     else if (!S_ISREG(pick.st.st_mode))
-        mark.error = S_ISDIR(pick.st.st_mode) ? EISDIR : EINVAL;
+        mark.error = S_ISLNK(pick.st.st_mode) ? ELOOP : S_ISDIR(pick.st.st_mode) ? EISDIR : EINVAL;
     else
-        mark.fd = ::open(pick.path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        mark.fd = ::open(pick.path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
     if (mark.fd < 0 && mark.error == 0)
         mark.error = errno;
     return mark;
@@ -287,6 +300,36 @@ bool stillPicked(const Mark& mark, const Pick& now)
 bool locksNoFolder(int error)
 {
     return error == EINVAL || error == EOPNOTSUPP || error == ENOSYS;
+}
+
+// Whether another process holds a lock of what comes after the mark in the
+// pick (GLOBALS.DAT after the roster, the folder after either): a holder
+// that marked it before the file marked now was made in place, which is
+// inside until it lets go. 0 when none does, EWOULDBLOCK when one does,
+// else why it cannot be told (name: of what): a plain file that cannot be
+// opened may be another's mark, so nothing tells that none holds it; what
+// is no plain file is no process's mark.
+int laterHeld(const UsersFolderLock& lock, const std::string& winFolder, const Mark& mark, std::string& name)
+{
+    if (mark.folder)
+        return 0;
+    if (equalsNoCase(mark.name, formats::kRosterName)) {
+        const std::string globals = playerFileIn(winFolder, formats::kGlobalsName).substr(winFolder.size());
+        struct stat st {};
+        if (::fstatat(lock.folderFd, globals.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
+            const int fd = ::openat(lock.folderFd, globals.c_str(), O_RDONLY | kOpenFlags);
+            const int error = fd < 0 ? errno : anotherHolds(fd);
+            if (fd >= 0)
+                ::close(fd);
+            if (error != 0 && !(fd < 0 && error == ENOENT)) {
+                name = globals;
+                return error;
+            }
+        }
+    }
+    name = kTheFolder;
+    const int error = anotherHolds(lock.folderFd);
+    return locksNoFolder(error) ? 0 : error;
 }
 
 struct FoldersNotMarked {
@@ -329,7 +372,10 @@ void sayNotShared(const std::string& path, const std::string& why)
 
 std::string because(const std::string& name, int error)
 {
-    return error == EWOULDBLOCK ? "held by another program" : name + ": " + std::strerror(error);
+    if (error == EWOULDBLOCK)
+        return "held by another program";
+    // A link at a mark's name is never followed to a file to lock.
+    return name + ": " + (error == ELOOP ? "a symbolic link" : std::strerror(error));
 }
 
 // A path as one word of a POSIX shell, whatever it holds.
@@ -342,12 +388,15 @@ std::string shellWord(const std::string& text)
 }
 
 // A lock file that cannot be opened, or that is no lock file, and how to
-// mend it: a line that runs as printed.
+// mend it: a line that runs as printed, at a terminal too, without a
+// question (a file of another account is removed without one, a folder in
+// its place with what it holds).
 std::string remedy(int folderFd, const std::string& folder, const std::string& what)
 {
     std::string owner = "unknown";
     struct stat st {};
-    if (::fstatat(folderFd, kPlayersLockName, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    const bool there = ::fstatat(folderFd, kPlayersLockName, &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (there) {
         owner = std::to_string(st.st_uid);
         struct passwd entry {};
         struct passwd* found = nullptr;
@@ -357,8 +406,20 @@ std::string remedy(int folderFd, const std::string& folder, const std::string& w
     }
     const std::string path = folder + "/" + kPlayersLockName;
     return path + " " + what + " (owner " + owner +
-           "): once no program of the suite has this folder open, remove it: rm " + (path[0] == '-' ? "-- " : "") +
-           shellWord(path);
+           "): once no program of the suite has this folder open, remove it: rm " +
+           (there && S_ISDIR(st.st_mode) ? "-rf " : "-f ") + (path[0] == '-' ? "-- " : "") + shellWord(path);
+}
+
+// A new lock file's hidden temporary beside it (makeSharedTemp), the
+// tests' probe first.
+int makeLockTemp(const std::string& folder, std::string& temp, std::string& notShared)
+{
+    const int refused = makeProbe ? makeProbe() : 0;
+    if (refused != 0) {
+        errno = refused;
+        return -1;
+    }
+    return makeSharedTemp(folder + "/" + kPlayersLockName, temp, &notShared);
 }
 
 // Makes the folder's lock file, shared as a new file of the folder: made
@@ -369,7 +430,7 @@ int makeLockFile(int folderFd, const std::string& folder)
 {
     std::string temp;
     std::string notShared;
-    const int fd = makeSharedTemp(folder + "/" + kPlayersLockName, temp, &notShared);
+    const int fd = makeLockTemp(folder, temp, notShared);
     if (fd < 0)
         return -1;
     const int linked = ::linkat(AT_FDCWD, temp.c_str(), folderFd, kPlayersLockName, 0);
@@ -441,7 +502,7 @@ int replaceLockFile(int folderFd, const std::string& folder, const std::string& 
 {
     std::string temp;
     std::string notShared;
-    const int made = makeSharedTemp(folder + "/" + kPlayersLockName, temp, &notShared);
+    const int made = makeLockTemp(folder, temp, notShared);
     takesNoFile = made < 0 && folderRefusesNewFiles(errno);
     if (made < 0) {
         const int error = errno;
@@ -466,6 +527,11 @@ int replaceLockFile(int folderFd, const std::string& folder, const std::string& 
         (::fstat(made, &placed) != 0 || ::renameat(AT_FDCWD, temp.c_str(), folderFd, kPlayersLockName) != 0)) {
         error = errno;
         reason = because(kPlayersLockName, error);
+        // A folder put in its place meanwhile: a person removes it.
+        if (error == EISDIR || error == ENOTEMPTY || error == EEXIST) {
+            reason = remedy(folderFd, folder, notOpened(EISDIR));
+            error = EACCES;
+        }
     }
     ::close(made);
     if (error != 0) {
@@ -488,7 +554,11 @@ enum class Took { Had, Again, NotHad };
 // again).
 void letGo(UsersFolderLock& lock, bool changed)
 {
-    if (lock.made && !changed && lock.lockFd >= 0 && lockFileStill(lock.lockFd, lock.folderFd))
+    // Only while this hold keeps every replacer out: its lock of the lock
+    // file keeps out those that wait by it, its mark those that wait by
+    // the mark; a hold without its mark keeps the lock file.
+    if (lock.made && !changed && lock.lockFd >= 0 && lock.unmarked.empty() &&
+        lockFileStill(lock.lockFd, lock.folderFd))
         ::unlinkat(lock.folderFd, kPlayersLockName, 0);
     for (int* fd : {&lock.markFd, &lock.lockFd}) {
         if (*fd >= 0)
@@ -557,8 +627,26 @@ int markReading(UsersFolderLock& lock, const std::string& winFolder, Wait& wait,
         if (error == 0) {
             const Pick now = pickMark(lock.folder, winFolder, true);
             if (stillPicked(mark, now)) {
-                lock.markFd = mark.fd;
-                return 0;
+                std::string later;
+                error = laterHeld(lock, winFolder, mark, later);
+                if (error == 0) {
+                    lock.markFd = mark.fd;
+                    return 0;
+                }
+                ::close(mark.fd);
+                if (error != EWOULDBLOCK && error != ENOLCK && later != kTheFolder) {
+                    lock.unmarked = because(later, error);
+                    return 0;
+                }
+                if (error != EWOULDBLOCK && error != ENOLCK) {
+                    name = later;
+                    return error;
+                }
+                if (error == EWOULDBLOCK)
+                    wait.waited = true;
+                if (!wait.again())
+                    return error;
+                continue;
             }
             ::close(mark.fd);
             name = now.name;
@@ -630,6 +718,14 @@ Took takeInPlace(UsersFolderLock& lock, const std::string& folder, const std::st
         return notHad(lock, folder, because(now.name, now.error));
     if (!stillPicked(mark, now))
         return takeAgain(lock, wait);
+    std::string later;
+    const int held = laterHeld(lock, winFolder, mark, later);
+    if (held == EWOULDBLOCK || held == ENOLCK) {
+        wait.waited = wait.waited || held == EWOULDBLOCK;
+        return takeAgain(lock, wait);
+    }
+    if (held != 0)
+        return notHad(lock, folder, because(later, held));
     return Took::Had;
 }
 
@@ -662,7 +758,10 @@ Took take(UsersFolderLock& lock, const std::string& folder, const std::string& w
         }
         if (folderRefusesNewFiles(error))
             return takeInPlace(lock, folder, winFolder, error, wait);
-    } else if (error == EACCES || error == EPERM || error == ELOOP || error == EISDIR || error == ENXIO) {
+    } else if (error == EISDIR) {
+        // A folder in its place is replaced by no rename: a person removes it.
+        return notHad(lock, folder, remedy(lock.folderFd, folder, notOpened(error)), true);
+    } else if (error == EACCES || error == EPERM || error == ELOOP || error == ENXIO) {
         // There, but not this process's to write, or no lock file.
         bool takesNoFile = false;
         std::string reason;
@@ -709,15 +808,18 @@ Took take(UsersFolderLock& lock, const std::string& folder, const std::string& w
     std::string name;
     error = markReading(lock, winFolder, wait, name);
     if (error != 0)
-        return notHad(lock, folder, because(name.empty() ? "the folder" : name, error));
+        return notHad(lock, folder, because(name.empty() ? kTheFolder : name, error));
     return Took::Had;
 }
 
 // A save's new file, about to take the name of a players' file of the
-// folder: locked as the mark is (for reading; for writing where the mark
-// stands in for the lock file) until the lock is let go, so that the
-// roster a save puts in place is marked from its first moment. A lock the
-// file system refuses for now is asked again until the wait is over.
+// folder (or just made at it, by a save in place): locked as the mark is
+// (for reading; for writing where the mark stands in for the lock file)
+// until the lock is let go, so that the file a save puts in place is
+// marked from its first moment. A lock another process holds (one that
+// looked at a file just made in place, and lets it go) or the file system
+// refuses for now is asked again for the save's own short wait, from the
+// moment it asks: a save late in a hold is not held to the take's wait.
 bool markNewFile(UsersFolderLock& lock, int fd)
 {
     if (!lock.had) {
@@ -728,7 +830,7 @@ bool markNewFile(UsersFolderLock& lock, int fd)
     if (kept < 0)
         return false;
     bool waited = false;
-    Wait wait{lock.until, waited, {}};
+    Wait wait{Clock::now() + std::min(lock.wait, kSaveWait), waited, {}};
     const int error = lockWaiting(kept, lock.markWrites ? F_WRLCK : F_RDLCK, wait);
     if (error != 0) {
         ::close(kept);
@@ -749,7 +851,7 @@ UsersFolderLock lockUsersFolder(int folderFd, const std::string& folder, const s
     UsersFolderLock lock;
     lock.folderFd = folderFd;
     lock.folder = folder;
-    lock.until = until.until;
+    lock.wait = wait;
     for (;;) {
         const Took took = take(lock, folder, winFolder, until);
         if (took != Took::Again) {
@@ -777,6 +879,7 @@ bool saveHeldFile(UsersFolderLock& lock, const std::string& hostPath, const void
     }
     SaveSteps steps;
     steps.beforeName = [&lock](int fd) { return markNewFile(lock, fd); };
+    steps.madeInPlace = steps.beforeName;
     const bool saved = safeSaveHost(hostPath, data, size, steps);
     const int error = errno;
     sayNotShared(hostPath, steps.notShared);
@@ -801,6 +904,11 @@ PlayersLockProbe setPlayersLockProbe(PlayersLockProbe probe)
 PlayersLockOpenProbe setPlayersLockOpenProbe(PlayersLockOpenProbe probe)
 {
     return std::exchange(openProbe, probe);
+}
+
+PlayersLockMakeProbe setPlayersLockMakeProbe(PlayersLockMakeProbe probe)
+{
+    return std::exchange(makeProbe, probe);
 }
 
 PlayersMarkProbe setPlayersMarkProbe(PlayersMarkProbe probe)

@@ -22,9 +22,12 @@
 //    folder's rule picks, host/system/users_folder.h), else GLOBALS.DAT,
 //    else the folder itself. Only a players' file that is not there
 //    (ENOENT, ENOTDIR) is passed over. None comes or goes but by a change
-//    under the lock.
-//    Kept by: one pick of what lies on disk; a look answered otherwise
-//    stops the pick at that file (rule 3). A mark counts only once it is
+//    under the lock. A mark is the entry of the folder itself: a symbolic
+//    link at its name is never followed to a file to lock (a mark that
+//    cannot be opened, rule 3).
+//    Kept by: one pick of what lies on disk (looked at and opened without
+//    following a link); a look answered otherwise stops the pick at that
+//    file (rule 3). A mark counts only once it is
 //    locked and, picked again after its lock, is the same file, else it is
 //    let go and picked again while the wait lasts (by a process that saves
 //    in place too). A save's new file is locked before it takes its name
@@ -38,7 +41,8 @@
 //      file replaced", "GLOBALS.DAT alone, in place, the lock file removed
 //      after", "the lock file removed" (a taker at each later step of the
 //      first one's change);
-//      PlayersLockTest.OnlyAPlayersFileThatIsNotThereIsPassedOver
+//      PlayersLockTest.OnlyAPlayersFileThatIsNotThereIsPassedOver (its
+//      rows, "USERS.DAT a symbolic link" among them)
 // 2. A hold counts only once everything that keeps the others out is had:
 //    the lock file locked and still its name, then the mark locked, with
 //    no other process holding a lock of it, and still the mark.
@@ -53,17 +57,19 @@
 //    for writing is replaced only once its holder let go: waited for by a
 //    read lock of it, or where it cannot be read by the mark; where there
 //    is no players' file to mark yet the change is refused and said with
-//    the remedy, whose rm line runs as printed (the path shell-quoted). A
-//    mark that is there but cannot be opened or looked at: the hold may
-//    look, and saves nothing.
+//    the remedy, whose rm line runs as printed, at a terminal too, without
+//    a question (the path shell-quoted; rm -f, rm -rf only for a folder in
+//    its place, which no rename replaces: refused with the remedy, a
+//    roster there or not). A mark that is there but cannot be opened or
+//    looked at: the hold may look, and saves nothing.
 //    Kept by: the replacement renamed into place only after that wait; a
 //    hold without its mark refuses every save (UsersFolderLock::unmarked).
 //      TwoTakersAtEveryStep "a group folder, the lock file not to be
 //      opened", "a group folder, the other's lock file not to be opened",
 //      "a group folder with a roster, the lock file not to be opened";
 //      LockFilesThatAreNoLockFiles "a link of a file outside, no players'
-//      file yet"; OnlyAPlayersFileThatIsNotThereIsPassedOver "USERS.DAT
-//      answers EIO"
+//      file yet", "a folder, no players' file yet", "a folder, a roster";
+//      OnlyAPlayersFileThatIsNotThereIsPassedOver "USERS.DAT answers EIO"
 // 4. A lock file is a plain file of one name. Any other (a link of a
 //    players' file, of a child's record, of a file outside the folder; a
 //    FIFO; a symbolic link) is no lock file: never locked, nor given an
@@ -86,24 +92,31 @@
 //      writing" (its time at least the wait, and bounded)
 // 6. Every save of a held folder is the hold's (saveHeldFile): its new
 //    file is locked as the mark is before it takes its name, asked again
-//    like every lock while the wait lasts; a new file not locked is no
-//    save.
+//    like every lock for the save's own short wait (as long as the take's,
+//    at most a second, from the moment the save asks: a save late in a
+//    hold, at a program's exit, is not held to the take's end); a new file
+//    not locked is no save.
 //    Kept by: the safe save's step before the name (SaveSteps::beforeName)
 //    is the hold's lock of the new file; refused, the save stops there.
 //      TwoTakersAtEveryStep "a mark refused once", "a mark refused, the lock
 //      file removed"; LockFilesThatAreNoLockFiles "a new file that cannot be
-//      locked"
+//      locked", "a save late in its hold, its new file refused once"
 // 7. A hold that made the lock file, or put it in place of one it could not
-//    use, and saved nothing removes it, a failed save included. A lock of a
+//    use, and saved nothing removes it, a failed save included, and only
+//    while it keeps every replacer out: a hold without its mark, which
+//    keeps out no replacer that waits by the mark, leaves it. A lock of a
 //    users folder that is not there saves nothing, even once it is there.
 //    Kept by: the lock file made or renamed into place by this process is
-//    known by its inode, and removed as the lock is let go unless a save
-//    was made; the process's lock of a missing folder refuses every save.
+//    known by its inode, and removed as the lock is let go, still locked
+//    and marked, unless a save was made; the process's lock of a missing
+//    folder refuses every save.
 //      LockFilesThatAreNoLockFiles "a failed save's lock file", "a link of a
 //      child's record, a look";
 //      OneHolderWhateverAccountMadeTheLockFileAndWhateverHappensToIt
 //      "root's lock file, the child";
-//      ThisProcesssLocksShareTheFolderAndLetItGoWithTheLast
+//      ThisProcesssLocksShareTheFolderAndLetItGoWithTheLast;
+//      OnlyAPlayersFileThatIsNotThereIsPassedOver (the lock file after each
+//      row)
 // 8. A lock file or players' file refused the group or mode the folder's
 //    other accounts need is logged ("variables-file not shared: PATH:
 //    REASON") and said on stderr.
@@ -111,6 +124,21 @@
 //    file taken by its owner or root, a save's new file) reports a refusal.
 //      TwoTakersAtEveryStep "a group folder, the lock file not to be opened"
 //      (the log's line and the stderr line)
+// 9. A players' file a save makes in place (at its own name: a folder that
+//    takes no hidden new file, a share that vetoes dot-files, while it takes
+//    the players' files) is locked as the mark is before any other process
+//    can take it for its mark, whichever file each picks; a creation that
+//    fails removes only the file it made, never another put at its name.
+//    Kept by: the safe save's step just after a file is made in place
+//    (SaveSteps::madeInPlace) is the hold's lock of it, asked for the
+//    save's own wait; and no take counts its mark while another process
+//    holds a lock of what comes after it in the pick (GLOBALS.DAT after the
+//    roster, the folder after either): the maker, which marked that before
+//    its file was made, is inside until it lets go. A file made in place is
+//    known by its inode and removed only while its name is still it.
+//      TwoTakersAtEveryStep "the first roster made in place", "the first
+//      GLOBALS.DAT made in place" (a second and a further taker at each
+//      step); SafeSaveTest.ANewFileIsThereWholeOrNotAtAll
 //
 // Where the lock is not had, nothing is saved, and it is logged with the
 // reason ("variables-file not locked: FOLDER: REASON").
@@ -141,8 +169,9 @@ struct UsersFolderLock {
     // This process made the lock file, or put it in place of one it could
     // not use.
     bool made = false;
-    // The end of the one wait, which the locks of saves ask too.
-    std::chrono::steady_clock::time_point until{};
+    // The take's wait; each save's new file waits for its lock at most as
+    // long (and a second), from the moment it asks.
+    std::chrono::milliseconds wait{0};
     // The locks of the files saved under the lock, taken before each
     // took its name, kept until the lock is let go.
     std::vector<int> savedFds;

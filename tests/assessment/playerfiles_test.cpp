@@ -2,6 +2,7 @@
 // write, whether the file holds it, and where the finish clears the mark
 // (also at the end of a run whose recording nobody kept).
 #include "formats/players.h"
+#include "host/system/eventlog.h"
 #include "tests/assessment/resultsfixture.h"
 #include "tests/support/tool_run.h"
 #include "tools/lib/player_record_writer.h"
@@ -227,6 +228,56 @@ TEST_F(PlayerFilesTest, AnotherProgramsSignInsAndAddsDuringARun)
                 expected.insert(name);
         EXPECT_EQ(names, expected);
         roster::close();
+    }
+}
+
+// Ann removed (the launcher's removal, qvusers remove) while the
+// pre-assessment plays for her, before its results file's first open or
+// after the game, or her number another child's since: no results are
+// kept for her (none waits for the child her number goes to), the log
+// says why, and she is told nothing.
+TEST_F(PlayerFilesTest, AChildRemovedWhileSheIsAssessedHasNoResultsKept)
+{
+    struct Case {
+        const char* name;
+        bool removed;
+        bool afterOpen;
+        bool numberReused;
+    };
+    const Case cases[] = {
+        {"still on the roster", false, false, false},
+        {"removed before the results file's first open", true, false, false},
+        {"removed after the game", true, true, false},
+        {"removed, her number another child's, signed in", true, true, true},
+    };
+    const std::string events = folder_ / "events.log";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        results("d", {});
+        resetPlayerFiles();
+        startWithAnn();
+        std::filesystem::remove(events);
+        host::openEventLog(events);
+        const auto removeAnn = [] {
+            EXPECT_EQ(host::removePlayer(roster::files(), 1, "Ann", std::string::npos).outcome,
+                      host::RosterOutcome::Done);
+        };
+        if (c.removed && !c.afterOpen)
+            removeAnn();
+        beginResults();
+        recordResult(1, 2);
+        endResults();
+        if (c.removed && c.afterOpen)
+            removeAnn();
+        if (c.numberReused)
+            writeRoster({{"totalUsers", "1"}, {"currentUser", "user1"}, {"newUserID", "2"}, {"user1", "Zed"}});
+        EXPECT_EQ(keepResults(), !c.removed);
+        EXPECT_EQ(resultsChildGone(), c.removed);
+        finishResultsNotKept();
+        host::openEventLog("");
+        EXPECT_EQ(read("d", {"preAssessment"}).at("preAssessment"), c.removed ? "empty" : "1");
+        EXPECT_EQ(hosttest::readText(events).find(": user1 is not on the roster\n") != std::string::npos, c.removed)
+            << hosttest::readText(events);
     }
 }
 

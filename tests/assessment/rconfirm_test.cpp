@@ -208,6 +208,7 @@ TEST_F(RConfirmTest, TheFirstPressDecidesOnceWhenItsAnimationEnds)
         const char* preAssessment;
         bool signInMeanwhile = false;  // another program signs Iris in while it shows
         Lines alerts = {};
+        bool removedMeanwhile = false;  // another program removes Ann while it shows
     };
     const Lines notKept = {"\"Alert\" \"The levels were not kept.\" pressed 1 -> 1"};
     const Case cases[] = {
@@ -222,6 +223,9 @@ TEST_F(RConfirmTest, TheFirstPressDecidesOnceWhenItsAnimationEnds)
         // not, before the product starts.
         {"the first button after another program's sign-in", {1}, true, "3", "d", "empty", true, notKept},
         {"the second button after another program's sign-in", {2}, true, "3", "d", "empty", true},
+        // Not kept for a child removed meanwhile, and nothing she could act
+        // on is said.
+        {"the first button after Ann's removal elsewhere", {1}, true, "3", "d", "empty", false, {}, true},
     };
     for (const Case& c : cases) {
         results("d", {{"preAssessment", "1"}, {"act1", c.installAct1}});
@@ -240,6 +244,10 @@ TEST_F(RConfirmTest, TheFirstPressDecidesOnceWhenItsAnimationEnds)
         EXPECT_STREQ(confirm->getProperty("levelsKept"), c.recording ? "1" : "0") << c.name;
         if (c.signInMeanwhile)
             signIn("user2", "Iris");
+        if (c.removedMeanwhile) {
+            EXPECT_EQ(host::removePlayer(roster::files(), 1, "Ann", std::string::npos).outcome,
+                      host::RosterOutcome::Done);
+        }
         for (int press : c.presses) {
             click(press == 1 ? kFirstX + 5 : kSecondX + 5, kButtonY + 5);
             runFor(100);

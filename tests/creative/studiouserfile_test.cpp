@@ -12,15 +12,19 @@
 #include <string>
 #include <vector>
 
+#include "Creative/picturefiles.h"
 #include "Creative/studiousers.h"
 #include "host/system/eventlog.h"
 #include "host/system/players_lock.h"
+#include "host/system/roster.h"
+#include "omcanvs.h"
 #include "omapp.h"
 #include "tests/creative/creativetest.h"
 #include "tests/host/le_bytes.h"
 #include "tests/host/uitest.h"
 #include "tests/ompp/testfiles.h"
 #include "tools/lib/studio_user_file_writer.h"
+#include "tools/lib/variables_writer.h"
 
 namespace {
 
@@ -384,6 +388,75 @@ TEST_F(UserFile, AFileThatCannotBeReadIsSaidOnceAndKept)
     EXPECT_NE(said[0].find("\"Unable to read " + host::quotedForLog(path).substr(1)), std::string::npos) << said[0];
     EXPECT_EQ(log.lines("variables-file"),
               std::vector<std::string>{"variables-file not read: " + path + ": Input/output error"});
+}
+
+// Kim removed (the launcher's removal, qvusers remove) while the program
+// plays for her, before her user file's first open (which makes it) or
+// after it, or her number given to another child since: nothing of hers
+// is saved again, her file and pictures neither, the log says why, and
+// she is told nothing.
+TEST_F(UserFile, APlayerRemovedWhileSheIsPlayingGetsNoFileBack)
+{
+    struct Row {
+        const char* what;
+        bool afterOpen;
+        bool numberReused;
+    };
+    const Row rows[] = {
+        {"removed before the file's first open", false, false},
+        {"removed after it", true, false},
+        {"removed, her number another child's", true, true},
+    };
+    const auto writeRoster = [this](const char* name) {
+        std::vector<uint8_t> bytes;
+        std::string error;
+        ASSERT_TRUE(tools::writeVariables(
+            {{"totalUsers", "1"}, {"currentUser", "user3"}, {"newUserID", "4"}, {"user3", name}}, 109, bytes, error));
+        folder_.write("USERS.DAT", bytes);
+    };
+    const host::PlayersFiles files = host::playersFilesIn(folder_.winFolder() + "\\");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        EventLog log;
+        uitest::HeadlessWorld world;
+        OMApp app(2, OMRect(0, 0, 640, 480), 8);
+        writeRoster("Kim");
+        playerNumber = 3;
+        playerName = "Kim";
+        userFilePath = folder_.winPath("user3.dat");
+        const auto removeKim = [&files] {
+            EXPECT_EQ(host::removePlayer(files, 3, "Kim", std::string::npos).outcome, host::RosterOutcome::Done);
+        };
+        if (!row.afterOpen)
+            removeKim();
+        {
+            StudioUserFile file(userFilePath.c_str());
+            if (row.afterOpen) {
+                EXPECT_TRUE(folder_.exists("user3.dat"));
+                removeKim();
+            }
+            if (row.numberReused)
+                writeRoster("Zed");
+            file.readRecord();
+            file.record.tuneIndex = 3;
+            file.recordChanged = 1;
+            file.save();
+            file.headerChanged = 1;
+            OMMemCanvas canvas(7, 5, 8);
+            EXPECT_FALSE(writePicture(picturePath(1), &canvas));
+        }
+        playerNumber = 0;
+        playerName.clear();
+        userFilePath.clear();
+        EXPECT_FALSE(folder_.exists("user3.dat"));
+        EXPECT_FALSE(folder_.exists("user3P1.dat"));
+        EXPECT_TRUE(log.lines("message-box").empty());
+        EXPECT_TRUE(log.lines("save-failed").empty());
+        const std::vector<std::string> said = log.lines("variables-file");
+        const std::string notSaved = "variables-file not saved: " + folder_.winPath("user3") + "P1.dat: user3 is not "
+                                                                                              "on the roster";
+        EXPECT_NE(std::find(said.begin(), said.end(), notSaved), said.end()) << said.size();
+    }
 }
 
 TEST_F(UserFile, NoNameOrNoFolder)

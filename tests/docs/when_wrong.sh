@@ -5,7 +5,8 @@
 # made by the own-CD blocks and QVUSERS as the demo build's qvusers: a
 # roster lost after a backup (spelled USERS.DAT, as the seeds spell it),
 # the launcher's users.dat made since, and the backup's roster put back:
-# the children are listed again and the launcher's spelling is gone; a
+# the children are listed again, the launcher's spelling is gone and
+# GLOBALS.DAT names no child the roster lacks (Kim's number is Anna's); a
 # lock file of another mode and a users folder shut to its owner opened
 # again, the players saved after; as root, the wrong-unreadable-shared
 # block with this install and a group of two accounts (uids 4242 and 4243,
@@ -66,6 +67,12 @@ expected="1 Anna 00/00/00
   { printf 'the children are not back:\n%s\n' "$listed" >&2; exit 1; }
 spellings=$(cd "$install/users" && ls | grep -ixF users.dat | paste -sd' ')
 [ "$spellings" = USERS.DAT ] || { echo "the rosters left: $spellings" >&2; exit 1; }
+# GLOBALS.DAT is the backup's too: its current child is Ben again, not Kim
+# by the number the roster gives Anna.
+spellings=$(cd "$install/users" && ls | grep -ixF globals.dat | paste -sd' ')
+[ "$spellings" = globals.dat ] || { echo "the flags files left: $spellings" >&2; exit 1; }
+[ "$(qvusers birthday 03/14 list)" = "1 Anna 00/00/00
+2 Ben 03/14/00" ] || { echo "GLOBALS.DAT names a child the roster lacks" >&2; exit 1; }
 
 # A lock file of another mode, and a folder shut to its owner: the lines
 # that open them (the chown line aside: no other account here) and the

@@ -36,6 +36,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -159,6 +160,28 @@ int refusedWith = 0;
 int refuseLocks(int)
 {
     return refusedWith;
+}
+
+// Whether a descriptor is a save's new file: its temporary (".NAME.XXXXXX"
+// of a players' file), before it takes its name.
+bool isNewFile(int fd)
+{
+    char target[4096];
+    const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target - 1);
+    const std::string name = n > 0 ? std::filesystem::path(std::string(target, size_t(n))).filename().string() : "";
+    return name.rfind(".USERS.DAT.", 0) == 0 || name.rfind(".GLOBALS.DAT.", 0) == 0;
+}
+
+// A folder that takes no hidden new file (a share that vetoes dot-files):
+// every temporary refused, a save's and a lock file's, the players' files
+// made at their names.
+int refuseHidden(host::SafeSaveStep step, int)
+{
+    return step == host::SafeSaveStep::CreateTemp ? EACCES : 0;
+}
+int refuseHiddenLockFile()
+{
+    return EACCES;
 }
 
 // Whether this process has the lock (refused: its locks are refused so).
@@ -515,12 +538,12 @@ struct Steps {
     // Its hold is had: the change is under way.
     bool inside = false;
     // The lock asked there is refused once (ENOLCK, as a lock service that
-    // answers now and then); or every lock from the fourth on, the lock of
-    // the save's new file.
+    // answers now and then); or every lock of the save's new file.
     bool refuseThere = false;
     bool refuseNewFile = false;
-    int locks = 0;
     hosttest::AccountProcess::Link* link = nullptr;
+    // The folder takes no hidden new file.
+    bool hiddenRefused = false;
 };
 Steps steps;
 
@@ -533,15 +556,15 @@ bool atStep()
     steps.link->awaitGoOn();
     return steps.count == steps.stopAt;
 }
-int lockStep(int)
+int lockStep(int fd)
 {
     const bool there = atStep();
-    return (there && steps.refuseThere) || (steps.refuseNewFile && ++steps.locks >= 4) ? ENOLCK : 0;
+    return (there && steps.refuseThere) || (steps.refuseNewFile && isNewFile(fd)) ? ENOLCK : 0;
 }
-int saveStep(host::SafeSaveStep, int)
+int saveStep(host::SafeSaveStep step, int fd)
 {
     atStep();
-    return 0;
+    return steps.hiddenRefused ? refuseHidden(step, fd) : 0;
 }
 int openStep()
 {
@@ -608,6 +631,11 @@ TEST_F(PlayersLockAccountsTest, TwoTakersAtEveryStep)
         // The first one's change is to GLOBALS.DAT (its own file, where it
         // saves in place), the others' to the roster.
         bool firstGlobals = false;
+        // The folder takes no hidden new file from any taker: every save in
+        // place, no lock file made.
+        bool hiddenRefused = false;
+        // A lock file is there before the first taker (an older one).
+        bool lockFileBefore = false;
     };
     const Row rows[] = {
         {"own folder", Folder::Childs, Files::Both, kChild, kChild, Event::None, Refused::None, false},
@@ -639,6 +667,15 @@ TEST_F(PlayersLockAccountsTest, TwoTakersAtEveryStep)
         // place, so the roster it holds keeps the second one out.
         {"a mark refused, the lock file removed", Folder::Childs, Files::Both, kChild, kChild, Event::Removed,
          Refused::NewFile, false, false},
+        // The first roster, made at its name by the first one, which marks
+        // GLOBALS.DAT: the others find it, before its maker's lock of it
+        // too.
+        {"the first roster made in place", Folder::Childs, Files::GlobalsOnly, kChild, kChild, Event::None,
+         Refused::None, false, true, true, false, true},
+        // GLOBALS.DAT made first, under an older lock file that goes: the
+        // first one marks the folder.
+        {"the first GLOBALS.DAT made in place", Folder::Childs, Files::None, kChild, kChild, Event::Removed,
+         Refused::None, false, true, true, true, true, true},
     };
     const std::string users = folder_ / "users";
     const std::string roster = users + "/USERS.DAT";
@@ -658,9 +695,10 @@ TEST_F(PlayersLockAccountsTest, TwoTakersAtEveryStep)
             host::setPlayersLockProbe(&lockStep);
             host::setPlayersLockOpenProbe(&openStep);
             host::setSafeSaveProbe(&saveStep);
+            host::setPlayersLockMakeProbe(row.hiddenRefused ? &refuseHiddenLockFile : nullptr);
             for (int stopAt = 0; (stopAt = link.awaitWord()) >= 1 && stopAt <= 100;) {
                 steps = Steps{0, stopAt, row.later, false, row.refused == Refused::Once,
-                              row.refused == Refused::NewFile, 0, &link};
+                              row.refused == Refused::NewFile, &link, row.hiddenRefused};
                 host::openEventLog(events);
                 const int said = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
                 ::dup2(said, STDERR_FILENO);
@@ -676,6 +714,8 @@ TEST_F(PlayersLockAccountsTest, TwoTakersAtEveryStep)
         // its own line, until it is let go.
         int taken = 0;
         hosttest::AccountProcess others(row.second, [&](hosttest::AccountProcess::Link& link) {
+            host::setSafeSaveProbe(row.hiddenRefused ? &refuseHidden : nullptr);
+            host::setPlayersLockMakeProbe(row.hiddenRefused ? &refuseHiddenLockFile : nullptr);
             for (int word = 0, n = 1; (word = link.awaitWord()) == 's' || word == 'l'; ++n) {
                 // Those after the second find the first inside; the second
                 // may replace a lock file first.
@@ -690,6 +730,10 @@ TEST_F(PlayersLockAccountsTest, TwoTakersAtEveryStep)
                 std::filesystem::remove(users + "/USERS.DAT");
             if (row.files == Files::None)
                 std::filesystem::remove(users + "/GLOBALS.DAT");
+            if (row.lockFileBefore) {
+                hosttest::writeText(lockFile, "");
+                ::chown(lockFile.c_str(), row.first.uid, row.first.gid);
+            }
             std::filesystem::remove(events);
             std::filesystem::remove(errors);
             ASSERT_LE(stopAt, 100);
@@ -768,6 +812,9 @@ TEST_F(PlayersLockAccountsTest, AFileLinkedAsTheLockFileIsNeverTakenForOne)
     const std::string users = folder_ / "users";
     const std::string lockFile = users + "/" + host::kPlayersLockName;
     const std::string linked = folder_ / "elsewhere/file";
+    // Nobody else holds it: a wait that a busy machine does not use up
+    // while the link is replaced and the lock taken again.
+    host::setPlayersLockWait(2000ms);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         prepareFolder(folder_.path(), row.folder);
@@ -797,13 +844,13 @@ int refuseEveryOpen()
 {
     return EACCES;
 }
-// The locks asked from this one on are refused (ENOLCK): the fourth is
-// the lock of a save's new file.
-int refusedFrom = 0;
-int lockCount = 0;
-int refuseLocksFrom(int)
+// The locks of a save's new file are refused (ENOLCK): every one, or the
+// first alone (a lock service that answers now and then).
+bool refuseEveryNewFile = false;
+int newFileLocks = 0;
+int refuseNewFiles(int fd)
 {
-    return ++lockCount >= refusedFrom ? ENOLCK : 0;
+    return isNewFile(fd) && (refuseEveryNewFile || ++newFileLocks == 1) ? ENOLCK : 0;
 }
 
 // A lock file that is no lock file or cannot be used, and a hold whose
@@ -822,6 +869,9 @@ TEST_F(PlayersLockTest, LockFilesThatAreNoLockFiles)
         MakersLeftover,
         FailedSave,
         NewFileNotLocked,
+        LateSave,
+        Folder,
+        FolderNoRoster,
     };
     struct Row {
         const char* what;
@@ -831,6 +881,8 @@ TEST_F(PlayersLockTest, LockFilesThatAreNoLockFiles)
         bool held;
         bool saved;
         bool lockFileAfter;
+        // Said with this remedy, which runs as printed and removes it.
+        const char* remedy = nullptr;
     };
     const Row rows[] = {
         {"a link of USERS.DAT", Case::LinkOfRoster, true, true, true, true},
@@ -843,8 +895,15 @@ TEST_F(PlayersLockTest, LockFilesThatAreNoLockFiles)
         {"a maker's leftover name", Case::MakersLeftover, true, true, true, true},
         {"a failed save's lock file", Case::FailedSave, true, true, false, false},
         {"a new file that cannot be locked", Case::NewFileNotLocked, true, true, false, false},
-        // Said with the remedy, which removes it.
-        {"a link of a file outside, no players' file yet", Case::LinkOutsideNoRoster, true, false, false, false},
+        // Past the take's wait, the save's own short wait asks again.
+        {"a save late in its hold, its new file refused once", Case::LateSave, true, true, true, true},
+        // Said with the remedy, which removes it, at a terminal too without
+        // a question.
+        {"a link of a file outside, no players' file yet", Case::LinkOutsideNoRoster, true, false, false, false,
+         "rm -f"},
+        // No rename replaces a folder: the remedy removes it whole.
+        {"a folder, no players' file yet", Case::FolderNoRoster, true, false, false, false, "rm -rf"},
+        {"a folder, a roster", Case::Folder, true, false, false, false, "rm -rf"},
         // A FAT or SMB mount whose new files keep no owner's write bit:
         // replaced until the wait is over, and no longer.
         {"a mount that opens no lock file for writing", Case::NoWritableOpen, true, false, false, true},
@@ -870,9 +929,14 @@ TEST_F(PlayersLockTest, LockFilesThatAreNoLockFiles)
             ASSERT_EQ(::link(roster.c_str(), lockFile.c_str()), 0);
         if (row.kind == Case::LinkOfRecord)
             ASSERT_EQ(::link(record.c_str(), lockFile.c_str()), 0);
-        if (row.kind == Case::LinkOutsideNoRoster) {
+        const bool noRoster = row.kind == Case::LinkOutsideNoRoster || row.kind == Case::FolderNoRoster;
+        if (noRoster)
             std::filesystem::remove(roster);
+        if (row.kind == Case::LinkOutsideNoRoster)
             ASSERT_EQ(::link(outside.c_str(), lockFile.c_str()), 0);
+        if (row.kind == Case::Folder || row.kind == Case::FolderNoRoster) {
+            std::filesystem::create_directory(lockFile);
+            hosttest::writeText(lockFile + "/left", "");
         }
         if (row.kind == Case::Fifo)
             ASSERT_EQ(::mkfifo(lockFile.c_str(), 0600), 0);
@@ -886,9 +950,10 @@ TEST_F(PlayersLockTest, LockFilesThatAreNoLockFiles)
         if (row.kind == Case::NoWritableOpen)
             hosttest::writeText(lockFile, "");
         host::setPlayersLockOpenProbe(row.kind == Case::NoWritableOpen ? &refuseEveryOpen : nullptr);
-        lockCount = 0;
-        refusedFrom = 4;
-        host::setPlayersLockProbe(row.kind == Case::NewFileNotLocked ? &refuseLocksFrom : nullptr);
+        refuseEveryNewFile = row.kind == Case::NewFileNotLocked;
+        newFileLocks = 0;
+        const bool newFileRefused = row.kind == Case::NewFileNotLocked || row.kind == Case::LateSave;
+        host::setPlayersLockProbe(newFileRefused ? &refuseNewFiles : nullptr);
         host::setSafeSaveProbe(row.kind == Case::FailedSave ? &failWrite : nullptr);
         const int waits = host::playersLockWaits();
         bool held = false;
@@ -900,6 +965,9 @@ TEST_F(PlayersLockTest, LockFilesThatAreNoLockFiles)
             host::PlayersHold hold(file_, nullptr);
             taking = std::chrono::steady_clock::now() - start;
             held = hold.held();
+            // As a program's exit saves, long after its take.
+            if (row.kind == Case::LateSave)
+                std::this_thread::sleep_for(150ms);
             saved = row.saves && hold.saveBytes(file_, "new", 3);
             hold.takeFailures();
         }
@@ -909,7 +977,7 @@ TEST_F(PlayersLockTest, LockFilesThatAreNoLockFiles)
         host::setSafeSaveProbe(nullptr);
         EXPECT_EQ(held, row.held);
         EXPECT_EQ(saved, row.saved);
-        if (row.kind != Case::LinkOutsideNoRoster)
+        if (!noRoster)
             EXPECT_EQ(hosttest::readText(roster), row.saved ? "new" : "old");
         // Nothing not the lock's is changed, nor taken for the lock file.
         EXPECT_EQ(hosttest::readText(record), "record");
@@ -931,13 +999,14 @@ TEST_F(PlayersLockTest, LockFilesThatAreNoLockFiles)
             ASSERT_EQ(::stat(temp.c_str(), &made), 0);
             EXPECT_EQ(st.st_ino, made.st_ino);
         }
-        if (row.kind == Case::LinkOutsideNoRoster) {
+        if (row.remedy) {
             // Said with its remedy, a line a shell runs as printed.
             const std::string remedy = "remove it: ";
             const size_t at = said.find(remedy);
             ASSERT_NE(at, std::string::npos) << said;
             const std::string command = said.substr(at + remedy.size(), said.find('\n', at) - at - remedy.size());
-            EXPECT_EQ(command, "rm '" + folder_.path() + "/Kids'\\''games/users/.players.lock'");
+            EXPECT_EQ(command,
+                      std::string(row.remedy) + " '" + folder_.path() + "/Kids'\\''games/users/.players.lock'");
             EXPECT_EQ(std::system(command.c_str()), 0) << command;
         }
         if (row.kind == Case::NoWritableOpen) {
@@ -963,11 +1032,27 @@ int lockFolder(int fd)
     return ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) ? folderLock : 0;
 }
 
+// Whether another open file description holds a lock of the file.
+bool lockedElsewhere(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    const bool locked = fd >= 0 && ::fcntl(fd, F_OFD_GETLK, &whole) == 0 && whole.l_type != F_UNLCK;
+    if (fd >= 0)
+        ::close(fd);
+    return locked;
+}
+
 // Only a players' file that is not there is passed over as the mark: one
 // that cannot be looked at may be there for another process, so a hold
-// may look and saves nothing. The folder's mark is gone without only where
-// its file system says it locks no folder (said once); any other answer
-// is a lock not had. A look, then a change, in each case.
+// may look and saves nothing; nor is a link at its name followed to a
+// file to lock. The folder's mark is gone without only where its file
+// system says it locks no folder (said once); any other answer is a lock
+// not had. A look, then a change, in each case; a lock file made by a hold
+// that saved nothing goes only with a hold that keeps every replacer out
+// (one without its mark leaves it).
 TEST_F(PlayersLockTest, OnlyAPlayersFileThatIsNotThereIsPassedOver)
 {
     struct Row {
@@ -980,6 +1065,9 @@ TEST_F(PlayersLockTest, OnlyAPlayersFileThatIsNotThereIsPassedOver)
         bool saved;
         // Logged, once.
         const char* logged;
+        bool lockFileAfter = true;
+        // The roster a symbolic link to a file beside it.
+        bool rosterLink = false;
     };
     const Row rows[] = {
         {"USERS.DAT answers EIO", true, true, EIO, 0, true, false, "not locked: FOLDER: USERS.DAT: Input/output error"},
@@ -989,7 +1077,9 @@ TEST_F(PlayersLockTest, OnlyAPlayersFileThatIsNotThereIsPassedOver)
         {"a file system that locks no folder", false, false, 0, EINVAL, true, true,
          "not marked: FOLDER: Invalid argument (its file system locks no folder)"},
         {"a folder's lock answers EIO", false, false, 0, EIO, false, false,
-         "not locked: FOLDER: the folder: Input/output error"},
+         "not locked: FOLDER: the folder: Input/output error", false},
+        {"USERS.DAT a symbolic link", true, true, 0, 0, true, false, "not locked: FOLDER: USERS.DAT: a symbolic link",
+         true, true},
     };
     const std::string users = folder_ / "users";
     const std::string events = folder_ / "events.log";
@@ -1000,7 +1090,9 @@ TEST_F(PlayersLockTest, OnlyAPlayersFileThatIsNotThereIsPassedOver)
         std::filesystem::remove_all(users);
         std::filesystem::create_directories(users);
         if (row.roster)
-            hosttest::writeText(users + "/USERS.DAT", "old");
+            hosttest::writeText(users + (row.rosterLink ? "/users.bak" : "/USERS.DAT"), "old");
+        if (row.rosterLink)
+            std::filesystem::create_symlink("users.bak", users + "/USERS.DAT");
         if (row.globals)
             hosttest::writeText(users + "/GLOBALS.DAT", "old");
         rosterLook = row.look;
@@ -1015,10 +1107,14 @@ TEST_F(PlayersLockTest, OnlyAPlayersFileThatIsNotThereIsPassedOver)
         {
             host::PlayersHold hold(file_, nullptr);
             held = hold.held();
+            // What a link leads to is never locked as the mark.
+            if (row.rosterLink)
+                EXPECT_FALSE(lockedElsewhere(users + "/users.bak"));
             saved = hold.saveBytes(file_, "new", 3);
             hold.takeFailures();
         }
         host::openEventLog("");
+        EXPECT_EQ(std::filesystem::exists(users + "/" + host::kPlayersLockName), row.lockFileAfter);
         EXPECT_EQ(held, row.held);
         EXPECT_EQ(saved, row.saved);
         EXPECT_EQ(hosttest::readText(users + "/USERS.DAT"), row.saved ? "new" : row.roster ? "old" : "");

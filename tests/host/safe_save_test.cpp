@@ -113,11 +113,47 @@ TEST_F(SafeSaveTest, TheRealNameHoldsTheOldOrTheNewBytesWhole)
     }
 }
 
+// A new file is there whole or not at all; one made at its name (in place)
+// whose save fails goes again, and only it: a file put at its name since
+// (another's save) stays.
 TEST_F(SafeSaveTest, ANewFileIsThereWholeOrNotAtAll)
 {
-    failing() = {{SafeSaveStep::CreateTemp, EACCES}, {SafeSaveStep::InPlaceWrite, EIO}};
-    EXPECT_FALSE(host::safeSaveHost(path, newBytes.data(), newBytes.size()));
-    EXPECT_TRUE(names().empty());
+    using Step = SafeSaveStep;
+    struct Row {
+        const char* what;
+        Step step;
+        // The step run on the file just made refuses it.
+        bool madeRefused;
+    };
+    const Row rows[] = {
+        {"the step on the file made", Step::InPlaceOpen, true},
+        {"its size", Step::InPlaceSize, false},
+        {"its write", Step::InPlaceWrite, false},
+        {"its sync", Step::InPlaceSync, false},
+    };
+    for (const Row& row : rows) {
+        for (const bool replaced : {false, true}) {
+            SCOPED_TRACE(std::string(row.what) + (replaced ? ", another file put at its name" : ""));
+            std::filesystem::remove(path);
+            failing() = {{Step::CreateTemp, EACCES}};
+            if (!row.madeRefused)
+                failing()[row.step] = EIO;
+            host::SaveSteps steps;
+            steps.madeInPlace = [this, &row, replaced](int) {
+                if (replaced) {
+                    hosttest::writeText(path + ".other", "another's");
+                    std::filesystem::rename(path + ".other", path);
+                }
+                errno = EIO;
+                return !row.madeRefused;
+            };
+            EXPECT_FALSE(host::safeSaveHost(path, newBytes.data(), newBytes.size(), steps));
+            EXPECT_EQ(names(), replaced ? std::vector<std::string>{"USERS.DAT"} : std::vector<std::string>{});
+            if (replaced)
+                EXPECT_EQ(hosttest::readText(path), "another's");
+        }
+    }
+    std::filesystem::remove(path);
     failing() = {{SafeSaveStep::Rename, ENOSPC}};
     EXPECT_FALSE(host::safeSaveHost(path, newBytes.data(), newBytes.size()));
     EXPECT_TRUE(names().empty());

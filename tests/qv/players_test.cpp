@@ -15,6 +15,7 @@
 #include "host/system/eventlog.h"
 #include "host/system/paths.h"
 #include "host/system/players_lock.h"
+#include "host/system/roster.h"
 #include "host/system/safe_save.h"
 #include "tools/lib/variables_writer.h"
 
@@ -290,6 +291,45 @@ TEST_F(PlayersTest, ABirthdayIsStoredWithTheNameInTheValue)
         EXPECT_EQ(std::string(record.data, row.stored.size()), row.stored);
         EXPECT_EQ(std::string(record.data + row.stored.size(), 32 - row.stored.size()),
                   std::string(32 - row.stored.size(), '\0'));
+    }
+}
+
+// Kim, signed in as a new child, removed (qvusers remove, another
+// launcher's removal) before her birthday is stored, or her number given
+// to another child since: nothing is stored for her nor for the other,
+// the log says why, and nothing is said.
+TEST_F(PlayersTest, ABirthdayOfAChildRemovedMeanwhileIsStoredForNobody)
+{
+    struct Row {
+        const char* what;
+        // Then Zed gets her number and signs in elsewhere.
+        bool numberReused;
+    };
+    const Row rows[] = {{"removed", false}, {"removed, her number another child's", true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        programtest::ProgramWindow window;
+        write("USERS.DAT", {{"totalUsers", "0"}, {"currentUser", "0"}, {"newUserID", "1"}}, 109);
+        fs::remove(fs::path(data_.path()) / "events.log");
+        host::openEventLog(data_.path() + "/events.log");
+        ReadDatFile();
+        ASSERT_EQ(gSetUser("Kim"), 0);
+        ASSERT_EQ(gUserIndex, 1);
+        ASSERT_EQ(host::removePlayer(gPlayersFiles(), 1, "Kim", std::string::npos).outcome,
+                  host::RosterOutcome::Done);
+        if (row.numberReused)
+            write("USERS.DAT", {{"totalUsers", "1"}, {"currentUser", "user1"}, {"newUserID", "2"}, {"user1", "Zed"}},
+                  109);
+        const std::vector<uint8_t> before = [this] {
+            std::ifstream in(users() / "USERS.DAT", std::ios::binary);
+            return std::vector<uint8_t>{std::istreambuf_iterator<char>(in), {}};
+        }();
+        EXPECT_EQ(gSetBirthday("03/14/00"), 0);
+        std::ifstream in(users() / "USERS.DAT", std::ios::binary);
+        EXPECT_EQ(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}), before);
+        const std::string text = hosttest::readText(data_.path() + "/events.log");
+        EXPECT_NE(text.find(": user1 is not on the roster\n"), std::string::npos) << text;
+        EXPECT_EQ(programtest::occurrences(text, " message-box "), 0u) << text;
     }
 }
 

@@ -99,12 +99,15 @@ TEST_F(QvusersTest, AChangeItCouldNotMakeIsSaidAndEndsWith3)
 
 // What cannot be done is said as what it is: no free number (4), no such
 // player (1), a players' file there that cannot be read (5, nothing
-// changed), a removed player's file that cannot be deleted (3), each its
-// own words; a roster lost while the records stay gives none of their
-// numbers again.
+// changed: a folder, a FIFO, a link that loops or leads out of the drive's
+// folder in its place, named as itself, with why, in the event log too),
+// a removed player's file that cannot be deleted (3), each its own words;
+// a roster lost while the records stay gives none of their numbers again.
 TEST_F(QvusersTest, ReasonsAreSaidAsTheyAre)
 {
     const std::string users = install.root / "Quill/Users";
+    const hosttest::TempFolder outside;
+    hosttest::writeText(outside / "GLOBALS.DAT", "");
     std::vector<tools::VariableRecord> full = {{"totalUsers", "0"}, {"currentUser", "0"}, {"newUserID", "1"}};
     for (int i = 0; full.size() < 109; ++i)
         full.push_back({"junk" + std::to_string(i), "x"});
@@ -137,6 +140,29 @@ TEST_F(QvusersTest, ReasonsAreSaidAsTheyAre)
         {"a folder in GLOBALS.DAT's place", anna, "list globals", 5,
          "qvusers: " + users + "/GLOBALS.DAT could not be read (Is a directory): the flags were not read\n",
          "1 Anna -\n", folderFor("GLOBALS.DAT")},
+        {"USERS.DAT a link to itself", anna, "signin Dana", 5,
+         "qvusers: " + users + "/USERS.DAT could not be read (Too many levels of symbolic links): the sign-in was not "
+                               "made\n",
+         "",
+         [&users] {
+             std::filesystem::remove(users + "/USERS.DAT");
+             std::filesystem::create_symlink("USERS.DAT", users + "/USERS.DAT");
+         }},
+        {"a FIFO in USERS.DAT's place", anna, "list", 5,
+         "qvusers: " + users + "/USERS.DAT could not be read (not a plain file): no player is listed\n", "",
+         [&users] {
+             std::filesystem::remove(users + "/USERS.DAT");
+             ::mkfifo((users + "/USERS.DAT").c_str(), 0644);
+         }},
+        // Refused where it lies, not taken for a folder without the files.
+        {"GLOBALS.DAT a link out of the drive's folder", anna, "signin Dana", 5,
+         "qvusers: " + users + "/GLOBALS.DAT could not be read (a symbolic link out of its drive's folder): the "
+                               "sign-in was not made\n",
+         "",
+         [&users, &outside] {
+             std::filesystem::remove(users + "/GLOBALS.DAT");
+             std::filesystem::create_symlink(outside / "GLOBALS.DAT", users + "/GLOBALS.DAT");
+         }},
         // Off the list, while a file of hers stays: said.
         {"a folder in user1.dat's place", anna, "remove anna", 3,
          "qvusers: " + users + "/user1.dat could not be deleted (Is a directory): the player is off the list, her "
@@ -161,12 +187,52 @@ TEST_F(QvusersTest, ReasonsAreSaidAsTheyAre)
         if (row.prepare)
             row.prepare();
         const std::string errors = install.root / "errors.txt";
-        const ToolResult r = testsupport::commandOutput(testsupport::toolCommand("qvusers") + " '" +
-                                                        install.root / "Quill" + "' " + row.commands + " 2>'" +
-                                                        errors + "'");
+        const std::string events = install.root / "events.log";
+        std::filesystem::remove(events);
+        const ToolResult r = testsupport::commandOutput(
+            testsupport::toolCommand("qvusers") + " --host-event-log='" + events + "' '" + install.root / "Quill" +
+            "' " + row.commands + " 2>'" + errors + "'");
         EXPECT_EQ(r.exitCode, row.exitCode);
         EXPECT_EQ(r.out, row.out);
         EXPECT_EQ(hosttest::readText(errors), row.said);
+        // A file that cannot be read is logged with why.
+        if (row.exitCode == 5) {
+            const size_t from = row.said.find(" (") + 2;
+            const std::string reason = row.said.substr(from, row.said.find("): ") - from);
+            EXPECT_NE(hosttest::readText(events).find(": " + reason + "\n"), std::string::npos)
+                << hosttest::readText(events);
+        }
+    }
+}
+
+// A folder in the lock file's place, before any players' file is there
+// and with a roster: every change is refused, said with a remedy that
+// mends it as printed; the next change is made.
+TEST_F(QvusersTest, ALockFileThatIsAFolderIsSaidWithARemedyThatMendsIt)
+{
+    const std::string users = install.root / "Quill/Users";
+    const std::string errors = install.root / "errors.txt";
+    for (const bool roster : {false, true}) {
+        SCOPED_TRACE(roster ? "a roster" : "no players' file yet");
+        std::filesystem::remove_all(users);
+        std::filesystem::create_directories(users);
+        if (roster) {
+            ASSERT_EQ(qvusers("signin Anna").out, "new 1\n");
+            std::filesystem::remove(users + "/.players.lock");
+        }
+        std::filesystem::create_directory(users + "/.players.lock");
+        hosttest::writeText(users + "/.players.lock/left", "");
+        const ToolResult r = testsupport::commandOutput(testsupport::toolCommand("qvusers") + " '" +
+                                                        install.root / "Quill" + "' signin Zoe 2>'" + errors + "'");
+        EXPECT_EQ(r.exitCode, 3);
+        const std::string said = hosttest::readText(errors);
+        const std::string remedy = "remove it: ";
+        const size_t at = said.find(remedy);
+        ASSERT_NE(at, std::string::npos) << said;
+        const std::string command = said.substr(at + remedy.size(), said.find('\n', at) - at - remedy.size());
+        EXPECT_EQ(command, "rm -rf '" + users + "/.players.lock'");
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        EXPECT_EQ(qvusers("signin Zoe").out, roster ? "new 2\n" : "new 1\n");
     }
 }
 

@@ -17,6 +17,7 @@
 #include "host/system/eventlog.h"
 #include "host/system/paths.h"
 #include "host/system/players_lock.h"
+#include "host/system/roster.h"
 #include "host/system/safe_save.h"
 #include "host/system/settings.h"
 #include "tools/lib/player_record_writer.h"
@@ -308,6 +309,62 @@ TEST_F(PlayerRecTest, ARecordThatCannotBeReadIsSaidAndNotWrittenOver)
                                                  host::quotedForLog("Unable to read " + file + ".") + " pressed 1 -> 1\n"),
               1u)
         << text;
+}
+
+// Kim removed (the launcher's removal, qvusers remove) while the program
+// plays for her, before her record's first open or after it, or her
+// number given to another child since: nothing of hers is saved again,
+// the log says why, and she is told nothing.
+TEST_F(PlayerRecTest, AChildRemovedWhileShePlaysGetsNoRecordBack)
+{
+    struct Row {
+        const char* what;
+        bool afterOpen;
+        // Her number another child's since.
+        bool numberReused;
+    };
+    const Row rows[] = {
+        {"removed before the record's first open", false, false},
+        {"removed after it", true, false},
+        {"removed, her number another child's", true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        programtest::ProgramWindow window;
+        fs::remove_all(users());
+        fs::create_directories(users());
+        host::openEventLog(log_.path() + "/" + std::to_string(&row - rows) + ".log");
+        writeUsers({{"currentUser", "user7"}, {"totalUsers", "1"}, {"newUserID", "8"}, {"user7", "Kim"}});
+        FindUserName();
+        ReadDatFile();
+        const auto removeKim = [] {
+            EXPECT_EQ(host::removePlayer(gPlayersFiles(), 7, "Kim", std::string::npos).outcome,
+                      host::RosterOutcome::Done);
+        };
+        if (!row.afterOpen)
+            removeKim();
+        ReadPlayerRec();
+        if (row.afterOpen) {
+            ASSERT_EQ(WritePlayerRec(), 0);
+            removeKim();
+        }
+        if (row.numberReused)
+            writeUsers({{"currentUser", "user7"}, {"totalUsers", "1"}, {"newUserID", "8"}, {"user7", "Zed"}});
+        gUser->level[3] = 2;
+        MarkPlayerRec();
+        UpdatePlayerRec();
+        // As the program's end saves.
+        EXPECT_EQ(WritePlayerRec(), -1);
+        EXPECT_FALSE(fs::exists(users() / "user7GP.dat"));
+        EXPECT_NE(gUserIndx, -2);
+        const std::string text = hosttest::readText(log_.path() + "/" + std::to_string(&row - rows) + ".log");
+        EXPECT_EQ(programtest::occurrences(
+                      text, " variables-file not saved: " + std::string(GetUserFile()) + ": user7 is not on the roster\n"),
+                  2u)
+            << text;
+        EXPECT_EQ(programtest::occurrences(text, " message-box "), 0u) << text;
+        EXPECT_EQ(programtest::occurrences(text, " save-failed "), 0u) << text;
+    }
 }
 
 TEST_F(PlayerRecTest, FreeSpaceCountsPastThirtyTwoBitsAndSaturates)

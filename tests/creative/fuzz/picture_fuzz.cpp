@@ -3,6 +3,7 @@
 // must leave the canvas untouched; nothing may be read past the file, which
 // lies in memory of its exact size.
 #include "Creative/picturefiles.h"
+#include "Creative/studiousers.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -18,6 +19,11 @@
 
 // The picture path's one input, which the reader of bytes never uses.
 std::string userFilePath;
+// Nor does it save a picture for a player.
+host::ChildSave savePlayerFile(const std::string&, const void*, size_t)
+{
+    return host::ChildSave::NotSaved;
+}
 
 // Canvases need the application: an engine program whose entry runs the
 // fuzzer's driver.

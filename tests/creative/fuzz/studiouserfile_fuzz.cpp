@@ -18,6 +18,15 @@
 int16_t birthMonth = 0;
 int16_t birthDay = 0;
 int32_t productFlags[kProductCount] = {};
+// No file name: nothing is saved for any player.
+host::ChildSave savePlayerFile(const std::string&, const void*, size_t)
+{
+    return host::ChildSave::NotSaved;
+}
+bool playerOnRoster(const std::string&)
+{
+    return true;
+}
 
 // The fuzzer is not an engine program; nothing runs WinMain.
 void (*const OMProgramEntry)() = nullptr;
